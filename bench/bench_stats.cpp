@@ -1,0 +1,69 @@
+// ComputeStats against a plain summing pass over the same 10 million floats.
+// The statistics run on every change of the visible range, so they must stay within a few
+// plain passes: target ComputeStats <= 6 x PlainSum, for every edge criterion.
+#include "model/kanal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kSamples = 10'000'000;
+
+// A random walk in nT with occasional spikes, like a long-term magnetic field log.
+const kav::TKanal& Channel() {
+    static kav::TKanal* k = [] {
+        auto* ch = new kav::TKanal(QStringLiteral("X"), 'B');
+        ch->SetSampleCount(kSamples);
+        std::mt19937 rng(42);
+        std::normal_distribution<double> step(0.0, 1.5);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        double v = 60;
+        for (int i = 0; i < kSamples; ++i) {
+            v += step(rng);
+            if (v < 0) v = -v;
+            double x = v;
+            if (u(rng) < 0.001) x += 300 + 500 * u(rng);  // a spike
+            ch->Values[std::size_t(i)] = float(x);
+        }
+        ch->SampleInterval = 1.0 / 86400.0;
+        return ch;
+    }();
+    return *k;
+}
+
+void BM_PlainSum(benchmark::State& state) {
+    const kav::FloatVec& v = Channel().Values;
+    for (auto _ : state) {
+        double sum = 0;
+        for (float x : v) sum += x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_PlainSum)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeStats(benchmark::State& state) {
+    kav::TKanal k(QStringLiteral("X"), 'B');
+    k.Values = Channel().Values;
+    k.EventMarks.assign(k.Values.size(), 0);
+    k.SampleInterval = Channel().SampleInterval;
+    const double thresholds[] = {20.0, 1.5, 50.0, 200.0};
+    for (auto _ : state) {
+        k.StatParams.FromIndex = 0;
+        k.StatParams.ToIndex = kSamples - 1;
+        k.StatParams.MarkSlots = 1432;
+        k.StatParams.Kind = kav::TFlankenSchwellenArt(state.range(0));
+        k.StatParams.Threshold = thresholds[state.range(0)];
+        k.ComputeStats();
+        benchmark::DoNotOptimize(k.Stats.Mean);
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    state.SetLabel(QStringLiteral("kind %1, %2 edges/h").arg(state.range(0)).arg(k.Stats.EdgesPerHour, 0, 'f', 1).toStdString());
+}
+BENCHMARK(BM_ComputeStats)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,135 @@
+#include "cli.h"
+
+#include "text/messages.h"
+
+namespace kav::cli {
+namespace {
+
+QString GeneralHelp() {
+    QString s = QStringLiteral(
+        "Usage: kavsoft-cli COMMAND ARGS... [OPTIONS]\n"
+        "Checks, converts, draws and exports recordings of the field analyser without a display,\n"
+        "with the same code as the windows.\n\n"
+        "Commands:\n");
+    for (const Command& c : Commands())
+        s += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(c.name).leftJustified(16), QString::fromUtf8(c.synopsis));
+    s += QStringLiteral(
+        "\nOptions:\n"
+        "  --help           this text; COMMAND --help describes one command\n"
+        "  --version        the program's version\n"
+        "  --lang de|en|fr|es  language of the messages (default: from the locale)\n\n"
+        "Exit status: 0 success, 1 the input was refused or an operation failed, 2 wrong usage.\n");
+    return s;
+}
+
+// --lang is accepted anywhere on the line; it is applied before the command runs.
+bool ApplyLanguage(QStringList& args, Io& io) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString value;
+        qsizetype take = 0;
+        if (args[i] == u"--lang") {
+            if (i + 1 >= args.size()) {
+                io.err << "kavsoft-cli: option --lang needs a value (de, en, fr or es)\n";
+                return false;
+            }
+            value = args[i + 1];
+            take = 2;
+        } else if (args[i].startsWith(u"--lang=")) {
+            value = args[i].mid(7);
+            take = 1;
+        } else {
+            continue;
+        }
+        static const QStringList codes = {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr"),
+                                          QStringLiteral("es")};
+        const qsizetype lang = codes.indexOf(value);
+        if (lang < 0) {
+            io.err << "kavsoft-cli: unknown language '" << value << "' (de, en, fr or es)\n";
+            return false;
+        }
+        SetCurrentLanguage(int(lang));
+        args.remove(i, take);
+        --i;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
+    Io io{out, err};
+    QStringList args = argsIn;
+    ChooseLanguage({});
+    if (!ApplyLanguage(args, io)) return ExitUsage;
+
+    if (args.isEmpty()) {
+        err << GeneralHelp();
+        return ExitUsage;
+    }
+    const QString first = args.first();
+    if (first == u"--help" || first == u"-h" || first == u"help") {
+        out << GeneralHelp();
+        return ExitOk;
+    }
+    if (first == u"--version") {
+        out << "kavsoft-cli " << KAV_VERSION_NUMBER;
+        const QString build = QStringLiteral(KAV_BUILD_ID);
+        if (!build.isEmpty()) out << " (" << build << ")";
+        out << "\n";
+        return ExitOk;
+    }
+    for (const Command& c : Commands()) {
+        if (first == QLatin1String(c.name)) {
+            try {
+                return c.run(args.mid(1), io);
+            } catch (const UsageError& e) {
+                err << "kavsoft-cli " << c.name << ": " << e.message << "\n";
+                err << "Try 'kavsoft-cli " << c.name << " --help'.\n";
+                return ExitUsage;
+            }
+        }
+    }
+    err << "kavsoft-cli: unknown command '" << first << "'\n" << "Try 'kavsoft-cli --help'.\n";
+    return ExitUsage;
+}
+
+bool ParseOrHelp(QCommandLineParser& parser, const QStringList& args, const Command& cmd, Io& io) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption(QStringLiteral("help")));
+    QStringList full = args;
+    full.prepend(QStringLiteral("kavsoft-cli"));
+    if (!parser.parse(full)) throw UsageError{parser.errorText()};
+    if (parser.isSet(QStringLiteral("help"))) {
+        io.out << QString::fromUtf8(cmd.help);
+        return false;
+    }
+    return true;
+}
+
+int ParseIntOption(const QCommandLineParser& p, const QString& name, int def) {
+    if (!p.isSet(name)) return def;
+    bool ok = false;
+    const int v = p.value(name).toInt(&ok);
+    if (!ok) throw UsageError{QStringLiteral("--%1: '%2' is not a whole number").arg(name, p.value(name))};
+    return v;
+}
+
+double ParseDoubleOption(const QCommandLineParser& p, const QString& name, double def) {
+    if (!p.isSet(name)) return def;
+    bool ok = false;
+    const double v = p.value(name).toDouble(&ok);
+    if (!ok) throw UsageError{QStringLiteral("--%1: '%2' is not a number").arg(name, p.value(name))};
+    return v;
+}
+
+QStringList Positionals(const QCommandLineParser& p, int n, const Command& cmd) {
+    const QStringList pos = p.positionalArguments();
+    if (pos.size() != n)
+        throw UsageError{QStringLiteral("expected %1 argument(s), got %2 (usage: %3)")
+                             .arg(n)
+                             .arg(pos.size())
+                             .arg(QString::fromUtf8(cmd.synopsis))};
+    return pos;
+}
+
+}  // namespace kav::cli

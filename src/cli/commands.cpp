@@ -1,0 +1,12 @@
+// The command table. Each command is a small function over kavcore/kavrender in its own file.
+#include "cli.h"
+
+namespace kav::cli {
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> table = {
+    };
+    return table;
+}
+
+}  // namespace kav::cli

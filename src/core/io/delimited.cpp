@@ -1,0 +1,81 @@
+#include "io/delimited.h"
+
+namespace kav {
+namespace {
+
+inline unsigned Code(char c) { return static_cast<unsigned char>(c); }
+inline unsigned Code(QChar c) { return c.unicode(); }
+
+// One splitter for bytes and for UTF-16 text.
+template <typename Str, typename Ch, typename Out, typename Make>
+void SplitImpl(const Str& s, Ch delim, Out& out, Make make) {
+    const qsizetype n = qsizetype(s.size());
+    auto blank = [&](qsizetype i) { return Code(s[i]) <= 32u; };
+    qsizetype i = 0;
+    bool notFirst = false;
+    while (i < n && blank(i)) ++i;
+    while (i < n) {
+        if (notFirst && i < n && s[i] == delim) ++i;
+        while (i < n && blank(i)) ++i;
+        if (i < n) {
+            if (s[i] == Ch('"')) {
+                qsizetype j = i + 1;
+                auto field = make();
+                while (j < n && (s[j] != Ch('"') || (j + 1 < n && s[j + 1] == Ch('"')))) {
+                    field.push_back(s[j]);
+                    j += (s[j] == Ch('"')) ? 2 : 1;
+                }
+                out.push_back(std::move(field));
+                i = j + 1;
+            } else {
+                qsizetype j = i;
+                while (j < n && !blank(j) && s[j] != delim) ++j;
+                auto field = make();
+                for (qsizetype k = i; k < j; ++k) field.push_back(s[k]);
+                out.push_back(std::move(field));
+                i = j;
+            }
+        } else if (notFirst) {
+            out.push_back(make());
+        }
+        while (i < n && blank(i)) ++i;
+        notFirst = true;
+    }
+}
+
+}  // namespace
+
+void SplitDelimited(std::string_view line, char delimiter, std::vector<std::string>& out) {
+    out.clear();
+    SplitImpl(line, delimiter, out, [] { return std::string(); });
+}
+
+QStringList SplitDelimited(const QString& text, QChar delimiter) {
+    QStringList out;
+    SplitImpl(text, delimiter, out, [] { return QString(); });
+    return out;
+}
+
+QString JoinDelimited(const QStringList& items, QChar delimiter) {
+    QString out;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        if (k) out += delimiter;
+        const QString& it = items.at(k);
+        bool quote = false;
+        for (QChar c : it)
+            if (c.unicode() <= 32 || c == u'"' || c == delimiter) {
+                quote = true;
+                break;
+            }
+        if (quote) {
+            QString q = it;
+            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            out += u'"' + q + u'"';
+        } else {
+            out += it;
+        }
+    }
+    return out;
+}
+
+}  // namespace kav

@@ -1,0 +1,24 @@
+#pragma once
+// Splitting of delimited text with quotes, as the log files and the edge-criterion texts use it:
+// fields end at the delimiter or at any run of characters 0..32 outside quotes; a field that begins
+// with a double quote runs to the next lone double quote (a doubled quote stands for one).
+
+#include <QString>
+#include <QStringList>
+
+#include <string_view>
+#include <vector>
+
+namespace kav {
+
+// Byte-level form for the loader: appends the fields of `line` to `out` (cleared first).
+// Quoted fields have their doubled quotes collapsed.
+void SplitDelimited(std::string_view line, char delimiter, std::vector<std::string>& out);
+
+QStringList SplitDelimited(const QString& text, QChar delimiter);
+
+// The inverse for one list: items that contain a character 0..32, the quote or the delimiter are
+// quoted, inner quotes doubled; items joined by the delimiter.
+QString JoinDelimited(const QStringList& items, QChar delimiter);
+
+}  // namespace kav

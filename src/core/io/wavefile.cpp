@@ -1,0 +1,107 @@
+#include "io/wavefile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kav {
+namespace {
+
+quint32 Le32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+int Le16(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return int(qint16(quint16(u[0]) | (quint16(u[1]) << 8)));
+}
+
+}  // namespace
+
+TRIFFchunk::TRIFFchunk(QIODevice& file) {
+    char head[12];
+    if (file.read(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        throw KavError(QStringLiteral("TRiffChunk.Create: Invalid File"));
+
+    QByteArray body;
+    for (;;) {
+        char ch[8];
+        if (file.read(ch, 8) != 8) break;  // no further chunk header: end of the file
+        const quint32 size = Le32(ch + 4);
+        if (size > 2147483647u)
+            throw KavError(QStringLiteral("TRiffChunk.Create: chunk size %1 too large").arg(size));
+        // Never ask for more than the file still holds: a damaged size must not allocate gigabytes.
+        const qint64 left = std::max<qint64>(0, file.size() - file.pos());
+        const qint64 want = std::min<qint64>(qint64(size), left);
+        const bool isFmt = std::memcmp(ch, "fmt ", 4) == 0;
+        const bool isData = std::memcmp(ch, "data", 4) == 0;
+        qint64 got = 0;
+        if (isFmt || isData) {
+            body = file.read(want);
+            got = body.size();
+        } else {
+            got = file.skip(want);
+        }
+        const bool shortBody = got < qint64(size);
+
+        if (isFmt) {
+            char f[16] = {};
+            std::memcpy(f, body.constData(), std::size_t(std::min<qsizetype>(body.size(), 16)));
+            FormatTag = Le16(f);
+            ChannelCount = Le16(f + 2);
+            SampleRate = int(Le32(f + 4));
+            BitsPerSample = Le16(f + 14);
+        } else if (isData) {
+            const int w = BitsPerSample / 8;
+            if (w <= 0)
+                throw KavError(QStringLiteral("Division by zero (%1 bits per sample)").arg(BitsPerSample));
+            const qsizetype groups = body.size() / w;
+            const auto* p = reinterpret_cast<const unsigned char*>(body.constData());
+            Samples.reserve(Samples.size() + std::size_t(groups));
+            for (qsizetype g = 0; g < groups; ++g) Samples.push_back(p[g * w]);
+        }
+        if (shortBody) break;
+    }
+}
+
+TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime) : StartTime(startTime), FileName(fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString()));
+    Chunk = TRIFFchunk(f);
+    if (Chunk.SampleRate <= 0)
+        throw KavError(QStringLiteral("Division by zero (sample rate %1)").arg(Chunk.SampleRate));
+    EndTime = StartTime + double(Chunk.Samples.size()) / Chunk.SampleRate / 86400.0;
+    BuildEnvelope();
+}
+
+void TWaveFile::BuildEnvelope() {
+    const double rate = Chunk.SampleRate;
+    const long long last = (long long)Chunk.Samples.size() - 1;
+    const long long cells = std::llrint(std::nearbyint(double(last) / rate / 0.01));
+    Envelope.clear();
+    if (cells <= 0) return;
+    Envelope.resize(std::size_t(cells), 0.0);
+    const int* s = Chunk.Samples.data();
+    for (long long k = 0; k < cells; ++k) {
+        long long a = (long long)std::nearbyint(double(k) * 0.01 * rate);
+        long long b = (long long)std::nearbyint(double(k + 1) * 0.01 * rate);
+        if (a < 0) a = 0;
+        if (b > last) b = last;
+        const long long n = b - a + 1;
+        if (n <= 0) continue;
+        double sum = 0;
+        for (long long i = a; i <= b; ++i) sum += s[i];
+        const double mean = sum / double(n);
+        double sq = 0;
+        for (long long i = a; i <= b; ++i) sq += (s[i] - mean) * (s[i] - mean);
+        Envelope[std::size_t(k)] = std::sqrt(sq) / double(n);
+    }
+    double m = 0.1;
+    for (double e : Envelope) m = std::max(m, e);
+    for (double& e : Envelope) e /= m;
+}
+
+}  // namespace kav

@@ -1,0 +1,128 @@
+#include "model/datetime.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+
+namespace kav {
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+qint64 EpochJulianDay() {
+    static const qint64 jd = QDate(1899, 12, 30).toJulianDay();
+    return jd;
+}
+
+// Drops the time-zone designators from a Qt time format ("HH:mm:ss t" -> "HH:mm:ss").
+QString WithoutZone(QString fmt) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < fmt.size(); ++i) {
+        const QChar c = fmt.at(i);
+        if (c == u'\'') quoted = !quoted;
+        if (!quoted && c == u't') continue;
+        out.append(c);
+    }
+    return out.trimmed();
+}
+
+}  // namespace
+
+bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
+    if (year < 1 || year > 9999) return false;
+    const QDate d(year, month, day);
+    if (!d.isValid()) return false;
+    out = double(d.toJulianDay() - EpochJulianDay());
+    return true;
+}
+
+bool TryEncodeTime(int hour, int minute, int second, int msec, double& out) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
+        msec > 999)
+        return false;
+    out = double(((hour * 60 + minute) * 60 + second) * 1000 + msec) / double(kMsPerDay);
+    return true;
+}
+
+bool TryEncodeDateTime(const DateTimeParts& p, TDateTime& out) {
+    double d = 0, t = 0;
+    if (!TryEncodeDate(p.year, p.month, p.day, d) || !TryEncodeTime(p.hour, p.minute, p.second, p.msec, t))
+        return false;
+    out = d >= 0 ? d + t : d - t;
+    return true;
+}
+
+TDateTime EncodeDateTime(const DateTimeParts& p) {
+    TDateTime t = 0;
+    if (!TryEncodeDateTime(p, t))
+        throw KavError(QStringLiteral("Invalid argument to date encode"));
+    return t;
+}
+
+DateTimeParts DecodeDateTime(TDateTime t) {
+    DateTimeParts p;
+    if (!std::isfinite(t)) return p;
+    // Whole milliseconds since the epoch; for negative values the fraction still counts forwards
+    // from midnight of the (negative) day, as the time of day.
+    double days = std::trunc(t);
+    double frac = std::fabs(t - days);
+    qint64 ms = qint64(std::llround(frac * double(kMsPerDay)));
+    qint64 day = qint64(days);
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        day += t >= 0 ? 1 : -1;
+    }
+    const QDate d = QDate::fromJulianDay(EpochJulianDay() + day);
+    p.year = d.year();
+    p.month = d.month();
+    p.day = d.day();
+    p.hour = int(ms / 3600000);
+    p.minute = int(ms / 60000 % 60);
+    p.second = int(ms / 1000 % 60);
+    p.msec = int(ms % 1000);
+    return p;
+}
+
+QDateTime ToQDateTime(TDateTime t) {
+    const DateTimeParts p = DecodeDateTime(t);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+}
+
+TDateTime FromQDateTime(const QDateTime& dt) {
+    DateTimeParts p;
+    p.year = dt.date().year();
+    p.month = dt.date().month();
+    p.day = dt.date().day();
+    p.hour = dt.time().hour();
+    p.minute = dt.time().minute();
+    p.second = dt.time().second();
+    p.msec = dt.time().msec();
+    TDateTime out = 0;
+    TryEncodeDateTime(p, out);
+    return out;
+}
+
+TDateTime NowDateTime() { return FromQDateTime(QDateTime::currentDateTime()); }
+
+QString LongTimeText(TDateTime t) {
+    const QLocale loc;
+    const QDateTime dt = ToQDateTime(t);
+    return loc.toString(dt.time(), WithoutZone(loc.timeFormat(QLocale::LongFormat)));
+}
+
+QString DefaultDateTimeText(TDateTime t) {
+    const QLocale loc;
+    const QDateTime dt = ToQDateTime(t);
+    QString s = loc.toString(dt.date(), QLocale::ShortFormat);
+    if (dt.time() != QTime(0, 0)) s += u' ' + LongTimeText(t);
+    return s;
+}
+
+QString IsoDateTimeText(TDateTime t) {
+    return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+}  // namespace kav

@@ -1,0 +1,38 @@
+#pragma once
+// Date-times as days since 1899-12-30 (fraction = time of day), and their texts.
+
+#include "model/kavtypes.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace kav {
+
+struct DateTimeParts {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+// False for a calendar-invalid date or time (month 13, hour 25, 31 February...).
+bool TryEncodeDate(int year, int month, int day, TDateTime& out);
+bool TryEncodeTime(int hour, int minute, int second, int msec, double& out);
+bool TryEncodeDateTime(const DateTimeParts& p, TDateTime& out);
+// Throws KavError with the conversion message when invalid.
+TDateTime EncodeDateTime(const DateTimeParts& p);
+
+// Splits into calendar fields; milliseconds are rounded to the nearest millisecond.
+DateTimeParts DecodeDateTime(TDateTime t);
+
+QDateTime ToQDateTime(TDateTime t);      // local time, as stored (no zone conversion)
+TDateTime FromQDateTime(const QDateTime& dt);
+TDateTime NowDateTime();
+
+// The locale's short date, a blank and the locale's long time (without a time-zone name);
+// the time is left out when the time of day is exactly 00:00:00.
+QString DefaultDateTimeText(TDateTime t);
+// The locale's long time format without its time-zone part.
+QString LongTimeText(TDateTime t);
+// "YYYY-MM-DDTHH:MM:SS.zzz", the form the command-line tool prints.
+QString IsoDateTimeText(TDateTime t);
+
+}  // namespace kav

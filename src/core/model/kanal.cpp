@@ -1,0 +1,367 @@
+#include "model/kanal.h"
+
+#include "io/delimited.h"
+#include "model/units.h"
+#include "text/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kav {
+namespace {
+
+// Round to nearest, halves to even, for |x| < 2^51 (the default rounding mode does the work).
+inline double RoundEven(double x) {
+    constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+    return (x + kMagic) - kMagic;
+}
+
+// Minimum, maximum and the sum of v[from..to] in one pass. The sum runs strictly in sample
+// order (its rounding is part of the result); minimum and maximum use four lanes.
+void MinMaxSum(const float* v, int from, int to, float& mn, float& mx, double& sum) {
+    double s = v[from];
+    float lo = v[from], hi = v[from];
+    int i = from + 1;
+#if defined(__SSE2__)
+    __m128 m = _mm_set1_ps(lo), M = m;
+    for (; i + 4 <= to + 1; i += 4) {
+        const __m128 a = _mm_loadu_ps(v + i);
+        m = _mm_min_ps(m, a);
+        M = _mm_max_ps(M, a);
+        s += v[i];
+        s += v[i + 1];
+        s += v[i + 2];
+        s += v[i + 3];
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, m);
+    for (float x : lanes) lo = x < lo ? x : lo;
+    _mm_store_ps(lanes, M);
+    for (float x : lanes) hi = x > hi ? x : hi;
+#endif
+    for (; i <= to; ++i) {
+        const float x = v[i];
+        s += x;
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
+    }
+    mn = lo;
+    mx = hi;
+    sum = s;
+}
+
+// The bin of a value: round((x - min) / spread * bins) limited to 0..bins-1. The fast form
+// multiplies by the reciprocal; where that lands within a hair of a half, the exact quotient
+// decides, so the result is always the one of the division.
+inline int ExactBin(double x, double minimum, double spread, double dbins) {
+    const double r = RoundEven((x - minimum) / spread * dbins);
+    return r < 0 ? 0 : (r > dbins - 1 ? int(dbins) - 1 : int(r));
+}
+
+// Sum of squared deviations from the mean and the histogram, in one pass. Four partial
+// histograms keep runs of equal bins (a slowly changing signal) from waiting on each other.
+double SquaresAndHistogram(const float* v, int from, int to, double mean, double minimum, double spread,
+                           int bins, std::vector<std::int32_t>& hist) {
+    std::vector<std::array<std::int32_t, 4>> part(std::size_t(bins), {0, 0, 0, 0});
+    const double dbins = bins;
+    const double scale = dbins / spread;
+    double sq = 0;
+    int i = from;
+#if defined(__SSE2__)
+    const __m128d vmin = _mm_set1_pd(minimum), vscale = _mm_set1_pd(scale);
+    const __m128d magic = _mm_set1_pd(6755399441055744.0), zero = _mm_setzero_pd();
+    const __m128d lastBin = _mm_set1_pd(dbins - 1), nearHalf = _mm_set1_pd(0.5 - 1e-9);
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    for (; i + 2 <= to + 1; i += 2) {
+        const double a0 = v[i], a1 = v[i + 1];
+        const double d0 = a0 - mean, d1 = a1 - mean;
+        sq += d0 * d0;
+        sq += d1 * d1;
+        const __m128d q = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(a1, a0), vmin), vscale);
+        __m128d r = _mm_sub_pd(_mm_add_pd(q, magic), magic);
+        const int nearTie = _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(_mm_sub_pd(q, r), absMask), nearHalf));
+        r = _mm_min_pd(_mm_max_pd(r, zero), lastBin);
+        const __m128i k = _mm_cvttpd_epi32(r);
+        int k0 = _mm_cvtsi128_si32(k), k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
+        if (nearTie) {
+            k0 = ExactBin(a0, minimum, spread, dbins);
+            k1 = ExactBin(a1, minimum, spread, dbins);
+        }
+        ++part[std::size_t(k0)][std::size_t(i & 3)];
+        ++part[std::size_t(k1)][std::size_t((i + 1) & 3)];
+    }
+#endif
+    for (; i <= to; ++i) {
+        const double x = v[i];
+        const double d = x - mean;
+        sq += d * d;
+        ++part[std::size_t(ExactBin(x, minimum, spread, dbins))][std::size_t(i & 3)];
+    }
+    for (int k = 0; k < bins; ++k) {
+        const auto& p = part[std::size_t(k)];
+        hist[std::size_t(k)] = p[0] + p[1] + p[2] + p[3];
+    }
+    return sq;
+}
+
+constexpr double kOneHundredthSecond = 1.1574074074074074e-07;  // days
+
+template <int K>
+inline bool Edge(double prev, double cur, double t, double dt) {
+    if constexpr (K == fs_absAnst) return cur - prev > t;
+    else if constexpr (K == fs_relAnst) return cur > prev * t;
+    else if constexpr (K == fs_steigung) return (cur - prev) / (dt * 86400.0) > t;
+    else return (prev < t) & (cur > t);
+}
+
+struct EdgeScanResult {
+    int edges = 0;
+    int peaks = 0;
+    double peakSum = 0;
+};
+
+// The edge scan over From+1..To. Only a found edge needs its slot, so the division that maps a
+// sample to a graph column runs once per edge, not once per sample.
+template <int K>
+EdgeScanResult ScanEdges(const float* v, int from, int to, double threshold, double dt,
+                         std::vector<std::uint8_t>& marks) {
+    EdgeScanResult r;
+    const int slots = int(marks.size());
+    const double span = double(to) - double(from);
+    double prev = v[from];
+    double before = prev;
+    bool armed = true;
+    bool inEdge = false;
+    for (int i = from + 1; i <= to; ++i) {
+        const double cur = v[i];
+        armed |= prev > cur;
+        // Branch on the rare conditions first (an edge, a pending peak): the common path then
+        // runs without mispredicted jumps on noisy data.
+        if (Edge<K>(prev, cur, threshold, dt) && armed) {
+            const double slot = RoundEven(double(slots) * double(i - from) / span);
+            if (slot >= 0 && slot <= double(slots - 1)) {
+                marks[std::size_t(slot)] = 1;
+                ++r.edges;
+            }
+            armed = false;
+            inEdge = true;
+        }
+        if (inEdge && prev >= before && prev > cur) {
+            ++r.peaks;
+            r.peakSum += prev;
+            inEdge = false;
+        }
+        before = prev;
+        prev = cur;
+    }
+    return r;
+}
+
+QString RangeError(qsizetype i, qsizetype size) {
+    return QStringLiteral("Range check error: index %1 outside 0..%2").arg(i).arg(size - 1);
+}
+
+}  // namespace
+
+TKanal::TKanal(const QString& name, char unitCode) : UnitCode(unitCode), Name(name) {
+    UnitText = UnitTextOf(unitCode);
+    StatParams.Threshold = -1.0;
+}
+
+void TKanal::SetSampleCount(qsizetype n) {
+    if (n < 0) throw KavError(RangeError(n, 0));
+    Values.resize(std::size_t(n), 0.0f);
+    EventMarks.resize(std::size_t(n), 0);
+}
+
+void TKanal::SetUnitCode(char c) {
+    UnitCode = c;
+    UnitText = UnitTextOf(c);
+}
+
+void TKanal::SetUnitText(const QString& s) {
+    UnitText = s;
+    UnitCode = UnitCodeOf(s);
+}
+
+QString TKanal::DisplayName() const { return Name == u"3D" ? Msg(78) : Name; }
+
+void TKanal::SetValue(qsizetype i, double v) {
+    if (i < 0 || i >= qsizetype(Values.size())) throw KavError(RangeError(i, qsizetype(Values.size())));
+    Values[std::size_t(i)] = float(v);
+    EventMarks[std::size_t(i)] = 0;
+}
+
+float TKanal::GetValue(qsizetype i) const {
+    if (i < 0 || i >= qsizetype(Values.size())) throw KavError(RangeError(i, qsizetype(Values.size())));
+    return Values[std::size_t(i)];
+}
+
+void TKanal::AddChild(TKanal* ch) {
+    Children.push_back(ch);
+    StatParams = ch->StatParams;
+}
+
+void TKanal::Recompute3D() {
+    if (Children.empty()) return;
+    qsizetype n = 0;
+    for (TKanal* c : Children) {
+        c->Recompute3D();
+        n = std::max<qsizetype>(n, c->SampleCount());
+    }
+    SetSampleCount(n);
+    for (qsizetype j = 0; j < n; ++j) {
+        double sq = 0;
+        for (const TKanal* c : Children) {
+            // A shorter child contributes nothing where it has no sample.
+            if (j < c->SampleCount()) {
+                const double x = c->Values[std::size_t(j)];
+                sq += x * x;
+            }
+        }
+        Values[std::size_t(j)] = float(std::sqrt(sq));
+        EventMarks[std::size_t(j)] = 0;
+    }
+}
+
+void TKanal::UpdateStats() {
+    if (!(StatParams == Stats.Params)) ComputeStats();
+}
+
+bool TKanal::EdgeTest(const TKanalStatParams& params, double prev, double cur, double dt) {
+    const double t = params.Threshold;
+    switch (params.Kind) {
+    case fs_absAnst: return Edge<fs_absAnst>(prev, cur, t, dt);
+    case fs_relAnst: return Edge<fs_relAnst>(prev, cur, t, dt);
+    case fs_steigung: return std::fabs(dt) > kOneHundredthSecond && Edge<fs_steigung>(prev, cur, t, dt);
+    case fs_schwelle: return Edge<fs_schwelle>(prev, cur, t, dt);
+    default: return false;
+    }
+}
+
+void TKanal::ComputeStats() {
+    try {
+        ComputeStatsImpl();
+    } catch (const KavError& e) {
+        StatsValid = false;
+        throw e.withContext(DisplayName());
+    } catch (const std::bad_alloc&) {
+        StatsValid = false;
+        throw KavError(QStringLiteral("Out of memory")).withContext(DisplayName());
+    }
+}
+
+void TKanal::ComputeStatsImpl() {
+    StatsValid = false;
+    const int from = StatParams.FromIndex;
+    const int to = StatParams.ToIndex;
+    if (!(from < to && from >= 0 && to <= SampleCount() - 1)) return;
+    if (StatParams.MarkSlots < 0) throw KavError(RangeError(StatParams.MarkSlots, 0));
+
+    const float* v = Values.data();
+    const double count = double(to) - double(from) + 1.0;
+
+    TKanalstats& s = Stats;
+    double sum = 0;
+    float mn = 0, mx = 0;
+    MinMaxSum(v, from, to, mn, mx, sum);
+    s.Minimum = double(mn) + 0.0;  // no negative zero in the results
+    s.Maximum = double(mx) + 0.0;
+    s.Mean = sum / count;
+
+    const double spread = s.Maximum - s.Minimum;
+    if (!std::isfinite(spread) || !std::isfinite(s.Mean))
+        throw KavError(QStringLiteral("Invalid floating point operation"));
+    int bins = spread >= 400 ? 399 : int(std::nearbyint(spread));
+    if (bins < 10) bins = 10;
+    if (bins >= 400) bins = 399;
+    s.Histogram.assign(std::size_t(bins), 0);
+
+    if (s.Maximum <= s.Minimum + 0.01) return;
+
+    const double sq = SquaresAndHistogram(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram);
+    s.StdDev = std::sqrt(sq / count);
+    s.BinWidth = (1.0 / double(bins)) * spread;
+    const double dbins = bins;
+
+    // The percentile walks the bins up to the last one whose running total stays below the target.
+    const double target = std::nearbyint((double(to) - double(from)) * 0.95);
+    long long c = 0;
+    for (int k = 0; k < bins; ++k) {
+        c += s.Histogram[std::size_t(k)];
+        if (double(c) < target) {
+            const double f = s.Histogram[std::size_t(k)] > 0 ? 1.0 : 0.5;
+            s.Percentile95 = (k + f) / dbins * spread + s.Minimum;
+        } else {
+            break;  // the running total never falls again
+        }
+    }
+
+    if (StatParams.Threshold < 0) {
+        StatParams.Threshold = s.Mean + s.StdDev;
+        StatParams.Kind = fs_schwelle;
+    }
+
+    s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
+    const double t = StatParams.Threshold;
+    const double dt = SampleInterval;
+    EdgeScanResult r;
+    switch (StatParams.Kind) {
+    case fs_absAnst: r = ScanEdges<fs_absAnst>(v, from, to, t, dt, s.EdgeMarks); break;
+    case fs_relAnst: r = ScanEdges<fs_relAnst>(v, from, to, t, dt, s.EdgeMarks); break;
+    case fs_steigung:
+        // Below a hundredth of a second per sample the slope is not trusted: no edges at all.
+        if (std::fabs(dt) > kOneHundredthSecond) r = ScanEdges<fs_steigung>(v, from, to, t, dt, s.EdgeMarks);
+        break;
+    case fs_schwelle: r = ScanEdges<fs_schwelle>(v, from, to, t, dt, s.EdgeMarks); break;
+    default: break;  // an unknown kind finds no edges
+    }
+
+    if (SampleInterval > 1e-10) s.EdgesPerHour = r.edges / ((double(to) - double(from)) * SampleInterval * 24.0);
+    s.MeanPeak = r.peaks > 0 ? r.peakSum / r.peaks : -1.0;
+    s.Params = StatParams;
+    StatsValid = true;
+}
+
+QString DefaultFloatText(double v) {
+    if (std::isnan(v)) return QStringLiteral("                 Nan");
+    if (std::isinf(v)) return v > 0 ? QStringLiteral("                +Inf") : QStringLiteral("                -Inf");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14E", v);  // d.ddddddddddddddE+xx, rounded to 15 digits
+    QString s = QString::fromLatin1(buf);
+    const qsizetype e = s.indexOf(u'E');
+    const QString mant = s.left(e);
+    const QChar sign = s.at(e + 1);
+    const int exp = s.mid(e + 2).toInt();
+    QString out = (mant.startsWith(u'-') ? QString() : QStringLiteral(" ")) + mant + u'E' + sign +
+                  QStringLiteral("%1").arg(exp, 3, 10, QChar(u'0'));
+    return out;
+}
+
+QString TKanal::StatParamsText() const {
+    return JoinDelimited({Name, DisplayName(), QString::number(int(StatParams.Kind)),
+                          DefaultFloatText(StatParams.Threshold)},
+                         u',');
+}
+
+void TKanal::ApplyStatParamsText(const QString& s) {
+    const QStringList items = SplitDelimited(s, u',');
+    if (items.size() < 4) return;
+    bool ok = false;
+    const int kind = items.at(2).toInt(&ok, 10);
+    if (!ok) throw KavError(QStringLiteral("\"%1\" is an invalid integer").arg(items.at(2)));
+    bool okT = false;
+    double t = items.at(3).trimmed().toDouble(&okT);
+    if (!okT) t = 0;
+    StatParams.Kind = TFlankenSchwellenArt(kind);
+    StatParams.Threshold = t;
+}
+
+}  // namespace kav

@@ -1,0 +1,16 @@
+#pragma once
+// Unit codes: one character naming unit and quantity of a channel.
+
+#include <QString>
+
+namespace kav {
+
+QString UnitTextOf(char code);
+char UnitCodeOf(const QString& text);
+// The three evaluation levels of a quantity (level 0..2); 0 for codes without levels and
+// for any other level.
+double EvaluationLimit(char code, int level);
+// The display form of a measured value: 3 decimals below 1, 2 below 10, 1 below 100, none above.
+QString FormatValue(double v);
+
+}  // namespace kav

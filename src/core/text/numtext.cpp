@@ -1,0 +1,82 @@
+#include "text/numtext.h"
+
+#include "text/messages.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdio>
+
+namespace kav {
+
+QString DecimalSeparator() { return QLocale().decimalPoint(); }
+
+QString FormatFixed(double v, int decimals) { return FormatFixed(v, 0, decimals); }
+
+QString FormatFixed(double v, int width, int decimals) {
+    if (!std::isfinite(v)) return std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+    QString s = QString::fromLatin1(buf);
+    const QString sep = DecimalSeparator();
+    if (sep != u".") s.replace(u'.', sep);
+    return s;
+}
+
+QString FormatInt(long long v, int width) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*lld", width, v);
+    return QString::fromLatin1(buf);
+}
+
+namespace {
+
+// Unit index -1..3: seconds (one decimal), seconds, minutes, hours, days.
+double UnitLength(int u) {
+    switch (u) {
+    case 1: return 60;
+    case 2: return 3600;
+    case 3: return 86400;
+    default: return 1;
+    }
+}
+QString PluralName(int u) {
+    switch (u) {
+    case 1: return Msg(66);
+    case 2: return Msg(67);
+    case 3: return Msg(68);
+    default: return Msg(65);
+    }
+}
+QString SingularName(int u) {
+    switch (u) {
+    case 1: return Msg(70);
+    case 2: return Msg(71);
+    case 3: return Msg(72);
+    default: return Msg(69);
+    }
+}
+
+QString Amount(double x, int u) {
+    if (std::fabs(x) < 0.01) return {};
+    if (std::fabs(x - 1) < 0.01) return SingularName(u);
+    if (u != -1) return FormatInt((long long)std::nearbyint(x)) + u' ' + PluralName(u);
+    return FormatFixed(x, 1) + u' ' + PluralName(0);
+}
+
+}  // namespace
+
+QString DurationText(double days) {
+    const double s = days * 86400.0;
+    int a = -1, b = -1;
+    if (s > 86400) { a = 3; b = 2; }
+    else if (s > 3600) { a = 2; b = 1; }
+    else if (s > 300) { a = 1; b = 0; }
+    else if (s > 60) { a = 1; b = -1; }
+    if (a == -1) return Amount(s, -1);
+    const double n = std::trunc(s / UnitLength(a));
+    const double rest = s - n * UnitLength(a);
+    return (Amount(n, a) + u' ' + Amount(rest / UnitLength(b), b)).trimmed();
+}
+
+}  // namespace kav

@@ -1,0 +1,40 @@
+#include "io/delimited.h"
+
+#include <gtest/gtest.h>
+
+using namespace kav;
+
+TEST(Delimited, SplitLikeTheLogReader) {
+    const struct {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"a;b;c", {"a", "b", "c"}},
+        {"05.03.2012 14:22:51,3;1,5;<0,2;E", {"05.03.2012", "14:22:51,3", "1,5", "<0,2", "E"}},
+        {"  a ;b  ", {"a", "b"}},                 // a semicolon after a blank run makes no extra field
+        {"a;;b", {"a", "", "b"}},                 // two in a row give an empty field
+        {"a;", {"a", ""}},                        // a trailing semicolon gives a trailing empty field
+        {"\"x y;z\";w", {"x y;z", "w"}},          // quotes keep blanks and semicolons
+        {"\"say \"\"hi\"\"\";2", {"say \"hi\"", "2"}},
+        {"\"open;end", {"open;end"}},             // an unterminated quote runs to the end
+        {"Hallo Welt", {"Hallo", "Welt"}},
+        {"a\tb\x01" "c", {"a", "b", "c"}},
+        {"", {}},
+        {"   ", {}},
+        {";", {"", ""}},
+    };
+    std::vector<std::string> out;
+    for (const auto& c : cases) {
+        SplitDelimited(c.line, ';', out);
+        EXPECT_EQ(out, c.fields) << c.line;
+    }
+    EXPECT_EQ(SplitDelimited(QStringLiteral("Ä,\"b c\""), u','), (QStringList{QStringLiteral("Ä"), QStringLiteral("b c")}));
+}
+
+TEST(Delimited, JoinQuotesWhatSplitWouldBreak) {
+    const QStringList items = {QStringLiteral("plain"), QStringLiteral("with blank"), QStringLiteral("a,b"),
+                               QStringLiteral("q\"q"), QString()};
+    const QString text = JoinDelimited(items, u',');
+    EXPECT_EQ(text, QStringLiteral("plain,\"with blank\",\"a,b\",\"q\"\"q\","));
+    EXPECT_EQ(SplitDelimited(text, u','), items);
+}

@@ -1,0 +1,378 @@
+#include "model/kanal.h"
+#include "text/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+using namespace kav;
+
+namespace {
+
+TKanal MakeChannel(std::initializer_list<float> values, const char* name = "X", char code = 'B') {
+    TKanal k(QString::fromLatin1(name), code);
+    k.SetSampleCount(qsizetype(values.size()));
+    int i = 0;
+    for (float v : values) k.SetValue(i++, v);
+    return k;
+}
+
+void SetRange(TKanal& k, int from, int to, int slots, TFlankenSchwellenArt kind, double threshold) {
+    k.StatParams.FromIndex = from;
+    k.StatParams.ToIndex = to;
+    k.StatParams.MarkSlots = slots;
+    k.StatParams.Kind = kind;
+    k.StatParams.Threshold = threshold;
+}
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+}  // namespace
+
+TEST(KanalCreate, StartsEmptyWithoutCriterion) {
+    TKanal k(QStringLiteral("X"), 'E');
+    EXPECT_EQ(k.UnitText, QStringLiteral("V/m"));
+    EXPECT_EQ(k.SampleCount(), 0);
+    EXPECT_FALSE(k.StatsValid);
+    EXPECT_EQ(k.StatParams.Threshold, -1.0);
+    k.SetSampleCount(3);
+    k.EventMarks[1] = 1;
+    k.SetValue(0, 2.5);
+    k.SetSampleCount(5);
+    EXPECT_EQ(k.Values.size(), k.EventMarks.size());
+    EXPECT_EQ(k.GetValue(0), 2.5f);
+    EXPECT_EQ(k.GetValue(4), 0.0f);
+    EXPECT_EQ(k.EventMarks[1], 1);
+    k.SetValue(1, 1.0);
+    EXPECT_EQ(k.EventMarks[1], 0) << "writing a value clears the sample's event mark";
+    EXPECT_THROW(k.SetValue(5, 1.0), KavError);
+    k.SetUnitText(QStringLiteral("mG"));
+    EXPECT_EQ(k.UnitCode, 'b');
+    k.SetUnitCode('Q');
+    EXPECT_EQ(k.UnitText, QString());
+}
+
+TEST(KanalStats, OneToHundred) {
+    TKanal k(QStringLiteral("X"), 'B');
+    k.SetSampleCount(100);
+    for (int i = 0; i < 100; ++i) k.SetValue(i, i + 1);
+    SetRange(k, 0, 99, 100, fs_absAnst, 1000);
+    k.ComputeStats();
+    ASSERT_TRUE(k.StatsValid);
+    EXPECT_DOUBLE_EQ(k.Stats.Mean, 50.5);
+    EXPECT_EQ(k.Stats.Histogram.size(), 99u);
+    EXPECT_EQ(k.Stats.Histogram[0], 1);
+    EXPECT_EQ(k.Stats.Histogram[97], 1);
+    EXPECT_EQ(k.Stats.Histogram[98], 2) << "99 and 100 share the last bin";
+    EXPECT_NEAR(k.Stats.StdDev, 28.866, 1e-3);
+    EXPECT_DOUBLE_EQ(k.Stats.Percentile95, 94.0);
+    EXPECT_DOUBLE_EQ(k.Stats.BinWidth, 1.0);
+    EXPECT_EQ(k.Stats.MeanPeak, -1.0);
+}
+
+TEST(KanalStats, FlatChannelStaysInvalid) {
+    TKanal k = MakeChannel({5.0f, 5.005f, 5.0075f, 5.0f});
+    k.Stats.StdDev = 123;  // results beyond mean are kept from before
+    SetRange(k, 0, 3, 10, fs_absAnst, 1);
+    k.ComputeStats();
+    EXPECT_FALSE(k.StatsValid);
+    EXPECT_FLOAT_EQ(float(k.Stats.Minimum), 5.0f);
+    EXPECT_FLOAT_EQ(float(k.Stats.Maximum), 5.0075f);
+    EXPECT_NEAR(k.Stats.Mean, 5.003125, 1e-6);
+    EXPECT_EQ(k.Stats.Histogram, std::vector<std::int32_t>(10, 0));
+    EXPECT_EQ(k.Stats.StdDev, 123);
+}
+
+TEST(KanalStats, InvalidRangesChangeNothing) {
+    TKanal k = MakeChannel({1, 2, 3});
+    for (auto [from, to] : {std::pair{1, 1}, {2, 1}, {-1, 2}, {0, 3}}) {
+        SetRange(k, from, to, 10, fs_absAnst, 1);
+        k.Stats.Mean = 42;
+        k.ComputeStats();
+        EXPECT_FALSE(k.StatsValid);
+        EXPECT_EQ(k.Stats.Mean, 42);
+    }
+}
+
+TEST(KanalStats, DefaultCriterionIsMeanPlusStdDev) {
+    TKanal k = MakeChannel({0, 10, 0, 10, 0, 10});
+    k.StatParams.FromIndex = 0;
+    k.StatParams.ToIndex = 5;
+    k.StatParams.MarkSlots = 6;
+    k.SampleInterval = kSecond;
+    k.UpdateStats();
+    ASSERT_TRUE(k.StatsValid);
+    EXPECT_EQ(k.StatParams.Kind, fs_schwelle);
+    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 10.0);  // mean 5 + stddev 5
+    EXPECT_EQ(k.Stats.Params, k.StatParams);
+    k.Stats.Mean = -7;  // an immediate UpdateStats must not recompute
+    k.UpdateStats();
+    EXPECT_EQ(k.Stats.Mean, -7);
+    k.SampleInterval = 2 * kSecond;  // the interval alone does not count as a change
+    k.UpdateStats();
+    EXPECT_EQ(k.Stats.Mean, -7);
+    k.StatParams.MarkSlots = 5;
+    k.UpdateStats();
+    EXPECT_EQ(k.Stats.Mean, 5);
+}
+
+struct EdgeCase {
+    const char* name;
+    std::vector<float> values;
+    TFlankenSchwellenArt kind;
+    double threshold;
+    int slots;
+    double interval;  // seconds
+    std::vector<int> marked;
+    double edgesPerHour;
+    double meanPeak;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class KanalEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(KanalEdges, Scan) {
+    const EdgeCase& c = GetParam();
+    TKanal k(QStringLiteral("X"), 'B');
+    k.SetSampleCount(qsizetype(c.values.size()));
+    for (std::size_t i = 0; i < c.values.size(); ++i) k.SetValue(qsizetype(i), c.values[i]);
+    SetRange(k, 0, int(c.values.size()) - 1, c.slots, c.kind, c.threshold);
+    k.SampleInterval = c.interval * kSecond;
+    k.Stats.EdgesPerHour = 0;
+    k.ComputeStats();
+    ASSERT_TRUE(k.StatsValid);
+    std::vector<int> marked;
+    for (std::size_t i = 0; i < k.Stats.EdgeMarks.size(); ++i)
+        if (k.Stats.EdgeMarks[i]) marked.push_back(int(i));
+    EXPECT_EQ(marked, c.marked);
+    EXPECT_NEAR(k.Stats.EdgesPerHour, c.edgesPerHour, 1e-6);
+    EXPECT_DOUBLE_EQ(k.Stats.MeanPeak, c.meanPeak);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KanalEdges,
+    ::testing::Values(
+        // The fall at sample 3 re-arms the scan: two edges, one peak (the 5 at sample 2).
+        EdgeCase{"RearmedByFall", {0, 5, 5, 0, 5, 5}, fs_absAnst, 2, 10, 1, {2, 8}, 2 / (5.0 / 3600), 5},
+        // Without a fall in between the second rise does not count.
+        EdgeCase{"NoFallNoSecondEdge", {0, 5, 5, 5, 10, 10}, fs_absAnst, 2, 10, 1, {2}, 1 / (5.0 / 3600), -1},
+        EdgeCase{"NoSlotsNoEdges", {0, 5, 5, 0, 5, 5}, fs_absAnst, 2, 0, 1, {}, 0, 5},
+        // An edge at the last sample maps past the slot array and is not counted.
+        EdgeCase{"EdgeAtLastSample", {1, 1, 1, 9}, fs_absAnst, 2, 3, 1, {}, 0, -1},
+        EdgeCase{"Relative", {1, 1, 3, 1, 1.5f, 1}, fs_relAnst, 2, 5, 1, {2}, 1 / (5.0 / 3600), 3},
+        EdgeCase{"Slope", {0, 1, 100, 0}, fs_steigung, 50, 3, 1, {2}, 1 / (3.0 / 3600), 100},
+        EdgeCase{"SlopeBelowHundredthSecond", {0, 1, 100, 0}, fs_steigung, 50, 3, 0.005, {}, 0, -1},
+        // Touching the threshold is no crossing; crossing it upwards is.
+        EdgeCase{"Threshold", {0, 5, 6, 0, 7, 0}, fs_schwelle, 5, 5, 1, {4}, 1 / (5.0 / 3600), 7},
+        EdgeCase{"UnknownKind", {0, 5, 0, 5}, TFlankenSchwellenArt(7), 1, 3, 1, {}, 0, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KanalEdges, EdgeTestKinds) {
+    TKanalStatParams p;
+    p.Threshold = 2;
+    p.Kind = fs_absAnst;
+    EXPECT_TRUE(TKanal::EdgeTest(p, 1, 3.5, 0));
+    EXPECT_FALSE(TKanal::EdgeTest(p, 1, 3, 0));
+    p.Kind = fs_relAnst;
+    EXPECT_TRUE(TKanal::EdgeTest(p, 1, 2.5, 0));
+    EXPECT_FALSE(TKanal::EdgeTest(p, 1, 2, 0));
+    p.Kind = fs_steigung;
+    EXPECT_TRUE(TKanal::EdgeTest(p, 0, 5, 2 * kSecond));      // 2.5 per second
+    EXPECT_FALSE(TKanal::EdgeTest(p, 0, 5, 0.005 * kSecond)); // too short an interval
+    p.Kind = fs_schwelle;
+    EXPECT_TRUE(TKanal::EdgeTest(p, 1, 3, 0));
+    EXPECT_FALSE(TKanal::EdgeTest(p, 2, 3, 0));
+    p.Kind = TFlankenSchwellenArt(4);
+    EXPECT_FALSE(TKanal::EdgeTest(p, 0, 100, 1));
+}
+
+TEST(KanalStats, ErrorCarriesDisplayName) {
+    TKanal k = MakeChannel({0, 1, 2}, "3D");
+    SetRange(k, 0, 2, -1, fs_absAnst, 1);
+    SetCurrentLanguage(LangEnglish);
+    try {
+        k.ComputeStats();
+        FAIL() << "a negative slot count must fail";
+    } catch (const KavError& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("\r\nTotal"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(k.StatsValid);
+}
+
+TEST(KanalModel, DisplayNameOf3D) {
+    TKanal k(QStringLiteral("3D"), 'B');
+    SetCurrentLanguage(LangGerman);
+    EXPECT_EQ(k.DisplayName(), QStringLiteral("Summe"));
+    SetCurrentLanguage(LangEnglish);
+    EXPECT_EQ(k.DisplayName(), QStringLiteral("Total"));
+    k.SetName(QStringLiteral("3d"));
+    EXPECT_EQ(k.DisplayName(), QStringLiteral("3d"));
+}
+
+TEST(KanalModel, Recompute3DNestedAndClearsMarks) {
+    TKanal x = MakeChannel({3, 0, 1});
+    TKanal y = MakeChannel({4, 0, 1});
+    TKanal z = MakeChannel({12, 0, 1, 5});
+    TKanal xy(QStringLiteral("XY"), 'B');
+    xy.AddChild(&x);
+    xy.AddChild(&y);
+    TKanal all(QStringLiteral("3D"), 'B');
+    all.AddChild(&xy);
+    z.StatParams.Threshold = 77;
+    all.AddChild(&z);
+    EXPECT_EQ(all.StatParams.Threshold, 77) << "the derived channel takes the last child's criterion";
+    all.SetSampleCount(2);
+    all.EventMarks[0] = 1;
+    all.Recompute3D();
+    ASSERT_EQ(all.SampleCount(), 4);
+    EXPECT_FLOAT_EQ(xy.GetValue(0), 5);
+    EXPECT_FLOAT_EQ(all.GetValue(0), 13);
+    EXPECT_FLOAT_EQ(all.GetValue(2), std::sqrt(3.0f));
+    EXPECT_FLOAT_EQ(all.GetValue(3), 5) << "a shorter child contributes nothing past its end";
+    EXPECT_EQ(all.EventMarks[0], 0);
+}
+
+TEST(KanalText, StatParamsTextRoundTrip) {
+    TKanal k(QStringLiteral("X"), 'B');
+    k.StatParams.Kind = fs_schwelle;
+    k.StatParams.Threshold = 1.5;
+    EXPECT_EQ(k.StatParamsText(), QStringLiteral("X,X,3,\" 1.50000000000000E+000\""));
+    k.StatParams.Threshold = -1;
+    EXPECT_EQ(k.StatParamsText(), QStringLiteral("X,X,3,-1.00000000000000E+000"));
+    EXPECT_EQ(DefaultFloatText(0), QStringLiteral(" 0.00000000000000E+000"));
+    EXPECT_EQ(DefaultFloatText(123456.789), QStringLiteral(" 1.23456789000000E+005"));
+    EXPECT_EQ(DefaultFloatText(2.5e-7), QStringLiteral(" 2.50000000000000E-007"));
+
+    TKanal named(QStringLiteral("Body \"V\", left"), 'U');
+    named.StatParams.Kind = fs_relAnst;
+    named.StatParams.Threshold = 2.25;
+    TKanal back(QStringLiteral("other"), 'U');
+    back.ApplyStatParamsText(QStringLiteral(" ") + named.StatParamsText());
+    EXPECT_EQ(back.StatParams.Kind, fs_relAnst);
+    EXPECT_EQ(back.StatParams.Threshold, 2.25);
+}
+
+TEST(KanalText, ApplyStatParamsTextEdgeCases) {
+    TKanal k(QStringLiteral("X"), 'B');
+    k.StatParams.Kind = fs_absAnst;
+    k.StatParams.Threshold = 9;
+    k.ApplyStatParamsText(QStringLiteral("X,X,3"));  // fewer than four items: unchanged
+    EXPECT_EQ(k.StatParams.Kind, fs_absAnst);
+    EXPECT_EQ(k.StatParams.Threshold, 9);
+    k.ApplyStatParamsText(QStringLiteral("X,X,9,abc"));  // unknown kind kept, unreadable number 0
+    EXPECT_EQ(int(k.StatParams.Kind), 9);
+    EXPECT_EQ(k.StatParams.Threshold, 0);
+    k.ApplyStatParamsText(QStringLiteral("X X 2 1E3"));  // blanks separate items too
+    EXPECT_EQ(k.StatParams.Kind, fs_steigung);
+    EXPECT_EQ(k.StatParams.Threshold, 1000);
+    EXPECT_THROW(k.ApplyStatParamsText(QStringLiteral("X,X,three,1")), KavError);
+}
+
+namespace {
+
+// A plain transcription of the statistics steps, to hold the optimised passes to.
+TKanalstats ReferenceStats(const std::vector<float>& v, TKanalStatParams p, double dt) {
+    TKanalstats s;
+    const int from = p.FromIndex, to = p.ToIndex;
+    s.Minimum = s.Maximum = v[std::size_t(from)];
+    double sum = v[std::size_t(from)];
+    for (int i = from + 1; i <= to; ++i) {
+        sum += v[std::size_t(i)];
+        s.Minimum = std::min<double>(s.Minimum, v[std::size_t(i)]);
+        s.Maximum = std::max<double>(s.Maximum, v[std::size_t(i)]);
+    }
+    s.Mean = sum / (to - from + 1);
+    int bins = int(std::nearbyint(s.Maximum - s.Minimum));
+    bins = std::clamp(bins, 10, 399);
+    s.Histogram.assign(std::size_t(bins), 0);
+    double sq = 0;
+    for (int i = from; i <= to; ++i) {
+        const double x = v[std::size_t(i)];
+        sq += (x - s.Mean) * (x - s.Mean);
+        int k = int(std::nearbyint((x - s.Minimum) / (s.Maximum - s.Minimum) * bins));
+        ++s.Histogram[std::size_t(std::clamp(k, 0, bins - 1))];
+    }
+    s.StdDev = std::sqrt(sq / (to - from + 1));
+    const double target = std::nearbyint((to - from) * 0.95);
+    int c = 0;
+    for (int k = 0; k < bins; ++k) {
+        c += s.Histogram[std::size_t(k)];
+        if (c < target) s.Percentile95 = (k + (s.Histogram[std::size_t(k)] > 0 ? 1 : 0.5)) / bins * (s.Maximum - s.Minimum) + s.Minimum;
+    }
+    if (p.Threshold < 0) {
+        p.Threshold = s.Mean + s.StdDev;
+        p.Kind = fs_schwelle;
+    }
+    s.EdgeMarks.assign(std::size_t(p.MarkSlots), 0);
+    double prev = v[std::size_t(from)], before = prev, peakSum = 0;
+    bool armed = true, inEdge = false;
+    int edges = 0, peaks = 0;
+    for (int i = from + 1; i <= to; ++i) {
+        const double cur = v[std::size_t(i)];
+        const int slot = int(std::nearbyint(double(p.MarkSlots) * (i - from) / (to - from)));
+        if (prev > cur) armed = true;
+        if (armed && TKanal::EdgeTest(p, prev, cur, dt)) {
+            if (slot >= 0 && slot <= p.MarkSlots - 1) {
+                s.EdgeMarks[std::size_t(slot)] = 1;
+                ++edges;
+            }
+            armed = false;
+            inEdge = true;
+        }
+        if (inEdge && prev >= before && prev > cur) {
+            ++peaks;
+            peakSum += prev;
+            inEdge = false;
+        }
+        before = prev;
+        prev = cur;
+    }
+    s.EdgesPerHour = edges / ((to - from) * dt * 24);
+    s.MeanPeak = peaks ? peakSum / peaks : -1;
+    s.Params = p;
+    return s;
+}
+
+}  // namespace
+
+TEST(KanalStats, MatchesPlainTranscriptionOnRandomData) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        const int n = 50 + int(rng() % 3000);
+        std::vector<float> v(static_cast<std::size_t>(n));
+        const bool quantised = round % 2 == 0;  // device values in steps of a tenth give exact half-bin ties
+        double x = 50;
+        for (auto& f : v) {
+            x += std::normal_distribution<double>(0, 3)(rng);
+            f = quantised ? float(std::round(x * 2) / 2) : float(x);
+        }
+        TKanal k(QStringLiteral("X"), 'B');
+        k.SetSampleCount(n);
+        std::copy(v.begin(), v.end(), k.Values.begin());
+        k.SampleInterval = (1 + round % 3) / 86400.0;
+        TKanalStatParams p;
+        p.FromIndex = int(rng() % 20);
+        p.ToIndex = n - 1 - int(rng() % 20);
+        p.MarkSlots = 1 + int(rng() % 1500);
+        p.Kind = TFlankenSchwellenArt(round % 4);
+        p.Threshold = round % 5 == 0 ? -1.0 : std::array<double, 4>{2, 1.05, 3, 55}[round % 4];
+        k.StatParams = p;
+        k.ComputeStats();
+        const TKanalstats ref = ReferenceStats(v, p, k.SampleInterval);
+        ASSERT_TRUE(k.StatsValid);
+        EXPECT_EQ(k.Stats.Minimum, ref.Minimum);
+        EXPECT_EQ(k.Stats.Maximum, ref.Maximum);
+        EXPECT_EQ(k.Stats.Mean, ref.Mean);
+        EXPECT_EQ(k.Stats.StdDev, ref.StdDev);
+        EXPECT_EQ(k.Stats.Histogram, ref.Histogram) << "round " << round;
+        EXPECT_EQ(k.Stats.Percentile95, ref.Percentile95);
+        EXPECT_EQ(k.Stats.EdgeMarks, ref.EdgeMarks) << "round " << round;
+        EXPECT_EQ(k.Stats.EdgesPerHour, ref.EdgesPerHour);
+        EXPECT_EQ(k.Stats.MeanPeak, ref.MeanPeak);
+        EXPECT_EQ(k.Stats.Params, ref.Params);
+    }
+}
