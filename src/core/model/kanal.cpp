@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -173,12 +174,19 @@ QString RangeError(qsizetype i, qsizetype size) {
 TKanal::TKanal(const QString& name, char unitCode) : UnitCode(unitCode), Name(name) {
     UnitText = UnitTextOf(unitCode);
     StatParams.Threshold = -1.0;
+    ValuesChanged();
+}
+
+void TKanal::ValuesChanged() {
+    static std::atomic<std::uint64_t> counter{0};
+    ValuesVersion = ++counter;
 }
 
 void TKanal::SetSampleCount(qsizetype n) {
     if (n < 0) throw KavError(RangeError(n, 0));
     Values.resize(std::size_t(n), 0.0f);
     EventMarks.resize(std::size_t(n), 0);
+    ValuesChanged();
 }
 
 void TKanal::SetUnitCode(char c) {
@@ -197,6 +205,7 @@ void TKanal::SetValue(qsizetype i, double v) {
     if (i < 0 || i >= qsizetype(Values.size())) throw KavError(RangeError(i, qsizetype(Values.size())));
     Values[std::size_t(i)] = float(v);
     EventMarks[std::size_t(i)] = 0;
+    ValuesChanged();
 }
 
 float TKanal::GetValue(qsizetype i) const {
@@ -229,6 +238,7 @@ void TKanal::Recompute3D() {
         Values[std::size_t(j)] = float(std::sqrt(sq));
         EventMarks[std::size_t(j)] = 0;
     }
+    ValuesChanged();
 }
 
 void TKanal::UpdateStats() {

@@ -61,6 +61,12 @@ public:
     TKanalStatParams StatParams;
     double SampleInterval = 0;  // days
 
+    // Changes whenever Values change (unique across all channels of the program run), so that
+    // caches built from the samples (the graph's min-max pyramid) know when to rebuild. Code that
+    // writes Values directly calls ValuesChanged() afterwards.
+    std::uint64_t ValuesVersion = 0;
+    void ValuesChanged();
+
     void SetSampleCount(qsizetype n);  // new cells 0, existing kept
     int SampleCount() const { return int(Values.size()); }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The analyser's log reader: one channel per measured column on a shared time axis, event marks,
+// comments, audio comments, and the directive lines a saved recording carries.
+
+#include "model/recording.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kav {
+
+// Hooks for the window's progress form and busy cursor; every member may be empty.
+struct LoadProgress {
+    // Once, before the samples are read: window caption and text line (message 20 ...).
+    std::function<void(const QString& caption, const QString& text)> begin;
+    // Fraction 0..1; called at the start with 0 and then every 5000 lines.
+    std::function<void(double fraction)> update;
+};
+
+enum class LoadOutcome {
+    Loaded,       // the recording was replaced by the file's content
+    InvalidFile,  // header without a semicolon: LoadResult::message is message 21; rec unchanged
+    MultiPoint,   // a multi-point file ("PM" extension): handed to the multi-point window, rec unchanged
+    Document,     // a ".KRD" document: DocumentFileName set, nothing read
+};
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::Loaded;
+    QString message;  // for InvalidFile: the text to show
+};
+
+// True when the upper-cased extension (dot included) has "PM" as its third and fourth characters.
+bool IsMultiPointName(const QString& fileName);
+// True for the ".KRD" document type.
+bool IsDocumentName(const QString& fileName);
+
+// Reads fileName into rec, replacing its recording; afterwards the statistics of all channels are
+// computed for a graph `graphWidth` pixels wide and Modified is false. A read error throws
+// KavError whose message carries the context lines (the header line; or the sample number and
+// the line); the partial recording is then discarded (rec holds no channels and no samples).
+LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, const LoadProgress& progress = {});
+
+}  // namespace kav
