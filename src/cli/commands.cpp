@@ -1,10 +1,14 @@
 // The command table. Each command is a small function over kavcore/kavrender in its own file.
 #include "cli.h"
+#include "recordingcli.h"
 
 namespace kav::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
+        InfoCommand(),
+        StatsCommand(),
+        SaveCommand(),
     };
     return table;
 }

@@ -1,8 +1,562 @@
 #include "io/logreader.h"
 
+#include "io/delimited.h"
+#include "io/logparse.h"
+#include "io/wavefile.h"
+#include "model/viewstats.h"
+#include "ops/channelops.h"
+#include "text/messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// How the reader is fast: the lines after the header are counted first (in big blocks, on all
+// cores), so the arrays get their exact size once. The file is then cut at line boundaries into
+// one range per core; each range is parsed into its own part of the arrays (its first sample
+// goes where the line count of the ranges before it says). Everything whose effect depends on
+// order — comments, audio comments, directives, the end of reading — is kept as an event list
+// per range and carried out afterwards in file order, when the ranges are joined; the samples
+// of a range move down when an earlier range had lines that were not samples.
 
 namespace kav {
+namespace {
+
+using namespace logparse;
+
+constexpr qint64 kMaxHeaderBytes = 1 << 20;       // longer: not a log header
+constexpr std::size_t kMaxLineBytes = 64u << 20;  // longer: not a log line
+constexpr qint64 kBlockBytes = 1 << 20;
+constexpr std::size_t kPadBytes = 64;  // behind the data of a block: the parser reads ahead
+constexpr qint64 kMinBytesPerWorker = 8 << 20;
+constexpr int kContextChars = 1000;  // of a line quoted in an error message
+
+QString ContextLine(std::string_view line) {
+    QString s = DecodeText(line.substr(0, std::min<std::size_t>(line.size(), kContextChars * 4)));
+    if (s.size() > kContextChars) s = s.left(kContextChars) + QChar(0x2026);
+    return s;
+}
+
+KavError LineError(const QString& message, qint64 sample, std::string_view line) {
+    return KavError(message).withContext(QString::number(sample) + QStringLiteral("\r\n") + ContextLine(line));
+}
+
+// Text of the file with its line separators (U+2028, written for line breaks) as line feeds.
+QString FileText(std::string_view bytes) {
+    QString s = DecodeText(bytes);
+    s.replace(QChar(0x2028), u'\n');
+    return s;
+}
+
+[[noreturn]] void ThrowReadError(const QFile& f) {
+    throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(f.fileName(), f.errorString()));
+}
+
+// The lines of a byte range of a file, read in big blocks. The line end (LF, optionally after
+// CR) is not part of a line; a last line without LF counts.
+class LineSource {
+public:
+    LineSource(const QString& fileName, qint64 begin, qint64 end, std::vector<char>& buf)
+        : m_file(fileName), m_pos(begin), m_end(end), m_buf(buf) {
+        if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(begin)) ThrowReadError(m_file);
+    }
+
+    bool Next(std::string_view& line) {
+        for (;;) {
+            const char* p = m_buf.data() + m_head;
+            const char* e = m_buf.data() + m_tail;
+            if (const void* nl = std::memchr(p, '\n', std::size_t(e - p))) {
+                const char* n = static_cast<const char*>(nl);
+                m_head = std::size_t(n + 1 - m_buf.data());
+                if (n > p && n[-1] == '\r') --n;
+                line = std::string_view(p, std::size_t(n - p));
+                return true;
+            }
+            if (m_pos >= m_end) {
+                if (p == e) return false;
+                m_head = m_tail;
+                if (e[-1] == '\r') --e;  // keep the rule symmetric for a last line ending in CR
+                line = std::string_view(p, std::size_t(e - p));
+                return true;
+            }
+            Refill();
+        }
+    }
+
+    const char* ReadableEnd() const { return m_buf.data() + m_buf.size(); }
+
+private:
+    void Refill() {
+        // Keep the unfinished line, read behind it; grow only for a line longer than the block.
+        const std::size_t rest = m_tail - m_head;
+        if (m_head > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_head, rest);
+            m_head = 0;
+            m_tail = rest;
+        }
+        if (m_tail + kPadBytes >= m_buf.size()) {
+            if (m_buf.size() >= kMaxLineBytes)
+                throw KavError(QStringLiteral("Line too long (more than %1 bytes)").arg(qulonglong(kMaxLineBytes)));
+            m_buf.resize(std::min(m_buf.size() * 2, kMaxLineBytes + kPadBytes + 1));
+        }
+        const qint64 want = std::min<qint64>(qint64(m_buf.size() - kPadBytes - m_tail), m_end - m_pos);
+        const qint64 got = m_file.read(m_buf.data() + m_tail, want);
+        if (got < 0) ThrowReadError(m_file);
+        if (got == 0) {
+            m_end = m_pos;  // the file became shorter while reading
+            return;
+        }
+        m_pos += got;
+        m_tail += std::size_t(got);
+    }
+
+    QFile m_file;
+    qint64 m_pos;
+    qint64 m_end;
+    std::vector<char>& m_buf;
+    std::size_t m_head = 0;
+    std::size_t m_tail = 0;
+};
+
+qint64 CountNewlines(const char* p, std::size_t n) {
+    qint64 total = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time; the byte counters are summed before they can overflow.
+    const __m128i nl = _mm_set1_epi8('\n');
+    const std::size_t whole = n & ~std::size_t(15);
+    while (i < whole) {
+        __m128i acc = _mm_setzero_si128();
+        const std::size_t stop = std::min(whole, i + 255 * 16);
+        for (; i < stop; i += 16)
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), nl));
+        const __m128i sum = _mm_sad_epu8(acc, _mm_setzero_si128());
+        total += _mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum));
+    }
+#endif
+    for (; i < n; ++i) total += p[i] == '\n';
+    return total;
+}
+
+// Number of lines in [begin, end): line feeds, plus one for a last line without one.
+qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, std::vector<char>& buf) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(begin)) ThrowReadError(f);
+    qint64 lines = 0, pos = begin;
+    char last = '\n';
+    while (pos < end) {
+        const qint64 got = f.read(buf.data(), std::min<qint64>(qint64(buf.size()), end - pos));
+        if (got < 0) ThrowReadError(f);
+        if (got == 0) break;
+        lines += CountNewlines(buf.data(), std::size_t(got));
+        last = buf[std::size_t(got - 1)];
+        pos += got;
+    }
+    return lines + (last != '\n' ? 1 : 0);
+}
+
+std::vector<char> BlockBuffer(qint64 rangeBytes) {
+    std::vector<char> buf;
+    buf.resize(std::size_t(std::min(kBlockBytes, std::max<qint64>(rangeBytes, 1))) + kPadBytes);
+    return buf;
+}
+
+// Start of the first line that begins at or after pos (end when there is none).
+qint64 NextLineStart(const QString& fileName, qint64 pos, qint64 end) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(pos - 1)) ThrowReadError(f);
+    std::vector<char> buf(1 << 16);
+    qint64 at = pos - 1;
+    while (at < end) {
+        const qint64 got = f.read(buf.data(), std::min<qint64>(qint64(buf.size()), end - at));
+        if (got <= 0) break;
+        if (const void* nl = std::memchr(buf.data(), '\n', std::size_t(got)))
+            return at + (static_cast<const char*>(nl) - buf.data()) + 1;
+        at += got;
+    }
+    return end;
+}
+
+// The big arrays are written once from start to end: with huge pages the kernel needs one
+// fault per 2 MB instead of one per 4 KB.
+template <typename Vec>
+void AdviseHugePages(Vec& v) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto a = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t b = a + v.size() * sizeof(typename Vec::value_type);
+    const std::uintptr_t from = (a + kHuge - 1) & ~(kHuge - 1), to = b & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)v;
+#endif
+}
+
+struct Event {
+    enum Kind : std::uint8_t { Trailing, Directive };
+    qint64 sample;  // samples of the range stored before this line
+    Kind kind;
+    std::string line;
+};
+
+struct RangeResult {
+    enum End { RangeEnd, Stop, Error, Abandoned };
+    qint64 samples = 0;
+    End end = RangeEnd;
+    QString error;
+    std::string errorLine;
+    std::vector<Event> events;
+};
+
+// The timestamp of sample 0, which every range needs for the time window: the first sample of
+// the first range that has one. A range waits for the ranges before it to find out.
+class TimeOrigin {
+public:
+    enum State { Pending, HasSample, NoSample, Ended };
+    explicit TimeOrigin(int ranges) : m_state(std::size_t(ranges), Pending), m_time(std::size_t(ranges), 0.0) {}
+
+    void Publish(int k, State s, double t = 0) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_state[std::size_t(k)] != Pending) return;
+            m_state[std::size_t(k)] = s;
+            m_time[std::size_t(k)] = t;
+        }
+        m_cv.notify_all();
+    }
+
+    // For range k whose first sample has time own: sample 0's time, or nothing when an earlier
+    // range ended the reading before any sample (range k is then not read at all).
+    std::optional<double> OriginFor(int k, double own) {
+        std::unique_lock lock(m_mutex);
+        for (int j = 0; j < k; ++j) {
+            m_cv.wait(lock, [&] { return m_state[std::size_t(j)] != Pending; });
+            if (m_state[std::size_t(j)] == HasSample) return m_time[std::size_t(j)];
+            if (m_state[std::size_t(j)] == Ended) return std::nullopt;
+        }
+        return own;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<State> m_state;
+    std::vector<double> m_time;
+};
+
+struct Arrays {
+    int channels = 0;
+    double* times = nullptr;
+    std::vector<float*> values;
+    std::vector<std::uint8_t*> marks;
+};
+
+struct Shared {
+    QString fileName;
+    Arrays arrays;
+    TimeOrigin* origin = nullptr;
+    std::atomic<int> firstEnded{std::numeric_limits<int>::max()};
+    std::atomic<qint64> linesDone{0};
+};
+
+// Parses range k, whose samples go to arrays from index `base` on (at most `capacity` of them).
+void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 capacity, std::vector<char>& buf,
+               RangeResult& res, const std::function<void(qint64)>& tick) {
+    const int n = sh.arrays.channels;
+    LineParser parser(n);
+    std::vector<float> vals(std::size_t(std::max(n, 1)));
+    bool haveOrigin = false;
+    double t0 = 0;
+    qint64 local = 0, seen = 0, reported = 0;
+    std::string_view line;
+    try {
+        LineSource src(sh.fileName, begin, end, buf);
+        while (src.Next(line)) {
+            if ((++seen & 1023) == 0) {
+                sh.linesDone.fetch_add(seen - reported, std::memory_order_relaxed);
+                reported = seen;
+                if (tick) tick(seen);
+                if (sh.firstEnded.load(std::memory_order_relaxed) < k) {
+                    res.end = RangeResult::Abandoned;
+                    break;
+                }
+            }
+            const LineResult r = parser.Parse(line, vals.data(), src.ReadableEnd());
+            if (r.kind == LineKind::Skip) continue;
+            if (r.kind == LineKind::Directive) {
+                const char letter = line[1];
+                if (letter == 'C' || letter == 'R' || letter == 'T' || letter == 'K') {
+                    res.events.push_back({local, Event::Directive, std::string(line)});
+                    continue;
+                }
+                res.end = RangeResult::Stop;  // a directive with any other letter ends the reading
+                break;
+            }
+            if (r.kind == LineKind::Stop) {
+                res.end = RangeResult::Stop;
+                break;
+            }
+            if (r.kind == LineKind::Error) {
+                res.end = RangeResult::Error;
+                res.error = r.error;
+                res.errorLine = std::string(line);
+                break;
+            }
+            if (!haveOrigin) {
+                const std::optional<double> o = sh.origin->OriginFor(k, r.time);
+                if (!o) {
+                    res.end = RangeResult::Abandoned;
+                    break;
+                }
+                t0 = *o;
+                haveOrigin = true;
+            }
+            // Outside 0.01 day before to 1000 days after sample 0: the reading ends.
+            if (r.time < t0 - 0.01 || r.time > t0 + 1000) {
+                res.end = RangeResult::Stop;
+                break;
+            }
+            if (local >= capacity) throw KavError(QStringLiteral("The file changed while it was read"));
+            const qint64 at = base + local;
+            sh.arrays.times[at] = r.time;
+            const std::uint8_t mark = r.mark ? 1 : 0;
+            for (int c = 0; c < n; ++c) {
+                sh.arrays.values[std::size_t(c)][at] = vals[std::size_t(c)];
+                sh.arrays.marks[std::size_t(c)][at] = mark;
+            }
+            if (r.trailing) res.events.push_back({local, Event::Trailing, std::string(line)});
+            if (local == 0) sh.origin->Publish(k, TimeOrigin::HasSample, r.time);
+            ++local;
+        }
+    } catch (const KavError& e) {
+        res.end = RangeResult::Error;
+        res.error = e.message();
+        res.errorLine = std::string(line);
+    } catch (const std::bad_alloc&) {
+        res.end = RangeResult::Error;
+        res.error = QStringLiteral("Out of memory");
+        res.errorLine = std::string(line);
+    }
+    res.samples = local;
+    sh.linesDone.fetch_add(seen - reported, std::memory_order_relaxed);
+    if (res.end != RangeResult::RangeEnd) {
+        int expected = sh.firstEnded.load();
+        while (k < expected && !sh.firstEnded.compare_exchange_weak(expected, k)) {
+        }
+    }
+    sh.origin->Publish(k, res.end == RangeResult::RangeEnd ? TimeOrigin::NoSample : TimeOrigin::Ended);
+}
+
+// Carries out what a range found, in file order, for samples now at base...
+class Replayer {
+public:
+    Replayer(TRecording& rec, const QString& fileName) : m_rec(rec), m_dir(QFileInfo(fileName).absolutePath()) {}
+
+    void Run(const Event& ev, qint64 base) {
+        const qint64 sample = base + ev.sample;
+        try {
+            if (ev.kind == Event::Trailing) Trailing(TrailingFields(ev.line, m_rec.ChannelCount()), 0, int(sample));
+            else Directive(ev.line, sample);
+        } catch (const KavError& e) {
+            throw LineError(e.message(), sample, ev.line);
+        }
+    }
+
+private:
+    bool IsSoundFile(const QString& name) const { return QFileInfo(m_dir + u'/' + name).isFile(); }
+
+    void AddAudio(const QString& name, int sample) {
+        auto w = std::make_unique<TWaveFile>(m_dir + u'/' + name, m_rec.TimeAxis[std::size_t(sample)]);
+        w->SampleIndex = sample;
+        m_rec.AudioComments.push_back(std::move(w));
+    }
+
+    // The trailing text of a sample (fields `from` on): its first character decides.
+    void Trailing(const std::vector<std::string>& fields, std::size_t from, int sample) {
+        const std::string text = JoinTrailing(fields, from);
+        if (text.empty() || text[0] == '#') return;
+        if (text[0] == 'E') {
+            for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(sample)] = 1;
+            return;
+        }
+        if (text[0] == 'A') {
+            // The rest names a sound file next to the log. Our writer puts an audio reference
+            // and what follows it at the same sample into fields of their own: when the whole
+            // rest is no sound file but the first field is, the other fields are read again.
+            const QString name = DecodeText(std::string_view(text).substr(1)).left(255);
+            if (IsSoundFile(name)) {
+                AddAudio(name, sample);
+                return;
+            }
+            std::size_t f = from;
+            while (f < fields.size() && JoinTrailing(fields, f, f + 1).empty()) ++f;
+            if (f + 1 >= fields.size()) return;  // no further field: the reference is missing
+            const std::string first = JoinTrailing(fields, f, f + 1);
+            if (first[0] != 'A') return;
+            const QString firstName = DecodeText(std::string_view(first).substr(1)).left(255);
+            if (!IsSoundFile(firstName)) return;
+            AddAudio(firstName, sample);
+            Trailing(fields, f + 1, sample);
+            return;
+        }
+        m_rec.Comments.push_back({FileText(text), TRect::None(), sample});
+    }
+
+    void Directive(std::string_view line, qint64 readSoFar) {
+        const char letter = line[1];
+        std::string_view arg = line.substr(2);
+        const auto blank = arg.find(' ');
+        const std::string_view head = arg.substr(0, blank);
+        const std::string_view rest = blank == std::string_view::npos ? std::string_view() : arg.substr(blank);
+        int k = 0;
+        switch (letter) {
+        case 'C':
+            if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
+            if (k >= 0 && k < m_rec.ChannelCount()) m_rec.Channels[std::size_t(k)]->ApplyStatParamsText(FileText(rest));
+            break;
+        case 'R': {
+            arg = arg.substr(0, 255);
+            auto trim = [](std::string_view s) {
+                while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+                while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+                return s;
+            };
+            const std::string_view a = trim(arg);
+            const auto sp = a.find(' ');
+            const std::string_view first = a.substr(0, sp);
+            const std::string_view last = sp == std::string_view::npos ? std::string_view() : trim(a.substr(sp));
+            int from = 0, to = 0;
+            if (!ParseInt(first, from)) throw KavError(InvalidIntegerText(first));
+            if (!ParseInt(last, to)) throw KavError(InvalidIntegerText(last));
+            if (from >= 0 && from < readSoFar) m_rec.ViewFrom = from;
+            if (to >= 0 && to < readSoFar) m_rec.ViewTo = to;
+            break;
+        }
+        case 'T':
+            m_rec.Title = FileText(arg);
+            break;
+        case 'K': {
+            // A comment that the trailing text of a data line could not carry.
+            if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
+            const QString text = FileText(rest.empty() ? rest : rest.substr(1));
+            if (k >= 0 && k < readSoFar && !text.isEmpty()) m_rec.Comments.push_back({text, TRect::None(), k});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    TRecording& m_rec;
+    QString m_dir;
+};
+
+// The state after a load that ended by an error: no recording at all.
+void Discard(TRecording& rec) {
+    rec.ClearChannels();
+    rec.TimeAxis = DoubleVec();
+    rec.Comments.clear();
+    rec.AudioComments.clear();
+    rec.Title.clear();
+    rec.ViewFrom = 0;
+    rec.ViewTo = -1;
+    rec.SelectedChannel = -1;
+    rec.Modified = false;
+}
+
+void ShrinkTo(TRecording& rec, qint64 count) {
+    const std::size_t c = std::size_t(count);
+    const bool shrink = c < rec.TimeAxis.capacity() / 8 * 7;
+    rec.TimeAxis.resize(c);
+    if (shrink) rec.TimeAxis.shrink_to_fit();
+    for (auto& ch : rec.Channels) {
+        ch->Values.resize(c);
+        ch->EventMarks.resize(c);
+        if (shrink) {
+            ch->Values.shrink_to_fit();
+            ch->EventMarks.shrink_to_fit();
+        }
+        ch->ValuesChanged();
+    }
+}
+
+struct Header {
+    std::string line;
+    qint64 dataStart = 0;  // first byte after the header line
+};
+
+// The first line; nothing when the file holds no line break within the header limit and is
+// longer than it (then it is no log).
+std::optional<Header> ReadHeader(QFile& f, qint64 size) {
+    Header h;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const qint64 got = f.read(buf.data(), qint64(buf.size()));
+        if (got < 0) ThrowReadError(f);
+        if (got == 0) {
+            h.dataStart = size;
+            break;
+        }
+        const void* nl = std::memchr(buf.data(), '\n', std::size_t(got));
+        const std::size_t take = nl ? std::size_t(static_cast<const char*>(nl) - buf.data()) : std::size_t(got);
+        h.line.append(buf.data(), take);
+        if (nl) {
+            h.dataStart = qint64(h.line.size()) + 1;
+            break;
+        }
+        if (qint64(h.line.size()) > kMaxHeaderBytes) return std::nullopt;
+    }
+    if (qint64(h.line.size()) > kMaxHeaderBytes) return std::nullopt;
+    if (!h.line.empty() && h.line.back() == '\r') h.line.pop_back();
+    if (h.line.rfind("\xEF\xBB\xBF", 0) == 0) h.line.erase(0, 3);  // a UTF-8 byte order mark
+    return h;
+}
+
+void CreateChannels(TRecording& rec, const std::string& header) {
+    std::vector<std::string> fields;
+    SplitDelimited(header, ';', fields);
+    // The channel count: position of the first field "User" (any case) minus 2; without one,
+    // the number of fields minus 3.
+    qint64 n = qint64(fields.size()) - 3;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (QString::fromLatin1(fields[i].data(), qsizetype(fields[i].size())).compare(u"User", Qt::CaseInsensitive) == 0) {
+            n = qint64(i) - 2;
+            break;
+        }
+    if (n < 1) throw KavError(QStringLiteral("The header names no channel"));
+    if (n > kMaxChannels)
+        throw KavError(QStringLiteral("Too many channels: %1 (at most %2)").arg(n).arg(kMaxChannels));
+    std::string codes = fields[0];
+    if (codes.size() < std::size_t(n)) codes.resize(std::size_t(n), '_');
+    for (int i = 0; i < int(n); ++i) {
+        auto ch = std::make_unique<TKanal>(FileText(fields[std::size_t(i) + 2]), codes[std::size_t(i)]);
+        ch->Color = rec.ChannelPalette[std::size_t(i)];
+        rec.Channels.push_back(std::move(ch));
+    }
+}
+
+}  // namespace
 
 bool IsMultiPointName(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
@@ -17,8 +571,164 @@ bool IsDocumentName(const QString& fileName) {
     return dot >= 0 && dot > slash && fileName.mid(dot).toUpper() == u".KRD";
 }
 
-LoadResult LoadFile(TRecording&, const QString&, int, const LoadProgress&) {
-    throw KavError(QStringLiteral("The log reader is not built yet"));
+LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, const LoadProgress& progress) {
+    if (IsMultiPointName(fileName)) return {LoadOutcome::MultiPoint, {}};
+    if (IsDocumentName(fileName)) {
+        rec.DocumentFileName = fileName;
+        return {LoadOutcome::Document, {}};
+    }
+
+    // Nothing of the recording changes until the header is accepted.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
+    const qint64 size = file.size();
+    const std::optional<Header> header = ReadHeader(file, size);
+    file.close();
+    if (!header || header->line.find(';') == std::string::npos) return {LoadOutcome::InvalidFile, Msg(21)};
+
+    const int shownCount = rec.ChannelCount();
+    const std::array<bool, kMaxChannels> shown = rec.ChannelShown;
+
+    rec.DocumentFileName = fileName;
+    Discard(rec);
+    if (progress.begin) progress.begin(Msg(20), Msg(20) + u' ' + fileName);
+
+    try {
+        try {
+            CreateChannels(rec, header->line);
+        } catch (const KavError& e) {
+            throw e.withContext(ContextLine(header->line));
+        }
+        const int n = rec.ChannelCount();
+        if (progress.update) progress.update(0);
+
+        // Ranges: one per core for big files, cut after a line feed.
+        const qint64 data = size - header->dataStart;
+        const int cores = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+        const int ranges = int(std::clamp<qint64>(data / kMinBytesPerWorker, 1, cores));
+        std::vector<qint64> bounds{header->dataStart};
+        for (int k = 1; k < ranges; ++k)
+            bounds.push_back(std::max(bounds.back(), NextLineStart(fileName, header->dataStart + data * k / ranges, size)));
+        bounds.push_back(size);
+
+        std::vector<qint64> lines(static_cast<std::size_t>(ranges), 0);
+        std::vector<std::vector<char>> buffers(static_cast<std::size_t>(ranges));
+        {
+            auto count = [&](int k) {
+                const qint64 a = bounds[std::size_t(k)], b = bounds[std::size_t(k) + 1];
+                buffers[std::size_t(k)] = BlockBuffer(b - a);
+                lines[std::size_t(k)] = CountLines(fileName, a, b, buffers[std::size_t(k)]);
+            };
+            std::vector<std::future<void>> counts;
+            for (int k = 1; k < ranges; ++k) counts.push_back(std::async(std::launch::async, count, k));
+            count(0);
+            for (auto& c : counts) c.get();
+        }
+        std::vector<qint64> base(std::size_t(ranges) + 1, 0);
+        for (int k = 0; k < ranges; ++k) base[std::size_t(k) + 1] = base[std::size_t(k)] + lines[std::size_t(k)];
+        const qint64 total = base.back();
+        if (total > std::numeric_limits<int>::max())
+            throw KavError(QStringLiteral("Too many lines: %1 (at most %2)").arg(total).arg(std::numeric_limits<int>::max()));
+
+        // Exact capacity, not filled: every cell is written before it counts.
+        Shared sh;
+        sh.fileName = fileName;
+        rec.TimeAxis.resize(std::size_t(total));
+        AdviseHugePages(rec.TimeAxis);
+        sh.arrays.channels = n;
+        sh.arrays.times = rec.TimeAxis.data();
+        for (auto& ch : rec.Channels) {
+            ch->Values.resize(std::size_t(total));
+            ch->EventMarks.resize(std::size_t(total));
+            AdviseHugePages(ch->Values);
+            AdviseHugePages(ch->EventMarks);
+            sh.arrays.values.push_back(ch->Values.data());
+            sh.arrays.marks.push_back(ch->EventMarks.data());
+        }
+        TimeOrigin origin(ranges);
+        sh.origin = &origin;
+        std::vector<RangeResult> results(static_cast<std::size_t>(ranges));
+
+        if (ranges == 1) {
+            // One range: read here, and report every 5000 lines.
+            qint64 next = 5000;
+            auto tick = [&](qint64 seen) {
+                if (seen < next || !progress.update) return;
+                next += 5000;
+                progress.update(total > 0 ? double(seen) / double(total) : 1.0);
+            };
+            ReadRange(sh, 0, bounds[0], bounds[1], 0, lines[0], buffers[0], results[0], tick);
+        } else {
+            std::vector<std::thread> pool;
+            std::atomic<int> running{ranges};
+            for (int k = 0; k < ranges; ++k)
+                pool.emplace_back([&, k] {
+                    ReadRange(sh, k, bounds[std::size_t(k)], bounds[std::size_t(k) + 1], base[std::size_t(k)],
+                              lines[std::size_t(k)], buffers[std::size_t(k)], results[std::size_t(k)], {});
+                    running.fetch_sub(1);
+                });
+            // This thread only reports progress, from the caller's thread as the window needs it.
+            while (running.load() > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (progress.update && total > 0) progress.update(double(sh.linesDone.load()) / double(total));
+            }
+            for (auto& t : pool) t.join();
+        }
+
+        // Join the ranges in file order.
+        rec.ViewFrom = 0;
+        rec.ViewTo = 0;
+        Replayer replay(rec, fileName);
+        qint64 count = 0;
+        for (int k = 0; k < ranges; ++k) {
+            const RangeResult& r = results[std::size_t(k)];
+            if (r.end == RangeResult::Abandoned) break;  // an earlier range ended the reading
+            const qint64 from = base[std::size_t(k)];
+            if (r.samples > 0 && from != count) {
+                std::memmove(rec.TimeAxis.data() + count, rec.TimeAxis.data() + from, std::size_t(r.samples) * sizeof(double));
+                for (auto& ch : rec.Channels) {
+                    std::memmove(ch->Values.data() + count, ch->Values.data() + from, std::size_t(r.samples) * sizeof(float));
+                    std::memmove(ch->EventMarks.data() + count, ch->EventMarks.data() + from, std::size_t(r.samples));
+                }
+            }
+            for (const Event& ev : r.events) replay.Run(ev, count);
+            count += r.samples;
+            if (r.end == RangeResult::Error) throw LineError(r.error, count, r.errorLine);
+            if (r.end == RangeResult::Stop) break;
+        }
+        ShrinkTo(rec, count);
+        if (rec.ViewFrom >= rec.ViewTo) {
+            rec.ViewFrom = 0;
+            rec.ViewTo = int(count) - 1;
+        }
+
+        // Channels 8 and 9 named "Res1" and "Res2" are reserved device columns.
+        if (rec.ChannelCount() >= 10 && rec.Channels[8]->DisplayName() == u"Res1" &&
+            rec.Channels[9]->DisplayName() == u"Res2") {
+            DeleteChannel(rec, 9);
+            DeleteChannel(rec, 8);
+        }
+        rec.SelectedChannel = 0;
+        rec.ChannelShown.fill(false);
+        if (rec.ChannelCount() == shownCount) {
+            for (int i = 0; i < shownCount; ++i) {
+                rec.ChannelShown[std::size_t(i)] = shown[std::size_t(i)];
+                if (shown[std::size_t(i)]) rec.SelectedChannel = i;
+            }
+        } else {
+            rec.ChannelShown[0] = true;
+        }
+        makestats(rec, true, graphWidth);
+        rec.Modified = false;
+    } catch (const KavError&) {
+        Discard(rec);
+        throw;
+    } catch (const std::bad_alloc&) {
+        Discard(rec);
+        throw KavError(QStringLiteral("Out of memory while reading \"%1\"").arg(fileName));
+    }
+    return {LoadOutcome::Loaded, {}};
 }
 
 }  // namespace kav

@@ -1,19 +1,365 @@
 #include "io/logwriter.h"
 
 #include "io/logreader.h"
+#include "io/wavefile.h"
+#include "model/datetime.h"
+#include "text/messages.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <limits>
+#include <string>
+#include <thread>
+#include <utility>
+
+// What the file keeps and how (the reader in logreader.cpp undoes each of these):
+// - Channel names are quoted in the header with inner double quotes doubled.
+// - The audio references and the comments of one sample form the trailing text of its data line:
+//   each audio reference ("A" + file name) is a field of its own, the comments follow as ONE
+//   field holding their concatenation (two comments at one sample come back as one). A field
+//   is quoted when the field splitting would alter it (a character <= 32, ';' or '"').
+// - A comment that the trailing text would not give back as a comment (its text begins with
+//   'A', 'E', '#' or a blank) is written as a directive line "#K<sample> <text>" after the "#T"
+//   line. A reader that does not know "#K" stops quietly there, after everything else was read.
+// - Line breaks in names, comments and the title are written as U+2028 (LINE SEPARATOR); the
+//   reader turns them back into line feeds.
 
 namespace kav {
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* TwoDigits(char* p, unsigned v) {
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+    return p + 2;
+}
+
+// Decimal digits of u, at least minDigits of them (leading zeros).
+inline char* UnsignedDigits(char* p, unsigned long long u, int minDigits) {
+    char tmp[24];
+    int k = 0;
+    while (u >= 100) {
+        const unsigned r = unsigned(u % 100);
+        u /= 100;
+        tmp[k++] = kDigitPairs[2 * r + 1];
+        tmp[k++] = kDigitPairs[2 * r];
+    }
+    if (u >= 10) {
+        tmp[k++] = kDigitPairs[2 * u + 1];
+        tmp[k++] = kDigitPairs[2 * u];
+    } else {
+        tmp[k++] = char('0' + u);
+    }
+    while (k < minDigits) tmp[k++] = '0';
+    while (k > 0) *p++ = tmp[--k];
+    return p;
+}
+
+// Line breaks (CR LF, CR, LF) inside a text become U+2028 so that the text stays on its line.
+QString OneLine(const QString& s) {
+    if (!s.contains(u'\r') && !s.contains(u'\n')) return s;
+    QString out = s;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\u2028"));
+    out.replace(u'\r', QChar(0x2028));
+    out.replace(u'\n', QChar(0x2028));
+    return out;
+}
+
+bool NeedsQuotes(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() <= 32 || c == u';' || c == u'"') return true;
+    return false;
+}
+
+QString Quoted(const QString& s) {
+    QString q = s;
+    q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString FieldText(const QString& s) { return NeedsQuotes(s) ? Quoted(s) : s; }
+
+// True when the trailing text of a data line gives this comment back as a comment.
+bool FitsTrailingText(const QString& text) {
+    const QChar c = text.at(0);
+    return c.unicode() > 32 && c != u'A' && c != u'E' && c != u'#';
+}
+
+// A character of the unit-code field that the field splitting would alter becomes '_'.
+char CodeChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u <= 32 || c == ';' || c == '"') ? '_' : c;
+}
+
+struct Trailing {
+    int sample;
+    std::string text;  // UTF-8, without line end
+};
+
+// Formats data lines from..to-1 into out.
+class LineFormatter {
+public:
+    LineFormatter(const TRecording& rec, const std::vector<Trailing>& trailing)
+        : m_rec(rec), m_trailing(trailing) {
+        for (const auto& ch : rec.Channels) m_values.push_back({ch->Values.data(), ch->Values.size()});
+    }
+
+    void Format(int from, int to, std::string& out) const {
+        out.clear();
+        out.reserve(std::size_t(to - from) * (26 + 8 * m_values.size()) + 64);
+        auto t = std::lower_bound(m_trailing.begin(), m_trailing.end(), from,
+                                  [](const Trailing& a, int s) { return a.sample < s; });
+        char line[kLogFieldMax * 2];
+        long long cachedDay = std::numeric_limits<long long>::min();
+        char dateText[16];
+        int dateLen = 0;
+        const double* times = m_rec.TimeAxis.data();
+        for (int j = from; j < to; ++j) {
+            const double tj = times[j];
+            char* p = line;
+            // The date part changes once a day: format it only then.
+            if (tj >= 0 && tj < 2958466.0) {
+                long long day = (long long)tj;
+                long long ms = std::llround((tj - double(day)) * 86400000.0);
+                if (ms >= 86400000) {
+                    ms -= 86400000;
+                    ++day;
+                }
+                if (day != cachedDay) {
+                    cachedDay = day;
+                    dateLen = FormatLogTimestamp(double(day), dateText) - 12;  // "dd.mm.yyyy "
+                }
+                std::memcpy(p, dateText, std::size_t(dateLen));
+                p += dateLen;
+                const unsigned ums = unsigned(ms);
+                p = TwoDigits(p, ums / 3600000);
+                *p++ = ':';
+                p = TwoDigits(p, ums / 60000 % 60);
+                *p++ = ':';
+                p = TwoDigits(p, ums / 1000 % 60);
+                *p++ = ',';
+                p = UnsignedDigits(p, ums % 1000, 3);
+            } else {
+                p += FormatLogTimestamp(tj, p);
+            }
+            *p++ = ';';
+            out.append(line, std::size_t(p - line));
+            for (const auto& [v, size] : m_values) {
+                char* q = line;
+                q += FormatLogValue(std::size_t(j) < size ? v[j] : 0.0f, q);
+                *q++ = ';';
+                out.append(line, std::size_t(q - line));
+            }
+            while (t != m_trailing.end() && t->sample == j) {
+                out += t->text;
+                ++t;
+            }
+            out += '\n';
+        }
+    }
+
+private:
+    const TRecording& m_rec;
+    const std::vector<Trailing>& m_trailing;
+    std::vector<std::pair<const float*, std::size_t>> m_values;
+};
+
+class Output {
+public:
+    explicit Output(const QString& fileName) : m_file(fileName), m_name(fileName) {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw KavError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, m_file.errorString()));
+    }
+    void Write(const std::string& s) {
+        if (s.empty()) return;
+        if (m_file.write(s.data(), qint64(s.size())) != qint64(s.size())) Fail();
+    }
+    void Commit() {
+        if (!m_file.commit()) Fail();
+    }
+
+private:
+    [[noreturn]] void Fail() {
+        const QString why = m_file.errorString();
+        m_file.cancelWriting();
+        throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(m_name, why));
+    }
+    QSaveFile m_file;
+    QString m_name;
+};
+
+}  // namespace
+
+int FormatLogValue(float value, char* out) {
+    const double v = value;
+    if (std::isnan(v)) {
+        std::memcpy(out, "NAN", 3);
+        return 3;
+    }
+    if (std::isinf(v)) {
+        if (v > 0) {
+            std::memcpy(out, "INF", 3);
+            return 3;
+        }
+        std::memcpy(out, "-INF", 4);
+        return 4;
+    }
+    // The comparison is on v itself: every negative value gets three decimals.
+    const int decimals = v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0;
+    static constexpr double kScale[] = {1, 10, 100, 1000};
+    // A float times 10^3 needs at most 31 significant bits: the product is exact, so rounding
+    // it rounds the value itself (exact halves away from zero).
+    const double scaled = v * kScale[decimals];
+    char* p = out;
+    if (std::fabs(scaled) < 9.0e15) {
+        const long long r = (long long)std::round(scaled);
+        unsigned long long u = r < 0 ? 0ULL - (unsigned long long)r : (unsigned long long)r;
+        if (r < 0) *p++ = '-';  // a value that rounds to zero is written without a sign
+        char digits[24];
+        char* e = UnsignedDigits(digits, u, decimals + 1);
+        const int n = int(e - digits);
+        std::memcpy(p, digits, std::size_t(n - decimals));
+        p += n - decimals;
+        if (decimals > 0) {
+            *p++ = ',';
+            std::memcpy(p, digits + n - decimals, std::size_t(decimals));
+            p += decimals;
+        }
+        return int(p - out);
+    }
+    // Beyond 2^53 every float is a whole number: printing it needs no rounding.
+    char buf[kLogFieldMax];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    for (int i = 0; i < n; ++i) out[i] = buf[i] == '.' ? ',' : buf[i];
+    return n;
+}
+
+int FormatLogTimestamp(TDateTime t, char* out) {
+    const DateTimeParts d = DecodeDateTime(t);
+    char* p = out;
+    p = TwoDigits(p, unsigned(d.day));
+    *p++ = '.';
+    p = TwoDigits(p, unsigned(d.month));
+    *p++ = '.';
+    p = UnsignedDigits(p, unsigned(std::max(0, d.year)), 4);
+    *p++ = ' ';
+    p = TwoDigits(p, unsigned(d.hour));
+    *p++ = ':';
+    p = TwoDigits(p, unsigned(d.minute));
+    *p++ = ':';
+    p = TwoDigits(p, unsigned(d.second));
+    *p++ = ',';
+    p = UnsignedDigits(p, unsigned(d.msec), 3);
+    return int(p - out);
+}
 
 SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress) {
     if (rec.ViewFrom == rec.ViewTo) return SaveOutcome::NothingToSave;
     if (IsDocumentName(rec.DocumentFileName)) return SaveOutcome::Document;
+    // After a load that failed the recording is empty; writing it would replace the file that
+    // could not be read by a file without data.
+    if (rec.Channels.empty() || rec.TimeAxis.empty()) return SaveOutcome::NothingToSave;
     WriteLogFile(rec, rec.DocumentFileName, progress);
     rec.Modified = false;
     return SaveOutcome::Saved;
 }
 
-void WriteLogFile(const TRecording&, const QString&, const SaveProgress&) {
-    throw KavError(QStringLiteral("The log writer is not built yet"));
+void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProgress& progress) {
+    if (progress.begin) progress.begin(Msg(24), Msg(24));
+    if (progress.update) progress.update(0);
+
+    const int count = rec.SampleCount();
+    Output file(fileName);
+
+    // Header: codes, " Date;", the quoted names each followed by ";", "User".
+    std::string header;
+    for (const auto& ch : rec.Channels) header += CodeChar(ch->UnitCode);
+    header += " Date;";
+    for (const auto& ch : rec.Channels) header += Quoted(OneLine(ch->Name)).toStdString() + ';';
+    header += "User\n";
+    file.Write(header);
+
+    // Trailing texts and the comments that need their own directive line.
+    std::vector<Trailing> trailing;
+    std::vector<std::pair<int, QString>> ownLines;
+    {
+        std::vector<std::pair<int, QStringList>> fields;  // per sample, in sample order
+        std::vector<std::pair<int, const TWaveFile*>> audio;
+        for (const auto& a : rec.AudioComments)
+            if (a && a->SampleIndex >= 0 && a->SampleIndex < count) audio.emplace_back(a->SampleIndex, a.get());
+        std::stable_sort(audio.begin(), audio.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<std::pair<int, const TDispKommentar*>> comments;
+        for (const auto& c : rec.Comments)
+            if (!c.Text.isEmpty() && c.SampleIndex >= 0 && c.SampleIndex < count) comments.emplace_back(c.SampleIndex, &c);
+        std::stable_sort(comments.begin(), comments.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::size_t ia = 0, ic = 0;
+        while (ia < audio.size() || ic < comments.size()) {
+            const int j = std::min(ia < audio.size() ? audio[ia].first : count,
+                                   ic < comments.size() ? comments[ic].first : count);
+            QStringList f;
+            for (; ia < audio.size() && audio[ia].first == j; ++ia)
+                f << FieldText(OneLine(u'A' + QFileInfo(audio[ia].second->FileName).fileName()));
+            QString joined;
+            for (; ic < comments.size() && comments[ic].first == j; ++ic) {
+                const QString text = OneLine(comments[ic].second->Text);
+                if (FitsTrailingText(text)) joined += text;
+                else ownLines.emplace_back(j, text);
+            }
+            if (!joined.isEmpty()) f << FieldText(joined);
+            if (!f.isEmpty()) trailing.push_back({j, f.join(u';').toStdString()});
+        }
+    }
+
+    // Data lines, formatted in blocks; two blocks at a time on the two cores for long files.
+    const LineFormatter formatter(rec, trailing);
+    constexpr int kBlock = 20000;
+    const bool parallel = count >= 4 * kBlock && std::thread::hardware_concurrency() > 1;
+    std::string current, next;
+    auto report = [&](int from, int to) {
+        if (!progress.update) return;
+        // Every 5000 samples (j mod 5000 = 4999) the fraction j / count.
+        for (int j = from + (4999 - from % 5000 + 5000) % 5000; j < to; j += 5000) progress.update(double(j) / count);
+    };
+    for (int from = 0; from < count;) {
+        const int to = std::min(count, from + kBlock);
+        if (parallel && to < count) {
+            const int to2 = std::min(count, to + kBlock);
+            auto other = std::async(std::launch::async, [&] { formatter.Format(to, to2, next); });
+            formatter.Format(from, to, current);
+            other.get();
+            file.Write(current);
+            report(from, to);
+            file.Write(next);
+            report(to, to2);
+            from = to2;
+        } else {
+            formatter.Format(from, to, current);
+            file.Write(current);
+            report(from, to);
+            from = to;
+        }
+    }
+
+    // Edge criteria, view range, title, and the comments of their own.
+    std::string tail;
+    for (int k = 0; k < rec.ChannelCount(); ++k)
+        tail += "#C" + std::to_string(k) + ' ' + OneLine(rec.Channels[std::size_t(k)]->StatParamsText()).toStdString() + '\n';
+    tail += "#R" + std::to_string(rec.ViewFrom) + ' ' + std::to_string(rec.ViewTo) + '\n';
+    tail += "#T" + OneLine(rec.Title).toStdString() + '\n';
+    for (const auto& [j, text] : ownLines) tail += "#K" + std::to_string(j) + ' ' + text.toStdString() + '\n';
+    file.Write(tail);
+    file.Commit();
 }
 
 }  // namespace kav

@@ -17,7 +17,7 @@ struct SaveProgress {
 
 enum class SaveOutcome {
     Saved,          // written to DocumentFileName; Modified is now false
-    NothingToSave,  // ViewFrom == ViewTo (no recording): nothing happened
+    NothingToSave,  // ViewFrom == ViewTo, or no channels or samples (no recording): nothing happened
     Document,       // a ".KRD" name: handed to the document writer, which writes nothing
 };
 
@@ -28,5 +28,14 @@ SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress = {});
 
 // Writes the log text of rec to fileName (atomically, as above). Throws KavError on failure.
 void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProgress& progress = {});
+
+// The pieces of a data line, shared with the generator of large logs. Both write into `out`
+// (at least kLogFieldMax bytes) and return the number of bytes written; no terminator.
+constexpr int kLogFieldMax = 64;
+// A value with 3, 2, 1 or 0 decimals chosen by comparing v with 10, 100 and 1000, rounded half
+// away from zero, decimal comma ("1,500", "12,35", "123,5", "1235").
+int FormatLogValue(float v, char* out);
+// "dd.mm.yyyy hh:nn:ss,zzz" (without the closing semicolon).
+int FormatLogTimestamp(TDateTime t, char* out);
 
 }  // namespace kav

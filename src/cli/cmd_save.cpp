@@ -1,0 +1,45 @@
+// kavsoft-cli save: a log written again with the viewer's Save.
+#include "recordingcli.h"
+
+#include "io/logwriter.h"
+
+namespace kav::cli {
+namespace {
+
+int RunSave(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    if (!ParseOrHelp(p, args, SaveCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 2, SaveCommand());
+    TRecording rec;
+    if (!LoadForCommand(rec, pos[0], 1000, io)) return ExitFailed;
+    rec.DocumentFileName = pos[1];
+    try {
+        switch (SaveRecording(rec)) {
+        case SaveOutcome::Saved: return ExitOk;
+        case SaveOutcome::NothingToSave:
+            io.err << pos[0] << ": nothing to save (the recording has fewer than two samples)\n";
+            return ExitFailed;
+        case SaveOutcome::Document:
+            io.err << pos[1] << ": nothing written (a .KRD document holds nothing)\n";
+            return ExitFailed;
+        }
+    } catch (const KavError& e) {
+        io.err << e.message() << "\n";
+    }
+    return ExitFailed;
+}
+
+}  // namespace
+
+const Command& SaveCommand() {
+    static const Command c{"save", "LOG OUT   load a log and write it with the viewer's Save",
+                           "Usage: kavsoft-cli save LOG OUT\n"
+                           "Loads LOG and writes it to OUT with the viewer's Save: the same log format with the\n"
+                           "edge criteria, the view range and the title as directive lines. OUT is replaced only\n"
+                           "when everything was written.\n"
+                           "Exit status: 0 success, 1 the file was refused or could not be written, 2 wrong usage.\n",
+                           RunSave};
+    return c;
+}
+
+}  // namespace kav::cli

@@ -1,0 +1,100 @@
+// kavsoft-cli stats: the statistics the viewer shows for a view of a log.
+#include "recordingcli.h"
+
+#include "model/viewstats.h"
+
+#include <QJsonArray>
+
+namespace kav::cli {
+namespace {
+
+QJsonObject ParamsJson(const TKanalStatParams& p) {
+    return QJsonObject{{QStringLiteral("FromIndex"), p.FromIndex},
+                       {QStringLiteral("ToIndex"), p.ToIndex},
+                       {QStringLiteral("MarkSlots"), p.MarkSlots},
+                       {QStringLiteral("Threshold"), JsonNumber(p.Threshold)},
+                       {QStringLiteral("Kind"), int(p.Kind)}};
+}
+
+int RunStats(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    AddViewOptions(p);
+    p.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("graph width"), QStringLiteral("W")));
+    p.addOption(QCommandLineOption(QStringLiteral("kind"), QStringLiteral("edge criterion"), QStringLiteral("K")));
+    p.addOption(QCommandLineOption(QStringLiteral("threshold"), QStringLiteral("edge threshold"), QStringLiteral("T")));
+    p.addOption(QCommandLineOption(QStringLiteral("all")));
+    if (!ParseOrHelp(p, args, StatsCommand(), io)) return ExitOk;
+    const QString path = Positionals(p, 1, StatsCommand()).at(0);
+    const int width = ParseIntOption(p, QStringLiteral("width"), 1000);
+    if (width < 1) throw UsageError{QStringLiteral("--width must be at least 1")};
+    const bool setKind = p.isSet(QStringLiteral("kind"));
+    const bool setThreshold = p.isSet(QStringLiteral("threshold"));
+    const int kind = ParseIntOption(p, QStringLiteral("kind"), 0);
+    if (setKind && (kind < 0 || kind > 3)) throw UsageError{QStringLiteral("--kind must be 0, 1, 2 or 3")};
+    const double threshold = ParseDoubleOption(p, QStringLiteral("threshold"), 0);
+
+    TRecording rec;
+    if (!LoadForCommand(rec, path, width, io)) return ExitFailed;
+    if (!ApplyViewOptions(p, rec, io, true)) return ExitFailed;
+    for (auto& ch : rec.Channels) {
+        if (setKind) ch->StatParams.Kind = TFlankenSchwellenArt(kind);
+        if (setThreshold) ch->StatParams.Threshold = threshold;
+    }
+    try {
+        makestats(rec, p.isSet(QStringLiteral("all")), width);
+    } catch (const KavError& e) {
+        QString m = e.message();
+        m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        io.err << m << "\n";
+        return ExitFailed;
+    }
+
+    QJsonArray channels;
+    for (const auto& ch : rec.Channels) {
+        const TKanalstats& s = ch->Stats;
+        QJsonArray hist, marks;
+        for (auto h : s.Histogram) hist.append(h);
+        for (std::size_t k = 0; k < s.EdgeMarks.size(); ++k)
+            if (s.EdgeMarks[k]) marks.append(qint64(k));
+        QJsonObject stats{{QStringLiteral("Minimum"), JsonNumber(s.Minimum)},
+                          {QStringLiteral("Maximum"), JsonNumber(s.Maximum)},
+                          {QStringLiteral("Mean"), JsonNumber(s.Mean)},
+                          {QStringLiteral("StdDev"), JsonNumber(s.StdDev)},
+                          {QStringLiteral("Percentile95"), JsonNumber(s.Percentile95)},
+                          {QStringLiteral("BinWidth"), JsonNumber(s.BinWidth)},
+                          {QStringLiteral("EdgesPerHour"), JsonNumber(s.EdgesPerHour)},
+                          {QStringLiteral("MeanPeak"), JsonNumber(s.MeanPeak)},
+                          {QStringLiteral("Histogram"), hist},
+                          {QStringLiteral("EdgeMarks"), marks},
+                          {QStringLiteral("Params"), ParamsJson(s.Params)}};
+        channels.append(QJsonObject{{QStringLiteral("Name"), ch->Name},
+                                    {QStringLiteral("StatsValid"), ch->StatsValid},
+                                    {QStringLiteral("SampleInterval"), JsonNumber(ch->SampleInterval)},
+                                    {QStringLiteral("Stats"), stats},
+                                    {QStringLiteral("StatParams"), ParamsJson(ch->StatParams)}});
+    }
+    PrintJson(io, QJsonObject{{QStringLiteral("Channels"), channels}});
+    return ExitOk;
+}
+
+}  // namespace
+
+const Command& StatsCommand() {
+    static const Command c{
+        "stats", "LOG [--from I --to J] [--width W] [--kind K --threshold T] [--all]   statistics of a view (JSON)",
+        "Usage: kavsoft-cli stats LOG [--from I --to J] [--width W] [--kind K --threshold T] [--all] [--show LIST]\n"
+        "Loads LOG and brings the statistics up to date as the viewer does for its visible range and a\n"
+        "graph W pixels wide; prints them per channel as JSON.\n"
+        "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
+        "  --width W          graph width in pixels (default 1000)\n"
+        "  --kind K           edge criterion of every channel: 0 abs. increment, 1 rel. increment,\n"
+        "                     2 slope, 3 abs. threshold\n"
+        "  --threshold T      edge threshold of every channel\n"
+        "  --show LIST        channels to compute: 'all' or indices such as 0,2,3 (default all)\n"
+        "  --all              every channel, as with the edge display on\n"
+        "Exit status: 0 success, 1 the file was refused (the message is printed), 2 wrong usage.\n",
+        RunStats};
+    return c;
+}
+
+}  // namespace kav::cli

@@ -1,0 +1,416 @@
+#include "io/logparse.h"
+
+#include "io/delimited.h"
+#include "model/datetime.h"
+
+#include <QStringDecoder>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kav::logparse {
+namespace {
+
+inline bool Blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Copy(s, index, count) with a 0-based index: shorter or empty near the end.
+inline std::string_view Copy(std::string_view s, std::size_t index, std::size_t count) {
+    if (index >= s.size()) return {};
+    return s.substr(index, count);
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// 10^-k rounded to double. For m < 2^24 and k <= 8, float(m * 10^-k) equals float(m / 10^k):
+// m / 10^k is never a float rounding midpoint (a dyadic m / 10^k has at most 24 significant
+// bits), and it lies at least 2^-35 (relative) away from every midpoint, while the product is
+// within 2^-52 of it. The multiplication saves the division in the hot loop.
+constexpr double kInvPow10[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+
+// float(m / 10^frac) with the quotient rounded to double first; m <= 2^53, frac <= 22.
+inline float DecimalToFloat(std::uint64_t m, int frac, bool neg) {
+    double d;
+    if (m < (1u << 24) && frac <= 8) d = double(m) * kInvPow10[frac];
+    else d = double(m) / kPow10[frac];
+    const float f = float(neg ? -d : d);
+    return std::isinf(f) ? 0.0f : f;  // a number beyond the float range is not a usable value
+}
+
+float ToFloat(double d) {
+    const float f = float(d);
+    return std::isinf(f) ? 0.0f : f;  // a number beyond the float range is not a usable value
+}
+
+// The slow way for numbers with many digits: the cleaned text through from_chars.
+float ParseValueSlow(std::string_view field) {
+    std::string clean;
+    clean.reserve(field.size());
+    for (char c : field) {
+        if (c == ',') c = '.';
+        if (IsDigit(c) || c == '-' || c == '.') clean += c;
+    }
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), d, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != clean.data() + clean.size()) return 0.0f;
+    return ToFloat(d);
+}
+
+bool ReadNumber(std::string_view s, int& out, QString& error) {
+    if (ParseInt(s, out)) return true;
+    error = InvalidIntegerText(s);
+    return false;
+}
+
+}  // namespace
+
+bool ParseInt(std::string_view s, int& out) {
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    if (i >= s.size()) return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (!IsDigit(s[i])) return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (neg) v = -v;
+    if (v > std::numeric_limits<int>::max()) return false;
+    out = int(v);
+    return true;
+}
+
+QString InvalidIntegerText(std::string_view s) { return QStringLiteral("\"%1\" is an invalid integer").arg(DecodeText(s)); }
+
+float ParseValue(std::string_view field) {
+    // One pass over the field as if it were cleaned: '-' only in front, one decimal point,
+    // at least one digit. Up to 19 significant digits are gathered in an integer; with at most
+    // 2^53 and 22 decimals one division by an exact power of ten rounds correctly.
+    std::uint64_t m = 0;
+    int sig = 0, frac = 0, kept = 0;
+    bool neg = false, point = false, digit = false, valid = true;
+    for (const char c : field) {
+        if (IsDigit(c)) {
+            digit = true;
+            ++kept;
+            if (m == 0 && c == '0') {
+                if (point) ++frac;
+                continue;
+            }
+            if (sig == 19) return ParseValueSlow(field);
+            m = m * 10 + std::uint64_t(c - '0');
+            ++sig;
+            if (point) ++frac;
+        } else if (c == '.' || c == ',') {
+            valid &= !point;
+            point = true;
+            ++kept;
+        } else if (c == '-') {
+            if (kept == 0) neg = true;
+            else valid = false;
+            ++kept;
+        }
+    }
+    if (!valid || !digit) return 0.0f;
+    if (m > (std::uint64_t(1) << 53) || frac > 22) return ParseValueSlow(field);
+    return DecimalToFloat(m, frac, neg);
+}
+
+QString DecodeText(std::string_view bytes) {
+    bool ascii = true;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    if (ascii) return QString::fromLatin1(view);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(view);
+    if (!utf8.hasError()) return s;
+    return QString::fromLatin1(view);
+}
+
+FieldCursor::FieldCursor(std::string_view line) : m_p(line.data()), m_e(line.data() + line.size()) {
+    while (m_p < m_e && Blank(*m_p)) ++m_p;
+}
+
+bool FieldCursor::Next(std::string_view& field, bool& quoted) {
+    if (m_p >= m_e) return false;
+    if (m_notFirst && *m_p == ';') ++m_p;
+    while (m_p < m_e && Blank(*m_p)) ++m_p;
+    quoted = false;
+    field = {};
+    if (m_p < m_e) {
+        if (*m_p == '"') {
+            quoted = true;
+            return true;
+        }
+        const char* s = m_p;
+        while (m_p < m_e && !Blank(*m_p) && *m_p != ';') ++m_p;
+        field = std::string_view(s, std::size_t(m_p - s));
+    }
+    // At the end of the line after a semicolon: the trailing empty field.
+    while (m_p < m_e && Blank(*m_p)) ++m_p;
+    m_notFirst = true;
+    return true;
+}
+
+bool LineParser::ParseTimestamp(std::string_view date, std::string_view time, double& out, QString& error) {
+    // The seven numbers are read in order (day, month, year, hours, minutes, seconds, tenths);
+    // the first unreadable one is the error. Then the date and the time must be valid.
+    const bool cached = m_haveDay && date.size() == m_dateKeyLen && std::memcmp(date.data(), m_dateKey, m_dateKeyLen) == 0;
+    int day = 0, month = 0, year = 0;
+    if (!cached && (!ReadNumber(Copy(date, 0, 2), day, error) || !ReadNumber(Copy(date, 3, 2), month, error) ||
+                    !ReadNumber(Copy(date, 6, 4), year, error)))
+        return false;
+    int h, mi, s, tenths;
+    const char* t = time.data();
+    if (time.size() >= 10 && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[3]) && IsDigit(t[4]) && IsDigit(t[6]) &&
+        IsDigit(t[7]) && IsDigit(t[9])) {
+        h = (t[0] - '0') * 10 + (t[1] - '0');
+        mi = (t[3] - '0') * 10 + (t[4] - '0');
+        s = (t[6] - '0') * 10 + (t[7] - '0');
+        tenths = t[9] - '0';
+    } else if (!ReadNumber(Copy(time, 0, 2), h, error) || !ReadNumber(Copy(time, 3, 2), mi, error) ||
+               !ReadNumber(Copy(time, 6, 2), s, error) || !ReadNumber(Copy(time, 9, 1), tenths, error)) {
+        return false;
+    }
+    double dayNumber = m_day;
+    if (!cached) {
+        if (!TryEncodeDate(year, month, day, dayNumber)) {
+            error = QStringLiteral("\"%1\" is not a valid date").arg(DecodeText(date));
+            return false;
+        }
+        if (date.size() <= sizeof m_dateKey) {
+            std::memcpy(m_dateKey, date.data(), date.size());
+            m_dateKeyLen = date.size();
+            m_day = dayNumber;
+            m_haveDay = true;
+        }
+    }
+    double fraction = 0;
+    if (!TryEncodeTime(h, mi, s, tenths * 100, fraction)) {
+        error = QStringLiteral("\"%1\" is not a valid time").arg(DecodeText(time));
+        return false;
+    }
+    out = dayNumber >= 0 ? dayNumber + fraction : dayNumber - fraction;
+    return true;
+}
+
+LineResult LineParser::Classify(std::string_view line) const {
+    LineResult r;
+    if (line.size() >= 2 && line[0] == '#') r.kind = LineKind::Directive;
+    else if (std::memchr(line.data(), ',', line.size()) == nullptr) r.kind = LineKind::Skip;
+    else if (!IsDigit(line[0])) r.kind = LineKind::Stop;
+    else r.kind = LineKind::Data;
+    return r;
+}
+
+LineResult LineParser::Parse(std::string_view line, float* values, const char* readable) {
+    LineResult r = Classify(line);
+    if (r.kind != LineKind::Data) return r;
+    if (ParseHot(line, values, r, readable ? readable : line.data() + line.size())) return r;
+    if (!ParseFast(line, values, r)) {
+        r = LineResult{};
+        r.kind = LineKind::Data;
+        FinishGeneral(line, values, r);
+    }
+    return r;
+}
+
+LineResult LineParser::ParseGeneral(std::string_view line, float* values) {
+    LineResult r = Classify(line);
+    if (r.kind == LineKind::Data) FinishGeneral(line, values, r);
+    return r;
+}
+
+namespace {
+
+// A plain value field at p: an optional '-', digits with at most one decimal comma or point, at
+// least one digit, ended by ';' within the line. On success p moves past the ';'.
+inline bool PlainValue(const char*& p, const char* e, float& out) {
+    const char* q = p;
+    bool neg = false;
+    if (q < e && *q == '-') {
+        neg = true;
+        ++q;
+    }
+    std::uint64_t m = 0;
+    int digits = 0, frac = 0;
+    bool point = false;
+    for (; q < e; ++q) {
+        const unsigned d = unsigned(static_cast<unsigned char>(*q)) - '0';
+        if (d < 10) {
+            m = m * 10 + d;
+            ++digits;
+            frac += point;
+        } else if ((*q == ',' || *q == '.') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    // At most 15 digits stay below 2^53: one division by a power of ten rounds correctly.
+    if (digits == 0 || digits > 15 || q >= e || *q != ';') return false;
+    out = DecimalToFloat(m, frac, neg);
+    p = q + 1;
+    return true;
+}
+
+// The same for fields of up to 8 digits, without a branch per character: 16 bytes are
+// classified at once (digits, separators, the ';'), the digits are combined in one word.
+// Needs 16 readable bytes at p (the line may end earlier: the ';' must lie within it).
+inline bool PlainValueSse(const char*& p, const char* e, const char* readable, float& out) {
+#if defined(__SSE2__)
+    if (readable - p < 16) return false;
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned semi = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(';'))));
+    if (semi == 0) return false;
+    const unsigned len = unsigned(__builtin_ctz(semi));
+    if (p + len >= e) return false;
+    const unsigned digit = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)))));
+    const unsigned sep = unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), _mm_cmpeq_epi8(b, _mm_set1_epi8('.')))));
+    const unsigned start = *p == '-' ? 1u : 0u;
+    const unsigned body = ((1u << len) - 1) & ~((1u << start) - 1);
+    const unsigned d = digit & body, s = sep & body;
+    if (d == 0 || ((d | s) != body) || (s & (s - 1)) != 0) return false;
+    const unsigned count = len - start - (s ? 1u : 0u);
+    if (count > 8) return false;
+    std::uint64_t x;
+    std::memcpy(&x, p + start, 8);
+    int frac = 0;
+    if (s) {
+        const unsigned at = unsigned(__builtin_ctz(s)) - start;  // the separator, relative to x
+        const std::uint64_t below = at >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * at)) - 1;
+        x = (x & below) | ((x >> 8) & ~below);
+        frac = int(len - 1 - unsigned(__builtin_ctz(s)));
+    }
+    // Digit values in the first `count` bytes (first byte = leading digit); no borrow reaches
+    // them, as every digit byte is at least '0'. Leading zero bytes make eight digits.
+    x -= 0x3030303030303030ULL;
+    if (count < 8) x = (x & ((std::uint64_t(1) << (8 * count)) - 1)) << (8 * (8 - count));
+    x = (x & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+    x = (x & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+    x = (x & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
+    out = DecimalToFloat(x, frac, start != 0);
+    p += len + 1;
+    return true;
+#else
+    (void)p, (void)e, (void)readable, (void)out;
+    return false;
+#endif
+}
+
+}  // namespace
+
+// "dd.mm.yyyy hh:nn:ss,t...;v;v;...;" with a date seen before, plain numbers (digits, one
+// decimal comma or point, a leading minus) each ended by a semicolon, nothing after the last.
+// Anything else is left to ParseFast.
+bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r, const char* readable) {
+    const char* p = line.data();
+    const char* const e = p + line.size();
+    if (line.size() < 22 || !m_haveDay || m_dateKeyLen != 10 || p[10] != ' ' || std::memcmp(p, m_dateKey, 10) != 0)
+        return false;
+    const char* t = p + 11;
+    if (!IsDigit(t[0]) || !IsDigit(t[1]) || !IsDigit(t[3]) || !IsDigit(t[4]) || !IsDigit(t[6]) || !IsDigit(t[7]) ||
+        !IsDigit(t[9]) || Blank(t[2]) || t[2] == ';' || Blank(t[5]) || t[5] == ';' || Blank(t[8]) || t[8] == ';')
+        return false;
+    const int h = (t[0] - '0') * 10 + (t[1] - '0');
+    const int mi = (t[3] - '0') * 10 + (t[4] - '0');
+    const int s = (t[6] - '0') * 10 + (t[7] - '0');
+    if (h > 23 || mi > 59 || s > 59) return false;
+    const int ms = ((h * 60 + mi) * 60 + s) * 1000 + (t[9] - '0') * 100;
+    // The rest of the time field (further digits are ignored), up to its semicolon.
+    p = t + 10;
+    while (p < e && static_cast<unsigned char>(*p) > 32 && *p != ';') ++p;
+    if (p >= e || *p != ';') return false;
+    ++p;
+    for (int i = 0; i < m_n; ++i) {
+        if (!PlainValueSse(p, e, readable, values[i]) && !PlainValue(p, e, values[i])) return false;
+    }
+    if (p != e) return false;  // trailing text
+    const double fraction = double(ms) / 86400000.0;
+    r.time = m_day >= 0 ? m_day + fraction : m_day - fraction;
+    return true;
+}
+
+bool LineParser::ParseFast(std::string_view line, float* values, LineResult& r) {
+    FieldCursor c(line);
+    std::string_view date, time, f;
+    bool q = false;
+    // Fewer than n + 2 fields end the reading before the timestamp is looked at.
+    if (!c.Next(date, q) || q) return q ? false : (r.kind = LineKind::Stop, true);
+    if (!c.Next(time, q) || q) return q ? false : (r.kind = LineKind::Stop, true);
+    for (int i = 0; i < m_n; ++i) {
+        if (!c.Next(f, q)) {
+            r.kind = LineKind::Stop;
+            return true;
+        }
+        if (q) return false;
+        values[i] = ParseValue(f);
+    }
+    char first = 0;
+    while (c.Next(f, q)) {
+        if (q) return false;
+        if (!first && !f.empty()) first = f[0];
+    }
+    if (!ParseTimestamp(date, time, r.time, r.error)) {
+        r.kind = LineKind::Error;
+        return true;
+    }
+    r.mark = first == 'E';
+    r.trailing = first != 0 && first != 'E' && first != '#';
+    return true;
+}
+
+void LineParser::FinishGeneral(std::string_view line, float* values, LineResult& r) {
+    SplitDelimited(line, ';', m_fields);
+    if (m_fields.size() < std::size_t(m_n) + 2) {
+        r.kind = LineKind::Stop;
+        return;
+    }
+    for (int i = 0; i < m_n; ++i) values[i] = ParseValue(m_fields[std::size_t(i) + 2]);
+    if (!ParseTimestamp(m_fields[0], m_fields[1], r.time, r.error)) {
+        r.kind = LineKind::Error;
+        return;
+    }
+    const std::string text = JoinTrailing(m_fields, std::size_t(m_n) + 2);
+    const char first = text.empty() ? 0 : text[0];
+    r.mark = first == 'E';
+    r.trailing = first != 0 && first != 'E' && first != '#';
+}
+
+std::vector<std::string> TrailingFields(std::string_view line, int channels) {
+    std::vector<std::string> fields;
+    SplitDelimited(line, ';', fields);
+    const std::size_t from = std::size_t(channels) + 2;
+    if (fields.size() <= from) return {};
+    return std::vector<std::string>(fields.begin() + std::ptrdiff_t(from), fields.end());
+}
+
+std::string JoinTrailing(const std::vector<std::string>& fields, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t k = from; k < std::min(to, fields.size()); ++k) {
+        text += fields[k];
+        text += ' ';
+    }
+    std::size_t a = 0, b = text.size();
+    while (a < b && Blank(text[a])) ++a;
+    while (b > a && Blank(text[b - 1])) --b;
+    return text.substr(a, b - a);
+}
+
+std::string TrailingText(std::string_view line, int channels) { return JoinTrailing(TrailingFields(line, channels), 0); }
+
+}  // namespace kav::logparse
