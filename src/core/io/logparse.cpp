@@ -10,6 +10,8 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -286,7 +288,7 @@ inline bool PlainValueSse(const char*& p, const char* e, const char* readable, f
     const unsigned d = digit & body, s = sep & body;
     if (d == 0 || ((d | s) != body) || (s & (s - 1)) != 0) return false;
     const unsigned count = len - start - (s ? 1u : 0u);
-    if (count > 8) return false;
+    if (count + (s ? 1u : 0u) > 8) return false;  // digits and separator within the 8 bytes read
     std::uint64_t x;
     std::memcpy(&x, p + start, 8);
     int frac = 0;
@@ -410,6 +412,23 @@ std::string JoinTrailing(const std::vector<std::string>& fields, std::size_t fro
     while (b > a && Blank(text[b - 1])) --b;
     return text.substr(a, b - a);
 }
+
+namespace {
+std::atomic<int> g_maxRanges{0};
+std::atomic<long long> g_minRangeBytes{8LL << 20};
+}  // namespace
+
+void SetRangeSplitting(int maxRanges, long long minBytes) {
+    g_maxRanges = maxRanges;
+    g_minRangeBytes = minBytes > 0 ? minBytes : 8LL << 20;
+}
+
+int MaxRanges() {
+    const int m = g_maxRanges.load();
+    return m > 0 ? m : int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+}
+
+long long MinRangeBytes() { return g_minRangeBytes.load(); }
 
 std::string TrailingText(std::string_view line, int channels) { return JoinTrailing(TrailingFields(line, channels), 0); }
 

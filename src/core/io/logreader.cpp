@@ -49,8 +49,10 @@ constexpr qint64 kMaxHeaderBytes = 1 << 20;       // longer: not a log header
 constexpr std::size_t kMaxLineBytes = 64u << 20;  // longer: not a log line
 constexpr qint64 kBlockBytes = 1 << 20;
 constexpr std::size_t kPadBytes = 64;  // behind the data of a block: the parser reads ahead
-constexpr qint64 kMinBytesPerWorker = 8 << 20;
 constexpr int kContextChars = 1000;  // of a line quoted in an error message
+
+// Read buffers need no zeroing: every byte is read into before it is looked at.
+using CharVec = std::vector<char, DefaultInitAllocator<char>>;
 
 QString ContextLine(std::string_view line) {
     QString s = DecodeText(line.substr(0, std::min<std::size_t>(line.size(), kContextChars * 4)));
@@ -77,7 +79,7 @@ QString FileText(std::string_view bytes) {
 // CR) is not part of a line; a last line without LF counts.
 class LineSource {
 public:
-    LineSource(const QString& fileName, qint64 begin, qint64 end, std::vector<char>& buf)
+    LineSource(const QString& fileName, qint64 begin, qint64 end, CharVec& buf)
         : m_file(fileName), m_pos(begin), m_end(end), m_buf(buf) {
         if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(begin)) ThrowReadError(m_file);
     }
@@ -134,7 +136,7 @@ private:
     QFile m_file;
     qint64 m_pos;
     qint64 m_end;
-    std::vector<char>& m_buf;
+    CharVec& m_buf;
     std::size_t m_head = 0;
     std::size_t m_tail = 0;
 };
@@ -160,7 +162,7 @@ qint64 CountNewlines(const char* p, std::size_t n) {
 }
 
 // Number of lines in [begin, end): line feeds, plus one for a last line without one.
-qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, std::vector<char>& buf) {
+qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, CharVec& buf) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(begin)) ThrowReadError(f);
     qint64 lines = 0, pos = begin;
@@ -176,8 +178,8 @@ qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, std::vector
     return lines + (last != '\n' ? 1 : 0);
 }
 
-std::vector<char> BlockBuffer(qint64 rangeBytes) {
-    std::vector<char> buf;
+CharVec BlockBuffer(qint64 rangeBytes) {
+    CharVec buf;
     buf.resize(std::size_t(std::min(kBlockBytes, std::max<qint64>(rangeBytes, 1))) + kPadBytes);
     return buf;
 }
@@ -186,7 +188,7 @@ std::vector<char> BlockBuffer(qint64 rangeBytes) {
 qint64 NextLineStart(const QString& fileName, qint64 pos, qint64 end) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(pos - 1)) ThrowReadError(f);
-    std::vector<char> buf(1 << 16);
+    CharVec buf(1 << 16);
     qint64 at = pos - 1;
     while (at < end) {
         const qint64 got = f.read(buf.data(), std::min<qint64>(qint64(buf.size()), end - at));
@@ -281,7 +283,7 @@ struct Shared {
 };
 
 // Parses range k, whose samples go to arrays from index `base` on (at most `capacity` of them).
-void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 capacity, std::vector<char>& buf,
+void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 capacity, CharVec& buf,
                RangeResult& res, const std::function<void(qint64)>& tick) {
     const int n = sh.arrays.channels;
     LineParser parser(n);
@@ -510,7 +512,7 @@ struct Header {
 // longer than it (then it is no log).
 std::optional<Header> ReadHeader(QFile& f, qint64 size) {
     Header h;
-    std::vector<char> buf(1 << 16);
+    CharVec buf(1 << 16);
     for (;;) {
         const qint64 got = f.read(buf.data(), qint64(buf.size()));
         if (got < 0) ThrowReadError(f);
@@ -605,15 +607,14 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
 
         // Ranges: one per core for big files, cut after a line feed.
         const qint64 data = size - header->dataStart;
-        const int cores = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-        const int ranges = int(std::clamp<qint64>(data / kMinBytesPerWorker, 1, cores));
+        const int ranges = int(std::clamp<qint64>(data / MinRangeBytes(), 1, MaxRanges()));
         std::vector<qint64> bounds{header->dataStart};
         for (int k = 1; k < ranges; ++k)
             bounds.push_back(std::max(bounds.back(), NextLineStart(fileName, header->dataStart + data * k / ranges, size)));
         bounds.push_back(size);
 
         std::vector<qint64> lines(static_cast<std::size_t>(ranges), 0);
-        std::vector<std::vector<char>> buffers(static_cast<std::size_t>(ranges));
+        std::vector<CharVec> buffers(static_cast<std::size_t>(ranges));
         {
             auto count = [&](int k) {
                 const qint64 a = bounds[std::size_t(k)], b = bounds[std::size_t(k) + 1];

@@ -18,6 +18,8 @@ int Le16(const char* p) {
     return int(qint16(quint16(u[0]) | (quint16(u[1]) << 8)));
 }
 
+constexpr long long kMaxEnvelopeCells = 100LL * 3600 * 24;  // a day of sound
+
 }  // namespace
 
 TRIFFchunk::TRIFFchunk(QIODevice& file) {
@@ -80,9 +82,16 @@ TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime) : StartTime(s
 void TWaveFile::BuildEnvelope() {
     const double rate = Chunk.SampleRate;
     const long long last = (long long)Chunk.Samples.size() - 1;
-    const long long cells = std::llrint(std::nearbyint(double(last) / rate / 0.01));
+    const double cellCount = std::nearbyint(double(last) / rate / 0.01);
     Envelope.clear();
-    if (cells <= 0) return;
+    if (!(cellCount > 0)) return;
+    // One cell per 10 ms: a damaged header with a tiny rate would ask for gigabytes.
+    if (cellCount > double(kMaxEnvelopeCells))
+        throw KavError(QStringLiteral("TRiffChunk: %1 samples at %2 Hz is too long a sound (more than %3 hours)")
+                           .arg(Chunk.Samples.size())
+                           .arg(Chunk.SampleRate)
+                           .arg(kMaxEnvelopeCells / 360000));
+    const long long cells = (long long)cellCount;
     Envelope.resize(std::size_t(cells), 0.0);
     const int* s = Chunk.Samples.data();
     for (long long k = 0; k < cells; ++k) {

@@ -1,0 +1,399 @@
+#include "io/logparse.h"
+#include "io/logreader.h"
+#include "io/wavefile.h"
+#include "model/datetime.h"
+#include "testutil.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+using namespace kav;
+
+namespace {
+
+// An 8-bit mono sound file of n samples at rate Hz.
+QByteArray Wave(int n, int rate = 8000) {
+    QByteArray data(n, char(128));
+    for (int i = 0; i < n; ++i) data[i] = char(128 + int(100 * std::sin(i * 0.3)));
+    auto le32 = [](std::uint32_t v) {
+        QByteArray b;
+        for (int k = 0; k < 4; ++k) b += char((v >> (8 * k)) & 0xff);
+        return b;
+    };
+    QByteArray w = "RIFF" + le32(std::uint32_t(36 + n)) + "WAVEfmt " + le32(16);
+    const char fmt[] = {1, 0, 1, 0};
+    w += QByteArray(fmt, 4) + le32(std::uint32_t(rate)) + le32(std::uint32_t(rate));
+    const char tail[] = {1, 0, 8, 0};
+    w += QByteArray(tail, 4) + "data" + le32(std::uint32_t(n)) + data;
+    return w;
+}
+
+struct Loaded {
+    QTemporaryDir dir;
+    TRecording rec;
+    LoadResult result;
+    QString error;  // the message of a load that threw
+
+    void Load(const QByteArray& text, const QString& name = QStringLiteral("log.txt")) {
+        const QString path = kavtest::WriteFile(dir, name, text);
+        error.clear();
+        try {
+            result = LoadFile(rec, path, 500);
+        } catch (const KavError& e) {
+            error = e.message();
+        }
+    }
+    TKanal& ch(int i) { return *rec.Channels[std::size_t(i)]; }
+};
+
+const QByteArray kTwoChannels = "BB Date;X;Y;User\n";
+
+QByteArray Line(const char* time, const char* rest) {
+    return QByteArray("05.03.2012 ") + time + ";" + rest + "\n";
+}
+
+}  // namespace
+
+TEST(LogReader, HeaderGivesChannelsNamesAndUnits) {
+    const struct {
+        const char* header;
+        std::vector<const char*> names;
+        const char* codes;
+    } cases[] = {
+        {"BBE;Date;X;Y;Z;User;Res", {"X", "Y", "Z"}, "BBE"},
+        {"BB;Date;X;Y;Z", {"X", "Y"}, "BB"},  // no "User": fields - 3
+        {"B;Date;X;Y;User", {"X", "Y"}, "B_"},  // short code field padded with '_'
+        {"BE Date;\"X Achse\";\"Say \"\"hi\"\"\";user;more", {"X Achse", "Say \"hi\""}, "BE"},
+        {"\xEF\xBB\xBF" "U Date;K\xC3\xB6rper;User", {"Körper"}, "U"},  // byte order mark, UTF-8
+        {"U Date;K\xF6rper;User", {"Körper"}, "U"},                     // Latin-1
+    };
+    for (const auto& c : cases) {
+        Loaded l;
+        QByteArray text = QByteArray(c.header) + "\n05.03.2012 14:22:51,3";
+        for (std::size_t i = 0; i < c.names.size() + 1; ++i) text += ";1";
+        l.Load(text + "\n");
+        ASSERT_EQ(l.rec.ChannelCount(), int(c.names.size())) << c.header;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(l.ch(int(i)).Name, QString::fromUtf8(c.names[i])) << c.header;
+            EXPECT_EQ(l.ch(int(i)).UnitCode, c.codes[i]) << c.header;
+            EXPECT_EQ(l.ch(int(i)).Color, l.rec.ChannelPalette[i]);
+        }
+        EXPECT_EQ(l.rec.SampleCount(), 1) << c.header;
+    }
+    Loaded l;
+    l.Load("BBE;Date;X;Y;Z;User;Res\n05.03.2012 14:22:51,3;1;2;3\n");
+    EXPECT_EQ(l.ch(0).UnitText, QStringLiteral("nT"));
+    EXPECT_EQ(l.ch(2).UnitText, QStringLiteral("V/m"));
+    l.Load("B;Date;X;Y;User\n05.03.2012 14:22:51,3;1;2\n");
+    EXPECT_EQ(l.ch(1).UnitText, QString());
+}
+
+TEST(LogReader, DataLinesValuesMarksCommentsAudio) {
+    Loaded l;
+    kavtest::WriteFile(l.dir, QStringLiteral("0003.WAV"), Wave(8000));
+    l.Load(kTwoChannels + Line("14:22:51,3", "1,5;<0,2;E") + Line("14:22:52,3", "2;3;Hallo Welt") +
+           Line("14:22:53,3", "3;4;A0003.WAV") + Line("14:22:54,3", "4;5;A0004.WAV") +
+           Line("14:22:55,3", "5 ; -6,25V/m ;\"  CZwei  Blanks \"") + Line("14:22:56,3", "6;7;#ignored") +
+           Line("14:22:57,3", "7;8;A0003.WAV;CNotiz dazu"));
+    ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+    ASSERT_EQ(l.rec.SampleCount(), 7);
+    EXPECT_EQ(l.ch(0).Values[0], 1.5f);
+    EXPECT_EQ(l.ch(1).Values[0], 0.2f);
+    EXPECT_EQ(l.ch(1).Values[4], -6.25f);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(l.ch(c).EventMarks[0], 1);
+        for (int j = 1; j < 7; ++j) EXPECT_EQ(l.ch(c).EventMarks[std::size_t(j)], 0);
+    }
+    EXPECT_EQ(l.rec.TimeAxis[0], EncodeDateTime({2012, 3, 5, 14, 22, 51, 300}));
+    ASSERT_EQ(l.rec.Comments.size(), 3u);
+    EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(l.rec.Comments[0].SampleIndex, 1);
+    EXPECT_TRUE(l.rec.Comments[0].Box.IsNone());
+    EXPECT_EQ(l.rec.Comments[1].Text, QStringLiteral("CZwei  Blanks"));
+    EXPECT_EQ(l.rec.Comments[2].Text, QStringLiteral("CNotiz dazu"));  // after an audio reference at its sample
+    EXPECT_EQ(l.rec.Comments[2].SampleIndex, 6);
+    ASSERT_EQ(l.rec.AudioComments.size(), 2u);  // the missing 0004.WAV is ignored
+    const TWaveFile& a = *l.rec.AudioComments[0];
+    EXPECT_EQ(a.SampleIndex, 2);
+    EXPECT_EQ(a.StartTime, l.rec.TimeAxis[2]);
+    EXPECT_NEAR((a.EndTime - a.StartTime) * 86400, 1.0, 1e-6);
+    EXPECT_EQ(l.rec.AudioComments[1]->SampleIndex, 6);
+    EXPECT_FALSE(l.rec.Modified);
+    EXPECT_EQ(l.rec.ViewFrom, 0);
+    EXPECT_EQ(l.rec.ViewTo, 6);
+}
+
+TEST(LogReader, ReadingStopsQuietly) {
+    // The second data line ends the reading; the directive behind it is never seen.
+    const struct {
+        const char* what;
+        QByteArray line;
+    } cases[] = {
+        {"a day before", "04.03.2012 14:22:52,3;1;2\n"},
+        {"more than 1000 days after", "01.12.2014 14:22:52,3;1;2\n"},
+        {"15 minutes before", "05.03.2012 14:07:00,0;1;2\n"},
+        {"no digit in front", "x5.03.2012 14:22:52,3;1;2\n"},
+        {"too few fields", "05.03.2012 14:22:52,3;1\n"},
+        {"directive with a blank", "# Kommentar\n"},
+        {"unknown directive", "#X1\n"},
+    };
+    for (const auto& c : cases) {
+        Loaded l;
+        l.Load(kTwoChannels + Line("14:22:51,3", "1;2") + c.line + Line("14:22:53,3", "3;4") + "#TTitel\n");
+        EXPECT_TRUE(l.error.isEmpty()) << c.what;
+        EXPECT_EQ(l.rec.SampleCount(), 1) << c.what;
+        EXPECT_EQ(l.rec.Title, QString()) << c.what;
+    }
+    // Lines without a comma are skipped; 14 minutes before sample 0 still counts.
+    Loaded l;
+    l.Load(kTwoChannels + Line("14:22:51,3", "1;2") + "\n" + "irgendwas\r\n" + Line("14:08:52,3", "1;2") +
+           Line("14:22:53,3", "3;4"));
+    EXPECT_EQ(l.rec.SampleCount(), 3);
+}
+
+TEST(LogReader, Directives) {
+    Loaded l;
+    QByteArray text = kTwoChannels;
+    for (int j = 0; j < 10; ++j) text += Line(QByteArray("14:22:5" + QByteArray::number(j) + ",0").constData(), "1;2");
+    l.Load(text + "#C1 Y,Y,2,\" 3.50000000000000E+000\"\n#C7 Q,Q,1,5\n#R2 7\n#T Messung\n#K4 A Notiz\n#K99 A jenseits\n");
+    ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+    EXPECT_EQ(l.rec.ViewFrom, 2);
+    EXPECT_EQ(l.rec.ViewTo, 7);
+    EXPECT_EQ(l.rec.Title, QStringLiteral(" Messung"));
+    EXPECT_EQ(int(l.ch(1).StatParams.Kind), 2);
+    EXPECT_EQ(l.ch(1).StatParams.Threshold, 3.5);
+    ASSERT_EQ(l.rec.Comments.size(), 1u);  // #K beyond the samples is ignored
+    EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("A Notiz"));
+    EXPECT_EQ(l.rec.Comments[0].SampleIndex, 4);
+
+    // #R counts the samples read so far; an index outside is ignored.
+    l.Load(kTwoChannels + Line("14:22:51,0", "1;2") + Line("14:22:52,0", "1;2") + "#R1 5\n" + Line("14:22:53,0", "1;2"));
+    EXPECT_EQ(l.rec.ViewFrom, 0);  // from 1 < to 0 after the first step: the whole recording
+    EXPECT_EQ(l.rec.ViewTo, 2);
+    l.Load(kTwoChannels + Line("14:22:51,0", "1;2") + Line("14:22:52,0", "1;2") + Line("14:22:53,0", "1;2") + "#R1 2\n");
+    EXPECT_EQ(l.rec.ViewFrom, 1);
+    EXPECT_EQ(l.rec.ViewTo, 2);
+}
+
+TEST(LogReader, ReservedChannelsAreDropped) {
+    Loaded l;
+    QByteArray header = "BBBBBBBBBBBB Date";
+    for (int i = 0; i < 12; ++i) header += ";" + QByteArray(i == 8 ? "Res1" : i == 9 ? "Res2" : "K" + QByteArray::number(i));
+    QByteArray data = "05.03.2012 14:22:51,3";
+    for (int i = 0; i < 12; ++i) data += ";" + QByteArray::number(i);
+    l.Load(header + ";User\n" + data + "\n");
+    ASSERT_EQ(l.rec.ChannelCount(), 10);
+    EXPECT_EQ(l.ch(8).Name, QStringLiteral("K10"));  // the last channels moved into the freed places
+    EXPECT_EQ(l.ch(9).Name, QStringLiteral("K11"));
+    EXPECT_EQ(l.ch(9).Values[0], 11.0f);
+    EXPECT_FALSE(l.rec.Modified);
+}
+
+TEST(LogReader, ShortFileGrowsPastItsFirstGuess) {
+    Loaded l;
+    QByteArray text = "B Date;X;User\n";
+    for (int j = 0; j < 4; ++j) text += "05.03.2012 14:22:5" + QByteArray::number(j) + ",3;" + QByteArray::number(j) + ";\n";
+    text += QByteArray(300 - text.size() - 1, ' ') + "\n";
+    ASSERT_EQ(text.size(), 300);
+    l.Load(text);
+    EXPECT_EQ(l.rec.SampleCount(), 4);
+    EXPECT_EQ(l.ch(0).Values[3], 3.0f);
+}
+
+TEST(LogReader, ErrorsCarryTheirContextAndDiscardTheRecording) {
+    const struct {
+        QByteArray text;
+        QString message;
+    } cases[] = {
+        {kTwoChannels + Line("14:22:51,3", "1;2") + Line("14:22:52,3", "1;2") + "5.3.2012 14:22:53,3;1;2\n",
+         QStringLiteral("\"5.\" is an invalid integer\r\n2\r\n5.3.2012 14:22:53,3;1;2")},
+        {kTwoChannels + Line("14:22:51,3", "1;2") + "31.02.2012 14:22:53,3;1;2\r\n",
+         QStringLiteral("\"31.02.2012\" is not a valid date\r\n1\r\n31.02.2012 14:22:53,3;1;2")},
+        {kTwoChannels + Line("14:22:51,3", "1;2") + "#Cx Y\n", QStringLiteral("\"x\" is an invalid integer\r\n1\r\n#Cx Y")},
+        {kTwoChannels + "#R1 zwei\n", QStringLiteral("\"zwei\" is an invalid integer\r\n0\r\n#R1 zwei")},
+        {kTwoChannels + Line("14:22:51,3", "1;2") + "#C0 X,X,drei,1\n",
+         QStringLiteral("\"drei\" is an invalid integer\r\n1\r\n#C0 X,X,drei,1")},
+        {"BB Date;User\n", QStringLiteral("The header names no channel\r\nBB Date;User")},
+        {kTwoChannels + Line("14:22:51,3", "1;2;Akaputt.wav"),
+         QStringLiteral("TRiffChunk.Create: Invalid File\r\n0\r\n05.03.2012 14:22:51,3;1;2;Akaputt.wav")},
+    };
+    for (const auto& c : cases) {
+        Loaded l;
+        kavtest::WriteFile(l.dir, QStringLiteral("kaputt.wav"), "RIFF1234WAVx");
+        l.Load(c.text);
+        EXPECT_EQ(l.error, c.message);
+        EXPECT_EQ(l.rec.ChannelCount(), 0);
+        EXPECT_EQ(l.rec.SampleCount(), 0);
+        EXPECT_EQ(l.rec.ViewFrom, 0);
+        EXPECT_EQ(l.rec.ViewTo, -1);
+        EXPECT_TRUE(l.rec.Comments.empty());
+        EXPECT_TRUE(l.rec.Title.isEmpty());
+    }
+}
+
+TEST(LogReader, InvalidFileLeavesTheRecordingAlone) {
+    Loaded l;
+    l.Load(kTwoChannels + Line("14:22:51,3", "1;2") + Line("14:22:52,3", "1;2") + "#TErste\n", QStringLiteral("a.txt"));
+    const QString first = l.rec.DocumentFileName;
+    for (const QByteArray& text : {QByteArray(), QByteArray("kein Semikolon\n1;2"), QByteArray(2 << 20, 'x')}) {
+        l.Load(text, QStringLiteral("b.txt"));
+        EXPECT_EQ(l.result.outcome, LoadOutcome::InvalidFile);
+        EXPECT_EQ(l.result.message, QStringLiteral("Invalid file"));
+        EXPECT_EQ(l.rec.ChannelCount(), 2);
+        EXPECT_EQ(l.rec.SampleCount(), 2);
+        EXPECT_EQ(l.rec.Title, QStringLiteral("Erste"));
+        EXPECT_EQ(l.rec.DocumentFileName, first);
+    }
+    // Other names are handed on without reading.
+    l.Load("x;y", QStringLiteral("punkte.4pm"));
+    EXPECT_EQ(l.result.outcome, LoadOutcome::MultiPoint);
+    EXPECT_EQ(l.rec.DocumentFileName, first);
+    l.Load("x;y", QStringLiteral("dok.KRD"));
+    EXPECT_EQ(l.result.outcome, LoadOutcome::Document);
+    EXPECT_TRUE(l.rec.DocumentFileName.endsWith(u"dok.KRD"));
+    EXPECT_EQ(l.rec.SampleCount(), 2);
+    EXPECT_THROW(LoadFile(l.rec, l.dir.filePath(QStringLiteral("fehlt.txt")), 100), KavError);
+    EXPECT_EQ(l.rec.SampleCount(), 2);
+}
+
+TEST(LogReader, ShownFlagsComeBackForTheSameChannelCount) {
+    Loaded l;
+    const QByteArray three = "BBB Date;X;Y;Z;User\n" + Line("14:22:51,3", "1;2;3") + Line("14:22:52,3", "1;2;3");
+    l.Load(three);
+    EXPECT_TRUE(l.rec.ChannelShown[0]);
+    EXPECT_FALSE(l.rec.ChannelShown[1]);
+    EXPECT_EQ(l.rec.SelectedChannel, 0);
+    l.rec.ChannelShown = {};
+    l.rec.ChannelShown[1] = l.rec.ChannelShown[2] = true;
+    l.Load(three);
+    EXPECT_FALSE(l.rec.ChannelShown[0]);
+    EXPECT_TRUE(l.rec.ChannelShown[1]);
+    EXPECT_TRUE(l.rec.ChannelShown[2]);
+    EXPECT_EQ(l.rec.SelectedChannel, 2);
+    l.Load(kTwoChannels + Line("14:22:51,3", "1;2") + Line("14:22:52,3", "3;4"));
+    EXPECT_TRUE(l.rec.ChannelShown[0]);
+    EXPECT_FALSE(l.rec.ChannelShown[1]);
+    EXPECT_FALSE(l.rec.ChannelShown[2]);
+    EXPECT_EQ(l.rec.SelectedChannel, 0);
+    // Statistics of every channel for the graph's width.
+    EXPECT_TRUE(l.ch(1).StatsValid);
+    EXPECT_EQ(l.ch(1).Stats.Params.MarkSlots, 1);
+    EXPECT_EQ(l.ch(1).Stats.Maximum, 4.0);
+}
+
+TEST(LogReader, ProgressIsReported) {
+    QTemporaryDir dir;
+    QByteArray text = kTwoChannels;
+    for (int j = 0; j < 12000; ++j) text += Line("14:22:51,3", "1;2");
+    const QString path = kavtest::WriteFile(dir, QStringLiteral("p.txt"), text);
+    TRecording rec;
+    QString caption, line;
+    std::vector<double> seen;
+    LoadProgress p;
+    p.begin = [&](const QString& c, const QString& t) { caption = c, line = t; };
+    p.update = [&](double f) { seen.push_back(f); };
+    LoadFile(rec, path, 100, p);
+    EXPECT_EQ(caption, QStringLiteral("Loading"));
+    EXPECT_EQ(line, QStringLiteral("Loading ") + path);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LE(seen.back(), 1.0);
+}
+
+TEST(LogReader, NastyFilesGiveAMessage) {
+    Loaded l;
+    // Binary garbage with semicolons and line breaks in it.
+    std::mt19937 rng(3);
+    QByteArray garbage(3 << 20, '\0');
+    for (auto& c : garbage) c = char(rng() % 7 == 0 ? ';' : rng() % 50 == 0 ? '\n' : rng());
+    l.Load(garbage);
+    EXPECT_TRUE(l.result.outcome == LoadOutcome::InvalidFile || !l.error.isEmpty() || l.rec.ChannelCount() > 0);
+
+    // 50 MB without a line break: no header.
+    l.Load(QByteArray(50 << 20, ';'));
+    EXPECT_EQ(l.result.outcome, LoadOutcome::InvalidFile);
+
+    // A header, then a 20 MB data line of many fields.
+    QByteArray longLine = kTwoChannels + "0" + QByteArray(20 << 20, ';');
+    for (qsizetype i = kTwoChannels.size() + 1; i + 3 <= longLine.size(); i += 3) longLine[i] = '1', longLine[i + 1] = ',';
+    l.Load(longLine);
+    EXPECT_TRUE(l.error.startsWith(QStringLiteral("\"\" is an invalid integer\r\n0\r\n01,;1,;"))) << l.error.left(80).toStdString();
+    EXPECT_LT(l.error.size(), 1100);  // the line is shortened in the message
+
+    // 200 channels.
+    QByteArray wide = QByteArray(200, 'B') + " Date";
+    for (int i = 0; i < 200; ++i) wide += ";K" + QByteArray::number(i);
+    l.Load(wide + ";User\n");
+    EXPECT_TRUE(l.error.startsWith(QStringLiteral("Too many channels: 200 (at most 128)\r\nBBBB")));
+    EXPECT_EQ(l.rec.ChannelCount(), 0);
+}
+
+// The file is read in ranges on several cores; what it gives must not depend on the cut.
+TEST(LogReader, RangesGiveWhatOneReadingGives) {
+    QTemporaryDir dir;
+    kavtest::WriteFile(dir, QStringLiteral("0001.WAV"), Wave(800));
+    auto build = [](int stopAt, int errorAt) {
+        QByteArray text = "BBE Date;X;Y;Z;User\n";
+        for (int j = 0; j < 3000; ++j) {
+            const int s = 14 * 3600 + j / 10;
+            char t[16];
+            std::snprintf(t, sizeof t, "%02d:%02d:%02d,%d", s / 3600, s / 60 % 60, s % 60, j % 10);
+            const QByteArray time(t);
+            if (j == stopAt) text += "# Ende\n";
+            if (j == errorAt) text += "05.13.2012 " + time + ";1;2;3\n";
+            if (j % 97 == 0) text += "kein Datum\n";  // skipped: the ranges behind move down
+            if (j % 500 == 7) text += "#R" + QByteArray::number(j / 2) + " " + QByteArray::number(j) + "\n";
+            text += "05.03.2012 " + time + ";" + QByteArray::number(j) + ",5;" + QByteArray::number(j % 13) + ";-" +
+                    QByteArray::number(j % 7) + ",25;";
+            if (j % 211 == 0) text += "CKommentar " + QByteArray::number(j);
+            else if (j % 101 == 0) text += "E";
+            else if (j == 1234) text += "A0001.WAV;CDazu";
+            text += "\n";
+        }
+        return text + "#C2 Z,Z,1,\" 2.00000000000000E+000\"\n#TTitel\n";
+    };
+    struct Case {
+        int stopAt, errorAt;
+    };
+    for (const Case c : {Case{-1, -1}, Case{1500, -1}, Case{100, 2500}, Case{-1, 2900}, Case{2990, -1}}) {
+        const QString path = kavtest::WriteFile(dir, QStringLiteral("r.txt"), build(c.stopAt, c.errorAt));
+        auto load = [&](int ranges, TRecording& rec) {
+            logparse::SetRangeSplitting(ranges, 100);
+            QString error;
+            try {
+                LoadFile(rec, path, 300);
+            } catch (const KavError& e) {
+                error = e.message();
+            }
+            logparse::SetRangeSplitting(0, 0);
+            return error;
+        };
+        TRecording one, four;
+        const QString e1 = load(1, one), e4 = load(4, four);
+        EXPECT_EQ(e1, e4);
+        EXPECT_EQ(e1.isEmpty(), c.errorAt < 0 || (c.stopAt >= 0 && c.stopAt < c.errorAt));
+        ASSERT_EQ(one.SampleCount(), four.SampleCount()) << c.stopAt;
+        EXPECT_EQ(one.SampleCount(), c.errorAt >= 0 && e1.size() ? 0 : c.stopAt >= 0 ? c.stopAt : 3000);
+        EXPECT_TRUE(one.TimeAxis == four.TimeAxis);
+        for (int k = 0; k < one.ChannelCount(); ++k) {
+            EXPECT_TRUE(one.Channels[std::size_t(k)]->Values == four.Channels[std::size_t(k)]->Values);
+            EXPECT_TRUE(one.Channels[std::size_t(k)]->EventMarks == four.Channels[std::size_t(k)]->EventMarks);
+            EXPECT_EQ(one.Channels[std::size_t(k)]->StatParams, four.Channels[std::size_t(k)]->StatParams);
+        }
+        ASSERT_EQ(one.Comments.size(), four.Comments.size());
+        for (std::size_t k = 0; k < one.Comments.size(); ++k) {
+            EXPECT_EQ(one.Comments[k].Text, four.Comments[k].Text);
+            EXPECT_EQ(one.Comments[k].SampleIndex, four.Comments[k].SampleIndex);
+        }
+        EXPECT_EQ(one.AudioComments.size(), four.AudioComments.size());
+        EXPECT_EQ(one.ViewFrom, four.ViewFrom);
+        EXPECT_EQ(one.ViewTo, four.ViewTo);
+        EXPECT_EQ(one.Title, four.Title);
+    }
+}
