@@ -181,6 +181,11 @@ void WriteDemoWave(const QString& dir) {
         }
         s[std::size_t(i)] = out * env;
     }
+    // No offset: the pulse train alone would lift the middle line.
+    double mean = 0;
+    for (double v : s) mean += v;
+    mean /= double(n);
+    for (double& v : s) v -= mean;
     double peak = 1e-9;
     for (double v : s) peak = std::max(peak, std::fabs(v));
     QByteArray data;

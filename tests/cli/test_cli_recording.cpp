@@ -1,0 +1,214 @@
+// kavsoft-cli info, stats and save, run as a program.
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QByteArray out, err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+Result Cli(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KAV_CLI_PATH), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QString Data(const char* name) { return kavtest::DataPath(QStringLiteral("io/") + QLatin1String(name)); }
+QString Demo() { return QStringLiteral(KAV_EXAMPLES_DIR "/demo.txt"); }
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(CliInfo, DemoRecording) {
+    const Result r = Cli({QStringLiteral("info"), Demo()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject d = r.json();
+    EXPECT_EQ(d[QStringLiteral("SampleCount")].toInt(), 3600);
+    EXPECT_EQ(d[QStringLiteral("ViewFrom")].toInt(), 0);
+    EXPECT_EQ(d[QStringLiteral("ViewTo")].toInt(), 3599);
+    EXPECT_EQ(d[QStringLiteral("FirstTime")].toString(), QStringLiteral("2012-10-17T11:40:14.000"));
+    EXPECT_EQ(d[QStringLiteral("LastTime")].toString(), QStringLiteral("2012-10-17T12:10:13.500"));
+    EXPECT_TRUE(d[QStringLiteral("Title")].toString().startsWith(QStringLiteral("Wohnung Musterstraße")));
+    const QJsonArray channels = d[QStringLiteral("Channels")].toArray();
+    ASSERT_EQ(channels.size(), 6);
+    const QJsonObject x = channels[0].toObject();
+    EXPECT_EQ(x[QStringLiteral("Name")].toString(), QStringLiteral("X"));
+    EXPECT_EQ(x[QStringLiteral("UnitCode")].toString(), QStringLiteral("B"));
+    EXPECT_EQ(x[QStringLiteral("UnitText")].toString(), QStringLiteral("nT"));
+    EXPECT_EQ(x[QStringLiteral("Color")].toString(), QStringLiteral("#ff0000"));
+    EXPECT_FALSE(x[QStringLiteral("EventMarks")].toArray().isEmpty());
+    EXPECT_EQ(channels[3].toObject()[QStringLiteral("DisplayName")].toString(), QStringLiteral("Total"));
+    EXPECT_EQ(channels[5].toObject()[QStringLiteral("Name")].toString(), QStringLiteral("U Körper"));
+    EXPECT_EQ(d[QStringLiteral("Comments")].toArray().size(), 5);
+    const QJsonArray audio = d[QStringLiteral("AudioComments")].toArray();
+    ASSERT_EQ(audio.size(), 1);
+    EXPECT_EQ(audio[0].toObject()[QStringLiteral("FileName")].toString(), QStringLiteral("0001.WAV"));
+    EXPECT_EQ(audio[0].toObject()[QStringLiteral("EnvelopeCells")].toInt(), 260);
+}
+
+TEST(CliInfo, SamplesAndTheSmallFixtures) {
+    Result r = Cli({QStringLiteral("info"), Data("spec_example.txt"), QStringLiteral("--samples")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QJsonObject d = r.json();
+    EXPECT_EQ(d[QStringLiteral("SampleCount")].toInt(), 4);  // a day earlier ends the reading
+    const QJsonObject y = d[QStringLiteral("Channels")].toArray()[1].toObject();
+    EXPECT_EQ(y[QStringLiteral("Values")].toArray(), (QJsonArray{0.2, 3, 4, 5.125}));  // floats in their shortest form
+    EXPECT_EQ(y[QStringLiteral("EventMarks")].toArray(), QJsonArray{0});
+    EXPECT_EQ(d[QStringLiteral("TimeAxis")].toArray()[3].toString(), QStringLiteral("2012-03-05T14:22:54.300"));
+    EXPECT_EQ(d[QStringLiteral("Comments")].toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("SampleIndex"), 1}, {QStringLiteral("Text"), QStringLiteral("Hallo Welt")}}}));
+    EXPECT_EQ(d[QStringLiteral("AudioComments")].toArray()[0].toObject()[QStringLiteral("EnvelopeCells")].toInt(), 10);
+
+    r = Cli({QStringLiteral("info"), Data("saved.txt")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    d = r.json();
+    EXPECT_EQ(d[QStringLiteral("Title")].toString(), QStringLiteral(" Titel\nZweite Zeile"));
+    EXPECT_EQ(d[QStringLiteral("ViewFrom")].toInt(), 1);
+    EXPECT_EQ(d[QStringLiteral("ViewTo")].toInt(), 3);
+    const QJsonArray ch = d[QStringLiteral("Channels")].toArray();
+    EXPECT_EQ(ch[1].toObject()[QStringLiteral("Name")].toString(), QStringLiteral("Say \"hi\""));
+    EXPECT_EQ(ch[1].toObject()[QStringLiteral("StatParams")].toObject(),
+              (QJsonObject{{QStringLiteral("Kind"), 1}, {QStringLiteral("Threshold"), 0.25}}));
+    QStringList comments;
+    for (const auto& c : d[QStringLiteral("Comments")].toArray())
+        comments << QString::number(c.toObject()[QStringLiteral("SampleIndex")].toInt()) + u':' + c.toObject()[QStringLiteral("Text")].toString();
+    EXPECT_EQ(comments, (QStringList{QStringLiteral("1:CZur Notiz"), QStringLiteral("2:CEinsCZwei"), QStringLiteral("3:AAudio-Notiz")}));
+    EXPECT_EQ(d[QStringLiteral("AudioComments")].toArray()[0].toObject()[QStringLiteral("SampleIndex")].toInt(), 1);
+}
+
+TEST(Cli, RefusedInputAndWrongUsage) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    const struct {
+        QStringList args;
+        int code;
+        const char* err;  // a piece of the message on standard error
+    } cases[] = {
+        {{QStringLiteral("info"), Data("not_a_log.txt")}, 1, "Invalid file"},
+        {{QStringLiteral("info"), Data("not_a_log.txt"), QStringLiteral("--lang"), QStringLiteral("de")}, 1, "Ungültige Datei"},
+        {{QStringLiteral("info"), Data("bad_date.txt")}, 1, "\"5.\" is an invalid integer\n2\n5.3.2012 14:22:53,3;1;2"},
+        {{QStringLiteral("info"), Data("missing.txt")}, 1, "Cannot open"},
+        {{QStringLiteral("info"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")}, 1, "multi-point"},
+        {{QStringLiteral("info")}, 2, "expected 1 argument"},
+        {{QStringLiteral("info"), Demo(), QStringLiteral("--bogus")}, 2, "bogus"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--width"), QStringLiteral("abc")}, 2, "not a whole number"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--kind"), QStringLiteral("7")}, 2, "--kind"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("10"), QStringLiteral("--to"), QStringLiteral("5")}, 1, "not within"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--show"), QStringLiteral("0,x")}, 2, "--show"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--show"), QStringLiteral("9")}, 1, "no channel 9"},
+        {{QStringLiteral("save"), Demo()}, 2, "expected 2 argument"},
+        {{QStringLiteral("save"), Data("bad_date.txt"), out}, 1, "invalid integer"},
+        {{QStringLiteral("save"), Demo(), dir.filePath(QStringLiteral("x.krd"))}, 1, ".KRD"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Cli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.err)))
+            << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());  // no output was started
+    EXPECT_EQ(Cli({QStringLiteral("info"), QStringLiteral("--help")}).code, 0);
+}
+
+TEST(CliStats, FiguresOfTheViewMatchTheSamples) {
+    const Result s = Cli({QStringLiteral("info"), Demo(), QStringLiteral("--samples")});
+    ASSERT_EQ(s.code, 0);
+    const QJsonArray values = s.json()[QStringLiteral("Channels")].toArray()[2].toObject()[QStringLiteral("Values")].toArray();
+    const Result r = Cli({QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("1000"), QStringLiteral("--to"),
+                          QStringLiteral("1999"), QStringLiteral("--width"), QStringLiteral("400"), QStringLiteral("--kind"),
+                          QStringLiteral("3"), QStringLiteral("--threshold"), QStringLiteral("300")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray channels = r.json()[QStringLiteral("Channels")].toArray();
+    ASSERT_EQ(channels.size(), 6);
+    const QJsonObject z = channels[2].toObject();
+    EXPECT_TRUE(z[QStringLiteral("StatsValid")].toBool());
+    const QJsonObject st = z[QStringLiteral("Stats")].toObject();
+    double mn = 1e300, mx = -1e300, sum = 0;
+    for (int j = 1000; j <= 1999; ++j) {
+        const double v = double(float(values[j].toDouble()));
+        mn = std::min(mn, v), mx = std::max(mx, v), sum += v;
+    }
+    EXPECT_EQ(st[QStringLiteral("Minimum")].toDouble(), mn);
+    EXPECT_EQ(st[QStringLiteral("Maximum")].toDouble(), mx);
+    EXPECT_DOUBLE_EQ(st[QStringLiteral("Mean")].toDouble(), sum / 1000);
+    const QJsonObject params = st[QStringLiteral("Params")].toObject();
+    EXPECT_EQ(params[QStringLiteral("FromIndex")].toInt(), 1000);
+    EXPECT_EQ(params[QStringLiteral("ToIndex")].toInt(), 1999);
+    EXPECT_EQ(params[QStringLiteral("MarkSlots")].toInt(), 400);
+    EXPECT_EQ(params[QStringLiteral("Kind")].toInt(), 3);
+    EXPECT_EQ(params[QStringLiteral("Threshold")].toDouble(), 300.0);
+    // The kitchen's induction hob crosses 300 nT once on the way in.
+    EXPECT_FALSE(st[QStringLiteral("EdgeMarks")].toArray().isEmpty());
+    int histogram = 0;
+    for (const auto& h : st[QStringLiteral("Histogram")].toArray()) histogram += h.toInt();
+    EXPECT_EQ(histogram, 1000);
+}
+
+TEST(CliSave, RoundTripAndAtomicOutput) {
+    QTemporaryDir dir;
+    QFile::copy(QStringLiteral(KAV_EXAMPLES_DIR "/0001.WAV"), dir.filePath(QStringLiteral("0001.WAV")));
+    const QString once = dir.filePath(QStringLiteral("once.txt")), twice = dir.filePath(QStringLiteral("twice.txt"));
+    ASSERT_EQ(Cli({QStringLiteral("save"), Demo(), once}).code, 0);
+    ASSERT_EQ(Cli({QStringLiteral("save"), once, twice}).code, 0);
+    EXPECT_EQ(ReadAll(once), ReadAll(twice));
+
+    // What the viewer shows comes back; only the event marks are gone.
+    auto info = [](const QString& path) {
+        QJsonObject d = Cli({QStringLiteral("info"), path, QStringLiteral("--samples")}).json();
+        d.remove(QStringLiteral("DocumentFileName"));
+        QJsonArray channels;
+        for (const auto& c : d[QStringLiteral("Channels")].toArray()) {
+            QJsonObject o = c.toObject();
+            o.remove(QStringLiteral("EventMarks"));
+            // The threshold is written with 15 significant digits: compared on its own.
+            QJsonObject p = o[QStringLiteral("StatParams")].toObject();
+            p.remove(QStringLiteral("Threshold"));
+            o[QStringLiteral("StatParams")] = p;
+            channels.append(o);
+        }
+        d[QStringLiteral("Channels")] = channels;
+        return d;
+    };
+    const QJsonObject a = info(Demo()), b = info(once);
+    EXPECT_EQ(a[QStringLiteral("SampleCount")], b[QStringLiteral("SampleCount")]);
+    EXPECT_EQ(a[QStringLiteral("AudioComments")].toArray().size(), 1);
+    EXPECT_TRUE(a == b);
+    const QJsonArray ca = Cli({QStringLiteral("info"), Demo()}).json()[QStringLiteral("Channels")].toArray();
+    const QJsonArray cb = Cli({QStringLiteral("info"), once}).json()[QStringLiteral("Channels")].toArray();
+    for (qsizetype k = 0; k < ca.size(); ++k) {
+        const double ta = ca[k].toObject()[QStringLiteral("StatParams")].toObject()[QStringLiteral("Threshold")].toDouble();
+        const double tb = cb[k].toObject()[QStringLiteral("StatParams")].toObject()[QStringLiteral("Threshold")].toDouble();
+        EXPECT_NEAR(ta, tb, std::abs(ta) * 1e-14);
+    }
+
+    // A refused input leaves an existing output alone.
+    const QByteArray before = ReadAll(once);
+    EXPECT_EQ(Cli({QStringLiteral("save"), Data("bad_date.txt"), once}).code, 1);
+    EXPECT_EQ(ReadAll(once), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
