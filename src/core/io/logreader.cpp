@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -286,13 +287,13 @@ struct Shared {
 void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 capacity, CharVec& buf,
                RangeResult& res, const std::function<void(qint64)>& tick) {
     const int n = sh.arrays.channels;
-    LineParser parser(n);
-    std::vector<float> vals(std::size_t(std::max(n, 1)));
     bool haveOrigin = false;
     double t0 = 0;
     qint64 local = 0, seen = 0, reported = 0;
     std::string_view line;
     try {
+        LineParser parser(n);
+        float vals[kMaxChannels];
         LineSource src(sh.fileName, begin, end, buf);
         while (src.Next(line)) {
             if ((++seen & 1023) == 0) {
@@ -304,7 +305,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
                     break;
                 }
             }
-            const LineResult r = parser.Parse(line, vals.data(), src.ReadableEnd());
+            const LineResult r = parser.Parse(line, vals, src.ReadableEnd());
             if (r.kind == LineKind::Skip) continue;
             if (r.kind == LineKind::Directive) {
                 const char letter = line[1];
@@ -344,7 +345,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
             sh.arrays.times[at] = r.time;
             const std::uint8_t mark = r.mark ? 1 : 0;
             for (int c = 0; c < n; ++c) {
-                sh.arrays.values[std::size_t(c)][at] = vals[std::size_t(c)];
+                sh.arrays.values[std::size_t(c)][at] = vals[c];
                 sh.arrays.marks[std::size_t(c)][at] = mark;
             }
             if (r.trailing) res.events.push_back({local, Event::Trailing, std::string(line)});
@@ -663,12 +664,18 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
         } else {
             std::vector<std::thread> pool;
             std::atomic<int> running{ranges};
-            for (int k = 0; k < ranges; ++k)
-                pool.emplace_back([&, k] {
-                    ReadRange(sh, k, bounds[std::size_t(k)], bounds[std::size_t(k) + 1], base[std::size_t(k)],
-                              lines[std::size_t(k)], buffers[std::size_t(k)], results[std::size_t(k)], {});
-                    running.fetch_sub(1);
-                });
+            auto read = [&](int k) {
+                ReadRange(sh, k, bounds[std::size_t(k)], bounds[std::size_t(k) + 1], base[std::size_t(k)],
+                          lines[std::size_t(k)], buffers[std::size_t(k)], results[std::size_t(k)], {});
+                running.fetch_sub(1);
+            };
+            for (int k = 0; k < ranges; ++k) {
+                try {
+                    pool.emplace_back(read, k);
+                } catch (const std::system_error&) {
+                    read(k);  // no thread to be had: this range is read here
+                }
+            }
             // This thread only reports progress, from the caller's thread as the window needs it.
             while (running.load() > 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -728,6 +735,9 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
     } catch (const std::bad_alloc&) {
         Discard(rec);
         throw KavError(QStringLiteral("Out of memory while reading \"%1\"").arg(fileName));
+    } catch (const std::exception& e) {
+        Discard(rec);
+        throw KavError(QString::fromLocal8Bit(e.what()));
     }
     return {LoadOutcome::Loaded, {}};
 }

@@ -15,6 +15,7 @@
 #include <future>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -197,6 +198,8 @@ private:
     QString m_name;
 };
 
+void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress& progress);
+
 }  // namespace
 
 int FormatLogValue(float value, char* out) {
@@ -274,6 +277,21 @@ SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress) {
 }
 
 void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProgress& progress) {
+    try {
+        WriteLog(rec, fileName, progress);
+    } catch (const KavError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw KavError(QStringLiteral("Out of memory while writing \"%1\"").arg(fileName));
+    } catch (const std::exception& e) {
+        throw KavError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+namespace {
+
+// The unfinished temporary file is removed when the QSaveFile goes out of scope uncommitted.
+void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress& progress) {
     if (progress.begin) progress.begin(Msg(24), Msg(24));
     if (progress.update) progress.update(0);
 
@@ -335,9 +353,14 @@ void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProg
         const int to = std::min(count, from + kBlock);
         if (parallel && to < count) {
             const int to2 = std::min(count, to + kBlock);
-            auto other = std::async(std::launch::async, [&] { formatter.Format(to, to2, next); });
+            std::future<void> other;
+            try {
+                other = std::async(std::launch::async, [&] { formatter.Format(to, to2, next); });
+            } catch (const std::system_error&) {
+                formatter.Format(to, to2, next);  // no thread to be had: both blocks here
+            }
             formatter.Format(from, to, current);
-            other.get();
+            if (other.valid()) other.get();
             file.Write(current);
             report(from, to);
             file.Write(next);
@@ -361,5 +384,7 @@ void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProg
     file.Write(tail);
     file.Commit();
 }
+
+}  // namespace
 
 }  // namespace kav
