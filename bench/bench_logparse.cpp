@@ -63,13 +63,12 @@ const Block& LinesInBlock() {
 
 void Run(benchmark::State& state, bool general) {
     const Block& block = LinesInBlock();
-    const char* readable = block.bytes.data() + block.bytes.size();
     float values[6];
     for (auto _ : state) {
         kav::logparse::LineParser parser(6);
         double sum = 0;
         for (std::string_view l : block.lines) {
-            const auto r = general ? parser.ParseGeneral(l, values) : parser.Parse(l, values, readable);
+            const auto r = general ? parser.ParseGeneral(l, values) : parser.Parse(l, values);
             sum += r.time + values[0];
         }
         benchmark::DoNotOptimize(sum);

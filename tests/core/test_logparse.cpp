@@ -142,8 +142,6 @@ TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
     auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
     // One day's date is converted once: the device-shaped lines need a date seen before.
 
-    // The lines lie in one block with room behind it, as the reader holds them, so that the
-    // parser may look ahead.
     std::vector<std::string> lines;
     for (int i = 0; i < 60000; ++i) {
         const int n = 1 + int(rng() % 4);
@@ -183,8 +181,6 @@ TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
     }
     std::string block;
     for (const auto& l : lines) block += l.substr(1) + '\n';
-    block.append(64, '\0');
-    const char* readable = block.data() + block.size();
 
     LineParser fast[5] = {LineParser(0), LineParser(1), LineParser(2), LineParser(3), LineParser(4)};
     LineParser general[5] = {LineParser(0), LineParser(1), LineParser(2), LineParser(3), LineParser(4)};
@@ -195,7 +191,7 @@ TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
         const std::string_view line = std::string_view(block).substr(at, l.size() - 1);
         at += l.size();
         float a[4] = {-1, -1, -1, -1}, b[4] = {-1, -1, -1, -1};
-        const LineResult ra = fast[n].Parse(line, a, readable);
+        const LineResult ra = fast[n].Parse(line, a);
         const LineResult rb = general[n].ParseGeneral(line, b);
         ASSERT_EQ(int(ra.kind), int(rb.kind)) << line;
         if (ra.kind == LineKind::Error) {

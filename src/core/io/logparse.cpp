@@ -5,9 +5,6 @@
 
 #include <QStringDecoder>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -217,10 +214,10 @@ LineResult LineParser::Classify(std::string_view line) const {
     return r;
 }
 
-LineResult LineParser::Parse(std::string_view line, float* values, const char* readable) {
+LineResult LineParser::Parse(std::string_view line, float* values) {
     LineResult r = Classify(line);
     if (r.kind != LineKind::Data) return r;
-    if (ParseHot(line, values, r, readable ? readable : line.data() + line.size())) return r;
+    if (ParseHot(line, values, r)) return r;
     if (!ParseFast(line, values, r)) {
         r = LineResult{};
         r.kind = LineKind::Data;
@@ -268,58 +265,12 @@ inline bool PlainValue(const char*& p, const char* e, float& out) {
     return true;
 }
 
-// The same for fields of up to 8 digits, without a branch per character: 16 bytes are
-// classified at once (digits, separators, the ';'), the digits are combined in one word.
-// Needs 16 readable bytes at p (the line may end earlier: the ';' must lie within it).
-inline bool PlainValueSse(const char*& p, const char* e, const char* readable, float& out) {
-#if defined(__SSE2__)
-    if (readable - p < 16) return false;
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned semi = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(';'))));
-    if (semi == 0) return false;
-    const unsigned len = unsigned(__builtin_ctz(semi));
-    if (p + len >= e) return false;
-    const unsigned digit = unsigned(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)))));
-    const unsigned sep = unsigned(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), _mm_cmpeq_epi8(b, _mm_set1_epi8('.')))));
-    const unsigned start = *p == '-' ? 1u : 0u;
-    const unsigned body = ((1u << len) - 1) & ~((1u << start) - 1);
-    const unsigned d = digit & body, s = sep & body;
-    if (d == 0 || ((d | s) != body) || (s & (s - 1)) != 0) return false;
-    const unsigned count = len - start - (s ? 1u : 0u);
-    if (count + (s ? 1u : 0u) > 8) return false;  // digits and separator within the 8 bytes read
-    std::uint64_t x;
-    std::memcpy(&x, p + start, 8);
-    int frac = 0;
-    if (s) {
-        const unsigned at = unsigned(__builtin_ctz(s)) - start;  // the separator, relative to x
-        const std::uint64_t below = at >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * at)) - 1;
-        x = (x & below) | ((x >> 8) & ~below);
-        frac = int(len - 1 - unsigned(__builtin_ctz(s)));
-    }
-    // Digit values in the first `count` bytes (first byte = leading digit); no borrow reaches
-    // them, as every digit byte is at least '0'. Leading zero bytes make eight digits.
-    x -= 0x3030303030303030ULL;
-    if (count < 8) x = (x & ((std::uint64_t(1) << (8 * count)) - 1)) << (8 * (8 - count));
-    x = (x & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
-    x = (x & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
-    x = (x & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
-    out = DecimalToFloat(x, frac, start != 0);
-    p += len + 1;
-    return true;
-#else
-    (void)p, (void)e, (void)readable, (void)out;
-    return false;
-#endif
-}
-
 }  // namespace
 
 // "dd.mm.yyyy hh:nn:ss,t...;v;v;...;" with a date seen before, plain numbers (digits, one
 // decimal comma or point, a leading minus) each ended by a semicolon, nothing after the last.
 // Anything else is left to ParseFast.
-bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r, const char* readable) {
+bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r) {
     const char* p = line.data();
     const char* const e = p + line.size();
     if (line.size() < 22 || !m_haveDay || m_dateKeyLen != 10 || p[10] != ' ' || std::memcmp(p, m_dateKey, 10) != 0)
@@ -338,9 +289,8 @@ bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r, c
     while (p < e && static_cast<unsigned char>(*p) > 32 && *p != ';') ++p;
     if (p >= e || *p != ';') return false;
     ++p;
-    for (int i = 0; i < m_n; ++i) {
-        if (!PlainValueSse(p, e, readable, values[i]) && !PlainValue(p, e, values[i])) return false;
-    }
+    for (int i = 0; i < m_n; ++i)
+        if (!PlainValue(p, e, values[i])) return false;
     if (p != e) return false;  // trailing text
     const double fraction = double(ms) / 86400000.0;
     r.time = m_day >= 0 ? m_day + fraction : m_day - fraction;

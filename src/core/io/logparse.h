@@ -70,10 +70,8 @@ class LineParser {
 public:
     explicit LineParser(int channels) : m_n(channels) {}
 
-    // The line without its line end. Data: values[0..n-1] receive the values. `readable` is
-    // the end of the memory that may be read (at least the line's end; more lets the parser
-    // look at 16 bytes at a time); null means the line's end.
-    LineResult Parse(std::string_view line, float* values, const char* readable = nullptr);
+    // The line without its line end. Data: values[0..n-1] receive the values.
+    LineResult Parse(std::string_view line, float* values);
     // The same with the general parser only (for comparison in tests).
     LineResult ParseGeneral(std::string_view line, float* values);
 
@@ -82,7 +80,7 @@ public:
 
 private:
     LineResult Classify(std::string_view line) const;
-    bool ParseHot(std::string_view line, float* values, LineResult& r, const char* readable);
+    bool ParseHot(std::string_view line, float* values, LineResult& r);
     bool ParseFast(std::string_view line, float* values, LineResult& r);
     void FinishGeneral(std::string_view line, float* values, LineResult& r);
 

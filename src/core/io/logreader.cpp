@@ -49,7 +49,6 @@ using namespace logparse;
 constexpr qint64 kMaxHeaderBytes = 1 << 20;       // longer: not a log header
 constexpr std::size_t kMaxLineBytes = 64u << 20;  // longer: not a log line
 constexpr qint64 kBlockBytes = 1 << 20;
-constexpr std::size_t kPadBytes = 64;  // behind the data of a block: the parser reads ahead
 constexpr int kContextChars = 1000;  // of a line quoted in an error message
 
 // Read buffers need no zeroing: every byte is read into before it is looked at.
@@ -107,7 +106,6 @@ public:
         }
     }
 
-    const char* ReadableEnd() const { return m_buf.data() + m_buf.size(); }
 
 private:
     void Refill() {
@@ -118,12 +116,12 @@ private:
             m_head = 0;
             m_tail = rest;
         }
-        if (m_tail + kPadBytes >= m_buf.size()) {
+        if (m_tail == m_buf.size()) {
             if (m_buf.size() >= kMaxLineBytes)
                 throw KavError(QStringLiteral("Line too long (more than %1 bytes)").arg(qulonglong(kMaxLineBytes)));
-            m_buf.resize(std::min(m_buf.size() * 2, kMaxLineBytes + kPadBytes + 1));
+            m_buf.resize(std::min(m_buf.size() * 2, kMaxLineBytes + 1));
         }
-        const qint64 want = std::min<qint64>(qint64(m_buf.size() - kPadBytes - m_tail), m_end - m_pos);
+        const qint64 want = std::min<qint64>(qint64(m_buf.size() - m_tail), m_end - m_pos);
         const qint64 got = m_file.read(m_buf.data() + m_tail, want);
         if (got < 0) ThrowReadError(m_file);
         if (got == 0) {
@@ -181,7 +179,7 @@ qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, CharVec& bu
 
 CharVec BlockBuffer(qint64 rangeBytes) {
     CharVec buf;
-    buf.resize(std::size_t(std::min(kBlockBytes, std::max<qint64>(rangeBytes, 1))) + kPadBytes);
+    buf.resize(std::size_t(std::min(kBlockBytes, std::max<qint64>(rangeBytes, 1))));
     return buf;
 }
 
@@ -305,7 +303,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
                     break;
                 }
             }
-            const LineResult r = parser.Parse(line, vals, src.ReadableEnd());
+            const LineResult r = parser.Parse(line, vals);
             if (r.kind == LineKind::Skip) continue;
             if (r.kind == LineKind::Directive) {
                 const char letter = line[1];
