@@ -215,7 +215,11 @@ LineResult LineParser::Classify(std::string_view line) const {
 }
 
 LineResult LineParser::Parse(std::string_view line, float* values) {
-    LineResult r = Classify(line);
+    LineResult r;
+    r.kind = LineKind::Data;
+    // The device's shape with a comma in the time field is a data line without looking further.
+    if (line.size() > 19 && line[19] == ',' && IsDigit(line[0]) && ParseHot(line, values, r)) return r;
+    r = Classify(line);
     if (r.kind != LineKind::Data) return r;
     if (ParseHot(line, values, r)) return r;
     if (!ParseFast(line, values, r)) {
