@@ -289,7 +289,26 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
     double t0 = 0;
     qint64 local = 0, seen = 0, reported = 0;
     std::string_view line;
+    // Samples are gathered in blocks and written to the arrays a block at a time: a run of
+    // stores per array instead of interleaved single stores into all of them.
+    constexpr int kStage = 64;
+    std::vector<float> stageValues;
+    std::vector<std::uint8_t> stageMarks;
+    double stageTimes[kStage];
+    int staged = 0;
+    auto flush = [&] {
+        const qint64 at = base + local - staged;
+        std::memcpy(sh.arrays.times + at, stageTimes, std::size_t(staged) * sizeof(double));
+        for (int c = 0; c < n; ++c) {
+            std::memcpy(sh.arrays.values[std::size_t(c)] + at, stageValues.data() + std::size_t(c) * kStage,
+                        std::size_t(staged) * sizeof(float));
+            std::memcpy(sh.arrays.marks[std::size_t(c)] + at, stageMarks.data() + std::size_t(c) * kStage, std::size_t(staged));
+        }
+        staged = 0;
+    };
     try {
+        stageValues.resize(std::size_t(n) * kStage);
+        stageMarks.resize(std::size_t(n) * kStage);
         LineParser parser(n);
         float vals[kMaxChannels];
         LineSource src(sh.fileName, begin, end, buf);
@@ -339,22 +358,25 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
                 break;
             }
             if (local >= capacity) throw KavError(QStringLiteral("The file changed while it was read"));
-            const qint64 at = base + local;
-            sh.arrays.times[at] = r.time;
+            stageTimes[staged] = r.time;
             const std::uint8_t mark = r.mark ? 1 : 0;
             for (int c = 0; c < n; ++c) {
-                sh.arrays.values[std::size_t(c)][at] = vals[c];
-                sh.arrays.marks[std::size_t(c)][at] = mark;
+                stageValues[std::size_t(c * kStage + staged)] = vals[c];
+                stageMarks[std::size_t(c * kStage + staged)] = mark;
             }
             if (r.trailing) res.events.push_back({local, Event::Trailing, std::string(line)});
             if (local == 0) sh.origin->Publish(k, TimeOrigin::HasSample, r.time);
             ++local;
+            if (++staged == kStage) flush();
         }
+        flush();
     } catch (const KavError& e) {
+        flush();
         res.end = RangeResult::Error;
         res.error = e.message();
         res.errorLine = std::string(line);
     } catch (const std::bad_alloc&) {
+        flush();
         res.end = RangeResult::Error;
         res.error = QStringLiteral("Out of memory");
         res.errorLine = std::string(line);
