@@ -195,7 +195,7 @@ TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
         const LineResult rb = general[n].ParseGeneral(line, b);
         ASSERT_EQ(int(ra.kind), int(rb.kind)) << line;
         if (ra.kind == LineKind::Error) {
-            EXPECT_EQ(ra.error, rb.error) << line;
+            EXPECT_EQ(fast[n].Error(), general[n].Error()) << line;
         }
         if (ra.kind != LineKind::Data) continue;
         ++data;

@@ -321,7 +321,7 @@ bool LineParser::ParseFast(std::string_view line, float* values, LineResult& r) 
         if (q) return false;
         if (!first && !f.empty()) first = f[0];
     }
-    if (!ParseTimestamp(date, time, r.time, r.error)) {
+    if (!ParseTimestamp(date, time, r.time, m_error)) {
         r.kind = LineKind::Error;
         return true;
     }
@@ -337,7 +337,7 @@ void LineParser::FinishGeneral(std::string_view line, float* values, LineResult&
         return;
     }
     for (int i = 0; i < m_n; ++i) values[i] = ParseValue(m_fields[std::size_t(i) + 2]);
-    if (!ParseTimestamp(m_fields[0], m_fields[1], r.time, r.error)) {
+    if (!ParseTimestamp(m_fields[0], m_fields[1], r.time, m_error)) {
         r.kind = LineKind::Error;
         return;
     }

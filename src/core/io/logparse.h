@@ -59,7 +59,6 @@ struct LineResult {
     double time = 0;         // Data
     bool mark = false;       // Data: the trailing text begins with "E"
     bool trailing = false;   // Data: the trailing text is a comment or an audio reference
-    QString error;           // Error
 };
 
 // Parses lines of a log with n channels. Keeps the last date it converted: the lines of one
@@ -75,6 +74,9 @@ public:
     // The same with the general parser only (for comparison in tests).
     LineResult ParseGeneral(std::string_view line, float* values);
 
+    // The message of the last line that gave LineKind::Error.
+    const QString& Error() const { return m_error; }
+
     // Timestamp of the date and time fields; false with the error text when unreadable.
     bool ParseTimestamp(std::string_view date, std::string_view time, double& out, QString& error);
 
@@ -86,6 +88,7 @@ private:
 
     int m_n;
     std::vector<std::string> m_fields;
+    QString m_error;
     char m_dateKey[16] = {};
     std::size_t m_dateKeyLen = 0;
     double m_day = 0;

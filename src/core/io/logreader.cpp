@@ -339,7 +339,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
             }
             if (r.kind == LineKind::Error) {
                 res.end = RangeResult::Error;
-                res.error = r.error;
+                res.error = parser.Error();
                 res.errorLine = std::string(line);
                 break;
             }
