@@ -40,6 +40,13 @@
 // order — comments, audio comments, directives, the end of reading — is kept as an event list
 // per range and carried out afterwards in file order, when the ranges are joined; the samples
 // of a range move down when an earlier range had lines that were not samples.
+//
+// What our own writer adds to the format (logwriter.cpp) is read back here: U+2028 in names,
+// comments and the title stands for a line break; "#K<sample> <text>" is a comment that the
+// trailing text of a data line could not carry; an audio reference followed by further fields
+// at one sample ("A0003.WAV;CHallo") gives the audio comment and reads the rest again. Only
+// "#R" keeps the 255-character limit of directive arguments, so that long channel names (in
+// "#C") and long titles come back whole.
 
 namespace kav {
 namespace {
@@ -446,6 +453,7 @@ private:
         m_rec.Comments.push_back({FileText(text), TRect::None(), sample});
     }
 
+    // readSoFar: the samples stored before the directive's line.
     void Directive(std::string_view line, qint64 readSoFar) {
         const char letter = line[1];
         std::string_view arg = line.substr(2);
