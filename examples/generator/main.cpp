@@ -317,10 +317,11 @@ int BigLog(const QString& path, long long lines, int channels) {
         }
         const long long tod = tenths % 864000;
         out.append(date, 11);
-        const long long s = tod / 10;
-        char t[16];
-        std::snprintf(t, sizeof t, "%02lld:%02lld:%02lld,%lld;", s / 3600, s / 60 % 60, s % 60, tod % 10);
-        out += t;
+        const int s = int(tod / 10);
+        const char t[] = {char('0' + s / 36000), char('0' + s / 3600 % 10), ':', char('0' + s / 600 % 6),
+                          char('0' + s / 60 % 10), ':', char('0' + s % 60 / 10), char('0' + s % 10), ',',
+                          char('0' + tod % 10), ';'};
+        out.append(t, sizeof t);
         for (int c = 0; c < channels; ++c) {
             double& v = level[std::size_t(c)];
             const double sc = scale[c % 6];
