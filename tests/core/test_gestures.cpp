@@ -236,6 +236,8 @@ TEST(Gestures, EdgeStripSetsThreshold) {
     EXPECT_EQ(rec.ViewFrom, 1000) << "the view does not move";
     m.MouseMove(rec, 500, 464, kWidth, kHeight);
     EXPECT_DOUBLE_EQ(rec.Channels[1]->StatParams.Threshold, 25.0);
+    m.MouseMove(rec, 500, 700, kWidth, kHeight);  // below the paint box
+    EXPECT_EQ(rec.Channels[1]->StatParams.Threshold, 0.0) << "never negative (that would mean none chosen)";
 }
 
 namespace {

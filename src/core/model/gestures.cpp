@@ -3,6 +3,7 @@
 #include "io/wavefile.h"
 #include "model/navigation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -141,8 +142,10 @@ TMouseResult TGraphMouse::Move(TRecording& rec, int x, int y, int width, int hei
         const int h = height - top;
         if (ch && h > 0) {
             ch->StatParams.Kind = fs_schwelle;
-            ch->StatParams.Threshold =
-                double(h - (y - top)) / double(h) * (rec.YTop - rec.YBottom) + rec.YBottom;
+            // Dragged below the plot the formula turns negative, and a negative threshold
+            // would read as "none chosen" and be replaced by the default at the next paint.
+            ch->StatParams.Threshold = std::max(
+                0.0, double(h - (y - top)) / double(h) * (rec.YTop - rec.YBottom) + rec.YBottom);
             r.ThresholdLineY = y;
             r.Cursor = TGraphCursor::HSplit;
             r.Repaint = true;
