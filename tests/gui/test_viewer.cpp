@@ -1,13 +1,18 @@
 #include "guitest.h"
 #include "testutil.h"
 
+#include "app/progressform.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
 #include "viewer/qumaform.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -184,6 +189,50 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     EXPECT_FALSE(v.A_SaveAs->isEnabled());
 }
 
+TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
+    QTemporaryDir dir;
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    v.show();
+    const QString name = kavtest::WriteFile(dir, "a.txt", "x");
+    int calls = 0;
+    v.Loader = [&](kav::TRecording& rec, const QString& n, int width, const kav::LoadProgress& progress) {
+        ++calls;
+        progress.begin(QStringLiteral("Loading"), QStringLiteral("Loading ") + n);
+        progress.update(0.5);
+        auto* form = v.findChild<kav::TProgressForm*>();
+        EXPECT_TRUE(form && form->isVisible());
+        EXPECT_EQ(form ? form->windowTitle() : QString(), QStringLiteral("Loading"));
+        EXPECT_EQ(width, v.GraphPaintbox->width());
+        EXPECT_FALSE(v.close());  // closing waits until the file is in
+        v.LoadFile(n);            // and so does a second load
+        kavtest::FillRecording(rec, 2, 10);
+        return kav::LoadResult{};
+    };
+    v.LoadFile(name);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(v.findChild<kav::TProgressForm*>(), nullptr);
+    EXPECT_TRUE(v.isVisible());
+}
+
+TEST(Viewer, DroppedFileOpensAsFileOpenWould) {
+    QTemporaryDir dir;
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    kavtest::FakeLoader loader;
+    v.Loader = std::ref(loader);
+    v.show();
+    v.Recording().Modified = true;
+    prompts.saveAnswers.push_back(kav::kAnswerNo);
+    const QString name = kavtest::WriteFile(dir, "dropped.txt", "x");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(name)});
+    QDropEvent drop(QPointF(600, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&v, &drop);
+    QTRY_COMPARE_WITH_TIMEOUT(loader.names, QStringList{name}, 2000);
+    EXPECT_EQ(prompts.saveQuestions, 1);
+}
+
 TEST(Viewer, FileOpenAsksBeforeReplacingAndTakesCommandLineFilesOnce) {
     QTemporaryDir dir;
     kavtest::ScriptedPrompts prompts;
@@ -352,6 +401,13 @@ TEST(ChannelTree, ExpandShowsCollapseHidesSelectSelects) {
     EXPECT_EQ(v.Recording().SelectedChannel, 2);
     n0->setExpanded(false);
     EXPECT_FALSE(v.Recording().ChannelShown[0]);
+    // A press on the hand-drawn mark toggles the node like the toolkit's own mark.
+    QTreeWidgetItem* n1 = v.ChannelNode(1);
+    const int h = n1->sizeHint(0).height();
+    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {},
+                      QPoint(h / 2, v.ChannelTree->visualItemRect(n1).top() + h / 2));
+    EXPECT_TRUE(n1->isExpanded());
+    EXPECT_TRUE(v.Recording().ChannelShown[1]);
     v.ChannelTree->setCurrentItem(n0->child(0));  // the statistics node selects its channel
     EXPECT_EQ(v.Recording().SelectedChannel, 0);
     EXPECT_TRUE(v.RepaintPending());
