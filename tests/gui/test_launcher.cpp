@@ -4,9 +4,13 @@
 #include "app/launcher.h"
 #include "app/startoptions.h"
 #include "config/expertmode.h"
+#include "text/messages.h"
 #include "splash.h"
 #include "viewer/qumaform.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,4 +180,20 @@ TEST(StartOptions, LanguageChoiceFilesAndOptions) {
         EXPECT_TRUE(o.unknown.isEmpty());
     }
     EXPECT_EQ(kav::ParseStartOptions({"--bogus"}).unknown, QStringList{"bogus"});
+}
+
+TEST(Launcher, LanguageListSetsTheLanguageAndWritesTheLanguageFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Resources")));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // the file lies beside the program, here the working directory
+    TKAVsoftF f;
+    EXPECT_FALSE(f.SprachCombo->isVisible());
+    f.SprachCombo->setCurrentIndex(2);
+    QDir::setCurrent(before);
+    EXPECT_EQ(kav::CurrentLanguage(), kav::LangFrench);
+    kav::SetCurrentLanguage(kav::LangEnglish);
+    QFile file(dir.filePath(QStringLiteral("Resources/sprache.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("fr\n"));
 }
