@@ -1,0 +1,166 @@
+#include "model/minmaxpyramid.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+namespace kav {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+inline TMinMaxPyramid::Extent Empty() { return {kInf, -kInf, false}; }
+
+}  // namespace
+
+TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.size())) {
+    if (m_count <= kFan) return;
+    const float* v = k.Values.data();
+    const std::uint8_t* marks = k.EventMarks.data();
+    const qsizetype markCount = qsizetype(k.EventMarks.size());
+
+    // The lowest level straight from the samples.
+    std::vector<Block> level(std::size_t((m_count + kFan - 1) / kFan));
+    for (std::size_t b = 0; b < level.size(); ++b) {
+        const qsizetype first = qsizetype(b) * kFan;
+        const qsizetype end = std::min(first + kFan, m_count);
+        float lo = kInf, hi = 0;
+        bool marked = false;
+        for (qsizetype i = first; i < end; ++i) {
+            const float a = PlotMagnitude(v[i]);
+            lo = a < lo ? a : lo;
+            hi = a > hi ? a : hi;
+        }
+        const qsizetype markEnd = std::min(end, markCount);
+        for (qsizetype i = first; i < markEnd; ++i) marked |= marks[i] != 0;
+        level[b] = {marked ? -lo : lo, hi};
+    }
+    m_levels.push_back(std::move(level));
+
+    // Each further level from the one below, until a level fits in one block.
+    while (m_levels.back().size() > std::size_t(kFan)) {
+        const std::vector<Block>& below = m_levels.back();
+        std::vector<Block> up((below.size() + kFan - 1) / kFan);
+        for (std::size_t b = 0; b < up.size(); ++b) {
+            const std::size_t first = b * kFan;
+            const std::size_t end = std::min(first + kFan, below.size());
+            float lo = kInf, hi = 0;
+            bool marked = false;
+            for (std::size_t i = first; i < end; ++i) {
+                const float l = std::fabs(below[i].Lo);
+                lo = l < lo ? l : lo;
+                hi = below[i].Hi > hi ? below[i].Hi : hi;
+                marked |= std::signbit(below[i].Lo);
+            }
+            up[b] = {marked ? -lo : lo, hi};
+        }
+        m_levels.push_back(std::move(up));
+    }
+}
+
+TMinMaxPyramid::Extent TMinMaxPyramid::Query(const TKanal& k, qsizetype first, qsizetype last) const {
+    Extent r = Empty();
+    if (first < 0 || last >= m_count || first > last) return r;
+    const float* v = k.Values.data();
+    const std::uint8_t* marks = k.EventMarks.data();
+    const qsizetype markCount = qsizetype(k.EventMarks.size());
+
+    auto take = [&](std::size_t level, qsizetype i) {
+        if (level == 0) {
+            const float a = PlotMagnitude(v[i]);
+            r.Min = a < r.Min ? a : r.Min;
+            r.Max = a > r.Max ? a : r.Max;
+            r.Marked |= i < markCount && marks[i] != 0;
+        } else {
+            const Block& b = m_levels[level - 1][std::size_t(i)];
+            const float l = std::fabs(b.Lo);
+            r.Min = l < r.Min ? l : r.Min;
+            r.Max = b.Hi > r.Max ? b.Hi : r.Max;
+            r.Marked |= std::signbit(b.Lo);
+        }
+    };
+
+    // Climb while the range spans whole blocks of the level above: take the ragged ends at this
+    // level, then continue with the blocks in between one level up.
+    qsizetype a = first, b = last, count = m_count;
+    std::size_t level = 0;
+    for (;;) {
+        if (level == m_levels.size() || b - a < 2 * kFan) {
+            for (qsizetype i = a; i <= b; ++i) take(level, i);
+            break;
+        }
+        while (a <= b && a % kFan != 0) take(level, a++);
+        while (a <= b && (b + 1) % kFan != 0 && b != count - 1) take(level, b--);
+        if (a > b) break;
+        a /= kFan;
+        b /= kFan;
+        count = qsizetype(m_levels[level].size());
+        ++level;
+    }
+    return r;
+}
+
+std::size_t TMinMaxPyramid::MemoryBytes() const {
+    std::size_t bytes = sizeof(*this);
+    for (const auto& l : m_levels) bytes += l.capacity() * sizeof(Block);
+    return bytes;
+}
+
+namespace {
+
+struct CacheEntry {
+    const TKanal* channel = nullptr;  // identity only, never dereferenced
+    std::uint64_t version = 0;
+    const float* data = nullptr;      // also keyed on the array itself: a reallocation without
+    qsizetype size = 0;               // ValuesChanged() must not find a stale pyramid
+    std::shared_ptr<const TMinMaxPyramid> pyramid;
+    std::uint64_t lastUse = 0;
+};
+
+// Deleted channels are never asked for again and age out of the cache under this budget.
+constexpr std::size_t kCacheBudget = std::size_t(512) << 20;
+
+std::mutex g_cacheMutex;
+std::vector<CacheEntry> g_cache;
+std::uint64_t g_tick = 0;
+
+}  // namespace
+
+std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
+    std::lock_guard lock(g_cacheMutex);
+    ++g_tick;
+    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
+    if (it != g_cache.end() && it->version == k.ValuesVersion && it->data == k.Values.data() &&
+        it->size == qsizetype(k.Values.size())) {
+        it->lastUse = g_tick;
+        return it->pyramid;
+    }
+    if (it == g_cache.end()) it = g_cache.insert(g_cache.end(), CacheEntry{});
+    it->pyramid.reset();  // give the old one's memory back before building
+    it->pyramid = std::make_shared<const TMinMaxPyramid>(k);
+    it->channel = &k;
+    it->version = k.ValuesVersion;
+    it->data = k.Values.data();
+    it->size = qsizetype(k.Values.size());
+    it->lastUse = g_tick;
+    std::shared_ptr<const TMinMaxPyramid> result = it->pyramid;
+
+    std::size_t total = 0;
+    for (const CacheEntry& e : g_cache) total += e.pyramid->MemoryBytes();
+    while (total > kCacheBudget && g_cache.size() > 1) {
+        auto oldest = std::min_element(g_cache.begin(), g_cache.end(), [](const CacheEntry& x, const CacheEntry& y) {
+            return x.lastUse < y.lastUse;
+        });
+        if (oldest->pyramid == result) break;
+        total -= oldest->pyramid->MemoryBytes();
+        g_cache.erase(oldest);
+    }
+    return result;
+}
+
+void ClearMinMaxPyramids() {
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.clear();
+}
+
+}  // namespace kav
