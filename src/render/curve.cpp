@@ -116,12 +116,16 @@ public:
         m_prevMarked = marked;
     }
 
-    // A whole column of unmarked samples given by its first, lowest, highest and last height:
-    // the same state as walking them one by one.
-    void Column(int x, int yFirst, int yMin, int yMax, int yLast) {
-        Sample(x, yFirst, false);
-        Widen(yMin, yMax);
-        m_lastY = yLast;
+    // The samples after the first of the current column, given by the extremes of their
+    // unmarked heights (none when yMin > yMax), the height of the last unmarked one and the mark
+    // of the last one: the same state as walking them one by one, since within a column a
+    // sample only widens the range, sets lastY or remembers its mark.
+    void RestOfColumn(int yMin, int yMax, int yLastUnmarked, bool lastMarked) {
+        if (yMin <= yMax) {
+            Widen(yMin, yMax);
+            m_lastY = yLastUnmarked;
+        }
+        m_prevMarked = lastMarked;
     }
 
     void Finish() {
@@ -177,13 +181,15 @@ void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal&
         while (i <= g.to) {
             const int x = g.Px(i);
             const qsizetype j = LastOfColumn(g, x, i);
-            const TMinMaxPyramid::Extent e =
-                j - i + 1 >= kPyramidSamplesPerColumn ? pyramid->Query(k, i, j) : TMinMaxPyramid::Extent{0, 0, true};
-            if (e.Marked) {
-                // Marks decide gaps sample by sample; short columns are cheaper to walk anyway.
+            if (j - i + 1 < kPyramidSamplesPerColumn) {
                 WalkSamples(walker, g, k, i, j);
             } else {
-                walker.Column(x, g.Py(PlotMagnitude(v[i])), g.Py(e.Min), g.Py(e.Max), g.Py(PlotMagnitude(v[j])));
+                walker.Sample(x, g.Py(PlotMagnitude(v[i])), MarkAt(k, i));
+                const TMinMaxPyramid::Extent e = pyramid->Query(k, i + 1, j);
+                qsizetype lastUnmarked = j;
+                while (lastUnmarked > i && MarkAt(k, lastUnmarked)) --lastUnmarked;
+                if (e.Empty()) walker.RestOfColumn(1, 0, 0, MarkAt(k, j));
+                else walker.RestOfColumn(g.Py(e.Min), g.Py(e.Max), g.Py(PlotMagnitude(v[lastUnmarked])), MarkAt(k, j));
             }
             i = j + 1;
         }

@@ -24,15 +24,18 @@ TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.siz
     for (std::size_t b = 0; b < level.size(); ++b) {
         const qsizetype first = qsizetype(b) * kFan;
         const qsizetype end = std::min(first + kFan, m_count);
-        float lo = kInf, hi = 0;
-        bool marked = false;
+        float lo = kInf, hi = -kInf;
+        // Marks are rare: test the block's marks first, then take the magnitudes in one tight
+        // loop; only a block with marks needs the sample-by-sample test.
+        unsigned anyMark = 0;
+        for (qsizetype i = first; i < end; ++i) anyMark |= i < markCount ? marks[i] : 0u;
+        const bool marked = anyMark != 0;
         for (qsizetype i = first; i < end; ++i) {
+            if (marked && i < markCount && marks[i] != 0) continue;
             const float a = PlotMagnitude(v[i]);
             lo = a < lo ? a : lo;
             hi = a > hi ? a : hi;
         }
-        const qsizetype markEnd = std::min(end, markCount);
-        for (qsizetype i = first; i < markEnd; ++i) marked |= marks[i] != 0;
         level[b] = {marked ? -lo : lo, hi};
     }
     m_levels.push_back(std::move(level));
@@ -44,7 +47,7 @@ TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.siz
         for (std::size_t b = 0; b < up.size(); ++b) {
             const std::size_t first = b * kFan;
             const std::size_t end = std::min(first + kFan, below.size());
-            float lo = kInf, hi = 0;
+            float lo = kInf, hi = -kInf;
             bool marked = false;
             for (std::size_t i = first; i < end; ++i) {
                 const float l = std::fabs(below[i].Lo);
@@ -65,35 +68,59 @@ TMinMaxPyramid::Extent TMinMaxPyramid::Query(const TKanal& k, qsizetype first, q
     const std::uint8_t* marks = k.EventMarks.data();
     const qsizetype markCount = qsizetype(k.EventMarks.size());
 
-    auto take = [&](std::size_t level, qsizetype i) {
-        if (level == 0) {
-            const float a = PlotMagnitude(v[i]);
-            r.Min = a < r.Min ? a : r.Min;
-            r.Max = a > r.Max ? a : r.Max;
-            r.Marked |= i < markCount && marks[i] != 0;
-        } else {
-            const Block& b = m_levels[level - 1][std::size_t(i)];
-            const float l = std::fabs(b.Lo);
-            r.Min = l < r.Min ? l : r.Min;
-            r.Max = b.Hi > r.Max ? b.Hi : r.Max;
-            r.Marked |= std::signbit(b.Lo);
+    // Samples a..b-1: the marks first (rare), then the magnitudes in a tight loop.
+    auto takeSamples = [&](qsizetype a, qsizetype b) {
+        unsigned anyMark = 0;
+        for (qsizetype i = a; i < b; ++i) anyMark |= i < markCount ? marks[i] : 0u;
+        float lo = r.Min, hi = r.Max;
+        for (qsizetype i = a; i < b; ++i) {
+            if (anyMark && i < markCount && marks[i] != 0) continue;
+            const float m = PlotMagnitude(v[i]);
+            lo = m < lo ? m : lo;
+            hi = m > hi ? m : hi;
         }
+        r.Min = lo;
+        r.Max = hi;
+        r.Marked |= anyMark != 0;
+    };
+    // Blocks a..b-1 of a level above the samples.
+    auto takeBlocks = [&](const std::vector<Block>& blocks, qsizetype a, qsizetype b) {
+        float lo = r.Min, hi = r.Max;
+        bool marked = false;
+        for (qsizetype i = a; i < b; ++i) {
+            const Block& blk = blocks[std::size_t(i)];
+            const float l = std::fabs(blk.Lo);
+            lo = l < lo ? l : lo;
+            hi = blk.Hi > hi ? blk.Hi : hi;
+            marked |= std::signbit(blk.Lo);
+        }
+        r.Min = lo;
+        r.Max = hi;
+        r.Marked |= marked;
+    };
+    auto take = [&](std::size_t level, qsizetype a, qsizetype b) {
+        if (a >= b) return;
+        if (level == 0) takeSamples(a, b);
+        else takeBlocks(m_levels[level - 1], a, b);
     };
 
     // Climb while the range spans whole blocks of the level above: take the ragged ends at this
-    // level, then continue with the blocks in between one level up.
-    qsizetype a = first, b = last, count = m_count;
+    // level, then continue with the blocks in between one level up. [a, b) is the range at the
+    // current level, count the number of items there.
+    qsizetype a = first, b = last + 1, count = m_count;
     std::size_t level = 0;
     for (;;) {
         if (level == m_levels.size() || b - a < 2 * kFan) {
-            for (qsizetype i = a; i <= b; ++i) take(level, i);
+            take(level, a, b);
             break;
         }
-        while (a <= b && a % kFan != 0) take(level, a++);
-        while (a <= b && (b + 1) % kFan != 0 && b != count - 1) take(level, b--);
-        if (a > b) break;
-        a /= kFan;
-        b /= kFan;
+        const qsizetype up = (a + kFan - 1) / kFan * kFan;             // first block start
+        const qsizetype down = b == count ? b : b / kFan * kFan;       // end of the last whole block
+        take(level, a, up);
+        take(level, down, b);
+        if (up >= down) break;
+        a = up / kFan;
+        b = (down + kFan - 1) / kFan;
         count = qsizetype(m_levels[level].size());
         ++level;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Min-max pyramid of a channel for instant redraws: per block of 16^k samples the smallest and
-// largest plotted magnitude and whether any sample of the block is event-marked. The graph asks
-// it for the extremes of a pixel column in O(log n) instead of walking every sample.
+// largest magnitude the graph plots (event-marked samples are never plotted, so they do not
+// count) and whether any sample of the block is event-marked. The graph asks it for the
+// extremes of a pixel column in O(log n) instead of walking every sample.
 
 #include "model/kanal.h"
 
@@ -21,9 +22,10 @@ public:
     static constexpr int kFan = 16;
 
     struct Extent {
-        float Min = 0;        // smallest PlotMagnitude in the range
-        float Max = 0;        // largest PlotMagnitude in the range
+        float Min = 0;        // smallest PlotMagnitude of the unmarked samples in the range
+        float Max = 0;        // largest one; Min > Max when every sample is marked
         bool Marked = false;  // some sample of the range has an event mark
+        bool Empty() const { return !(Min <= Max); }
     };
 
     explicit TMinMaxPyramid(const TKanal& k);
