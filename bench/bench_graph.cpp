@@ -1,7 +1,8 @@
 // The graph of a 10-million-sample, 6-channel recording, all channels shown, on a 1432 x 740
 // picture in full view: drawn from the min-max pyramid against walking every sample (target:
-// pyramid <= 1/20 of the walk and <= 30 ms), the pyramid's build, and the statistics of a zoom
-// step (makestats for the six channels over the full view).
+// pyramid <= 1/20 of the walk and <= 30 ms), the first paint with the pyramids' build, one
+// pyramid's build, and the statistics of a zoom step (makestats for the six channels over the
+// full view).
 #include "graphpainter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
@@ -87,6 +88,21 @@ BENCHMARK(BM_PaintGraphPyramid)->Unit(benchmark::kMillisecond);
 
 void BM_PaintGraphWalk(benchmark::State& state) { Paint(state, true); }
 BENCHMARK(BM_PaintGraphWalk)->Unit(benchmark::kMillisecond);
+
+// The first paint after loading also builds the six pyramids (on both cores).
+void BM_PaintGraphFirstPaint(benchmark::State& state) {
+    kav::TRecording& rec = Recording();
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    kav::GraphOptions opt;
+    opt.onScreen = true;
+    for (auto _ : state) {
+        kav::ClearMinMaxPyramids();
+        QPainter p(&img);
+        p.fillRect(img.rect(), Qt::white);
+        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
+    }
+}
+BENCHMARK(BM_PaintGraphFirstPaint)->Unit(benchmark::kMillisecond);
 
 void BM_PyramidBuild(benchmark::State& state) {
     const kav::TKanal& k = *Recording().Channels[0];

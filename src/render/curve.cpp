@@ -15,9 +15,7 @@
 namespace kav {
 namespace {
 
-// Above this many samples per pixel column the columns are read from the min-max pyramid;
-// below it walking the samples costs no more than the pyramid's look-ups.
-constexpr qsizetype kPyramidSamplesPerColumn = 32;
+using paint::kPyramidSamplesPerColumn;
 
 struct CurveGeometry {
     int from = 0, to = 0, w = 0, h = 0;

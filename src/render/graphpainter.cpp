@@ -3,6 +3,7 @@
 #include "graphpainter.h"
 
 #include "io/wavefile.h"
+#include "model/minmaxpyramid.h"
 #include "model/units.h"
 #include "paintutil.h"
 #include "rendercolor.h"
@@ -272,6 +273,13 @@ void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions
     DrawTimeAxis(p, plot, TimeAxisLines, ts, te);
     DrawValueGrid(p, plot, rec.YTop, rec.YBottom);
 
+    const qsizetype span = qsizetype(rec.ViewTo) - rec.ViewFrom + 1;
+    if (!opt.sampleWalk && span >= kPyramidSamplesPerColumn * (plot.Right - plot.Left)) {
+        std::vector<const TKanal*> shown;
+        for (int i = 0; i < n; ++i)
+            if (Shown(rec, i)) shown.push_back(rec.Channel(i));
+        PrepareMinMaxPyramids(shown);
+    }
     for (int i = 0; i < n; ++i) {
         if (!Shown(rec, i)) continue;
         TKanal& k = *rec.Channel(i);

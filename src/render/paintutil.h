@@ -16,6 +16,10 @@
 
 namespace kav::paint {
 
+// Above this many samples per pixel column a curve's columns are read from the min-max pyramid;
+// below it walking the samples costs no more than the pyramid's look-ups.
+constexpr qsizetype kPyramidSamplesPerColumn = 32;
+
 // Rounding of pixel and index arithmetic: nearest, halves to even; saturated to the int range
 // so that absurd inputs give far-away pixels instead of undefined conversions.
 inline int RoundPx(double v) {

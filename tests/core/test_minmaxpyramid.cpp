@@ -80,6 +80,14 @@ TEST(MinMaxPyramid, SmallMemoryAndRebuiltWhenValuesChange) {
     EXPECT_NE(second, first);
     EXPECT_EQ(second->Query(k, 0, 100).Max, 1e6f);
 
+    // Prepared on both cores, then found by the drawing.
+    TKanal other = RandomChannel(5000, 4);
+    PrepareMinMaxPyramids({&k, &other});
+    const auto prepared = MinMaxPyramidOf(other);
+    EXPECT_EQ(MinMaxPyramidOf(other), prepared);
+    EXPECT_EQ(prepared->Query(other, 0, 4999).Max, BruteForce(other, 0, 4999).Max);
+    EXPECT_EQ(MinMaxPyramidOf(k), second);
+
     // A reallocated array is noticed even without ValuesChanged().
     k.Values.resize(k.Values.size() * 2, 7.0f);
     k.EventMarks.resize(k.Values.size(), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace kav {
 namespace {
@@ -151,25 +152,20 @@ std::mutex g_cacheMutex;
 std::vector<CacheEntry> g_cache;
 std::uint64_t g_tick = 0;
 
-}  // namespace
+bool Matches(const CacheEntry& e, const TKanal& k) {
+    return e.version == k.ValuesVersion && e.data == k.Values.data() && e.size == qsizetype(k.Values.size());
+}
 
-std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
-    std::lock_guard lock(g_cacheMutex);
-    ++g_tick;
+// Stores a pyramid for k (the lock held) and drops the least recently used ones beyond the budget.
+std::shared_ptr<const TMinMaxPyramid> Store(const TKanal& k, std::shared_ptr<const TMinMaxPyramid> pyramid) {
     auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
-    if (it != g_cache.end() && it->version == k.ValuesVersion && it->data == k.Values.data() &&
-        it->size == qsizetype(k.Values.size())) {
-        it->lastUse = g_tick;
-        return it->pyramid;
-    }
     if (it == g_cache.end()) it = g_cache.insert(g_cache.end(), CacheEntry{});
-    it->pyramid.reset();  // give the old one's memory back before building
-    it->pyramid = std::make_shared<const TMinMaxPyramid>(k);
+    it->pyramid = std::move(pyramid);
     it->channel = &k;
     it->version = k.ValuesVersion;
     it->data = k.Values.data();
     it->size = qsizetype(k.Values.size());
-    it->lastUse = g_tick;
+    it->lastUse = ++g_tick;
     std::shared_ptr<const TMinMaxPyramid> result = it->pyramid;
 
     std::size_t total = 0;
@@ -183,6 +179,49 @@ std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
         g_cache.erase(oldest);
     }
     return result;
+}
+
+}  // namespace
+
+std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
+    std::lock_guard lock(g_cacheMutex);
+    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
+    if (it != g_cache.end() && Matches(*it, k)) {
+        it->lastUse = ++g_tick;
+        return it->pyramid;
+    }
+    if (it != g_cache.end()) g_cache.erase(it);  // free the stale one before building
+    return Store(k, std::make_shared<const TMinMaxPyramid>(k));
+}
+
+void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {
+    std::vector<const TKanal*> missing;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        for (const TKanal* k : channels) {
+            auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == k; });
+            if (it == g_cache.end() || !Matches(*it, *k)) missing.push_back(k);
+        }
+    }
+    if (missing.size() < 2) return;  // one alone is built on first use
+    std::vector<std::shared_ptr<const TMinMaxPyramid>> built(missing.size());
+    const std::size_t threads = std::min<std::size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
+    auto run = [&](std::size_t start) {
+        for (std::size_t j = start; j < missing.size(); j += threads) {
+            try {
+                built[j] = std::make_shared<const TMinMaxPyramid>(*missing[j]);
+            } catch (...) {
+                // Out of memory: the curve then asks again and reports it on its own thread.
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    run(0);
+    for (auto& th : pool) th.join();
+    std::lock_guard lock(g_cacheMutex);
+    for (std::size_t j = 0; j < missing.size(); ++j)
+        if (built[j]) Store(*missing[j], std::move(built[j]));
 }
 
 void ClearMinMaxPyramids() {

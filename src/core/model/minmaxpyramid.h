@@ -53,6 +53,10 @@ private:
 // beyond a memory budget). Thread-safe.
 std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k);
 
+// Builds the pyramids of these channels that are missing or stale, spread over the cores (the
+// first paint after loading a long recording needs all of them at once).
+void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels);
+
 // Drops every cached pyramid (tests, or to give memory back after closing a recording).
 void ClearMinMaxPyramids();
 
