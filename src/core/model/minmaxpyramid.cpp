@@ -5,6 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kav {
 namespace {
 
@@ -14,6 +18,23 @@ inline TMinMaxPyramid::Extent Empty() { return {kInf, -kInf, false}; }
 
 }  // namespace
 
+// One block of the lowest level from samples first..end-1.
+TMinMaxPyramid::Block TMinMaxPyramid::BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount,
+                                                 qsizetype first, qsizetype end) {
+    float lo = kInf, hi = -kInf;
+    bool marked = false;
+    for (qsizetype i = first; i < end; ++i) {
+        if (i < markCount && marks[i] != 0) {
+            marked = true;
+            continue;
+        }
+        const float a = PlotMagnitude(v[i]);
+        lo = a < lo ? a : lo;
+        hi = a > hi ? a : hi;
+    }
+    return {marked ? -lo : lo, hi};
+}
+
 TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.size())) {
     if (m_count <= kFan) return;
     const float* v = k.Values.data();
@@ -22,22 +43,36 @@ TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.siz
 
     // The lowest level straight from the samples.
     std::vector<Block> level(std::size_t((m_count + kFan - 1) / kFan));
-    for (std::size_t b = 0; b < level.size(); ++b) {
+    std::size_t b = 0;
+#if defined(__SSE2__)
+    // Whole blocks without marks (nearly all of them) four lanes at a time: |v| by clearing the
+    // sign bit, NaN as 0 by masking with the ordered comparison.
+    const std::size_t whole = std::size_t(std::min(m_count, markCount) / kFan);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; b < whole; ++b) {
         const qsizetype first = qsizetype(b) * kFan;
-        const qsizetype end = std::min(first + kFan, m_count);
-        float lo = kInf, hi = -kInf;
-        // Marks are rare: test the block's marks first, then take the magnitudes in one tight
-        // loop; only a block with marks needs the sample-by-sample test.
-        unsigned anyMark = 0;
-        for (qsizetype i = first; i < end; ++i) anyMark |= i < markCount ? marks[i] : 0u;
-        const bool marked = anyMark != 0;
-        for (qsizetype i = first; i < end; ++i) {
-            if (marked && i < markCount && marks[i] != 0) continue;
-            const float a = PlotMagnitude(v[i]);
-            lo = a < lo ? a : lo;
-            hi = a > hi ? a : hi;
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + first));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128())) != 0xffff) {
+            level[b] = BuildBlock(v, marks, markCount, first, first + kFan);
+            continue;
         }
-        level[b] = {marked ? -lo : lo, hi};
+        __m128 lo = _mm_set1_ps(kInf), hi = _mm_set1_ps(-kInf);
+        for (int j = 0; j < kFan; j += 4) {
+            const __m128 x = _mm_loadu_ps(v + first + j);
+            const __m128 a = _mm_and_ps(_mm_and_ps(x, absMask), _mm_cmpord_ps(x, x));
+            lo = _mm_min_ps(lo, a);
+            hi = _mm_max_ps(hi, a);
+        }
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        level[b] = {std::min(std::min(l[0], l[1]), std::min(l[2], l[3])),
+                    std::max(std::max(h[0], h[1]), std::max(h[2], h[3]))};
+    }
+#endif
+    for (; b < level.size(); ++b) {
+        const qsizetype first = qsizetype(b) * kFan;
+        level[b] = BuildBlock(v, marks, markCount, first, std::min(first + kFan, m_count));
     }
     m_levels.push_back(std::move(level));
 

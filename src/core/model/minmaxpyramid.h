@@ -44,6 +44,9 @@ private:
         float Lo;
         float Hi;
     };
+    static Block BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount, qsizetype first,
+                            qsizetype end);
+
     qsizetype m_count = 0;
     std::vector<std::vector<Block>> m_levels;  // m_levels[L - 1] has blocks of 16^L samples
 };
