@@ -45,9 +45,12 @@ void DrawEdgeStrip(QPainter& p, const TRect& r, const TRect& plot, const TRecord
     const int width = plot.Right - plot.Left;
     for (int c = 0; c < n; ++c) {
         const TKanal& k = *rec.Channel(c);
+        // A flat channel, or one whose computation failed, keeps the marks of an earlier range.
+        const bool current = k.StatsValid && k.Stats.Params.FromIndex == rec.ViewFrom &&
+                             k.Stats.Params.ToIndex == rec.ViewTo;
         const auto& marks = k.Stats.EdgeMarks;
         const int cells = int(marks.size());
-        if (cells == 0) continue;
+        if (!current || cells == 0) continue;
         p.setPen(QPen(ToQColor(k.Color), 1));
         const int spread = c == rec.SelectedChannel ? 2 : 0;
         const int y0 = r.Top + c * h, y1 = r.Top + (c + 1) * h - 1;

@@ -130,10 +130,13 @@ TEST(Graph, BandsByHeightUnlessTheBackgroundIsWhite) {
 TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
     auto rec = Recording(1001);
     for (int c = 0; c < 3; ++c) {
-        TKanal& k = AddChannel(*rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [](int) { return 1.f; }, c != 1);
+        TKanal& k = AddChannel(*rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [](int) { return 1.f; }, c != 2);
         k.Stats.Maximum = 1;
         k.Stats.EdgeMarks.assign(100, 0);
-        k.Stats.EdgeMarks[50] = c != 1;  // the hidden channel 1 has none: its row stays white
+        k.Stats.EdgeMarks[50] = 1;
+        k.Stats.Params.FromIndex = 0;
+        k.Stats.Params.ToIndex = 1000;
+        k.StatsValid = c != 1;  // channel 1 is flat: its marks are from another range
     }
     rec->SelectedChannel = 2;
     GraphOptions opt;
@@ -141,7 +144,7 @@ TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
     const QImage img = Graph(*rec, 1000, 300, opt);
     const int x = 500;  // cell 50 of 100 across 1000 px
     for (int y = 0; y < 7; ++y) EXPECT_EQ(At(img, x, y), kFixedChannelColors[0]) << y;
-    for (int y = 7; y < 14; ++y) EXPECT_EQ(At(img, x, y), kWhite) << y;
+    for (int y = 7; y < 14; ++y) EXPECT_EQ(At(img, x, y), kWhite) << "stale marks are not drawn, row " << y;
     for (int y = 14; y < 21; ++y)
         for (int dx = -2; dx <= 2; ++dx) EXPECT_EQ(At(img, x + dx, y), kFixedChannelColors[2]) << y << " " << dx;
     EXPECT_EQ(At(img, x + 1, 3), kWhite) << "an unselected channel's mark is one pixel wide";
