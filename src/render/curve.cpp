@@ -10,6 +10,8 @@
 #include <QPen>
 
 #include <climits>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace kav {
@@ -170,10 +172,17 @@ void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal&
     p.setPen(pen);
     CurveSink sink(p, q, shift, pen, highlight);
     CurveWalker walker(sink, g.h, dense);
-    if (!usePyramid) {
+    std::shared_ptr<const TMinMaxPyramid> pyramid;
+    if (usePyramid) {
+        try {
+            pyramid = MinMaxPyramidOf(k);
+        } catch (const std::bad_alloc&) {
+            // No memory for the pyramid: the walk draws the same picture, only slower.
+        }
+    }
+    if (!pyramid) {
         WalkSamples(walker, g, k, g.from, g.to);
     } else {
-        const auto pyramid = MinMaxPyramidOf(k);
         const float* v = k.Values.data();
         qsizetype i = g.from;
         while (i <= g.to) {

@@ -251,7 +251,11 @@ void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {
         }
     };
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    try {
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    } catch (...) {
+        // No thread to be had: the shares not built here are built on first use.
+    }
     run(0);
     for (auto& th : pool) th.join();
     std::lock_guard lock(g_cacheMutex);
