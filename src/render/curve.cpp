@@ -191,12 +191,16 @@ void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal&
             if (j - i + 1 < kPyramidSamplesPerColumn) {
                 WalkSamples(walker, g, k, i, j);
             } else {
+                // The column's first sample as the walk takes it, the rest from the pyramid.
                 walker.Sample(x, g.Py(PlotMagnitude(v[i])), MarkAt(k, i));
                 const TMinMaxPyramid::Extent e = pyramid->Query(k, i + 1, j);
-                qsizetype lastUnmarked = j;
-                while (lastUnmarked > i && MarkAt(k, lastUnmarked)) --lastUnmarked;
-                if (e.Empty()) walker.RestOfColumn(1, 0, 0, MarkAt(k, j));
-                else walker.RestOfColumn(g.Py(e.Min), g.Py(e.Max), g.Py(PlotMagnitude(v[lastUnmarked])), MarkAt(k, j));
+                if (e.Empty()) {
+                    walker.RestOfColumn(1, 0, 0, MarkAt(k, j));
+                } else {
+                    qsizetype lastUnmarked = j;  // marks are rare: a short step back
+                    while (MarkAt(k, lastUnmarked)) --lastUnmarked;
+                    walker.RestOfColumn(g.Py(e.Min), g.Py(e.Max), g.Py(PlotMagnitude(v[lastUnmarked])), MarkAt(k, j));
+                }
             }
             i = j + 1;
         }
