@@ -1,14 +1,27 @@
 #pragma once
 // The viewer's time graph, statistics boxes and status strip, drawn with QPainter onto any
 // paint device: the screen's bitmap, the clipboard pictures and the command line's PNGs.
+//
+// Rectangles are TRect edges (left, top, right, bottom); a filled rectangle covers the pixels
+// left..right-1 and top..bottom-1, so a w x h bitmap is {0, 0, w, h}. Text uses the painter's
+// current font. Shapes are drawn without antialiasing.
 
+#include "model/kanal.h"
 #include "model/kavtypes.h"
 #include "model/recording.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace kav {
+
+class TWaveFile;
 
 struct GraphOptions {
     bool onScreen = false;         // the screen paint: thin pens but for the selected channel,
@@ -17,18 +30,69 @@ struct GraphOptions {
     bool whiteBackground = false;  // no evaluation bands (the "background white" action)
     QColor buttonFace = QColor(239, 239, 239);  // the platform's button face (audio bars)
     QColor windowText = QColor(0, 0, 0);        // the platform's window text (audio envelope)
+    QColor buttonHighlight = QColor(255, 255, 255);  // light edge of raised frames
+    QColor buttonShadow = QColor(160, 160, 160);     // dark edge of raised frames
+    // Draw the curves by walking every visible sample instead of reading the min-max pyramid.
+    // The picture is the same; the walk is the slow reference (tests, benchmarks).
+    bool sampleWalk = false;
 };
 
 // Draws the graph of rec's view ViewFrom..ViewTo into r (edges as left, top, right, bottom:
 // a w x h bitmap is {0, 0, w, h}). Uses the statistics as they are (call makestats first);
-// writes rec.YTop and rec.YBottom, and on screen the comments' Box and the audio ScreenRect.
+// writes rec.YTop and rec.YBottom, the shown channels' StatParams.FromIndex/ToIndex, and on
+// screen the comments' Box and the audio ScreenRect. Drawing stays inside r.
 void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions& opt);
+
+enum class CurveMethod { Pyramid, SampleWalk };
+
+// The curve of k over k.StatParams.FromIndex..ToIndex into q with the painter's pen (colour and
+// width); values are plotted as |v| from bottom (lower edge) to top (upper edge), clipped there.
+void DrawCurve(QPainter& p, const TRect& q, double top, double bottom, const TKanal& k,
+               CurveMethod method = CurveMethod::Pyramid);
+
+// The coloured bands of the evaluation levels of unit code `code`; white without levels.
+void DrawEvaluationBands(QPainter& p, char code, const TRect& q, double top, double bottom);
+
+// The light colour of evaluation band 0..3 (green, yellow, red, violet).
+QColor EvaluationBandColor(int level);
+
+// The value axis' top for the shown channels' statistics: ManualTop when positive, otherwise the
+// first of 10, 20, 50 ... 200000 not below the largest |Minimum| / |Maximum| (larger ones stay).
+double GraphTop(const TRecording& rec);
+
+// Value label k (1..9) of the value axis: "%5.1f" below a top of 20, "%5.0f" from there on.
+QString ValueLabelText(int k, double top, double bottom);
+
+// Time grid: mode 1 draws the grid lines, mode 2 the labels, for the times t0..t1 across q.
+enum TimeAxisMode { TimeAxisLines = 1, TimeAxisLabels = 2 };
+void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime t1);
+
+struct TimeTick {
+    int x = 0;      // pixel offset from q.Left
+    int level = 0;  // 0 day, 1 hour, 2 quarter hour, 3 minute, 4 fifteen seconds, 5 second
+    QString label;  // mode 2 only: the text drawn (empty when it does not fit on the left)
+};
+// The ticks DrawTimeAxis draws in that mode, left to right.
+std::vector<TimeTick> TimeAxisTicks(const TRect& q, int mode, TDateTime t0, TDateTime t1, const QFontMetrics& fm);
+// The grey of time grid level 0..5 (0, 42, 85, 128, 170, 212).
+int TimeGridGrey(int level);
+
+// The bar of an audio comment across q for the visible times t0..t1: envelope, file name, frame
+// and (on screen) the play button left of it; on screen it records w.ScreenRect.
+void DrawAudioBar(QPainter& p, const TRect& q, TWaveFile& w, TDateTime t0, TDateTime t1, const GraphOptions& opt);
 
 // The statistics box of one channel into r; the caller sets the font (bold for the selected
 // channel). Recomputes the channel's statistics first when they are not valid.
 void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel);
 
+// The figure rows of the statistics box (label with colon, value text), seven or eight of them.
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k);
+
 // The status strip: the time of rec.CursorSample and every shown channel's value there.
 void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace);
+
+// The status strip's texts: the cursor time, then one "Name: value unit" per shown channel;
+// empty when there is no cursor sample.
+QStringList StatusBoxTexts(const TRecording& rec);
 
 }  // namespace kav

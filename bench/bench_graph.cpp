@@ -1,0 +1,140 @@
+// The graph of a 10-million-sample, 6-channel recording, all channels shown, on a 1432 x 740
+// picture in full view: drawn from the min-max pyramid against walking every sample (target:
+// pyramid <= 1/20 of the walk and <= 30 ms), the first paint with the pyramids' build, one
+// pyramid's build, and the statistics of a zoom step (makestats for the six channels over the
+// full view).
+#include "graphpainter.h"
+#include "io/wavefile.h"
+#include "model/datetime.h"
+#include "model/minmaxpyramid.h"
+#include "model/recording.h"
+#include "model/viewstats.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr int kSamples = 10'000'000;
+constexpr int kChannels = 6;
+constexpr int kWidth = 1432;
+constexpr int kHeight = 740;
+
+// Six channels of a day-long log at about 9 ms per sample: random walks in nT with spikes and a
+// few event marks, like the device's long-term recordings.
+kav::TRecording& Recording() {
+    static kav::TRecording* rec = [] {
+        auto* r = new kav::TRecording();
+        r->Comments.clear();
+        r->AudioComments.clear();
+        r->TimeAxis.resize(kSamples);
+        const kav::TDateTime start = kav::EncodeDateTime({2024, 3, 4, 0, 0, 0, 0});
+        for (int i = 0; i < kSamples; ++i) r->TimeAxis[std::size_t(i)] = start + i * (0.0086 / 86400.0);
+        std::mt19937 rng(7);
+        std::normal_distribution<double> step(0.0, 1.0);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (int c = 0; c < kChannels; ++c) {
+            auto k = std::make_unique<kav::TKanal>(QStringLiteral("K%1").arg(c), 'B');
+            k->Color = kav::kFixedChannelColors[std::size_t(c)];
+            k->SetSampleCount(kSamples);
+            double v = 20 + 15 * c;
+            for (int i = 0; i < kSamples; ++i) {
+                v += step(rng);
+                if (v < 0) v = -v;
+                double x = v;
+                if (u(rng) < 0.0005) x += 200 * u(rng);
+                k->Values[std::size_t(i)] = float(x);
+                if (u(rng) < 0.00001) k->EventMarks[std::size_t(i)] = 1;
+            }
+            k->ValuesChanged();
+            r->ChannelShown[std::size_t(c)] = true;
+            r->Channels.push_back(std::move(k));
+        }
+        r->SelectedChannel = 0;
+        r->ViewFrom = 0;
+        r->ViewTo = kSamples - 1;
+        kav::makestats(*r, false, kWidth);
+        return r;
+    }();
+    return *rec;
+}
+
+void Paint(benchmark::State& state, bool walk) {
+    kav::TRecording& rec = Recording();
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    kav::GraphOptions opt;
+    opt.onScreen = true;
+    opt.sampleWalk = walk;
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.fillRect(img.rect(), Qt::white);
+        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kSamples) * kChannels);
+}
+
+void BM_PaintGraphPyramid(benchmark::State& state) {
+    for (const auto& k : Recording().Channels) kav::MinMaxPyramidOf(*k);  // built once after loading
+    Paint(state, false);
+}
+BENCHMARK(BM_PaintGraphPyramid)->Unit(benchmark::kMillisecond);
+
+void BM_PaintGraphWalk(benchmark::State& state) { Paint(state, true); }
+BENCHMARK(BM_PaintGraphWalk)->Unit(benchmark::kMillisecond);
+
+// The first paint after loading also builds the six pyramids (on both cores).
+void BM_PaintGraphFirstPaint(benchmark::State& state) {
+    kav::TRecording& rec = Recording();
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    kav::GraphOptions opt;
+    opt.onScreen = true;
+    for (auto _ : state) {
+        kav::ClearMinMaxPyramids();
+        QPainter p(&img);
+        p.fillRect(img.rect(), Qt::white);
+        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
+    }
+}
+BENCHMARK(BM_PaintGraphFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_PyramidBuild(benchmark::State& state) {
+    const kav::TKanal& k = *Recording().Channels[0];
+    for (auto _ : state) {
+        kav::TMinMaxPyramid pyr(k);
+        benchmark::DoNotOptimize(pyr.SampleCount());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kSamples));
+}
+BENCHMARK(BM_PyramidBuild)->Unit(benchmark::kMillisecond);
+
+// A zoom step changes the view, so every shown channel recomputes its statistics.
+void BM_MakestatsZoomStep(benchmark::State& state) {
+    kav::TRecording& rec = Recording();
+    int flip = 0;
+    for (auto _ : state) {
+        rec.ViewTo = kSamples - 1 - (flip ^= 1);
+        kav::makestats(rec, false, kWidth);
+    }
+    rec.ViewTo = kSamples - 1;
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kSamples) * kChannels);
+}
+BENCHMARK(BM_MakestatsZoomStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

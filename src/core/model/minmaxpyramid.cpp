@@ -1,0 +1,271 @@
+#include "model/minmaxpyramid.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kav {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+inline TMinMaxPyramid::Extent Empty() { return {kInf, -kInf, false}; }
+
+}  // namespace
+
+// One block of the lowest level from samples first..end-1.
+TMinMaxPyramid::Block TMinMaxPyramid::BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount,
+                                                 qsizetype first, qsizetype end) {
+    float lo = kInf, hi = -kInf;
+    bool marked = false;
+    for (qsizetype i = first; i < end; ++i) {
+        if (i < markCount && marks[i] != 0) {
+            marked = true;
+            continue;
+        }
+        const float a = PlotMagnitude(v[i]);
+        lo = a < lo ? a : lo;
+        hi = a > hi ? a : hi;
+    }
+    return {marked ? -lo : lo, hi};
+}
+
+TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.size())) {
+    if (m_count <= kFan) return;
+    const float* v = k.Values.data();
+    const std::uint8_t* marks = k.EventMarks.data();
+    const qsizetype markCount = qsizetype(k.EventMarks.size());
+
+    // The lowest level straight from the samples.
+    std::vector<Block> level(std::size_t((m_count + kFan - 1) / kFan));
+    std::size_t b = 0;
+#if defined(__SSE2__)
+    // Whole blocks without marks (nearly all of them) four lanes at a time: |v| by clearing the
+    // sign bit, NaN as 0 by masking with the ordered comparison.
+    const std::size_t whole = std::size_t(std::min(m_count, markCount) / kFan);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; b < whole; ++b) {
+        const qsizetype first = qsizetype(b) * kFan;
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + first));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128())) != 0xffff) {
+            level[b] = BuildBlock(v, marks, markCount, first, first + kFan);
+            continue;
+        }
+        __m128 lo = _mm_set1_ps(kInf), hi = _mm_set1_ps(-kInf);
+        for (int j = 0; j < kFan; j += 4) {
+            const __m128 x = _mm_loadu_ps(v + first + j);
+            const __m128 a = _mm_and_ps(_mm_and_ps(x, absMask), _mm_cmpord_ps(x, x));
+            lo = _mm_min_ps(lo, a);
+            hi = _mm_max_ps(hi, a);
+        }
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        level[b] = {std::min(std::min(l[0], l[1]), std::min(l[2], l[3])),
+                    std::max(std::max(h[0], h[1]), std::max(h[2], h[3]))};
+    }
+#endif
+    for (; b < level.size(); ++b) {
+        const qsizetype first = qsizetype(b) * kFan;
+        level[b] = BuildBlock(v, marks, markCount, first, std::min(first + kFan, m_count));
+    }
+    m_levels.push_back(std::move(level));
+
+    // Each further level from the one below, until a level fits in one block.
+    while (m_levels.back().size() > std::size_t(kFan)) {
+        const std::vector<Block>& below = m_levels.back();
+        std::vector<Block> up((below.size() + kFan - 1) / kFan);
+        for (std::size_t b = 0; b < up.size(); ++b) {
+            const std::size_t first = b * kFan;
+            const std::size_t end = std::min(first + kFan, below.size());
+            float lo = kInf, hi = -kInf;
+            bool marked = false;
+            for (std::size_t i = first; i < end; ++i) {
+                const float l = std::fabs(below[i].Lo);
+                lo = l < lo ? l : lo;
+                hi = below[i].Hi > hi ? below[i].Hi : hi;
+                marked |= std::signbit(below[i].Lo);
+            }
+            up[b] = {marked ? -lo : lo, hi};
+        }
+        m_levels.push_back(std::move(up));
+    }
+}
+
+TMinMaxPyramid::Extent TMinMaxPyramid::Query(const TKanal& k, qsizetype first, qsizetype last) const {
+    Extent r = Empty();
+    if (first < 0 || last >= m_count || first > last) return r;
+    const float* v = k.Values.data();
+    const std::uint8_t* marks = k.EventMarks.data();
+    const qsizetype markCount = qsizetype(k.EventMarks.size());
+
+    // Samples a..b-1: the marks first (rare), then the magnitudes in a tight loop.
+    auto takeSamples = [&](qsizetype a, qsizetype b) {
+        unsigned anyMark = 0;
+        for (qsizetype i = a; i < b; ++i) anyMark |= i < markCount ? marks[i] : 0u;
+        float lo = r.Min, hi = r.Max;
+        for (qsizetype i = a; i < b; ++i) {
+            if (anyMark && i < markCount && marks[i] != 0) continue;
+            const float m = PlotMagnitude(v[i]);
+            lo = m < lo ? m : lo;
+            hi = m > hi ? m : hi;
+        }
+        r.Min = lo;
+        r.Max = hi;
+        r.Marked |= anyMark != 0;
+    };
+    // Blocks a..b-1 of a level above the samples.
+    auto takeBlocks = [&](const std::vector<Block>& blocks, qsizetype a, qsizetype b) {
+        float lo = r.Min, hi = r.Max;
+        bool marked = false;
+        for (qsizetype i = a; i < b; ++i) {
+            const Block& blk = blocks[std::size_t(i)];
+            const float l = std::fabs(blk.Lo);
+            lo = l < lo ? l : lo;
+            hi = blk.Hi > hi ? blk.Hi : hi;
+            marked |= std::signbit(blk.Lo);
+        }
+        r.Min = lo;
+        r.Max = hi;
+        r.Marked |= marked;
+    };
+    auto take = [&](std::size_t level, qsizetype a, qsizetype b) {
+        if (a >= b) return;
+        if (level == 0) takeSamples(a, b);
+        else takeBlocks(m_levels[level - 1], a, b);
+    };
+
+    // Climb while the range spans whole blocks of the level above: take the ragged ends at this
+    // level, then continue with the blocks in between one level up. [a, b) is the range at the
+    // current level, count the number of items there.
+    qsizetype a = first, b = last + 1, count = m_count;
+    std::size_t level = 0;
+    for (;;) {
+        if (level == m_levels.size() || b - a < 2 * kFan) {
+            take(level, a, b);
+            break;
+        }
+        const qsizetype up = (a + kFan - 1) / kFan * kFan;             // first block start
+        const qsizetype down = b == count ? b : b / kFan * kFan;       // end of the last whole block
+        take(level, a, up);
+        take(level, down, b);
+        if (up >= down) break;
+        a = up / kFan;
+        b = (down + kFan - 1) / kFan;
+        count = qsizetype(m_levels[level].size());
+        ++level;
+    }
+    return r;
+}
+
+std::size_t TMinMaxPyramid::MemoryBytes() const {
+    std::size_t bytes = sizeof(*this);
+    for (const auto& l : m_levels) bytes += l.capacity() * sizeof(Block);
+    return bytes;
+}
+
+namespace {
+
+struct CacheEntry {
+    const TKanal* channel = nullptr;  // identity only, never dereferenced
+    std::uint64_t version = 0;
+    const float* data = nullptr;      // also keyed on the array itself: a reallocation without
+    qsizetype size = 0;               // ValuesChanged() must not find a stale pyramid
+    std::shared_ptr<const TMinMaxPyramid> pyramid;
+    std::uint64_t lastUse = 0;
+};
+
+// Deleted channels are never asked for again and age out of the cache under this budget.
+constexpr std::size_t kCacheBudget = std::size_t(512) << 20;
+
+std::mutex g_cacheMutex;
+std::vector<CacheEntry> g_cache;
+std::uint64_t g_tick = 0;
+
+bool Matches(const CacheEntry& e, const TKanal& k) {
+    return e.version == k.ValuesVersion && e.data == k.Values.data() && e.size == qsizetype(k.Values.size());
+}
+
+// Stores a pyramid for k (the lock held) and drops the least recently used ones beyond the budget.
+std::shared_ptr<const TMinMaxPyramid> Store(const TKanal& k, std::shared_ptr<const TMinMaxPyramid> pyramid) {
+    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
+    if (it == g_cache.end()) it = g_cache.insert(g_cache.end(), CacheEntry{});
+    it->pyramid = std::move(pyramid);
+    it->channel = &k;
+    it->version = k.ValuesVersion;
+    it->data = k.Values.data();
+    it->size = qsizetype(k.Values.size());
+    it->lastUse = ++g_tick;
+    std::shared_ptr<const TMinMaxPyramid> result = it->pyramid;
+
+    std::size_t total = 0;
+    for (const CacheEntry& e : g_cache) total += e.pyramid->MemoryBytes();
+    while (total > kCacheBudget && g_cache.size() > 1) {
+        auto oldest = std::min_element(g_cache.begin(), g_cache.end(), [](const CacheEntry& x, const CacheEntry& y) {
+            return x.lastUse < y.lastUse;
+        });
+        if (oldest->pyramid == result) break;
+        total -= oldest->pyramid->MemoryBytes();
+        g_cache.erase(oldest);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
+    std::lock_guard lock(g_cacheMutex);
+    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
+    if (it != g_cache.end() && Matches(*it, k)) {
+        it->lastUse = ++g_tick;
+        return it->pyramid;
+    }
+    if (it != g_cache.end()) g_cache.erase(it);  // free the stale one before building
+    return Store(k, std::make_shared<const TMinMaxPyramid>(k));
+}
+
+void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {
+    std::vector<const TKanal*> missing;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        for (const TKanal* k : channels) {
+            auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == k; });
+            if (it == g_cache.end() || !Matches(*it, *k)) missing.push_back(k);
+        }
+    }
+    if (missing.size() < 2) return;  // one alone is built on first use
+    std::vector<std::shared_ptr<const TMinMaxPyramid>> built(missing.size());
+    const std::size_t threads = std::min<std::size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
+    auto run = [&](std::size_t start) {
+        for (std::size_t j = start; j < missing.size(); j += threads) {
+            try {
+                built[j] = std::make_shared<const TMinMaxPyramid>(*missing[j]);
+            } catch (...) {
+                // Out of memory: the curve then asks again and reports it on its own thread.
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    } catch (...) {
+        // No thread to be had: the shares not built here are built on first use.
+    }
+    run(0);
+    for (auto& th : pool) th.join();
+    std::lock_guard lock(g_cacheMutex);
+    for (std::size_t j = 0; j < missing.size(); ++j)
+        if (built[j]) Store(*missing[j], std::move(built[j]));
+}
+
+void ClearMinMaxPyramids() {
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.clear();
+}
+
+}  // namespace kav

@@ -1,0 +1,66 @@
+#pragma once
+// Min-max pyramid of a channel for instant redraws: per block of 16^k samples the smallest and
+// largest magnitude the graph plots (event-marked samples are never plotted, so they do not
+// count) and whether any sample of the block is event-marked. The graph asks it for the
+// extremes of a pixel column in O(log n) instead of walking every sample.
+
+#include "model/kanal.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kav {
+
+// The magnitude the graph plots for a sample: |v|, with NaN drawn at zero.
+inline float PlotMagnitude(float v) { return v == v ? std::fabs(v) : 0.0f; }
+
+class TMinMaxPyramid {
+public:
+    static constexpr int kFan = 16;
+
+    struct Extent {
+        float Min = 0;        // smallest PlotMagnitude of the unmarked samples in the range
+        float Max = 0;        // largest one; Min > Max when every sample is marked
+        bool Marked = false;  // some sample of the range has an event mark
+        bool Empty() const { return !(Min <= Max); }
+    };
+
+    explicit TMinMaxPyramid(const TKanal& k);
+
+    // Extremes of samples first..last (inclusive, within 0..SampleCount-1) of k, the channel the
+    // pyramid was built from, in its unchanged state.
+    Extent Query(const TKanal& k, qsizetype first, qsizetype last) const;
+
+    qsizetype SampleCount() const { return m_count; }
+    std::size_t MemoryBytes() const;
+
+private:
+    // One block: the minimum carries the block's event mark in its sign bit (magnitudes are never
+    // negative), so a block costs two floats: 8 bytes per 16 samples, about 13 % of the samples.
+    struct Block {
+        float Lo;
+        float Hi;
+    };
+    static Block BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount, qsizetype first,
+                            qsizetype end);
+
+    qsizetype m_count = 0;
+    std::vector<std::vector<Block>> m_levels;  // m_levels[L - 1] has blocks of 16^L samples
+};
+
+// The pyramid of k as its values are now, built on first use and kept in a small program-wide
+// cache keyed by the channel and its ValuesVersion (least recently used pyramids are dropped
+// beyond a memory budget). Thread-safe.
+std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k);
+
+// Builds the pyramids of these channels that are missing or stale, spread over the cores (the
+// first paint after loading a long recording needs all of them at once).
+void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels);
+
+// Drops every cached pyramid (tests, or to give memory back after closing a recording).
+void ClearMinMaxPyramids();
+
+}  // namespace kav

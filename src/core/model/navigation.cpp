@@ -1,0 +1,182 @@
+#include "model/navigation.h"
+
+#include "model/datetime.h"
+#include "text/messages.h"
+#include "text/numtext.h"
+
+#include <qnamespace.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kav {
+namespace {
+
+// Nearest integer, halves to even, clamped into the int range so that absurd factors or
+// positions cannot overflow the index arithmetic.
+int RoundInt(double x) {
+    const double r = std::nearbyint(x);
+    if (!(r > double(std::numeric_limits<int>::min()))) return std::numeric_limits<int>::min();
+    if (!(r < double(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    return int(r);
+}
+
+bool ViewIsEmpty(const TRecording& rec) { return rec.ViewFrom >= rec.ViewTo; }
+
+// Sets the range and reports whether it differs from before.
+bool SetRange(TRecording& rec, int from, int to) {
+    const bool changed = from != rec.ViewFrom || to != rec.ViewTo;
+    rec.ViewFrom = from;
+    rec.ViewTo = to;
+    return changed;
+}
+
+int Middle(const TRecording& rec) {
+    return int((std::int64_t(rec.ViewFrom) + rec.ViewTo) / 2);
+}
+
+}  // namespace
+
+bool RelZoomHere(TRecording& rec, int c, double f) {
+    if (ViewIsEmpty(rec)) return false;
+    const int last = rec.LastIndex();
+    const int left = std::max(RoundInt((double(c) - rec.ViewFrom) * f), kMinZoomSide);
+    const int right = std::max(RoundInt((double(rec.ViewTo) - c) * f), kMinZoomSide);
+    std::int64_t from = std::int64_t(c) - left;
+    std::int64_t to = std::int64_t(c) + right;
+    if (from < 0) from = 0;
+    if (to >= last) to = std::int64_t(last) - 1;
+    // A centre far outside the view (a circle gesture off the graph) or a tiny recording could
+    // leave nothing visible, and every mouse handler would then stop working.
+    if (from >= to) return false;
+    return SetRange(rec, int(from), int(to));
+}
+
+bool RelZoom(TRecording& rec, double f) { return RelZoomHere(rec, Middle(rec), f); }
+
+bool ScrollToPos(TRecording& rec, int c) {
+    if (ViewIsEmpty(rec)) return false;
+    const int last = rec.LastIndex();
+    const int span = rec.ViewTo - rec.ViewFrom;
+    std::int64_t from = std::max<std::int64_t>(std::int64_t(c) - span / 2, 0);
+    std::int64_t to = from + span;
+    if (to > last) {
+        to = last;
+        from = std::max<std::int64_t>(std::int64_t(last) - span, 0);
+    }
+    return SetRange(rec, int(from), int(to));
+}
+
+bool Scroll(TRecording& rec, double fraction) {
+    if (ViewIsEmpty(rec)) return false;
+    const double shift = std::nearbyint(double(rec.ViewTo - rec.ViewFrom) * fraction);
+    return ScrollToPos(rec, RoundInt(double(Middle(rec)) + shift));
+}
+
+bool ViewAll(TRecording& rec) { return SetRange(rec, 0, rec.LastIndex()); }
+
+int SampleAtX(const TRecording& rec, int x, int width, bool limitToView) {
+    if (width <= 0) return rec.ViewFrom;
+    const int s = RoundInt(double(x) / double(width) * double(rec.ViewTo - rec.ViewFrom) + rec.ViewFrom);
+    if (!limitToView) return s;
+    return std::clamp(s, std::min(rec.ViewFrom, rec.ViewTo), std::max(rec.ViewFrom, rec.ViewTo));
+}
+
+std::optional<TScrollbarState> ScrollbarState(const TRecording& rec) {
+    const int last = rec.LastIndex();
+    if (last < 1) return std::nullopt;
+    TScrollbarState s;
+    s.Minimum = 0;
+    s.Maximum = last;
+    s.PageSize = rec.ViewTo - rec.ViewFrom;
+    s.Position = rec.ViewFrom;
+    int p = s.PageSize;
+    if (std::int64_t(s.Position) + s.PageSize > s.Maximum) p = s.Maximum - s.Position;
+    p = std::min(p, 1000);
+    if (p > 10) s.LargeChange = p / 2;
+    return s;
+}
+
+bool ScrollbarScroll(TRecording& rec, int position) {
+    const int page = rec.ViewTo - rec.ViewFrom;
+    return ScrollToPos(rec, int(std::clamp<std::int64_t>(std::int64_t(position) + page / 2,
+                                                         std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max())));
+}
+
+std::optional<TWheelZoom> WheelZoom(const TRecording& rec, int x, int width, int delta) {
+    if (ViewIsEmpty(rec) || width <= 0 || delta == 0) return std::nullopt;
+    const double span = double(rec.ViewTo - rec.ViewFrom);
+    TWheelZoom w;
+    w.Center = SampleAtX(rec, x, width, false);
+    const double f = std::min(std::log(span / 10.0) / 20.0 + 1.0, 1.5);
+    w.Factor = delta > 0 ? 1.0 / f : f;
+    return w;
+}
+
+bool MouseWheel(TRecording& rec, int x, int width, int delta) {
+    const auto w = WheelZoom(rec, x, width, delta);
+    return w && RelZoomHere(rec, w->Center, w->Factor);
+}
+
+bool ExecuteNav(TRecording& rec, TNavCommand cmd) {
+    switch (cmd) {
+    case TNavCommand::ZoomIn: return RelZoom(rec, kZoomInFactor);
+    case TNavCommand::ZoomOut: return RelZoom(rec, kZoomOutFactor);
+    case TNavCommand::Left: return Scroll(rec, -kScrollStep);
+    case TNavCommand::Right: return Scroll(rec, kScrollStep);
+    case TNavCommand::ViewAll: return ViewAll(rec);
+    case TNavCommand::None: break;
+    }
+    return false;
+}
+
+TNavCommand NavCommandForKey(int key, bool shift, bool control) {
+    switch (key) {
+    case Qt::Key_Left: return TNavCommand::Left;
+    case Qt::Key_Right: return TNavCommand::Right;
+    case Qt::Key_Up: return TNavCommand::ZoomIn;
+    case Qt::Key_Down: return TNavCommand::ZoomOut;
+    default: break;
+    }
+    if (control) return TNavCommand::None;
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:  // the unshifted plus key of many layouts
+        return TNavCommand::ZoomIn;
+    case Qt::Key_PageDown:
+    case Qt::Key_Minus: return TNavCommand::ZoomOut;
+    case Qt::Key_A: return shift ? TNavCommand::None : TNavCommand::ViewAll;
+    default: return TNavCommand::None;
+    }
+}
+
+QString CursorTimeText(const TRecording& rec) {
+    if (rec.CursorSample < 0 || rec.CursorSample >= rec.SampleCount()) return QString();
+    const double t = rec.TimeAxis[std::size_t(rec.CursorSample)];
+    // Round to tenths first and show that instant, so that 59.96 s reads ":00,0" of the next
+    // second rather than ":59,0".
+    const double tenths = std::nearbyint(t * 24.0 * 36000.0);
+    const long long digit = (static_cast<long long>(tenths) % 10 + 10) % 10;
+    return DefaultDateTimeText(tenths / (24.0 * 36000.0)) + u',' + QString::number(digit);
+}
+
+QString CursorToolTip(const TRecording& rec) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString s = CursorTimeText(rec) + crlf;
+    const int n = std::min(rec.ChannelCount(), kMaxChannels);
+    for (int i = 0; i < n; ++i) {
+        if (!rec.ChannelShown[std::size_t(i)]) continue;
+        const TKanal* ch = rec.Channel(i);
+        QString value;
+        if (rec.CursorSample >= 0 && rec.CursorSample < ch->SampleCount())
+            value = FormatFixed(ch->GetValue(rec.CursorSample), 5, 2);
+        s += ch->DisplayName() + u'=' + value + u' ' + ch->UnitText + crlf;
+    }
+    return s + Msg(73);
+}
+
+}  // namespace kav

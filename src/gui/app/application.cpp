@@ -1,0 +1,23 @@
+#include "app/application.h"
+
+#include "app/prompts.h"
+#include "model/kavtypes.h"
+
+#include <exception>
+
+namespace kav {
+
+TKAVApplication::TKAVApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TKAVApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const KavError& e) {
+        Prompts().ShowMessage(activeWindow(), e.message());
+    } catch (const std::exception& e) {
+        Prompts().ShowMessage(activeWindow(), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+}  // namespace kav

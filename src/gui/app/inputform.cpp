@@ -1,0 +1,52 @@
+#include "app/inputform.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kav {
+
+TInputForm::TInputForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
+    setObjectName(QStringLiteral("InputForm"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    layout->addWidget(Label1);
+    layout->addWidget(Edit1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BitBtn2 = new QPushButton(QStringLiteral("&Ok"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setDefault(true);
+    BitBtn1 = new QPushButton(QStringLiteral("Abbrechen"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn1);
+    layout->addLayout(buttons);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+
+    Edit1->setFocus();
+    resize(297, 75);
+}
+
+bool InputText(const QString& caption, const QString& prompt, QString& text) {
+    TInputForm form(QApplication::activeWindow());
+    form.setWindowTitle(caption);
+    form.Label1->setText(prompt);
+    form.Edit1->setText(text);
+    form.Edit1->selectAll();
+    if (form.exec() != QDialog::Accepted) return false;
+    text = form.Edit1->text();
+    return true;
+}
+
+}  // namespace kav

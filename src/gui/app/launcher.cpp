@@ -1,0 +1,224 @@
+#include "app/launcher.h"
+
+#include "app/prompts.h"
+#include "config/expertmode.h"
+#include "io/logreader.h"
+#include "splash.h"
+#include "text/messages.h"
+#include "viewer/qumaform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kav {
+
+// --- the splash picture ---
+
+TSplashImage::TSplashImage(QWidget* parent) : QWidget(parent), Picture(DrawSplash()) {
+    setObjectName(QStringLiteral("Image1"));
+    setMinimumSize(1, 1);
+}
+
+void TSplashImage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), Picture);
+}
+
+void TSplashImage::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    Q_EMIT MouseUp(event->button(), pos.x(), pos.y());
+}
+
+void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint())) Q_EMIT Clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+// --- the launcher ---
+
+TKAVsoftF::TKAVsoftF(const StartOptions& options, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("KAVsoftF"));
+    setWindowTitle(QStringLiteral("KAVsoft"));
+    setAcceptDrops(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Image1 = new TSplashImage(this);
+    layout->addWidget(Image1, 1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(32);
+    auto* bottom = new QHBoxLayout(Panel1);
+    bottom->setContentsMargins(4, 0, 4, 0);
+    VersionsLabel = new TClickLabel(Panel1);
+    VersionsLabel->setObjectName(QStringLiteral("VersionsLabel"));
+    VersionsLabel->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    VersionsLabel->setContentsMargins(4, 4, 4, 4);
+    bottom->addWidget(VersionsLabel);
+    bottom->addStretch(1);
+    SprachCombo = new QComboBox(Panel1);
+    SprachCombo->setObjectName(QStringLiteral("SprachCombo"));
+    SprachCombo->addItems({QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es")});
+    SprachCombo->setCurrentIndex(0);
+    SprachCombo->setFixedWidth(50);
+    SprachCombo->setVisible(false);
+    bottom->addWidget(SprachCombo);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Schlie\u00dfen"), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    bottom->addWidget(BitBtn1);
+    layout->addWidget(Panel1);
+
+    connect(Image1, &TSplashImage::MouseUp, this, [this](Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); });
+    connect(VersionsLabel, &TClickLabel::Clicked, this, &TKAVsoftF::VersionsLabelClick);
+    connect(SprachCombo, &QComboBox::currentIndexChanged, this, &TKAVsoftF::SprachComboChange);
+    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+
+    resize(549, 367);
+    FormCreate(options);
+}
+
+TKAVsoftF::~TKAVsoftF() = default;
+
+void TKAVsoftF::FormCreate(const StartOptions& options) {
+    m_startMode = 0;
+    VersionsLabel->setText(QStringLiteral("Version: %1").arg(KAV_VERSION_NUMBER));
+    // With an option the user chose the window already; files named too wait for its File/Open.
+    if (options.see || options.set) m_pendingViewerFiles = options.files;
+    if (options.see) {
+        startx(1);
+        setWindowState(windowState() | Qt::WindowMinimized);
+        m_startMode = 1;
+    }
+    if (options.set) {
+        startx(0);
+        setWindowState(windowState() | Qt::WindowMinimized);
+        m_startMode = 2;
+    }
+}
+
+void TKAVsoftF::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TKAVsoftF::FormShow() {
+    if (m_startMode == 1 && m_viewer) {
+        m_viewer->raise();
+        m_viewer->activateWindow();
+    }
+    // StartMode 2 focuses the settings editor once it exists.
+}
+
+TQUMAForm& TKAVsoftF::Viewer() {
+    if (!m_viewer) {
+        m_viewer = ViewerFactory ? ViewerFactory() : std::make_unique<TQUMAForm>();
+        m_viewer->SetCommandLineFiles(m_pendingViewerFiles);
+    }
+    return *m_viewer;
+}
+
+StartRoute TKAVsoftF::startx(int mode) {
+    if (mode == 1) {
+        const QString name = Prompts().OpenFileName(
+            this, Msg(75),
+            {QStringLiteral("Logdateien (*.txt *.TXT *.*PM *.*pm)"), QStringLiteral("KRD-Dateien (*.krd *.KRD)")});
+        if (name.isEmpty() || !QFileInfo::exists(name)) return StartRoute::Nothing;
+        return OpenChosenFile(name);
+    }
+    if (mode == 0) {
+        qInfo("settings editor not available yet");
+        return StartRoute::Editor;
+    }
+    return StartRoute::Nothing;
+}
+
+StartRoute TKAVsoftF::OpenChosenFile(const QString& name) {
+    if (IsMultiPointName(name)) {
+        qInfo("multi-point window not available yet: %s", qUtf8Printable(name));
+        return StartRoute::MultiPoint;
+    }
+    TQUMAForm& viewer = Viewer();
+    // Shown first so the graph has its size when the file arrives; the viewer asks before
+    // replacing unsaved changes.
+    viewer.show();
+    viewer.raise();
+    viewer.activateWindow();
+    viewer.OpenFile(name);
+    return StartRoute::Viewer;
+}
+
+void TKAVsoftF::OpenFiles(const QStringList& files) {
+    for (const QString& f : files) OpenChosenFile(f);
+}
+
+bool TKAVsoftF::inImageRect(int x, int y, const TRect& r) const {
+    const double px = double(Image1->Picture.width()) * x / Image1->width();
+    const double py = double(Image1->Picture.height()) * y / Image1->height();
+    return r.Left <= px && px <= r.Right && r.Top <= py && py <= r.Bottom;
+}
+
+void TKAVsoftF::Image1MouseUp(int x, int y) {
+    if (inImageRect(x, y, kSplashViewerArea)) startx(1);
+    if (inImageRect(x, y, kSplashEditorArea)) startx(0);
+}
+
+void TKAVsoftF::VersionsLabelClick() { SetExpertMode(true); }
+
+void TKAVsoftF::SprachComboChange() {
+    const int index = SprachCombo->currentIndex();
+    QString code;
+    if (index >= 0 && index <= 3) {
+        SetCurrentLanguage(index);
+        code = LanguageCode(index);
+    }
+    try {
+        WriteLanguageFile(LanguageFilePath(QCoreApplication::applicationFilePath()), code);
+    } catch (const std::exception& e) {
+        Prompts().ShowMessage(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TKAVsoftF::closeEvent(QCloseEvent* event) {
+    // Closing the launcher ends the program: the viewer first gets its chance to keep
+    // unsaved changes, and if it stays open, so does the launcher.
+    if (m_viewer && m_viewer->isVisible() && !m_viewer->close()) {
+        event->ignore();
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isWindow() && w->isVisible() && !qobject_cast<QDialog*>(w)) w->close();
+    event->accept();
+}
+
+void TKAVsoftF::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TKAVsoftF::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, files] { OpenFiles(files); });
+}
+
+}  // namespace kav

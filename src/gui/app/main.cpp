@@ -1,0 +1,35 @@
+// kavsoft: the launcher with the viewer and the settings editor.
+#include "app/application.h"
+#include "app/launcher.h"
+#include "app/startoptions.h"
+#include "splash.h"
+#include "text/messages.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    kav::TKAVApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KAVsoft"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KAVsoft"));
+    QApplication::setApplicationVersion(QString::number(KAV_VERSION_NUMBER));
+
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(kav::DrawAppIcon(size)));
+    QApplication::setWindowIcon(icon);
+
+    // Every text a window takes from the message table is in the chosen language.
+    const QStringList args = QApplication::arguments().mid(1);
+    kav::ChooseLanguage(args);
+    kav::LoadPresetsAtStart();
+
+    const kav::StartOptions options = kav::ParseStartOptions(args);
+    for (const QString& o : options.unknown) qWarning("unknown option ignored: %s", qUtf8Printable(o));
+
+    kav::TKAVsoftF launcher(options);
+    launcher.show();
+    if (!options.see && !options.set && !options.files.isEmpty())
+        QTimer::singleShot(0, &launcher, [&launcher, files = options.files] { launcher.OpenFiles(files); });
+    return app.exec();
+}

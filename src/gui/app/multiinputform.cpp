@@ -1,0 +1,67 @@
+#include "app/multiinputform.h"
+
+#include "text/messages.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kav {
+
+TMultiinputForm::TMultiinputForm(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("MultiinputForm"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(Memo, 1);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn3 = new QPushButton(this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn2 = new QPushButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn1->setAutoDefault(false);
+    BitBtn3->setAutoDefault(false);
+    BitBtn2->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn3);
+    buttons->addWidget(BitBtn2);
+    layout->addLayout(buttons);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TMultiinputForm::BitBtn3Click);
+
+    Memo->setFocus();
+    resize(509, 311);
+}
+
+void TMultiinputForm::SetLines(const QStringList& lines) { Memo->setPlainText(lines.join(u'\n')); }
+
+QStringList TMultiinputForm::Lines() const {
+    const QString text = Memo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+void TMultiinputForm::showEvent(QShowEvent* event) {
+    BitBtn1->setText(Msg(84));
+    BitBtn2->setText(Msg(83));
+    BitBtn3->setText(Msg(296));
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect g = frameGeometry();
+        g.moveCenter(screen->availableGeometry().center());
+        move(g.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void TMultiinputForm::BitBtn3Click() { Memo->clear(); }
+
+}  // namespace kav

@@ -1,0 +1,64 @@
+#include "app/prompts.h"
+
+#include "app/inputform.h"
+#include "app/safeform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace kav {
+
+namespace {
+TPrompts g_realPrompts;
+TPrompts* g_prompts = &g_realPrompts;
+
+// "KRD (*.krd)" -> "krd"; "*.txt" -> "txt".
+QString SuffixOfFilter(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+    const auto m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+}  // namespace
+
+int TPrompts::AskSaveChanges(QWidget* owner) {
+    Tsafeform form(owner);
+    return form.Ask();
+}
+
+QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStringList& filters) {
+    return QFileDialog::getOpenFileName(owner, title, QDir::currentPath(), filters.join(QStringLiteral(";;")));
+}
+
+QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters) {
+    QFileDialog dlg(owner);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDirectory(QDir::currentPath());
+    dlg.setNameFilters(filters);
+    if (!filters.isEmpty()) dlg.setDefaultSuffix(SuffixOfFilter(filters.first()));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg](const QString& f) { dlg.setDefaultSuffix(SuffixOfFilter(f)); });
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().first();
+}
+
+bool TPrompts::InputText(const QString& caption, const QString& prompt, QString& text) {
+    return kav::InputText(caption, prompt, text);
+}
+
+void TPrompts::ShowMessage(QWidget* owner, const QString& text) {
+    QMessageBox::warning(owner, QApplication::applicationDisplayName(), text);
+}
+
+TPrompts& Prompts() { return *g_prompts; }
+
+TPrompts* SetPrompts(TPrompts* prompts) {
+    TPrompts* previous = g_prompts;
+    g_prompts = prompts ? prompts : &g_realPrompts;
+    return previous;
+}
+
+}  // namespace kav

@@ -1,0 +1,37 @@
+#pragma once
+// The questions the windows ask the user (save prompt, file choice, one-line input, messages),
+// behind one replaceable object so that tests can answer them without a modal dialog.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kav {
+
+// Modal results of the unsaved-changes prompt.
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+constexpr int kAnswerCancel = 2;
+
+class TPrompts {
+public:
+    virtual ~TPrompts() = default;
+    // The unsaved-changes prompt: kAnswerYes (save), kAnswerNo (do not save), kAnswerCancel.
+    virtual int AskSaveChanges(QWidget* owner);
+    // A file-open dialog starting in the working directory; empty when cancelled.
+    virtual QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters);
+    // A file-save dialog; the default suffix follows the chosen filter. Empty when cancelled.
+    virtual QString SaveFileName(QWidget* owner, const QStringList& filters);
+    // The one-line input: true and text changed only when confirmed with OK.
+    virtual bool InputText(const QString& caption, const QString& prompt, QString& text);
+    // A message box with an error or a notice.
+    virtual void ShowMessage(QWidget* owner, const QString& text);
+};
+
+// The object every window asks.
+TPrompts& Prompts();
+// Replaces it (tests); nullptr brings back the real dialogs. Not owned. Returns the previous one.
+TPrompts* SetPrompts(TPrompts* prompts);
+
+}  // namespace kav

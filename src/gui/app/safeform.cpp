@@ -1,0 +1,54 @@
+#include "app/safeform.h"
+
+#include "app/prompts.h"
+#include "text/messages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kav {
+
+Tsafeform::Tsafeform(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint) {
+    setObjectName(QStringLiteral("safeform"));
+    setWindowTitle(QStringLiteral("safeform"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addSpacing(24);
+    MeldungL = new QLabel(Msg(82), this);
+    MeldungL->setObjectName(QStringLiteral("MeldungL"));
+    MeldungL->setAlignment(Qt::AlignCenter);
+    MeldungL->setWordWrap(true);
+    layout->addWidget(MeldungL, 1);
+
+    auto* buttons = new QHBoxLayout;
+    SpeichernB = new QPushButton(Msg(79), this);
+    SpeichernB->setObjectName(QStringLiteral("SpeichernB"));
+    nichtspeichernB = new QPushButton(Msg(80), this);
+    nichtspeichernB->setObjectName(QStringLiteral("nichtspeichernB"));
+    nichtB = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Msg(81), this);
+    nichtB->setObjectName(QStringLiteral("nichtB"));
+    // Nothing is the default: Enter must not decide about the user's data.
+    for (auto* b : {SpeichernB, nichtspeichernB, nichtB}) b->setAutoDefault(false);
+    buttons->addWidget(SpeichernB);
+    buttons->addWidget(nichtspeichernB);
+    buttons->addStretch(1);
+    buttons->addWidget(nichtB);
+    layout->addLayout(buttons);
+
+    connect(SpeichernB, &QPushButton::clicked, this, [this] { done(kAnswerYes); });
+    connect(nichtspeichernB, &QPushButton::clicked, this, [this] { done(kAnswerNo); });
+    connect(nichtB, &QPushButton::clicked, this, [this] { done(kAnswerCancel); });  // Escape: reject()
+
+    resize(311, 102);
+}
+
+int Tsafeform::Ask() {
+    const int r = exec();
+    return r == kAnswerYes || r == kAnswerNo ? r : kAnswerCancel;
+}
+
+}  // namespace kav

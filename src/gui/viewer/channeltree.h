@@ -1,0 +1,41 @@
+#pragma once
+// The viewer's channel list: one node per channel in the channel's colour, a tall statistics
+// node beneath it, the components of a derived channel under that. Takes no keyboard input.
+
+#include <QTreeWidget>
+
+namespace kav {
+
+class TKanal;
+class TRecording;
+
+class TChannelTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TChannelTree(TRecording& rec, QWidget* parent = nullptr);
+
+    // The normal row height; a statistics node is ten of them.
+    int RowHeight() const;
+
+    // The channel a node belongs to (its data), nullptr for none.
+    static TKanal* ChannelOf(const QTreeWidgetItem* item);
+    static bool IsStatNode(const QTreeWidgetItem* item);
+    // The number after "STAT" in a statistics node's text (-1 when unreadable).
+    static int StatNumber(const QTreeWidgetItem* item);
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString&) override {}
+
+private:
+    // Centre of the hand-drawn expand mark of a channel node's row.
+    QPoint MarkCentre(const QTreeWidgetItem* item, const QRect& row) const;
+    QRect RowRect(const QTreeWidgetItem* item) const;
+    void DrawChannelNode(QPainter* painter, const QRect& row, const QTreeWidgetItem* item, TKanal* ch) const;
+    TRecording& m_rec;
+};
+
+}  // namespace kav

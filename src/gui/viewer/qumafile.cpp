@@ -1,0 +1,216 @@
+// The viewer's file commands: open (prompt, dialog, progress), save, save as, drops.
+#include "viewer/qumaform.h"
+
+#include "app/progressform.h"
+#include "app/prompts.h"
+#include "io/wavefile.h"
+#include "text/messages.h"
+#include "viewer/channeltree.h"
+#include "viewer/neupaintbox.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace kav {
+
+namespace {
+
+// Busy cursor and the no-re-entry flag for the length of one file operation.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : m_busy(busy) {
+        m_busy = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyScope() { Release(); }
+    void Release() {
+        if (!m_busy) return;
+        QGuiApplication::restoreOverrideCursor();
+        m_busy = false;
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& m_busy;
+};
+
+// The progress window of one operation, created when the operation announces itself.
+struct ProgressHooks {
+    QWidget* owner;
+    std::unique_ptr<TProgressForm> form;
+
+    void Begin(const QString& caption, const QString& text) {
+        form = std::make_unique<TProgressForm>(owner);
+        form->Update(0);
+        form->setWindowTitle(caption);
+        form->SetTask(text);
+        form->show();
+        form->Update(0);
+    }
+    void Step(double fraction) {
+        if (form) form->Update(fraction);
+    }
+};
+
+QStringList LocalFiles(const QMimeData* mime) {
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+void TQUMAForm::SetCommandLineFiles(const QStringList& files) { m_commandLineFiles = files; }
+
+bool TQUMAForm::PromptToSaveBefore() {
+    if (!m_rec.Modified) return true;
+    switch (AskSaveChanges()) {
+    case kAnswerNo: return true;
+    case kAnswerYes: return A_SaveExecute();
+    default: return false;
+    }
+}
+
+void TQUMAForm::File_OpenClick() {
+    if (m_busy || !PromptToSaveBefore()) return;
+    QString name;
+    if (!m_commandLineFiles.isEmpty()) {
+        // Files named on the command line are taken once; later File/Open asks again.
+        name = m_commandLineFiles.last();
+        m_commandLineFiles.clear();
+    } else {
+        name = Prompts().OpenFileName(this, Msg(75),
+                                      {QStringLiteral("Logdateien (*.txt *.TXT *.?PM *.?pm)"),
+                                       QStringLiteral("KRD-Dateien (*.krd *.KRD)")});
+        if (name.isEmpty()) return;
+    }
+    if (!QFileInfo::exists(name)) return;
+    LoadFile(name);
+}
+
+bool TQUMAForm::OpenFile(const QString& name) {
+    if (m_busy || !QFileInfo::exists(name) || !PromptToSaveBefore()) return false;
+    LoadFile(name);
+    return true;
+}
+
+void TQUMAForm::ResetRecording() {
+    ChannelTree->clear();
+    m_rec.ClearChannels();
+    m_rec.TimeAxis.clear();
+    m_rec.Comments.assign(1, TDispKommentar{});
+    m_rec.AudioComments.clear();
+    m_rec.Title.clear();
+    m_rec.ViewFrom = 0;
+    m_rec.ViewTo = -1;
+    m_rec.SelectedChannel = -1;
+    m_rec.Modified = false;
+}
+
+void TQUMAForm::LoadFile(const QString& name) {
+    if (m_busy) return;
+    LoadResult result;
+    QString error;
+    {
+        BusyScope busy(m_busy);
+        ProgressHooks progress{this, nullptr};
+        LoadProgress hooks;
+        hooks.begin = [&progress](const QString& caption, const QString& text) { progress.Begin(caption, text); };
+        hooks.update = [&progress](double f) { progress.Step(f); };
+        try {
+            result = Loader(m_rec, name, std::max(1, GraphPaintbox->width()), hooks);
+        } catch (const KavError& e) {
+            error = e.message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+
+    if (!error.isEmpty()) {
+        // Nothing of a failed load is kept, and Save stays off so that it cannot write an
+        // empty recording over the file.
+        ResetRecording();
+        A_Save->setEnabled(false);
+        A_SaveAs->setEnabled(false);
+        setWindowTitle(QStringLiteral("KAVsee"));
+        UpdateScrollbar();
+        RepaintGraph();
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    switch (result.outcome) {
+    case LoadOutcome::InvalidFile: Prompts().ShowMessage(this, result.message); break;
+    case LoadOutcome::MultiPoint: qInfo("multi-point window not available yet: %s", qUtf8Printable(name)); break;
+    case LoadOutcome::Document: break;  // the document reader reads nothing
+    case LoadOutcome::Loaded:
+        A_Save->setEnabled(true);
+        A_SaveAs->setEnabled(true);
+        setWindowTitle(QStringLiteral("KAV: ") + name);
+        UpdateScrollbar();
+        RebuildChannelTree();
+        RepaintGraph();
+        break;
+    }
+}
+
+bool TQUMAForm::A_SaveExecute() {
+    if (m_busy) return false;
+    // Nothing loaded: never write an empty recording over a file.
+    if (m_rec.ViewFrom == m_rec.ViewTo || m_rec.SampleCount() == 0) return true;
+    QString error;
+    {
+        BusyScope busy(m_busy);
+        ProgressHooks progress{this, nullptr};
+        SaveProgress hooks;
+        hooks.begin = [&progress](const QString& caption, const QString& text) { progress.Begin(caption, text); };
+        hooks.update = [&progress](double f) { progress.Step(f); };
+        try {
+            Saver(m_rec, hooks);
+        } catch (const KavError& e) {
+            error = e.message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return false;
+    }
+    return true;
+}
+
+void TQUMAForm::A_SaveAsExecute() {
+    if (m_busy) return;
+    const QString name = Prompts().SaveFileName(this, {QStringLiteral("*.txt"), QStringLiteral("KRD (*.krd)")});
+    if (name.isEmpty()) return;
+    m_rec.DocumentFileName = name;
+    setWindowTitle(QStringLiteral("KAV: ") + name);
+    A_SaveExecute();
+}
+
+void TQUMAForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TQUMAForm::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened after the drop has finished: the prompt and the progress window must not hold
+    // up the program the file came from.
+    const QString name = files.first();
+    QTimer::singleShot(0, this, [this, name] { OpenFile(name); });
+}
+
+}  // namespace kav

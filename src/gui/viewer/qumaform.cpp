@@ -1,0 +1,461 @@
+#include "viewer/qumaform.h"
+
+#include "app/aboutform.h"
+#include "app/prompts.h"
+#include "graphpainter.h"
+#include "io/wavefile.h"
+#include "model/datetime.h"
+#include "model/viewstats.h"
+#include "text/messages.h"
+#include "viewer/channeltree.h"
+#include "viewer/neupaintbox.h"
+#include "viewer/statusbox.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kav {
+
+TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFile), Saver(kav::SaveRecording) {
+    setObjectName(QStringLiteral("QUMAForm"));
+    setWindowTitle(QStringLiteral("KAVsee"));
+    setAcceptDrops(true);
+    CreateLayout();
+    CreateActions();
+    CreateMenus();
+    FormCreate();
+    resize(1432, 776);
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+TQUMAForm::~TQUMAForm() {
+    qApp->removeEventFilter(this);
+    ChannelTree->clear();
+    m_rec.ClearChannels();
+}
+
+void TQUMAForm::CreateLayout() {
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    outer->addLayout(top, 1);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(250);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    GroupBox1 = new QGroupBox(Msg(48), Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    panelLayout->addWidget(GroupBox1);
+    auto* groupLayout = new QVBoxLayout(GroupBox1);
+    groupLayout->setContentsMargins(2, 2, 2, 2);
+    ChannelTree = new TChannelTree(m_rec, GroupBox1);
+    groupLayout->addWidget(ChannelTree);
+    top->addWidget(Panel1);
+
+    RightPanel = new QWidget(central);
+    RightPanel->setObjectName(QStringLiteral("RightPanel"));
+    auto* right = new QVBoxLayout(RightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    GraphPaintbox = new TNeuPaintbox(RightPanel);
+    GraphPaintbox->setContextMenuPolicy(Qt::CustomContextMenu);
+    right->addWidget(GraphPaintbox, 1);
+    GraphScrollbar = new QScrollBar(Qt::Horizontal, RightPanel);
+    GraphScrollbar->setObjectName(QStringLiteral("GraphScrollbar"));
+    GraphScrollbar->setFixedHeight(15);
+    GraphScrollbar->setFocusPolicy(Qt::NoFocus);
+    GraphScrollbar->setPageStep(30);
+    right->addWidget(GraphScrollbar);
+    top->addWidget(RightPanel, 1);
+
+    StatusBox = new TStatusBox(m_rec, central);
+    outer->addWidget(StatusBox);
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(21);
+    StatusBar1->setSizeGripEnabled(false);
+    const char* panelNames[3] = {"text", "von", "bis"};
+    const int widths[3] = {200, 50, 50};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(StatusBar1);
+        StatusPanels[i]->setObjectName(QString::fromLatin1(panelNames[i]));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusBar1->addWidget(StatusPanels[i]);
+    }
+    StatusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setStatusBar(StatusBar1);
+    StatusBar1->hide();
+    StatusBar1->installEventFilter(this);
+
+    IdleTimer1.setSingleShot(true);
+    IdleTimer1.setInterval(100);
+    connect(&IdleTimer1, &QTimer::timeout, this, &TQUMAForm::IdleTimer1Timer);
+    MouseMoveTimer.setSingleShot(true);
+    MouseMoveTimer.setInterval(100);
+
+    connect(GraphPaintbox, &TNeuPaintbox::Resized, this, &TQUMAForm::RepaintGraph);
+    connect(ChannelTree, &QTreeWidget::itemExpanded, this, &TQUMAForm::ChannelTreeExpanded);
+    connect(ChannelTree, &QTreeWidget::itemCollapsed, this, &TQUMAForm::ChannelTreeCollapsed);
+    connect(ChannelTree, &QTreeWidget::itemSelectionChanged, this, &TQUMAForm::ChannelTreeSelectionChanged);
+    connect(ChannelTree, &QTreeWidget::itemClicked, this, &TQUMAForm::ChannelTreeClick);
+}
+
+QAction* TQUMAForm::MakeAction(const char* name, const QString& category, const QString& caption) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setProperty("category", category);
+    addAction(a);  // keys work whether or not a menu shows the action
+    ActionList1.append(a);
+    return a;
+}
+
+void TQUMAForm::CreateActions() {
+    const QString dots = QStringLiteral("...");
+    const QString datei = QStringLiteral("Datei"), bearb = QStringLiteral("Bearbeiten"),
+                  ansicht = QStringLiteral("Ansicht"), extras = QStringLiteral("Extras"),
+                  kanal = QStringLiteral("Kanal"), hilfe = QStringLiteral("Hilfe");
+
+    A_Open = MakeAction("A_Open", datei, Msg(2) + dots);
+    A_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    A_Save = MakeAction("A_Save", datei, Msg(32));
+    A_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    A_Save->setEnabled(false);
+    A_SaveAs = MakeAction("A_SaveAs", datei, Msg(33) + dots);
+    A_SaveAs->setEnabled(false);
+    A_Print = MakeAction("A_Print", datei, QStringLiteral("Drucken"));
+    A_Print->setVisible(false);
+    A_Quit = MakeAction("A_Quit", datei, Msg(30));
+
+    A_Comment = MakeAction("A_Comment", bearb, Msg(31) + dots);
+    A_Comment->setShortcut(QKeySequence(Qt::Key_K));
+    A_CopyImage = MakeAction("A_CopyImage", bearb, Msg(34));
+    A_CopyAll = MakeAction("A_CopyAll", bearb, Msg(40));
+    A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(38));
+    A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(157));
+    A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(156));
+
+    A_Zoom_p = MakeAction("A_Zoom_p", ansicht, Msg(29) + QStringLiteral(" +"));
+    // The "+" key: "+" on German keyboards, "=" (unshifted) on US ones.
+    A_Zoom_p->setShortcuts({QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    A_Zoom_m = MakeAction("A_Zoom_m", ansicht, Msg(29) + QStringLiteral(" -"));
+    A_Zoom_m->setShortcuts({QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_Minus)});
+    A_Left = MakeAction("A_Left", ansicht, Msg(300));
+    A_Right = MakeAction("A_Right", ansicht, Msg(301));
+    A_Viewall = MakeAction("A_Viewall", ansicht, Msg(37) + dots);
+    A_Viewall->setShortcut(QKeySequence(Qt::Key_A));
+    A_SK_Auto = MakeAction("A_SK_Auto", ansicht, Msg(39));
+    A_SK_Auto->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_A));
+    A_SK_Manu = MakeAction("A_SK_Manu", ansicht, Msg(41) + dots);
+    ScaleGroup = new QActionGroup(this);
+    ScaleGroup->setExclusive(true);
+    for (QAction* a : {A_SK_Auto, A_SK_Manu}) {
+        a->setCheckable(true);
+        ScaleGroup->addAction(a);
+    }
+    A_SK_Auto->setChecked(true);
+    m_scaleAction = A_SK_Auto;
+    A_Edge = MakeAction("A_Edge", ansicht, Msg(42));
+    A_Edge->setCheckable(true);
+    A_vonbis = MakeAction("A_vonbis", ansicht, Msg(302));
+    A_schraffierung = MakeAction("A_schraffierung", ansicht, Msg(270));
+    A_schraffierung->setCheckable(true);
+
+    A_DeleteVisibleComments = MakeAction("A_DeleteVisibleComments", extras, Msg(74));
+    A_Flankenkrit = MakeAction("A_Flankenkrit", extras, Msg(47) + dots);
+    A_Flankenkrit->setEnabled(false);
+    A_Findoddities = MakeAction("A_Findoddities", extras, Msg(35));
+    A_Findoddities->setVisible(false);
+    A_FindEdges = MakeAction("A_FindEdges", extras, QStringLiteral("Flankenbetrachtungen..."));
+    A_FindEdges->setVisible(false);
+    A_KMLerzeugen = MakeAction("A_KMLerzeugen", extras, QStringLiteral("(KML-Datei erzeugen)"));
+    A_KMLerzeugen->setVisible(false);
+    A_KMLerzeugen2 = MakeAction("A_KMLerzeugen2", extras, Msg(297) + dots);
+    A_GSMeinlesen = MakeAction("A_GSMeinlesen", extras, QStringLiteral("A_GSMeinlesen"));
+    A_GSMeinlesen->setVisible(false);
+    A_Wertetabelle = MakeAction("A_Wertetabelle", extras, Msg(278) + dots);
+
+    A_KDelete = MakeAction("A_KDelete", kanal, Msg(44) + dots);
+    A_KRename = MakeAction("A_KRename", kanal, Msg(45) + dots);
+    A_KEinheit = MakeAction("A_KEinheit", kanal, Msg(46) + dots);
+    A_KEinheit->setVisible(false);
+    A_TeslaGaus = MakeAction("A_TeslaGaus", kanal, QStringLiteral("nT -> mG"));
+    A_KFarbeaendern = MakeAction("A_KFarbeaendern", kanal, Msg(303) + dots);
+    A_Kanaelesummieren = MakeAction("A_Kanaelesummieren", kanal, Msg(304));
+    A_HFumrechnen = MakeAction("A_HFumrechnen", kanal, Msg(272));
+    A_HFumrechnen->setVisible(false);
+
+    A_About = MakeAction("A_About", hilfe, Msg(36) + dots);
+    A_Play = MakeAction("A_Play", QString(), QStringLiteral("Play"));
+    A_Play->setVisible(false);
+
+    connect(A_Open, &QAction::triggered, this, &TQUMAForm::File_OpenClick);
+    connect(A_Save, &QAction::triggered, this, [this] { A_SaveExecute(); });
+    connect(A_SaveAs, &QAction::triggered, this, &TQUMAForm::A_SaveAsExecute);
+    connect(A_Quit, &QAction::triggered, this, &QWidget::close);
+    connect(A_SK_Auto, &QAction::triggered, this, &TQUMAForm::A_SK_AutoExecute);
+    connect(A_SK_Manu, &QAction::triggered, this, &TQUMAForm::A_SK_ManuExecute);
+    connect(A_schraffierung, &QAction::triggered, this, &TQUMAForm::RepaintGraph);
+    connect(A_About, &QAction::triggered, this, [this] {
+        TAboutForm about(this);
+        about.exec();
+    });
+}
+
+void TQUMAForm::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    const auto named = [](QMenu* m, const char* name) {
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    const auto menu = [&](QMenu* parentMenu, const char* name, const QString& caption) {
+        return named(parentMenu ? parentMenu->addMenu(caption) : bar->addMenu(caption), name);
+    };
+    M_Datei = menu(nullptr, "M_Datei", Msg(0));
+    M_Datei->addActions({A_Open, A_Save, A_SaveAs, A_Print});
+    M_Datei->addSeparator();
+    M_Datei->addAction(A_Quit);
+
+    M_Edit = menu(nullptr, "M_Edit", Msg(1));
+    M_Edit->addActions({A_CopyAll, A_CopyImage, A_CopyHisto, A_CopyHistoDate, A_DeleteVisibleComments, A_Ueberschrift});
+
+    M_Ansicht = menu(nullptr, "M_Ansicht", Msg(25));
+    M_Ansicht->addActions({A_Edge, A_vonbis});
+    M_YSkalierung = menu(M_Ansicht, "M_YSkalierung", Msg(49));
+    M_YSkalierung->addActions({A_SK_Auto, A_SK_Manu});
+    M_Ansicht->addSeparator();
+    M_Ansicht->addActions({A_Viewall, A_Zoom_m, A_Zoom_p, A_schraffierung});
+
+    M_Kanal = menu(nullptr, "M_Kanal", Msg(26));
+    M_Kanal->addActions({A_HFumrechnen, A_Flankenkrit, A_KEinheit, A_TeslaGaus, A_KRename, A_KDelete, A_Kanaelesummieren});
+    connect(M_Kanal, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenu2Popup);
+
+    M_Extras = menu(nullptr, "M_Extras", Msg(27));
+    M_Extras->addActions({A_Edge, A_Flankenkrit, A_Findoddities, A_DeleteVisibleComments, A_KMLerzeugen,
+                          A_KMLerzeugen2, A_GSMeinlesen, A_Wertetabelle});
+
+    M_Hilfe = menu(nullptr, "M_Hilfe", Msg(28));
+    M_Hilfe->addAction(A_About);
+
+    PopupMenuP = new QMenu(this);
+    PopupMenuP->setObjectName(QStringLiteral("PopupMenuP"));
+    K_loesch = new QAction(this);
+    K_loesch->setObjectName(QStringLiteral("K_loesch"));
+    K_loesch->setShortcut(QKeySequence(Qt::Key_L));
+    K_loesch->setVisible(false);
+    K_loesch->setData(-1);
+    PopupMenuP->addActions({A_Comment, K_loesch, A_Ueberschrift, A_Play});
+    connect(GraphPaintbox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenuP->popup(GraphPaintbox->mapToGlobal(pos)); });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addActions({A_HFumrechnen, A_Flankenkrit, A_KEinheit, A_TeslaGaus, A_KRename, A_KDelete,
+                            A_CopyHisto, A_CopyHistoDate, A_KFarbeaendern});
+    connect(PopupMenu2, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenu2Popup);
+    connect(ChannelTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu2->popup(ChannelTree->viewport()->mapToGlobal(pos)); });
+
+    connect(StatusBox, &TStatusBox::Clicked, A_vonbis, &QAction::trigger);
+}
+
+void TQUMAForm::FormCreate() {
+    m_rec.SelectedChannel = -1;
+    m_rec.ManualTop = -1;
+    m_rec.ViewFrom = 0;
+    m_rec.ViewTo = -1;
+    m_rec.InitPalette();
+    m_rec.Comments.assign(1, TDispKommentar{});
+    m_rec.AudioComments.clear();
+    m_rec.Modified = false;
+    m_rec.Title.clear();
+}
+
+// --- keys, closing, drops ---
+
+bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == StatusBar1 && event->type() == QEvent::Resize) {
+        StatusBar1Resize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The cursor keys scroll and zoom; the key then goes on to the focused control as usual.
+void TQUMAForm::FormKeyDown(int key) {
+    switch (key) {
+    case Qt::Key_Left: A_Left->trigger(); break;
+    case Qt::Key_Right: A_Right->trigger(); break;
+    case Qt::Key_Up: A_Zoom_p->trigger(); break;
+    case Qt::Key_Down: A_Zoom_m->trigger(); break;
+    default: break;
+    }
+}
+
+void TQUMAForm::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    FormCloseQuery(event);
+}
+
+void TQUMAForm::FormCloseQuery(QCloseEvent* event) {
+    if (!m_rec.Modified) {
+        event->accept();
+        return;
+    }
+    switch (AskSaveChanges()) {
+    case kAnswerNo: event->accept(); break;
+    case kAnswerYes:
+        // A save that failed keeps the window and its data.
+        if (A_SaveExecute()) event->accept();
+        else event->ignore();
+        break;
+    default: event->ignore(); break;
+    }
+}
+
+int TQUMAForm::AskSaveChanges() { return Prompts().AskSaveChanges(this); }
+
+// --- small handlers ---
+
+void TQUMAForm::A_SK_AutoExecute() {
+    m_rec.ManualTop = -1;
+    RepaintGraph();
+    A_SK_Auto->setChecked(true);
+    m_scaleAction = A_SK_Auto;
+}
+
+void TQUMAForm::A_SK_ManuExecute() {
+    const QString proposal = QString::number(m_rec.ManualTop > 0 ? m_rec.ManualTop : qint64(std::nearbyint(m_rec.YTop)));
+    QString answer = proposal;
+    Prompts().InputText(Msg(13), Msg(14), answer);  // cancelled: the proposal stays
+    bool ok = false;
+    const int top = answer.trimmed().toInt(&ok, 10);
+    if (!ok) {
+        m_scaleAction->setChecked(true);
+        Prompts().ShowMessage(this, QStringLiteral("\"%1\" is not a valid integer value.").arg(answer));
+        return;
+    }
+    m_rec.ManualTop = top;
+    RepaintGraph();
+    A_SK_Manu->setChecked(true);
+    m_scaleAction = A_SK_Manu;
+}
+
+void TQUMAForm::PopupMenu2Popup() {
+    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    if (!ch) return;
+    const char code = ch->UnitCode;
+    const bool hf = code == 'U' || code == 'u';
+    A_TeslaGaus->setVisible(code == 'B' || code == 'b');
+    A_HFumrechnen->setVisible(hf);
+    A_KEinheit->setVisible(!hf);
+}
+
+void TQUMAForm::StatusBar1Resize() {
+    const int w = (StatusBar1->width() - 200) / 2;
+    StatusPanels[0]->setFixedWidth(200);
+    StatusPanels[1]->setFixedWidth(std::max(0, w));
+    StatusPanels[2]->setFixedWidth(std::max(0, w));
+}
+
+// --- graph ---
+
+void TQUMAForm::RepaintGraph() {
+    if (!IdleTimer1.isActive()) IdleTimer1.start();
+}
+
+void TQUMAForm::IdleTimer1Timer() {
+    QElapsedTimer clock;
+    clock.start();
+    RepaintGraph_();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    IdleTimer1.setInterval(std::clamp(int(std::nearbyint(0.5 * ms)), 10, 1000));
+}
+
+void TQUMAForm::RepaintGraph_() {
+    UpdateScrollbar();
+    const int w = std::max(1, GraphPaintbox->width());
+    const int h = std::max(1, GraphPaintbox->height());
+    GraphPaintbox->SetBitmapSize(w, h);
+    QString error;
+    {
+        QPainter p(&GraphPaintbox->Bitmap);
+        p.fillRect(0, 0, w, h, Qt::white);
+        if (m_rec.ViewFrom < m_rec.ViewTo) {
+            const bool edges = A_Edge->isChecked();
+            try {
+                makestats(m_rec, edges, w);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            GraphOptions opt;
+            opt.onScreen = true;
+            opt.showEdges = edges;
+            opt.whiteBackground = A_schraffierung->isChecked();
+            opt.buttonFace = palette().color(QPalette::Button);
+            opt.windowText = palette().color(QPalette::WindowText);
+            try {
+                PaintGraph(p, TRect{0, 0, w, h}, m_rec, opt);
+            } catch (const std::exception& e) {
+                if (error.isEmpty()) error = QString::fromUtf8(e.what());
+            }
+            ChannelTree->viewport()->update();
+            const int last = m_rec.LastIndex();
+            if (m_rec.ViewFrom >= 0 && m_rec.ViewTo <= last) {
+                StatusPanels[1]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewFrom)]));
+                StatusPanels[2]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewTo)]));
+            }
+        } else {
+            p.setPen(Qt::black);
+            p.drawLine(0, 0, w, h);
+            p.drawLine(w, 0, 0, h);
+        }
+    }
+    GraphPaintbox->update();
+    StatusBox->update();
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+}
+
+void TQUMAForm::UpdateScrollbar() {
+    const int last = m_rec.LastIndex();
+    if (last >= 1) {
+        // Qt's range counts slider positions: the last one shows the view's end at the last sample.
+        const int span = std::max(1, m_rec.ViewTo - m_rec.ViewFrom);
+        const QSignalBlocker block(GraphScrollbar);
+        GraphScrollbar->setRange(0, std::max(0, last - span));
+        GraphScrollbar->setPageStep(span);
+        GraphScrollbar->setValue(std::max(0, m_rec.ViewFrom));
+    }
+    StatusBox->update();
+}
+
+}  // namespace kav

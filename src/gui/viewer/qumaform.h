@@ -1,0 +1,179 @@
+#pragma once
+// KAVsee, the viewer window: the channel tree on the left, the graph with its scroll bar on the
+// right, the status strip at the bottom, and every command as an action of one action list.
+// The recording itself is a plain TRecording the window owns; loading, statistics and saving
+// work on it without the window.
+
+#include "io/logreader.h"
+#include "io/logwriter.h"
+#include "model/recording.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QStatusBar;
+class QTreeWidgetItem;
+
+namespace kav {
+
+class TChannelTree;
+class TNeuPaintbox;
+class TStatusBox;
+
+class TQUMAForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TQUMAForm(QWidget* parent = nullptr);
+    ~TQUMAForm() override;
+
+    TRecording& Recording() { return m_rec; }
+    const TRecording& Recording() const { return m_rec; }
+
+    // The reader and writer; replaceable so the window can be driven without files.
+    using LoadFunction = std::function<LoadResult(TRecording&, const QString&, int, const LoadProgress&)>;
+    using SaveFunction = std::function<SaveOutcome(TRecording&, const SaveProgress&)>;
+    LoadFunction Loader;
+    SaveFunction Saver;
+
+    // Existing files named on the command line; the first File/Open takes them instead of asking.
+    void SetCommandLineFiles(const QStringList& files);
+
+    // --- files ---
+    // File/Open: the save prompt when modified, then the command-line file or the dialog, then load.
+    void File_OpenClick();
+    // Opens name as File/Open would after choosing it (save prompt included); false when the user
+    // cancelled at the prompt or the name does not exist.
+    bool OpenFile(const QString& name);
+    // Loads name with progress window and busy cursor; reports problems in a message box.
+    void LoadFile(const QString& name);
+    // Save; false when it failed (the error was shown) - callers then keep the data open.
+    bool A_SaveExecute();
+    void A_SaveAsExecute();
+    // The unsaved-changes prompt: kAnswerYes, kAnswerNo or kAnswerCancel.
+    int AskSaveChanges();
+
+    // --- graph ---
+    // Asks for a repaint; many requests in a row give one paint when the program is idle.
+    void RepaintGraph();
+    // One screen paint now.
+    void RepaintGraph_();
+    void UpdateScrollbar();
+    bool RepaintPending() const { return IdleTimer1.isActive(); }
+    int RepaintInterval() const { return IdleTimer1.interval(); }
+
+    // --- channel tree ---
+    void RebuildChannelTree();
+    void ClearChannels();
+    QTreeWidgetItem* ChannelNode(int channel) const;
+
+    // --- small handlers ---
+    void A_SK_AutoExecute();
+    void A_SK_ManuExecute();
+    void PopupMenu2Popup();
+    void StatusBar1Resize();
+
+    // Components.
+    QWidget* Panel1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    TChannelTree* ChannelTree = nullptr;
+    QWidget* RightPanel = nullptr;
+    TNeuPaintbox* GraphPaintbox = nullptr;
+    QScrollBar* GraphScrollbar = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanels[3] = {};
+    TStatusBox* StatusBox = nullptr;
+    QTimer IdleTimer1;
+    QTimer MouseMoveTimer;
+
+    // Menus.
+    QMenu* M_Datei = nullptr;
+    QMenu* M_Edit = nullptr;
+    QMenu* M_Ansicht = nullptr;
+    QMenu* M_YSkalierung = nullptr;
+    QMenu* M_Kanal = nullptr;
+    QMenu* M_Extras = nullptr;
+    QMenu* M_Hilfe = nullptr;
+    QMenu* PopupMenuP = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* K_loesch = nullptr;
+
+    // The action list.
+    QAction* A_Open = nullptr;
+    QAction* A_Save = nullptr;
+    QAction* A_SaveAs = nullptr;
+    QAction* A_Print = nullptr;
+    QAction* A_Quit = nullptr;
+    QAction* A_Comment = nullptr;
+    QAction* A_CopyImage = nullptr;
+    QAction* A_CopyAll = nullptr;
+    QAction* A_CopyHisto = nullptr;
+    QAction* A_CopyHistoDate = nullptr;
+    QAction* A_Ueberschrift = nullptr;
+    QAction* A_Zoom_p = nullptr;
+    QAction* A_Zoom_m = nullptr;
+    QAction* A_Left = nullptr;
+    QAction* A_Right = nullptr;
+    QAction* A_Viewall = nullptr;
+    QAction* A_SK_Auto = nullptr;
+    QAction* A_SK_Manu = nullptr;
+    QAction* A_Edge = nullptr;
+    QAction* A_vonbis = nullptr;
+    QAction* A_schraffierung = nullptr;
+    QAction* A_DeleteVisibleComments = nullptr;
+    QAction* A_Flankenkrit = nullptr;
+    QAction* A_Findoddities = nullptr;
+    QAction* A_FindEdges = nullptr;
+    QAction* A_KMLerzeugen = nullptr;
+    QAction* A_KMLerzeugen2 = nullptr;
+    QAction* A_GSMeinlesen = nullptr;
+    QAction* A_Wertetabelle = nullptr;
+    QAction* A_KDelete = nullptr;
+    QAction* A_KRename = nullptr;
+    QAction* A_KEinheit = nullptr;
+    QAction* A_TeslaGaus = nullptr;
+    QAction* A_KFarbeaendern = nullptr;
+    QAction* A_Kanaelesummieren = nullptr;
+    QAction* A_HFumrechnen = nullptr;
+    QAction* A_About = nullptr;
+    QAction* A_Play = nullptr;
+    QActionGroup* ScaleGroup = nullptr;
+    QList<QAction*> ActionList1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateLayout();
+    void CreateActions();
+    void CreateMenus();
+    QAction* MakeAction(const char* name, const QString& category, const QString& caption);
+    void FormKeyDown(int key);
+    void FormCloseQuery(QCloseEvent* event);
+    bool PromptToSaveBefore();  // false when the user chose Cancel or the save failed
+    void IdleTimer1Timer();
+
+    void ChannelTreeExpanded(QTreeWidgetItem* item);
+    void ChannelTreeCollapsed(QTreeWidgetItem* item);
+    void ChannelTreeSelectionChanged();
+    void ChannelTreeClick();
+    void ResetRecording();
+
+    TRecording m_rec;
+    QStringList m_commandLineFiles;
+    bool m_busy = false;  // loading or saving: no close, no second file operation
+    QAction* m_scaleAction = nullptr;  // the scale action checked before the last choice
+};
+
+}  // namespace kav

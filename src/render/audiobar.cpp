@@ -1,0 +1,80 @@
+// The bar of an audio comment under the top of the plot: loudness envelope, file name, frame
+// and the play button.
+#include "graphpainter.h"
+
+#include "io/wavefile.h"
+#include "paintutil.h"
+
+#include <QFileInfo>
+#include <QPolygon>
+
+#include <algorithm>
+
+namespace kav {
+
+void DrawAudioBar(QPainter& p, const TRect& q0, TWaveFile& w, TDateTime t0, TDateTime t1, const GraphOptions& opt) {
+    using namespace paint;
+    TRect q = q0;
+    if (q.Right - q.Left < 20) q.Right = q.Left + 20;
+    if (opt.onScreen) w.ScreenRect = q;
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    Fill(p, q, opt.buttonFace);
+
+    // Envelope cells of the visible part; a note of no length has no cells to place.
+    const int cells = int(w.Envelope.size());
+    const double length = w.EndTime - w.StartTime;
+    if (cells > 0 && length > 0) {
+        const int first = std::max(0, RoundPx((t0 - w.StartTime) / length * (cells - 1)));
+        const int last = std::min(cells - 1, RoundPx((t1 - w.StartTime) / length * (cells - 1)));
+        const int width = q.Width(), height = q.Height();
+        for (int j = first; j <= last; ++j) {
+            int left = q.Left, right = q.Right;
+            if (last > first) {
+                left = q.Left + RoundPx(double(j - first) / (last - first) * width);
+                right = std::min(q.Right, q.Left + RoundPx(double(j - first + 1) / (last - first) * width));
+            }
+            const double e = std::clamp(w.Envelope[std::size_t(j)], 0.0, 1.0);
+            Fill(p, TRect{left, q.Bottom - RoundPx(height * e), right, q.Bottom}, opt.windowText);
+        }
+    }
+
+    // The file name, clipped to the bar, white under blue.
+    const QString name = QFileInfo(w.FileName).fileName();
+    p.save();
+    p.setClipRect(QRect(q.Left, q.Top, q.Width(), q.Height()), Qt::IntersectClip);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::white);
+    TextOut(p, q.Left + 1, q.Top + 1, name);
+    p.setPen(Qt::blue);
+    TextOut(p, q.Left + 2, q.Top + 2, name);
+    p.restore();
+    Frame3D(p, q, opt.buttonHighlight, opt.buttonShadow);
+
+    if (opt.onScreen) {
+        // The play button left of the bar: a right-pointing triangle with a white and a black
+        // edge, in a raised square as high as the bar and its frame.
+        const int d = q.Height() + 2;
+        const TRect b{q.Left - d, q.Top - 1, q.Left, q.Bottom + 1};
+        Fill(p, b, opt.buttonFace);
+        const QPoint tri[3] = {{b.Left + d / 4, b.Top + d / 5},
+                               {b.Right - d / 4, b.Top + d / 2},
+                               {b.Left + d / 4, b.Bottom - d / 5}};
+        auto triangle = [&](int dx, int dy, const QColor& c) {
+            QPolygon poly;
+            for (const QPoint& pt : tri) poly << pt + QPoint(dx, dy);
+            p.setPen(c);
+            p.setBrush(c);
+            p.drawPolygon(poly);
+        };
+        triangle(-1, -1, Qt::white);
+        triangle(1, 1, Qt::black);
+        triangle(0, 0, QColor(0, 255, 0));
+        Frame3D(p, b, opt.buttonHighlight, opt.buttonShadow);
+        w.ScreenRect = TRect{b.Left, b.Top, q.Right, b.Bottom};
+    }
+    p.restore();
+}
+
+}  // namespace kav

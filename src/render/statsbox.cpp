@@ -1,0 +1,203 @@
+// The statistics box of a channel (figures, colour strip, histogram) and the status strip.
+#include "graphpainter.h"
+
+#include "model/datetime.h"
+#include "model/units.h"
+#include "paintutil.h"
+#include "rendercolor.h"
+#include "text/messages.h"
+#include "text/numtext.h"
+
+#include <QFont>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kav {
+namespace {
+
+using namespace paint;
+
+void Cross(QPainter& p, const TRect& r) {
+    Fill(p, r, Qt::white);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(r.Left, r.Top, r.Right, r.Bottom);
+    p.drawLine(r.Right, r.Top, r.Left, r.Bottom);
+}
+
+QColor LevelColor(char code, double v) {
+    if (!(EvaluationLimit(code, 0) > 0)) return QColor(0, 0, 255);
+    const double a = std::fabs(v);
+    if (a < EvaluationLimit(code, 0)) return QColor(0, 255, 0);
+    if (a < EvaluationLimit(code, 1)) return QColor(255, 255, 0);
+    if (a < EvaluationLimit(code, 2)) return QColor(255, 0, 0);
+    return QColor(255, 0, 255);
+}
+
+// The histogram of the range from Minimum (left) to Maximum (right): marks for 0, the mean and
+// mean +- one standard deviation, then the bars coloured by the evaluation levels.
+void DrawHistogram(QPainter& p, const TRect& h, const TKanal& k, bool shown) {
+    const TKanalstats& s = k.Stats;
+    const double spread = s.Maximum - s.Minimum;
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    if (shown && spread >= 0.01) {
+        struct Mark {
+            double v;
+            const char16_t* label;
+            Qt::PenStyle style;
+        };
+        const Mark marks[] = {{0.0, u"0", Qt::SolidLine},
+                              {s.Mean, u"\u2300", Qt::SolidLine},
+                              {s.Mean - s.StdDev, u"\u03c3", Qt::DashLine},
+                              {s.Mean + s.StdDev, u"\u03c3", Qt::DashLine}};
+        for (const Mark& m : marks) {
+            const int x = RoundPx((m.v - s.Minimum) / spread * (h.Right - h.Left) + h.Left);
+            if (x < h.Left || x > h.Right) continue;
+            p.setPen(QPen(Qt::black, 1, m.style));
+            p.drawLine(x, h.Top, x, h.Bottom);
+            const QString label = QString::fromUtf16(m.label);
+            p.setPen(QPen(Qt::black, 1));
+            TextOut(p, x - TextWidth(p, label) / 2, h.Top, label);
+        }
+    }
+
+    // The bars go over the marks. A histogram that does not fit the channel's figures draws
+    // nothing; the rest of the box stays.
+    const auto& hist = s.Histogram;
+    const int bins = int(hist.size());
+    const int columns = h.Right - h.Left + 1;
+    if (bins < 2 || columns <= 0 || h.Bottom <= h.Top) return;
+    const std::int32_t peak = std::max<std::int32_t>(1, *std::max_element(hist.begin(), hist.end()));
+    for (int x = h.Left; x <= h.Right; ++x) {
+        const double frac = double(x - h.Left) / columns;
+        const int bin = std::clamp(RoundPx(frac * bins), 0, bins - 1);
+        const double v = frac * spread + s.Minimum;
+        const std::int32_t count = hist[std::size_t(bin)];
+        int height = RoundPx(double(count) * (h.Bottom - h.Top) / peak);
+        if (count > 0 && height < 1) height = 1;
+        if (height <= 0) continue;
+        p.fillRect(QRect(x, h.Bottom - height + 1, 1, height), LevelColor(k.UnitCode, v));
+    }
+}
+
+QString Figure(double v, const TKanal& k) { return FormatFixed(v, 2) + u' ' + k.UnitText; }
+
+}  // namespace
+
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k) {
+    const TKanalstats& s = k.Stats;
+    auto label = [](int row) { return Msg(row) + u':'; };
+    std::vector<std::pair<QString, QString>> rows;
+    rows.emplace_back(label(3), Figure(s.Minimum, k));
+    rows.emplace_back(label(4), Figure(s.Maximum, k));
+    rows.emplace_back(label(5), Figure(s.Mean, k));
+    rows.emplace_back(label(6), Figure(s.StdDev, k));
+    QString p95 = Figure(s.Percentile95, k);
+    if (s.Percentile95 < 10 * s.BinWidth) p95 += QStringLiteral(" (+-") + FormatFixed(s.BinWidth, 1) + u')';
+    rows.emplace_back(label(7), p95);
+    rows.emplace_back(label(8), FormatFixed(s.EdgesPerHour, 1) + QStringLiteral(" /h"));
+    const double t = k.StatParams.Threshold;
+    switch (k.StatParams.Kind) {
+    case fs_absAnst: rows.emplace_back(label(9), Figure(t, k)); break;
+    case fs_relAnst: rows.emplace_back(label(10), FormatFixed(t, 1)); break;
+    case fs_steigung: rows.emplace_back(label(11), Figure(t, k) + QStringLiteral("/s")); break;
+    case fs_schwelle: rows.emplace_back(label(12), Figure(t, k)); break;
+    default: rows.emplace_back(QString(), QString()); break;  // a criterion this program does not know
+    }
+    if (s.MeanPeak > 0) rows.emplace_back(label(305), Figure(s.MeanPeak, k));
+    return rows;
+}
+
+void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    TKanal* k = rec.Channel(channel);
+    if (!k || rec.SampleCount() < 2) {
+        Cross(p, r);
+        p.restore();
+        return;
+    }
+    if (!k->StatsValid) {
+        try {
+            k->UpdateStats();
+        } catch (const KavError&) {
+            // A paint cannot report; the statistics' own run (makestats) does. No figures then.
+            Cross(p, r);
+            p.restore();
+            return;
+        }
+    }
+
+    Fill(p, r, Qt::white);
+    p.setPen(Qt::black);
+    const int lh = TextHeight(p);
+    const int x = r.Left + 30;
+    const auto rows = StatsBoxRows(*k);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const int y = r.Top + i * lh;
+        TextOut(p, x, y, rows[std::size_t(i)].first);
+        TextOut(p, r.Right - 4 - TextWidth(p, rows[std::size_t(i)].second), y, rows[std::size_t(i)].second);
+    }
+
+    Fill(p, TRect{r.Left, r.Top, x - 4, r.Bottom - 4}, ToQColor(k->Color));
+    const TRect h{x, r.Top + int(rows.size()) * lh + 4, r.Right - 4, r.Bottom - 4};
+    Fill(p, TRect{h.Left - 1, h.Top - 1, h.Right + 1, h.Bottom + 1}, QColor(170, 255, 255));
+    QFont normal = p.font();
+    normal.setBold(false);
+    p.setFont(normal);
+    const bool shown = channel < kMaxChannels && rec.ChannelShown[std::size_t(channel)];
+    try {
+        DrawHistogram(p, h, *k, shown);
+    } catch (...) {
+    }
+    p.restore();
+}
+
+QStringList StatusBoxTexts(const TRecording& rec) {
+    QStringList texts;
+    const int i = rec.CursorSample;
+    if (!(rec.ViewTo > rec.ViewFrom && i >= 0 && i <= rec.LastIndex())) return texts;
+    texts.append(DefaultDateTimeText(rec.TimeAxis[std::size_t(i)]));
+    for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c) {
+        if (!rec.ChannelShown[std::size_t(c)]) continue;
+        const TKanal& k = *rec.Channel(c);
+        if (i >= k.SampleCount()) continue;
+        texts.append(k.DisplayName() + QStringLiteral(": ") + FormatValue(k.Values[std::size_t(i)]) + k.UnitText);
+    }
+    return texts;
+}
+
+void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    Fill(p, r, buttonFace);
+    Frame(p, r, buttonFace);
+    p.setBrush(Qt::NoBrush);
+    const QStringList texts = StatusBoxTexts(rec);
+    if (!texts.isEmpty()) {
+        const int y = r.Top + (r.Height() - TextHeight(p)) / 2;
+        int x = r.Left + 8;
+        p.setPen(Qt::black);
+        TextOut(p, x, y, texts.first());
+        x += TextWidth(p, texts.first()) + 8;
+        int t = 1;
+        for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels && t < texts.size(); ++c) {
+            if (!rec.ChannelShown[std::size_t(c)] || rec.CursorSample >= rec.Channel(c)->SampleCount()) continue;
+            const QString& text = texts[t++];
+            const TRect chip{x, r.Top, x + TextWidth(p, text) + 4, r.Bottom};
+            const QColor color = ToQColor(rec.Channel(c)->Color);
+            Fill(p, chip, color);
+            Frame(p, chip, color);
+            p.setPen(Qt::black);
+            TextOut(p, x + 3, y + 1, text);
+            p.setPen(Qt::white);
+            TextOut(p, x + 2, y, text);
+            x = chip.Right + 2;
+        }
+    }
+    p.restore();
+}
+
+}  // namespace kav

@@ -1,0 +1,112 @@
+// The time grid under the curves and its labels along the lower edge of the plot.
+#include "graphpainter.h"
+
+#include "model/datetime.h"
+#include "paintutil.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QPen>
+
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace kav {
+namespace {
+
+struct GridLevel {
+    std::int64_t step;  // tenths of a second
+    int labelWidth;     // in widths of "0"
+};
+
+// Day, hour, quarter hour, minute, fifteen seconds, second. Each step divides the one above.
+constexpr GridLevel kLevels[6] = {{864000, 8}, {36000, 2}, {9000, 5}, {600, 5}, {150, 8}, {10, 8}};
+
+std::int64_t Tenths(double days) { return std::int64_t(std::nearbyint(days * 24 * 3600 * 10)); }
+
+// The label of a tick t tenths of a second after midnight of day0.
+QString TickLabel(int level, double day0, std::int64_t t) {
+    const std::int64_t dayTenths = 864000;
+    const std::int64_t days = t / dayTenths;
+    const std::int64_t inDay = t % dayTenths;
+    const int h = int(inDay / 36000), n = int(inDay / 600 % 60), s = int(inDay / 10 % 60);
+    switch (level) {
+    case 0: {
+        const QDate d = ToQDateTime(day0 + double(days)).date();
+        return QLocale().dayName(d.dayOfWeek(), QLocale::LongFormat);
+    }
+    case 1: return QString::asprintf("%02d", h);
+    case 2:
+    case 3: return QString::asprintf("%02d:%02d", h, n);
+    default: return QString::asprintf("%02d:%02d:%02d", h, n, s);
+    }
+}
+
+}  // namespace
+
+int TimeGridGrey(int level) { return int(std::nearbyint(level / 6.0 * 255)); }
+
+std::vector<TimeTick> TimeAxisTicks(const TRect& q, int mode, TDateTime t0, TDateTime t1, const QFontMetrics& fm) {
+    std::vector<TimeTick> ticks;
+    const int width = q.Right - q.Left;
+    if (width <= 0 || !(t1 > t0) || !std::isfinite(t1 - t0)) return ticks;
+    const double s = (t1 - t0) * 86400 / width;  // seconds per pixel
+
+    const std::int64_t scan = s > 300 ? 300 : s > 60 ? 60 : s > 30 ? 30 : s > 20 ? 20 : s > 10 ? 10 : 1;
+    // Only levels whose ticks lie more than 16 pixels apart are drawn; they are the coarsest
+    // ones, and every tick of them is a multiple of the finest drawn step.
+    int finest = -1;
+    for (int l = 0; l < 6; ++l)
+        if (double(kLevels[l].step) / 10 / s > 16) finest = l;
+    if (finest < 0) return ticks;
+
+    const double day0 = std::floor(t0);
+    const std::int64_t first = Tenths(t0 - day0), last = Tenths(t1 - day0);
+    // The scan visits the multiples of `scan` from (first div scan) * scan to (last div scan) *
+    // scan; the drawn ticks among them are the multiples of both steps.
+    const std::int64_t stride = std::lcm(scan, kLevels[finest].step);
+    const std::int64_t lo = first / scan * scan, hi = last / scan * scan;
+    const int zeroWidth = fm.horizontalAdvance(QStringLiteral("0"));
+    for (std::int64_t t = (lo + stride - 1) / stride * stride; t <= hi; t += stride) {
+        int level = 0;
+        while (t % kLevels[level].step != 0) ++level;
+        const double apart = double(kLevels[level].step) / 10 / s;
+        TimeTick tick;
+        tick.level = level;
+        tick.x = paint::RoundPx(double(t - first) / s / 10);
+        if (mode == TimeAxisLabels) {
+            if (!(apart > double(kLevels[level].labelWidth) * zeroWidth)) continue;
+            const QString text = TickLabel(level, day0, t);
+            if (tick.x - fm.horizontalAdvance(text) / 2 > 0) tick.label = text;
+            else continue;
+        }
+        ticks.push_back(tick);
+    }
+    return ticks;
+}
+
+void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime t1) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    const QFontMetrics fm = p.fontMetrics();
+    const int textTop = q.Bottom - fm.height();
+    for (const TimeTick& t : TimeAxisTicks(q, mode, t0, t1, fm)) {
+        const int x = q.Left + t.x;
+        if (mode == TimeAxisLines) {
+            const int g = TimeGridGrey(t.level);
+            p.setPen(QPen(QColor(g, g, g), 1));
+            p.drawLine(x, q.Top, x, q.Bottom - 1);
+        } else {
+            const int left = x - fm.horizontalAdvance(t.label) / 2;
+            p.setPen(Qt::white);
+            paint::TextOut(p, left - 1, textTop - 1, t.label);
+            p.setPen(Qt::black);
+            paint::TextOut(p, left, textTop, t.label);
+        }
+    }
+    p.restore();
+}
+
+}  // namespace kav

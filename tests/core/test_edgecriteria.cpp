@@ -1,0 +1,202 @@
+#include "model/edgecriteria.h"
+
+#include <gtest/gtest.h>
+
+using namespace kav;
+
+namespace {
+
+// Three channels with their own criteria and statistics; channel 1 selected.
+void Prepare(TRecording& rec, char unitOfSelected = 'B') {
+    const char codes[] = {'B', unitOfSelected, 'E'};
+    const TFlankenSchwellenArt kinds[] = {fs_absAnst, fs_schwelle, fs_steigung};
+    const double thresholds[] = {7, 80, 300};
+    for (int i = 0; i < 3; ++i) {
+        auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(i), codes[i]);
+        ch->StatParams = {10, 20, 500, thresholds[i], kinds[i]};
+        ch->Stats.Mean = 40;
+        ch->Stats.StdDev = 12.6;
+        rec.Channels.push_back(std::move(ch));
+    }
+    rec.SelectedChannel = 1;
+}
+
+const TKanalStatParams& Params(const TRecording& rec, int i) { return rec.Channels[std::size_t(i)]->StatParams; }
+
+}  // namespace
+
+TEST(EdgeCriteria, SwitchingKindsKeepsEachKindsNumber) {
+    TRecording rec;
+    Prepare(rec);
+    TFlKritLogic dlg;
+    int repaints = 0;
+    TFlankenkritSession session(rec, dlg, [&] { ++repaints; });
+    ASSERT_TRUE(session.Active());
+    EXPECT_EQ(dlg.Caption, QStringLiteral("K1"));
+    dlg.FormShow();
+    EXPECT_EQ(dlg.Kind(), fs_schwelle);
+    EXPECT_EQ(dlg.Value(), 80);
+    EXPECT_EQ(dlg.Decimals(), 0);
+    EXPECT_EQ(dlg.LabelText(), QStringLiteral("nT"));
+    EXPECT_FALSE(rec.Modified) << "showing an unchanged criterion is no edit";
+
+    dlg.SelectKind(fs_relAnst);
+    EXPECT_EQ(dlg.Value(), 2.0);
+    EXPECT_EQ(dlg.LabelText(), QString());
+    EXPECT_EQ(dlg.Decimals(), 1);
+    EXPECT_DOUBLE_EQ(dlg.Increment(), 0.1);
+    EXPECT_EQ(Params(rec, 1).Kind, fs_relAnst) << "live preview";
+    EXPECT_EQ(Params(rec, 1).Threshold, 2.0);
+    EXPECT_TRUE(rec.Modified);
+    EXPECT_GT(repaints, 0);
+
+    dlg.SelectKind(fs_schwelle);
+    EXPECT_EQ(dlg.Value(), 80) << "the kind's own number, not its default";
+    EXPECT_EQ(dlg.Decimals(), 0);
+    EXPECT_EQ(dlg.LabelText(), QStringLiteral("nT"));
+
+    dlg.SelectKind(fs_steigung);
+    EXPECT_EQ(dlg.Value(), 5000.0);
+    EXPECT_EQ(dlg.LabelText(), QStringLiteral("nT/s"));
+
+    dlg.EditValue(123);
+    dlg.SelectKind(fs_relAnst);
+    dlg.SelectKind(fs_steigung);
+    EXPECT_EQ(dlg.Value(), 123) << "an edited number is kept for its kind";
+    EXPECT_EQ(dlg.KindValues()[fs_relAnst], 2.0);
+
+    session.Finish(true);
+    EXPECT_EQ(Params(rec, 1).Kind, fs_steigung);
+    EXPECT_EQ(Params(rec, 1).Threshold, 123);
+    EXPECT_EQ(Params(rec, 0).Threshold, 7) << "other channels untouched";
+}
+
+TEST(EdgeCriteria, DefaultsAndSnapping) {
+    struct Case {
+        const char* name;
+        char unit;
+        TFlankenSchwellenArt kind;
+        double stdDev;
+        double shown;
+        int decimals;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"absolute increment in nT: no decimals", 'B', fs_absAnst, 12.6, 13, 0, "nT"},
+        {"absolute increment in V/m", 'E', fs_absAnst, 12.6, 12.6, 1, "V/m"},
+        {"a half goes to the even number", 'B', fs_absAnst, 12.5, 12, 0, "nT"},
+        {"and up from 13.5", 'B', fs_absAnst, 13.5, 14, 0, "nT"},
+        {"one decimal, half to even", 'E', fs_absAnst, 0.25, 0.2, 1, "V/m"},
+        {"threshold: mean + one deviation", 'E', fs_schwelle, 12.6, 52.6, 1, "V/m"},
+        {"slope", 'E', fs_steigung, 12.6, 5000, 1, "V/m/s"},
+        {"relative", 'B', fs_relAnst, 12.6, 2, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecording rec;
+        Prepare(rec, c.unit);
+        rec.Channels[1]->Stats.StdDev = c.stdDev;
+        rec.Channels[1]->StatParams.Kind = c.kind;
+        rec.Channels[1]->StatParams.Threshold = -1;  // none chosen yet
+        TFlKritLogic dlg;
+        TFlankenkritSession session(rec, dlg);
+        dlg.FormShow();
+        EXPECT_DOUBLE_EQ(dlg.Value(), c.shown);
+        EXPECT_EQ(dlg.Decimals(), c.decimals);
+        EXPECT_EQ(dlg.LabelText(), QString::fromLatin1(c.label));
+        // the channel takes the proposal at once
+        EXPECT_DOUBLE_EQ(Params(rec, 1).Threshold, c.shown);
+        EXPECT_EQ(Params(rec, 1).Kind, c.kind);
+        EXPECT_TRUE(rec.Modified);
+    }
+
+    // a number of 0.01 or less counts as none; the default button replaces a number
+    TRecording rec;
+    Prepare(rec);
+    rec.Channels[1]->StatParams.Threshold = 0.01;
+    TFlKritLogic dlg;
+    TFlankenkritSession session(rec, dlg);
+    dlg.FormShow();
+    EXPECT_EQ(dlg.Value(), 53) << "52.6 snapped to whole nT";
+    dlg.EditValue(70);
+    dlg.VorgabeClick();
+    EXPECT_DOUBLE_EQ(dlg.Value(), 52.6) << "the button proposes without snapping";
+    EXPECT_DOUBLE_EQ(Params(rec, 1).Threshold, 52.6);
+    dlg.EditValue(-5);
+    EXPECT_EQ(dlg.Value(), 0) << "the field holds no negative numbers";
+    dlg.EditValue(1e300);
+    EXPECT_EQ(dlg.Value(), kFlKritMaxValue);
+}
+
+TEST(EdgeCriteria, AllChannelsAndCancel) {
+    TRecording rec;
+    Prepare(rec);
+    std::vector<TKanalStatParams> before;
+    for (const auto& ch : rec.Channels) before.push_back(ch->StatParams);
+
+    TFlKritLogic dlg;
+    {
+        TFlankenkritSession session(rec, dlg);
+        dlg.FormShow();
+        dlg.SetAllChannels(true);
+        dlg.EditValue(95);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Params(rec, i).Kind, fs_schwelle) << i;
+            EXPECT_EQ(Params(rec, i).Threshold, 95) << i;
+        }
+        session.Finish(false);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Params(rec, i), before[std::size_t(i)]) << "cancel restores channel " << i;
+    EXPECT_TRUE(rec.Modified) << "the preview's change stays recorded";
+
+    // OK with the box checked applies to all even without a change after checking it
+    rec.Modified = false;
+    TFlKritLogic ok;
+    TFlankenkritSession session(rec, ok);
+    ok.FormShow();
+    ok.SetAllChannels(true);
+    session.Finish(true);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Params(rec, i).Kind, fs_schwelle) << i;
+        EXPECT_EQ(Params(rec, i).Threshold, 80) << i;
+        EXPECT_EQ(Params(rec, i).FromIndex, 10) << "the range fields stay";
+    }
+    EXPECT_TRUE(rec.Modified);
+}
+
+TEST(EdgeCriteria, SessionEdges) {
+    TRecording rec;
+    Prepare(rec);
+    rec.SelectedChannel = -1;
+    TFlKritLogic dlg;
+    {
+        TFlankenkritSession none(rec, dlg);
+        EXPECT_FALSE(none.Active());
+        EXPECT_EQ(dlg.ChannelIndex, -1);
+        EXPECT_FALSE(dlg.OnChange);
+    }
+
+    // a dialog abandoned without an answer counts as cancelled
+    rec.SelectedChannel = 0;
+    {
+        TFlankenkritSession session(rec, dlg);
+        dlg.FormShow();
+        dlg.SelectKind(fs_relAnst);
+        EXPECT_EQ(Params(rec, 0).Kind, fs_relAnst);
+    }
+    EXPECT_EQ(Params(rec, 0).Kind, fs_absAnst);
+    EXPECT_EQ(Params(rec, 0).Threshold, 7);
+    EXPECT_FALSE(dlg.OnChange) << "the finished session no longer reaches the channels";
+
+    // a kind ordinal from a file that names no kind: the number applies, the kind stays
+    rec.Channels[2]->StatParams.Kind = TFlankenSchwellenArt(7);
+    rec.SelectedChannel = 2;
+    TFlKritLogic odd;
+    TFlankenkritSession session(rec, odd);
+    odd.FormShow();
+    EXPECT_EQ(odd.Kind(), -1);
+    odd.EditValue(42);
+    session.Finish(true);
+    EXPECT_EQ(Params(rec, 2).Kind, TFlankenSchwellenArt(7));
+    EXPECT_EQ(Params(rec, 2).Threshold, 42);
+}

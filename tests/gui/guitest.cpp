@@ -1,0 +1,117 @@
+#include "guitest.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kavtest {
+
+ScriptedPrompts::ScriptedPrompts() : m_previous(kav::SetPrompts(this)) {}
+ScriptedPrompts::~ScriptedPrompts() { kav::SetPrompts(m_previous); }
+
+int ScriptedPrompts::AskSaveChanges(QWidget*) {
+    ++saveQuestions;
+    if (saveAnswers.empty()) {
+        ADD_FAILURE() << "unexpected save prompt";
+        return kav::kAnswerCancel;
+    }
+    const int a = saveAnswers.front();
+    saveAnswers.pop_front();
+    return a;
+}
+
+QString ScriptedPrompts::OpenFileName(QWidget*, const QString& title, const QStringList&) {
+    ++openDialogs;
+    openTitles << title;
+    if (openNames.empty()) return {};
+    const QString n = openNames.front();
+    openNames.pop_front();
+    return n;
+}
+
+QString ScriptedPrompts::SaveFileName(QWidget*, const QStringList&) {
+    if (saveNames.empty()) {
+        ADD_FAILURE() << "unexpected save dialog";
+        return {};
+    }
+    const QString n = saveNames.front();
+    saveNames.pop_front();
+    return n;
+}
+
+bool ScriptedPrompts::InputText(const QString&, const QString&, QString& text) {
+    if (inputs.empty()) {
+        ADD_FAILURE() << "unexpected input dialog";
+        return false;
+    }
+    auto f = std::move(inputs.front());
+    inputs.pop_front();
+    return f(text);
+}
+
+void ScriptedPrompts::ShowMessage(QWidget*, const QString& text) { messages << text; }
+
+void FillRecording(kav::TRecording& rec, int channels, int samples, const QString& codes) {
+    rec.ClearChannels();
+    rec.TimeAxis.resize(std::size_t(samples));
+    for (int j = 0; j < samples; ++j) rec.TimeAxis[std::size_t(j)] = 40973.5 + j / 86400.0;
+    for (int c = 0; c < channels; ++c) {
+        const char code = codes.isEmpty() ? 'B' : codes.at(c % codes.size()).toLatin1();
+        auto ch = std::make_unique<kav::TKanal>(QStringLiteral("K%1").arg(c), code);
+        ch->SetSampleCount(samples);
+        for (int j = 0; j < samples; ++j) ch->SetValue(j, (c + 1) * (j % 10));
+        ch->Color = rec.ChannelPalette[std::size_t(c)];
+        rec.Channels.push_back(std::move(ch));
+    }
+    rec.Comments.assign(1, kav::TDispKommentar{});
+    rec.ViewFrom = 0;
+    rec.ViewTo = samples - 1;
+    rec.SelectedChannel = channels > 0 ? 0 : -1;
+    if (channels > 0) rec.ChannelShown[0] = true;
+    rec.Modified = false;
+}
+
+kav::LoadResult FakeLoader::operator()(kav::TRecording& rec, const QString& name, int, const kav::LoadProgress& progress) {
+    names << name;
+    if (kav::IsMultiPointName(name)) return {kav::LoadOutcome::MultiPoint, {}};
+    rec.DocumentFileName = name;
+    if (kav::IsDocumentName(name)) return {kav::LoadOutcome::Document, {}};
+    if (progress.begin) progress.begin(QStringLiteral("Loading"), QStringLiteral("Loading ") + name);
+    if (progress.update) progress.update(0);
+    FillRecording(rec, channels, samples);
+    return {};
+}
+
+void AnswerNextModal(std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer;
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, since, answer] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w && since->elapsed() < 5000) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!w) {
+            ADD_FAILURE() << "no modal dialog appeared";
+            return;
+        }
+        answer(w);
+        // A dialog the answer did not close is closed here so that the test ends.
+        QPointer<QWidget> guard(w);
+        QTimer::singleShot(5000, w, [guard] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "the modal dialog stayed open";
+                guard->close();
+            }
+        });
+    });
+    poll->start(10);
+}
+
+}  // namespace kavtest

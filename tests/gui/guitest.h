@@ -1,0 +1,61 @@
+#pragma once
+// Helpers for driving the windows in tests: scripted answers instead of modal dialogs, a small
+// recording built in code, and a guard for the few tests that answer a real modal dialog.
+
+#include "app/prompts.h"
+#include "io/logreader.h"
+#include "model/recording.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+class QWidget;
+
+namespace kavtest {
+
+// Answers every question from queues; a question nobody scripted fails the test and is
+// answered with "cancel", so no test can wait for a dialog.
+class ScriptedPrompts : public kav::TPrompts {
+public:
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    std::deque<int> saveAnswers;
+    std::deque<QString> openNames;
+    std::deque<QString> saveNames;
+    std::deque<std::function<bool(QString&)>> inputs;
+
+    int saveQuestions = 0;
+    int openDialogs = 0;
+    QStringList openTitles;
+    QStringList messages;
+
+    int AskSaveChanges(QWidget* owner) override;
+    QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters) override;
+    QString SaveFileName(QWidget* owner, const QStringList& filters) override;
+    bool InputText(const QString& caption, const QString& prompt, QString& text) override;
+    void ShowMessage(QWidget* owner, const QString& text) override;
+
+private:
+    kav::TPrompts* m_previous;
+};
+
+// Two or more channels of `samples` samples one second apart, the first one shown, as a loaded
+// log leaves them (view over everything, not modified).
+void FillRecording(kav::TRecording& rec, int channels, int samples, const QString& codes = QStringLiteral("BEU"));
+
+// A loader that fills the recording like FillRecording and remembers the names it was given.
+struct FakeLoader {
+    QStringList names;
+    int channels = 2;
+    int samples = 50;
+    kav::LoadResult operator()(kav::TRecording& rec, const QString& name, int width, const kav::LoadProgress& progress);
+};
+
+// Runs `answer` on the next modal dialog; fails (and closes it) when none comes or it stays open.
+void AnswerNextModal(std::function<void(QWidget*)> answer);
+
+}  // namespace kavtest

@@ -1,0 +1,199 @@
+#include "guitest.h"
+#include "testutil.h"
+
+#include "app/launcher.h"
+#include "app/startoptions.h"
+#include "config/expertmode.h"
+#include "text/messages.h"
+#include "splash.h"
+#include "viewer/qumaform.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using kav::StartRoute;
+using kav::TKAVsoftF;
+
+namespace {
+
+// The launcher with its picture control sized to w x h.
+void SizeImage(TKAVsoftF& f, int w, int h) {
+    f.show();
+    f.resize(w, h + f.Panel1->height());
+    QTRY_COMPARE_WITH_TIMEOUT(f.Image1->size(), QSize(w, h), 2000);
+}
+
+// A launcher whose viewer loads without files.
+std::unique_ptr<TKAVsoftF> MakeLauncher(kavtest::FakeLoader& loader, const kav::StartOptions& opt = {}) {
+    auto f = std::make_unique<TKAVsoftF>(opt);
+    f->ViewerFactory = [&loader] {
+        auto v = std::make_unique<kav::TQUMAForm>();
+        v->Loader = std::ref(loader);
+        return v;
+    };
+    return f;
+}
+
+}  // namespace
+
+TEST(Launcher, ImageRectIsTestedInPicturePixelsWithInclusiveBounds) {
+    TKAVsoftF f;
+    struct Case {
+        int w, x, y;
+        bool hit;
+    };
+    // At picture size and stretched to twice the width: the area doubles horizontally.
+    const Case cases[] = {{1208, 830, 110, true},  {1208, 1052, 330, true}, {1208, 829, 200, false},
+                          {1208, 1053, 200, false}, {1208, 900, 331, false}, {2416, 1660, 110, true},
+                          {2416, 2104, 330, true},  {2416, 1658, 200, false}, {2416, 2106, 200, false}};
+    for (const Case& c : cases) {
+        SizeImage(f, c.w, kav::kSplashHeight);
+        EXPECT_EQ(f.inImageRect(c.x, c.y, kav::kSplashViewerArea), c.hit) << c.w << " " << c.x << "," << c.y;
+    }
+}
+
+TEST(Launcher, ReleaseOnTheViewerAreaAsksForAFileAndElsewhereNothing) {
+    kavtest::ScriptedPrompts prompts;
+    TKAVsoftF f;
+    SizeImage(f, kav::kSplashWidth, kav::kSplashHeight);
+    QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(829, 200));
+    EXPECT_EQ(prompts.openDialogs, 0);
+    QTest::mouseRelease(f.Image1, Qt::RightButton, {}, QPoint(1052, 330));  // any button
+    EXPECT_EQ(prompts.openDialogs, 1);
+    QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(900, 500));  // the editor's area
+    EXPECT_EQ(prompts.openDialogs, 1);
+    EXPECT_EQ(f.ViewerForm(), nullptr);  // the dialog was cancelled
+}
+
+TEST(Launcher, StartxRoutesByExtension) {
+    QTemporaryDir dir;
+    kavtest::FakeLoader loader;
+    kavtest::ScriptedPrompts prompts;
+    auto f = MakeLauncher(loader);
+    struct Case {
+        const char* name;
+        StartRoute route;
+    };
+    const Case cases[] = {{"x.4pm", StartRoute::MultiPoint}, {"x.6PM", StartRoute::MultiPoint},
+                          {"x.QPM", StartRoute::MultiPoint}, {"x.PM", StartRoute::Viewer},
+                          {"x.txt", StartRoute::Viewer},     {"x.krd", StartRoute::Viewer}};
+    for (const Case& c : cases) {
+        const QString path = kavtest::WriteFile(dir, QString::fromLatin1(c.name), "x");
+        prompts.openNames.push_back(path);
+        EXPECT_EQ(f->startx(1), c.route) << c.name;
+    }
+    // The viewer got exactly the non-multi-point names, the document among them.
+    EXPECT_EQ(loader.names, QStringList({dir.filePath("x.PM"), dir.filePath("x.txt"), dir.filePath("x.krd")}));
+
+    prompts.openNames.push_back(dir.filePath("missing.txt"));
+    EXPECT_EQ(f->startx(1), StartRoute::Nothing);
+    EXPECT_EQ(f->startx(7), StartRoute::Nothing);
+    f->ViewerForm()->hide();
+}
+
+TEST(Launcher, TwoLogsReuseOneViewer) {
+    QTemporaryDir dir;
+    kavtest::FakeLoader loader;
+    kavtest::ScriptedPrompts prompts;
+    auto f = MakeLauncher(loader);
+    f->OpenChosenFile(kavtest::WriteFile(dir, "a.txt", "x"));
+    kav::TQUMAForm* first = f->ViewerForm();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    first->Recording().Modified = true;  // the second file must not silently replace edits
+    prompts.saveAnswers.push_back(kav::kAnswerNo);
+    f->OpenChosenFile(kavtest::WriteFile(dir, "b.txt", "x"));
+    EXPECT_EQ(f->ViewerForm(), first);
+    EXPECT_EQ(prompts.saveQuestions, 1);
+    EXPECT_EQ(first->Recording().DocumentFileName, dir.filePath("b.txt"));
+    first->hide();
+}
+
+TEST(Launcher, VersionLabelClickTurnsExpertModeOn) {
+    kav::SetExpertMode(false);
+    TKAVsoftF f;
+    EXPECT_EQ(f.VersionsLabel->text(), QStringLiteral("Version: 153"));
+    EXPECT_FALSE(kav::ExpertMode());
+    QTest::mouseClick(f.VersionsLabel, Qt::LeftButton);
+    EXPECT_TRUE(kav::ExpertMode());
+    kav::SetExpertMode(false);
+}
+
+TEST(Launcher, SeeOptionWithCancelledDialogLeavesLauncherMinimisedWithoutViewer) {
+    kavtest::ScriptedPrompts prompts;
+    kav::StartOptions opt;
+    opt.see = true;
+    TKAVsoftF f(opt);
+    EXPECT_EQ(prompts.openDialogs, 1);
+    EXPECT_EQ(f.StartMode(), 1);
+    EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(f.ViewerForm(), nullptr);
+
+    opt.set = true;  // both: the dialog first, then the editor, which wins the start mode
+    TKAVsoftF both(opt);
+    EXPECT_EQ(prompts.openDialogs, 2);
+    EXPECT_EQ(both.StartMode(), 2);
+}
+
+TEST(Launcher, ClosingIsRefusedWhileTheViewerKeepsUnsavedChanges) {
+    QTemporaryDir dir;
+    kavtest::FakeLoader loader;
+    kavtest::ScriptedPrompts prompts;
+    auto f = MakeLauncher(loader);
+    f->show();
+    f->OpenChosenFile(kavtest::WriteFile(dir, "a.txt", "x"));
+    f->ViewerForm()->Recording().Modified = true;
+    prompts.saveAnswers.push_back(kav::kAnswerCancel);
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->ViewerForm()->isVisible());
+    prompts.saveAnswers.push_back(kav::kAnswerNo);
+    EXPECT_TRUE(f->close());
+    EXPECT_FALSE(f->ViewerForm()->isVisible());
+}
+
+TEST(StartOptions, LanguageChoiceFilesAndOptions) {
+    QTemporaryDir dir;
+    const QString log = kavtest::WriteFile(dir, "a.txt", "x");
+    struct Case {
+        QStringList args;
+        bool see, set;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {{"SL", "fr"}, false, false, {}},
+        {{"SL", "fr", "-e"}, true, false, {}},
+        {{"--set", log}, false, true, {log}},
+        {{"-e", "-t"}, true, true, {}},
+        {{log, dir.filePath("missing.txt"), "--see"}, true, false, {log}},
+    };
+    for (const Case& c : cases) {
+        const kav::StartOptions o = kav::ParseStartOptions(c.args);
+        EXPECT_EQ(o.see, c.see) << c.args.join(' ').toStdString();
+        EXPECT_EQ(o.set, c.set) << c.args.join(' ').toStdString();
+        EXPECT_EQ(o.files, c.files) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(o.unknown.isEmpty());
+    }
+    EXPECT_EQ(kav::ParseStartOptions({"--bogus"}).unknown, QStringList{"bogus"});
+}
+
+TEST(Launcher, LanguageListSetsTheLanguageAndWritesTheLanguageFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Resources")));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // the file lies beside the program, here the working directory
+    TKAVsoftF f;
+    EXPECT_FALSE(f.SprachCombo->isVisible());
+    f.SprachCombo->setCurrentIndex(2);
+    QDir::setCurrent(before);
+    EXPECT_EQ(kav::CurrentLanguage(), kav::LangFrench);
+    kav::SetCurrentLanguage(kav::LangEnglish);
+    QFile file(dir.filePath(QStringLiteral("Resources/sprache.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("fr\n"));
+}

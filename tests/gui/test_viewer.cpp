@@ -1,0 +1,450 @@
+#include "guitest.h"
+#include "testutil.h"
+
+#include "app/progressform.h"
+#include "viewer/channeltree.h"
+#include "viewer/neupaintbox.h"
+#include "viewer/qumaform.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using kav::TQUMAForm;
+
+namespace {
+
+QAction* Action(TQUMAForm& v, const char* name) {
+    auto* a = v.findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+}
+
+void Load(TQUMAForm& v, int channels, int samples, const QString& codes = QStringLiteral("BEU")) {
+    kavtest::FillRecording(v.Recording(), channels, samples, codes);
+    v.RebuildChannelTree();
+}
+
+}  // namespace
+
+TEST(Viewer, ActionsStartWithTheirCaptionsKeysAndStates) {
+    TQUMAForm v;
+    struct Case {
+        const char* name;
+        const char* caption;
+        bool visible, enabled, checked;
+    };
+    const Case cases[] = {
+        {"A_Open", "Open...", true, true, false},
+        {"A_Save", "Save", true, false, false},
+        {"A_SaveAs", "Save as...", true, false, false},
+        {"A_Print", "Drucken", false, true, false},
+        {"A_Zoom_p", "Zoom +", true, true, false},
+        {"A_SK_Auto", "Auto", true, true, true},
+        {"A_SK_Manu", "Manual...", true, true, false},
+        {"A_Edge", "Edge Display", true, true, false},
+        {"A_Flankenkrit", "Set edge criteria...", true, false, false},
+        {"A_Findoddities", "Mark oddities", false, true, false},
+        {"A_FindEdges", "Flankenbetrachtungen...", false, true, false},
+        {"A_KMLerzeugen", "(KML-Datei erzeugen)", false, true, false},
+        {"A_GSMeinlesen", "A_GSMeinlesen", false, true, false},
+        {"A_KEinheit", "Convert units...", false, true, false},
+        {"A_HFumrechnen", "Select HF unit", false, true, false},
+        {"A_TeslaGaus", "nT -> mG", true, true, false},
+        {"A_Play", "Play", false, true, false},
+        {"A_Quit", "Quit", true, true, false},
+    };
+    for (const Case& c : cases) {
+        QAction* a = Action(v, c.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(a->isVisible(), c.visible) << c.name;
+        EXPECT_EQ(a->isEnabled(), c.enabled && c.visible) << c.name;  // hidden actions are off
+        EXPECT_EQ(a->isChecked(), c.checked) << c.name;
+    }
+    EXPECT_EQ(v.A_Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(v.A_Save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(v.A_Zoom_p->shortcuts().contains(QKeySequence(Qt::Key_PageUp)));
+    EXPECT_TRUE(v.A_Zoom_m->shortcuts().contains(QKeySequence(Qt::Key_PageDown)));
+    EXPECT_EQ(v.A_Viewall->shortcut(), QKeySequence(Qt::Key_A));
+    EXPECT_EQ(v.A_SK_Auto->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
+    EXPECT_EQ(v.A_Comment->shortcut(), QKeySequence(Qt::Key_K));
+    EXPECT_EQ(v.A_SK_Auto->actionGroup(), v.A_SK_Manu->actionGroup());
+    EXPECT_TRUE(v.A_SK_Auto->actionGroup()->isExclusive());
+}
+
+TEST(Viewer, StartsEmptyWithTheFixedPaletteAndOneEmptyComment) {
+    TQUMAForm v;
+    const kav::TRecording& r = v.Recording();
+    EXPECT_EQ(r.SelectedChannel, -1);
+    EXPECT_EQ(r.ManualTop, -1);
+    EXPECT_EQ(r.ViewFrom, 0);
+    EXPECT_EQ(r.ViewTo, -1);
+    ASSERT_EQ(r.Comments.size(), 1u);
+    EXPECT_TRUE(r.Comments[0].Text.isEmpty());
+    EXPECT_EQ(r.ChannelPalette[3], kav::RGB(255, 128, 0));
+    EXPECT_FALSE(r.Modified);
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAVsee"));
+
+    // The empty graph is a white field crossed by an X.
+    v.resize(800, 500);
+    v.show();
+    v.RepaintGraph_();
+    const QImage& img = v.GraphPaintbox->Bitmap;
+    const QSize s = v.GraphPaintbox->BitmapSize();
+    EXPECT_EQ(s, v.GraphPaintbox->size());
+    EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(Qt::black));
+    EXPECT_EQ(QColor(img.pixel(img.width() / 2, 2)), QColor(Qt::white));
+}
+
+TEST(Viewer, CloseWithUnsavedChangesFollowsTheAnswer) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Load(v, 2, 50);
+    v.show();
+    v.Recording().Modified = true;
+
+    prompts.saveAnswers.push_back(kav::kAnswerCancel);
+    EXPECT_FALSE(v.close());
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(v.Recording().ChannelCount(), 2);
+    EXPECT_TRUE(v.Recording().Modified);
+
+    // Save that fails keeps the window and the data.
+    int saves = 0;
+    v.Saver = [&saves](kav::TRecording&, const kav::SaveProgress&) -> kav::SaveOutcome {
+        ++saves;
+        throw kav::KavError(QStringLiteral("disk full"));
+    };
+    prompts.saveAnswers.push_back(kav::kAnswerYes);
+    EXPECT_FALSE(v.close());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(prompts.messages.value(0), QStringLiteral("disk full"));
+    EXPECT_TRUE(v.isVisible());
+
+    v.Saver = [&saves](kav::TRecording& rec, const kav::SaveProgress&) {
+        ++saves;
+        rec.Modified = false;
+        return kav::SaveOutcome::Saved;
+    };
+    prompts.saveAnswers.push_back(kav::kAnswerYes);
+    EXPECT_TRUE(v.close());
+    EXPECT_EQ(saves, 2);
+
+    v.show();
+    v.Recording().Modified = true;
+    prompts.saveAnswers.push_back(kav::kAnswerNo);
+    EXPECT_TRUE(v.close());
+    EXPECT_EQ(prompts.saveQuestions, 4);
+}
+
+TEST(Viewer, LoadOutcomesReachTheWindow) {
+    QTemporaryDir dir;
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    kavtest::FakeLoader loader;
+    v.Loader = std::ref(loader);
+    const QString good = kavtest::WriteFile(dir, "good.txt", "x");
+
+    v.LoadFile(good);
+    EXPECT_TRUE(v.A_Save->isEnabled());
+    EXPECT_TRUE(v.A_SaveAs->isEnabled());
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + good);
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
+    EXPECT_TRUE(v.RepaintPending());
+
+    // An invalid file leaves the previous recording.
+    v.Loader = [](kav::TRecording&, const QString&, int, const kav::LoadProgress&) {
+        return kav::LoadResult{kav::LoadOutcome::InvalidFile, QStringLiteral("Invalid file")};
+    };
+    v.LoadFile(good);
+    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("Invalid file")});
+    EXPECT_EQ(v.Recording().ChannelCount(), 2);
+    EXPECT_TRUE(v.A_Save->isEnabled());
+
+    // A read error empties the recording, and Save cannot write the empty one over the file.
+    v.Loader = [](kav::TRecording& rec, const QString&, int, const kav::LoadProgress&) -> kav::LoadResult {
+        rec.ClearChannels();
+        rec.TimeAxis.clear();
+        throw kav::KavError(QStringLiteral("bad date\r\n12\r\n05.13.2012"));
+    };
+    v.LoadFile(good);
+    EXPECT_EQ(prompts.messages.last(), QStringLiteral("bad date\r\n12\r\n05.13.2012"));
+    EXPECT_EQ(v.Recording().ChannelCount(), 0);
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
+    EXPECT_FALSE(v.A_Save->isEnabled());
+    EXPECT_FALSE(v.A_SaveAs->isEnabled());
+}
+
+TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
+    QTemporaryDir dir;
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    v.show();
+    const QString name = kavtest::WriteFile(dir, "a.txt", "x");
+    int calls = 0;
+    v.Loader = [&](kav::TRecording& rec, const QString& n, int width, const kav::LoadProgress& progress) {
+        ++calls;
+        progress.begin(QStringLiteral("Loading"), QStringLiteral("Loading ") + n);
+        progress.update(0.5);
+        auto* form = v.findChild<kav::TProgressForm*>();
+        EXPECT_TRUE(form && form->isVisible());
+        EXPECT_EQ(form ? form->windowTitle() : QString(), QStringLiteral("Loading"));
+        EXPECT_EQ(width, v.GraphPaintbox->width());
+        EXPECT_FALSE(v.close());  // closing waits until the file is in
+        v.LoadFile(n);            // and so does a second load
+        kavtest::FillRecording(rec, 2, 10);
+        return kav::LoadResult{};
+    };
+    v.LoadFile(name);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(v.findChild<kav::TProgressForm*>(), nullptr);
+    EXPECT_TRUE(v.isVisible());
+}
+
+TEST(Viewer, DroppedFileOpensAsFileOpenWould) {
+    QTemporaryDir dir;
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    kavtest::FakeLoader loader;
+    v.Loader = std::ref(loader);
+    v.show();
+    v.Recording().Modified = true;
+    prompts.saveAnswers.push_back(kav::kAnswerNo);
+    const QString name = kavtest::WriteFile(dir, "dropped.txt", "x");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(name)});
+    QDropEvent drop(QPointF(600, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&v, &drop);
+    QTRY_COMPARE_WITH_TIMEOUT(loader.names, QStringList{name}, 2000);
+    EXPECT_EQ(prompts.saveQuestions, 1);
+}
+
+TEST(Viewer, FileOpenAsksBeforeReplacingAndTakesCommandLineFilesOnce) {
+    QTemporaryDir dir;
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    kavtest::FakeLoader loader;
+    v.Loader = std::ref(loader);
+    const QString a = kavtest::WriteFile(dir, "a.txt", "x");
+    const QString b = kavtest::WriteFile(dir, "b.txt", "x");
+    v.SetCommandLineFiles({a, b});
+
+    v.File_OpenClick();  // the last command-line file, no dialog
+    EXPECT_EQ(loader.names, QStringList{b});
+    EXPECT_EQ(prompts.openDialogs, 0);
+
+    v.Recording().Modified = true;
+    prompts.saveAnswers.push_back(kav::kAnswerCancel);
+    v.File_OpenClick();  // cancelled at the prompt: nothing asked, nothing loaded
+    EXPECT_EQ(prompts.openDialogs, 0);
+    EXPECT_EQ(loader.names.size(), 1);
+
+    prompts.saveAnswers.push_back(kav::kAnswerNo);
+    prompts.openNames.push_back(a);
+    v.File_OpenClick();
+    EXPECT_EQ(prompts.openTitles, QStringList{QStringLiteral("Open existing file")});
+    EXPECT_EQ(loader.names, QStringList({b, a}));
+
+    prompts.openNames.push_back(dir.filePath("gone.txt"));  // a missing file does nothing
+    v.File_OpenClick();
+    EXPECT_EQ(loader.names.size(), 2);
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST(Viewer, SaveAsTakesTheNameAndSaves) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Load(v, 2, 50);
+    QString savedAs;
+    v.Saver = [&savedAs](kav::TRecording& rec, const kav::SaveProgress&) {
+        savedAs = rec.DocumentFileName;
+        return kav::SaveOutcome::Saved;
+    };
+    prompts.saveNames.push_back(QStringLiteral("/tmp/neu.txt"));
+    v.A_SaveAsExecute();
+    EXPECT_EQ(savedAs, QStringLiteral("/tmp/neu.txt"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: /tmp/neu.txt"));
+}
+
+TEST(Viewer, CursorKeysReachTheWindowFirstAndTheTreeIgnoresKeys) {
+    TQUMAForm v;
+    Load(v, 3, 50);
+    v.show();
+    v.ChannelTree->setFocus();
+    QSignalSpy left(v.A_Left, &QAction::triggered), right(v.A_Right, &QAction::triggered),
+        in(v.A_Zoom_p, &QAction::triggered), out(v.A_Zoom_m, &QAction::triggered);
+    QTreeWidgetItem* current = v.ChannelTree->currentItem();
+    QTest::keyClick(v.ChannelTree, Qt::Key_Left);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Right);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Up);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(right.count(), 1);
+    EXPECT_EQ(in.count(), 1);
+    EXPECT_EQ(out.count(), 2);
+    EXPECT_EQ(v.ChannelTree->currentItem(), current);  // the tree did not move
+    EXPECT_TRUE(v.ChannelNode(0)->isExpanded());
+}
+
+TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Load(v, 2, 50);
+    v.Recording().YTop = 20;
+
+    QString proposed;
+    prompts.inputs.push_back([&proposed](QString& t) {
+        proposed = t;
+        t = QStringLiteral("abc");
+        return true;
+    });
+    v.A_SK_Manu->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("20"));
+    EXPECT_EQ(v.Recording().ManualTop, -1);
+    EXPECT_TRUE(v.A_SK_Auto->isChecked());
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("abc")));
+
+    prompts.inputs.push_back([](QString& t) {
+        t = QStringLiteral(" 300 ");
+        return true;
+    });
+    v.A_SK_Manu->trigger();
+    EXPECT_EQ(v.Recording().ManualTop, 300);
+    EXPECT_TRUE(v.A_SK_Manu->isChecked());
+
+    prompts.inputs.push_back([&proposed](QString& t) {  // cancelled: the proposal is taken
+        proposed = t;
+        return false;
+    });
+    v.A_SK_Manu->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("300"));
+    EXPECT_EQ(v.Recording().ManualTop, 300);
+
+    v.A_SK_Auto->trigger();
+    EXPECT_EQ(v.Recording().ManualTop, -1);
+    EXPECT_TRUE(v.A_SK_Auto->isChecked());
+}
+
+TEST(Viewer, ChannelMenuOffersTheConversionsOfTheSelectedUnit) {
+    TQUMAForm v;
+    Load(v, 3, 20, QStringLiteral("bUE"));
+    struct Case {
+        int channel;
+        bool tesla, hf, units;
+    };
+    const Case cases[] = {{0, true, false, true}, {1, false, true, false}, {2, false, false, true}};
+    for (const Case& c : cases) {
+        v.Recording().SelectedChannel = c.channel;
+        Q_EMIT v.M_Kanal->aboutToShow();
+        EXPECT_EQ(v.A_TeslaGaus->isVisible(), c.tesla) << c.channel;
+        EXPECT_EQ(v.A_HFumrechnen->isVisible(), c.hf) << c.channel;
+        EXPECT_EQ(v.A_KEinheit->isVisible(), c.units) << c.channel;
+    }
+    v.Recording().SelectedChannel = -1;  // nothing selected: visibility stays
+    Q_EMIT v.PopupMenu2->aboutToShow();
+    EXPECT_TRUE(v.A_KEinheit->isVisible());
+}
+
+TEST(Viewer, StatusBarPanelsShareTheWidthBeyondTheFirst) {
+    TQUMAForm v;
+    v.StatusBar1->resize(600, 21);
+    v.StatusBar1Resize();
+    EXPECT_EQ(v.StatusPanels[0]->minimumWidth(), 200);
+    EXPECT_EQ(v.StatusPanels[1]->minimumWidth(), 200);
+    EXPECT_EQ(v.StatusPanels[2]->minimumWidth(), 200);
+    EXPECT_FALSE(v.StatusBar1->isVisible());
+}
+
+TEST(Viewer, RepaintRequestsAreCoalesced) {
+    TQUMAForm v;
+    Load(v, 2, 50);
+    v.show();
+    QTest::qWait(1);
+    v.RepaintGraph();
+    v.RepaintGraph();
+    EXPECT_TRUE(v.RepaintPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!v.RepaintPending(), 3000);
+    EXPECT_GE(v.RepaintInterval(), 10);
+    EXPECT_LE(v.RepaintInterval(), 1000);
+}
+
+TEST(ChannelTree, ExpandShowsCollapseHidesSelectSelects) {
+    TQUMAForm v;
+    Load(v, 3, 20);
+    v.show();
+    ASSERT_EQ(v.ChannelTree->topLevelItemCount(), 3);
+    QTreeWidgetItem* n0 = v.ChannelNode(0);
+    QTreeWidgetItem* n2 = v.ChannelNode(2);
+    EXPECT_TRUE(n0->isExpanded());  // shown channel
+    EXPECT_FALSE(n2->isExpanded());
+    EXPECT_EQ(n2->child(0)->text(0), QStringLiteral("STAT2"));
+    EXPECT_EQ(n2->child(0)->sizeHint(0).height(), 10 * n2->sizeHint(0).height());
+
+    n2->setExpanded(true);
+    EXPECT_TRUE(v.Recording().ChannelShown[2]);
+    EXPECT_EQ(v.Recording().SelectedChannel, 2);
+    n0->setExpanded(false);
+    EXPECT_FALSE(v.Recording().ChannelShown[0]);
+    // A press on the hand-drawn mark toggles the node like the toolkit's own mark.
+    QTreeWidgetItem* n1 = v.ChannelNode(1);
+    const int h = n1->sizeHint(0).height();
+    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {},
+                      QPoint(h / 2, v.ChannelTree->visualItemRect(n1).top() + h / 2));
+    EXPECT_TRUE(n1->isExpanded());
+    EXPECT_TRUE(v.Recording().ChannelShown[1]);
+    v.ChannelTree->setCurrentItem(n0->child(0));  // the statistics node selects its channel
+    EXPECT_EQ(v.Recording().SelectedChannel, 0);
+    EXPECT_TRUE(v.RepaintPending());
+}
+
+TEST(ChannelTree, SumChannelListsItsComponentsBeneathIt) {
+    TQUMAForm v;
+    kav::TRecording& r = v.Recording();
+    kavtest::FillRecording(r, 2, 20);
+    auto sum = std::make_unique<kav::TKanal>(QStringLiteral("3D"), 'B');
+    sum->AddChild(r.Channel(0));
+    sum->AddChild(r.Channel(1));
+    r.Channels.push_back(std::move(sum));
+    v.RebuildChannelTree();
+
+    ASSERT_EQ(v.ChannelTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = v.ChannelTree->topLevelItem(0);
+    EXPECT_EQ(top->text(0), QStringLiteral("Total"));
+    ASSERT_EQ(top->childCount(), 3);
+    EXPECT_EQ(top->child(0)->text(0), QStringLiteral("STAT2"));
+    EXPECT_EQ(top->child(1)->text(0), QStringLiteral("K0"));
+    EXPECT_EQ(top->child(2)->text(0), QStringLiteral("K1"));
+}
+
+TEST(ChannelTree, ClickOnStatisticsWithEdgeDisplaySelectsTheChannelNode) {
+    TQUMAForm v;
+    Load(v, 3, 20);
+    v.show();
+    v.ChannelNode(1)->setExpanded(true);
+    v.A_Edge->setChecked(true);
+    QSignalSpy criteria(v.A_Flankenkrit, &QAction::triggered);
+    v.A_Flankenkrit->setEnabled(true);
+    QTreeWidgetItem* stat = v.ChannelNode(1)->child(0);
+    const QRect r = v.ChannelTree->visualItemRect(stat);
+    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(criteria.count(), 1);
+    EXPECT_EQ(v.Recording().SelectedChannel, 1);
+    EXPECT_TRUE(v.ChannelNode(1)->isSelected());
+    EXPECT_FALSE(stat->isSelected());
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Recordings built in code and pictures of them for the drawing tests.
+
+#include "graphpainter.h"
+#include "io/wavefile.h"
+#include "model/datetime.h"
+#include "model/recording.h"
+#include "rendercolor.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace rt {
+
+using namespace kav;
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+// Monday, 4 March 2024, 10:00:00.
+inline TDateTime Start() { return EncodeDateTime({2024, 3, 4, 10, 0, 0, 0}); }
+
+// A recording of n samples, one every stepSeconds, from Start(); no channels yet.
+inline std::unique_ptr<TRecording> Recording(int n, double stepSeconds = 1.0, TDateTime start = Start()) {
+    auto rec = std::make_unique<TRecording>();
+    rec->TimeAxis.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) rec->TimeAxis[std::size_t(i)] = start + i * stepSeconds * kSecond;
+    rec->ViewFrom = 0;
+    rec->ViewTo = n - 1;
+    rec->Comments.clear();
+    rec->AudioComments.clear();
+    return rec;
+}
+
+// Adds a shown channel whose sample i is f(i).
+inline TKanal& AddChannel(TRecording& rec, const char* name, char code, TColorRGB color,
+                          const std::function<float(int)>& f, bool shown = true) {
+    auto k = std::make_unique<TKanal>(QString::fromLatin1(name), code);
+    k->Color = color;
+    k->SetSampleCount(rec.SampleCount());
+    for (int i = 0; i < rec.SampleCount(); ++i) k->Values[std::size_t(i)] = f(i);
+    k->ValuesChanged();
+    rec.ChannelShown[std::size_t(rec.ChannelCount())] = shown;
+    rec.Channels.push_back(std::move(k));
+    return *rec.Channels.back();
+}
+
+// The font every test picture uses, so that text sizes do not depend on the platform default.
+inline QFont TestFont() {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(12);
+    return f;
+}
+
+inline QImage Blank(int w, int h, QColor fill = Qt::white) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(fill);
+    return img;
+}
+
+// The graph of rec on a w x h picture.
+inline QImage Graph(TRecording& rec, int w, int h, const GraphOptions& opt = {}) {
+    QImage img = Blank(w, h, Qt::gray);
+    QPainter p(&img);
+    p.setFont(TestFont());
+    PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
+    return img;
+}
+
+inline TColorRGB At(const QImage& img, int x, int y) { return TColorRGB(img.pixel(x, y) & 0xffffff); }
+inline TColorRGB Rgb(const QColor& c) { return FromQColor(c); }
+
+constexpr TColorRGB kWhite = RGB(255, 255, 255);
+constexpr TColorRGB kBlack = RGB(0, 0, 0);
+constexpr TColorRGB kRed = RGB(255, 0, 0);
+constexpr TColorRGB kBlue = RGB(0, 0, 255);
+
+}  // namespace rt

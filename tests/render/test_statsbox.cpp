@@ -1,0 +1,146 @@
+// The statistics box of a channel and the status strip.
+#include "graphfixture.h"
+
+#include "model/viewstats.h"
+#include "text/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace rt;
+
+namespace {
+
+QString Label(int row) { return Msg(row) + u':'; }
+
+}  // namespace
+
+TEST(StatsBox, RowsAndTheBinWidthNote) {
+    TKanal k(QStringLiteral("X"), 'B');
+    k.Stats.Minimum = 3;
+    k.Stats.Maximum = 700;
+    k.Stats.Mean = 31.626;
+    k.Stats.StdDev = 19.42;
+    k.Stats.Percentile95 = 2.0;
+    k.Stats.BinWidth = 0.5;
+    k.Stats.EdgesPerHour = 35;
+    k.Stats.MeanPeak = -1;
+    k.StatParams.Kind = fs_schwelle;
+    k.StatParams.Threshold = 51.049;
+
+    auto rows = StatsBoxRows(k);
+    ASSERT_EQ(rows.size(), 7u) << "no row for the mean of the peaks when there were none";
+    const std::pair<QString, QString> want[] = {
+        {Label(3), QStringLiteral("3.00 nT")},          {Label(4), QStringLiteral("700.00 nT")},
+        {Label(5), QStringLiteral("31.63 nT")},         {Label(6), QStringLiteral("19.42 nT")},
+        {Label(7), QStringLiteral("2.00 nT (+-0.5)")},  {Label(8), QStringLiteral("35.0 /h")},
+        {Label(12), QStringLiteral("51.05 nT")}};
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(rows[i], want[i]) << "row " << i;
+
+    k.Stats.Percentile95 = 20.0;
+    k.Stats.MeanPeak = 5;
+    rows = StatsBoxRows(k);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[4].second, QStringLiteral("20.00 nT")) << "at ten bin widths the note is left out";
+    EXPECT_EQ(rows[7], std::make_pair(Label(305), QStringLiteral("5.00 nT")));
+
+    struct KindCase {
+        TFlankenSchwellenArt kind;
+        double threshold;
+        int label;
+        const char* text;
+    };
+    const KindCase kinds[] = {{fs_absAnst, 4, 9, "4.00 nT"},
+                              {fs_relAnst, 1.5, 10, "1.5"},
+                              {fs_steigung, 12, 11, "12.00 nT/s"},
+                              {fs_schwelle, 80, 12, "80.00 nT"}};
+    for (const KindCase& c : kinds) {
+        k.StatParams.Kind = c.kind;
+        k.StatParams.Threshold = c.threshold;
+        EXPECT_EQ(StatsBoxRows(k)[6], std::make_pair(Label(c.label), QString::fromLatin1(c.text))) << c.kind;
+    }
+}
+
+TEST(StatsBox, HistogramBarsColouredByTheLevels) {
+    // A ramp from 3 to 700 nT: levels 20, 100, 500 split the bars into four colours.
+    auto rec = Recording(4000);
+    AddChannel(*rec, "X", 'B', kBlue, [](int i) { return float(3 + 697.0 * i / 3999); });
+    makestats(*rec, false, 400);
+    const TKanal& k = *rec->Channels[0];
+    ASSERT_EQ(k.Stats.MeanPeak, -1);
+
+    const TRect r{0, 0, 250, 200};
+    QImage img = Blank(250, 200, Qt::gray);
+    {
+        QPainter p(&img);
+        p.setFont(TestFont());
+        DrawStatsBox(p, r, *rec, 0);
+    }
+    const int lh = QFontMetrics(TestFont()).height();
+    const TRect h{30, 7 * lh + 4, 246, 196};
+    EXPECT_EQ(At(img, 100, h.Top - 1), RGB(170, 255, 255)) << "seven rows: the histogram begins under row 6";
+    EXPECT_EQ(At(img, 100, h.Top - 2), kWhite);
+    EXPECT_EQ(At(img, 10, 50), kBlue) << "colour strip";
+    EXPECT_EQ(At(img, 10, 196), kWhite);
+
+    auto column = [&](double v) {
+        return h.Left + int(std::nearbyint((v - 3) / 697 * (h.Right - h.Left + 1)));
+    };
+    EXPECT_EQ(At(img, column(10), h.Bottom), RGB(0, 255, 0));
+    EXPECT_EQ(At(img, column(50), h.Bottom), RGB(255, 255, 0));
+    EXPECT_EQ(At(img, column(300), h.Bottom), RGB(255, 0, 0));
+    EXPECT_EQ(At(img, column(600), h.Bottom), RGB(255, 0, 255));
+
+    // The mean's mark: a black line through the histogram, visible above the bars.
+    const int mean = int(std::nearbyint((k.Stats.Mean - 3) / 697 * (h.Right - h.Left) + h.Left));
+    EXPECT_EQ(At(img, mean, h.Top + lh + 2), kBlack);
+}
+
+TEST(StatsBox, CrossWithoutAChannelOrSamples) {
+    auto rec = Recording(1);
+    AddChannel(*rec, "X", 'B', kBlue, [](int) { return 1.f; });
+    for (int channel : {0, 5}) {
+        QImage img = Blank(100, 100, Qt::gray);
+        {
+            QPainter p(&img);
+            DrawStatsBox(p, TRect{0, 0, 100, 100}, *rec, channel);
+        }
+        EXPECT_EQ(At(img, 50, 50), kBlack);
+        EXPECT_EQ(At(img, 50, 10), kWhite);
+    }
+}
+
+TEST(StatusBox, CursorTimeAndValueChips) {
+    auto rec = Recording(10);
+    AddChannel(*rec, "X", 'B', kRed, [](int) { return 12.345f; });
+    AddChannel(*rec, "Hidden", 'B', kBlue, [](int) { return 1.f; }, false);
+    AddChannel(*rec, "3D", 'b', kBlue, [](int) { return -0.5f; });
+    rec->CursorSample = 1;
+    const QStringList texts = StatusBoxTexts(*rec);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], DefaultDateTimeText(rec->TimeAxis[1]));
+    EXPECT_EQ(texts[1], QStringLiteral("X: 12.3nT"));
+    EXPECT_EQ(texts[2], Msg(78) + QStringLiteral(": -0.500mG"));
+
+    const QColor face(239, 239, 239);
+    QImage img = Blank(800, 21, Qt::gray);
+    {
+        QPainter p(&img);
+        p.setFont(TestFont());
+        PaintStatusBox(p, TRect{0, 0, 800, 21}, *rec, face);
+    }
+    const int chip = 8 + QFontMetrics(TestFont()).horizontalAdvance(texts[0]) + 8;
+    EXPECT_EQ(At(img, chip - 1, 10), Rgb(face));
+    EXPECT_EQ(At(img, chip + 1, 1), kRed);
+    EXPECT_EQ(At(img, chip + 1, 19), kRed);
+
+    for (int cursor : {-1, 10}) {
+        rec->CursorSample = cursor;
+        EXPECT_TRUE(StatusBoxTexts(*rec).isEmpty()) << cursor;
+        QPainter p(&img);
+        PaintStatusBox(p, TRect{0, 0, 800, 21}, *rec, face);
+        p.end();
+        EXPECT_EQ(At(img, chip + 1, 1), Rgb(face)) << "only the background outside the samples";
+    }
+}
