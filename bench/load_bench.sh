@@ -74,7 +74,7 @@ PY
 samples=$LINES
 arrays_mb=$(calc "$samples * ($CHANNELS * 5 + 8) / 1048576")
 rss_mb=$(calc "$rss_kb / 1024")
-size_mb=$(calc "$(stat -c %s "$LOG") / 1048576")
+size_mb=$(calc "$(stat -L -c %s "$LOG") / 1048576")
 printf '\nlog: %s (%.0f MB, %d lines, %d channels), %s cores\n' "$LOG" "$size_mb" "$LINES" "$CHANNELS" "$(nproc)"
 printf '%-40s %8.3f s\n' "wc -l" "$wc_s"
 printf '%-40s %8.3f s\n' "kavsoft-cli info (load)" "$load_s"
