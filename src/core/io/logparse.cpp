@@ -242,25 +242,25 @@ namespace {
 // least one digit, ended by ';' within the line. On success p moves past the ';'.
 inline bool PlainValue(const char*& p, const char* e, float& out) {
     const char* q = p;
-    bool neg = false;
-    if (q < e && *q == '-') {
-        neg = true;
+    const bool neg = q < e && *q == '-';
+    q += neg;
+    // Integer digits, then the digits after a decimal comma or point: no state per character.
+    const char* const first = q;
+    std::uint64_t m = 0;
+    unsigned d = 0;
+    while (q < e && (d = unsigned(static_cast<unsigned char>(*q)) - '0') < 10) {
+        m = m * 10 + d;
         ++q;
     }
-    std::uint64_t m = 0;
-    int digits = 0, frac = 0;
-    bool point = false;
-    for (; q < e; ++q) {
-        const unsigned d = unsigned(static_cast<unsigned char>(*q)) - '0';
-        if (d < 10) {
+    int digits = int(q - first), frac = 0;
+    if (q < e && (*q == ',' || *q == '.')) {
+        const char* const f = ++q;
+        while (q < e && (d = unsigned(static_cast<unsigned char>(*q)) - '0') < 10) {
             m = m * 10 + d;
-            ++digits;
-            frac += point;
-        } else if ((*q == ',' || *q == '.') && !point) {
-            point = true;
-        } else {
-            break;
+            ++q;
         }
+        frac = int(q - f);
+        digits += frac;
     }
     // At most 15 digits stay below 2^53: one division by a power of ten rounds correctly.
     if (digits == 0 || digits > 15 || q >= e || *q != ';') return false;
