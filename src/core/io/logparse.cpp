@@ -240,22 +240,24 @@ namespace {
 
 // A plain value field at p: an optional '-', digits with at most one decimal comma or point, at
 // least one digit, ended by ';' within the line. On success p moves past the ';'.
+// The caller makes sure that the line ends with ';' (e[-1]) and that p < e: every loop below
+// stops at that ';' at the latest, so none needs to look at e.
 inline bool PlainValue(const char*& p, const char* e, float& out) {
     const char* q = p;
-    const bool neg = q < e && *q == '-';
+    const bool neg = *q == '-';
     q += neg;
     // Integer digits, then the digits after a decimal comma or point: no state per character.
     const char* const first = q;
     std::uint64_t m = 0;
     unsigned d = 0;
-    while (q < e && (d = unsigned(static_cast<unsigned char>(*q)) - '0') < 10) {
+    while ((d = unsigned(static_cast<unsigned char>(*q)) - '0') < 10) {
         m = m * 10 + d;
         ++q;
     }
     int digits = int(q - first), frac = 0;
-    if (q < e && (*q == ',' || *q == '.')) {
+    if (*q == ',' || *q == '.') {
         const char* const f = ++q;
-        while (q < e && (d = unsigned(static_cast<unsigned char>(*q)) - '0') < 10) {
+        while ((d = unsigned(static_cast<unsigned char>(*q)) - '0') < 10) {
             m = m * 10 + d;
             ++q;
         }
@@ -293,8 +295,9 @@ bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r) {
     while (p < e && static_cast<unsigned char>(*p) > 32 && *p != ';') ++p;
     if (p >= e || *p != ';') return false;
     ++p;
+    if (e[-1] != ';') return false;  // the last value's ';' ends the line: no trailing text
     for (int i = 0; i < m_n; ++i)
-        if (!PlainValue(p, e, values[i])) return false;
+        if (p >= e || !PlainValue(p, e, values[i])) return false;
     if (p != e) return false;  // trailing text
     const double fraction = double(ms) / 86400000.0;
     r.time = m_day >= 0 ? m_day + fraction : m_day - fraction;
