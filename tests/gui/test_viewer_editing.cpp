@@ -120,12 +120,16 @@ TEST(EdgeCriteria, OkWithAllChannelsAppliesTheCriterionEverywhere) {
     RunEdgeDialog(v, [](kav::TFlKritForm* f) {
         EXPECT_EQ(f->windowTitle(), QStringLiteral("K1"));
         EXPECT_EQ(f->ELabel->text(), QStringLiteral("V/m"));
+        EXPECT_EQ(f->Wert->decimals(), 1);
+        f->Wert->selectAll();
+        QTest::keyClicks(f->Wert, QStringLiteral("12.5"));
+        EXPECT_EQ(f->Wert->value(), 12.5);
         f->AlleBox->click();
         f->OKBtn->click();
     });
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(Params(v, c).Kind, kav::fs_absAnst) << c;
-        EXPECT_EQ(Params(v, c).Threshold, 3) << c;
+        EXPECT_EQ(Params(v, c).Threshold, 12.5) << c;
     }
 
     // Without a selected channel the dialog does not open.

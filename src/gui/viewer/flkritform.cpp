@@ -106,9 +106,10 @@ void TFlKritForm::SyncWidgets() {
     }
     {
         const QSignalBlocker block(Wert);
-        Wert->setDecimals(m_logic.Decimals());
-        Wert->setSingleStep(m_logic.Increment());
-        // Left alone while it already shows the number, so typing is not disturbed.
+        // Each of these rewrites the field's text; left alone while they already hold, so that
+        // typing is not disturbed.
+        if (Wert->decimals() != m_logic.Decimals()) Wert->setDecimals(m_logic.Decimals());
+        if (Wert->singleStep() != m_logic.Increment()) Wert->setSingleStep(m_logic.Increment());
         if (Wert->value() != m_logic.Value()) Wert->setValue(m_logic.Value());
     }
     ELabel->setText(m_logic.LabelText());
