@@ -26,7 +26,7 @@ namespace {
 void SizeImage(TKAVsoftF& f, int w, int h) {
     f.show();
     f.resize(w, h + f.Panel1->height());
-    QTRY_COMPARE_WITH_TIMEOUT(f.Image1->size(), QSize(w, h), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Image1->size() == QSize(w, h); }, 2000)) << "waited in vain";
 }
 
 // A launcher whose viewer loads without files.

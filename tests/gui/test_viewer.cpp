@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -227,9 +228,13 @@ TEST(Viewer, DroppedFileOpensAsFileOpenWould) {
     const QString name = kavtest::WriteFile(dir, "dropped.txt", "x");
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(name)});
+    // Qt delivers a drop only to a window that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(600, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&v, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(600, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&v, &drop);
-    QTRY_COMPARE_WITH_TIMEOUT(loader.names, QStringList{name}, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loader.names == QStringList{name}; }, 2000)) << "waited in vain";
     EXPECT_EQ(prompts.saveQuestions, 1);
 }
 
@@ -379,7 +384,7 @@ TEST(Viewer, RepaintRequestsAreCoalesced) {
     v.RepaintGraph();
     v.RepaintGraph();
     EXPECT_TRUE(v.RepaintPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!v.RepaintPending(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.RepaintPending(); }, 3000));
     EXPECT_GE(v.RepaintInterval(), 10);
     EXPECT_LE(v.RepaintInterval(), 1000);
 }
@@ -439,7 +444,7 @@ TEST(ChannelTree, ClickOnStatisticsWithEdgeDisplaySelectsTheChannelNode) {
     v.ChannelNode(1)->setExpanded(true);
     v.A_Edge->setChecked(true);
     QSignalSpy criteria(v.A_Flankenkrit, &QAction::triggered);
-    v.A_Flankenkrit->setEnabled(true);
+    kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     QTreeWidgetItem* stat = v.ChannelNode(1)->child(0);
     const QRect r = v.ChannelTree->visualItemRect(stat);
     QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, r.center());

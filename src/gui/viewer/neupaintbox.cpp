@@ -32,6 +32,16 @@ void TNeuPaintbox::paintEvent(QPaintEvent*) {
     if (Bitmap.isNull()) return;
     QPainter p(this);
     p.drawImage(QPointF(0, 0), Bitmap);
+    if (m_thresholdLine) {
+        p.setPen(Qt::black);
+        p.drawLine(0, *m_thresholdLine, width(), *m_thresholdLine);
+    }
+}
+
+void TNeuPaintbox::SetThresholdLine(std::optional<int> y) {
+    if (y == m_thresholdLine) return;
+    m_thresholdLine = y;
+    update();
 }
 
 void TNeuPaintbox::mouseMoveEvent(QMouseEvent* event) { Q_EMIT MouseMoved(event); }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 namespace kav {
 
 class TNeuPaintbox : public QWidget {
@@ -21,6 +23,11 @@ public:
     // The off-screen image; paint into it with logical coordinates.
     QImage Bitmap;
 
+    // A horizontal line drawn over the image at y (the edge threshold being dragged); none
+    // by default.
+    void SetThresholdLine(std::optional<int> y);
+    std::optional<int> ThresholdLine() const { return m_thresholdLine; }
+
 Q_SIGNALS:
     void MouseMoved(QMouseEvent* event);
     void MousePressed(QMouseEvent* event);
@@ -35,6 +42,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::optional<int> m_thresholdLine;
 };
 
 }  // namespace kav

@@ -77,9 +77,20 @@ bool TQUMAForm::PromptToSaveBefore() {
     if (!m_rec.Modified) return true;
     switch (AskSaveChanges()) {
     case kAnswerNo: return true;
-    case kAnswerYes: return A_SaveExecute();
+    case kAnswerYes: return SaveBeforeLeaving();
     default: return false;
     }
+}
+
+bool TQUMAForm::SaveBeforeLeaving() {
+    if (!A_SaveExecute()) return false;  // the error has been shown
+    // Without a recording there is nothing to lose.
+    if (!m_rec.Modified || m_rec.SampleCount() == 0) return true;
+    // The writer wrote nothing (a ".KRD" name): leaving now would lose the changes.
+    Prompts().ShowMessage(this, QStringLiteral("The changes were not written to \"%1\" and are still unsaved.\n"
+                                               "Use \"%2\" to save them as a log file.")
+                                    .arg(m_rec.DocumentFileName, A_SaveAs->text()));
+    return false;
 }
 
 void TQUMAForm::File_OpenClick() {

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,6 +40,8 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateLayout();
     CreateActions();
     CreateMenus();
+    CreateNavigation();
+    CreateEditing();
     FormCreate();
     resize(1432, 776);
     // The window sees every key before the control that has the focus.
@@ -269,8 +272,6 @@ void TQUMAForm::CreateMenus() {
     K_loesch->setVisible(false);
     K_loesch->setData(-1);
     PopupMenuP->addActions({A_Comment, K_loesch, A_Ueberschrift, A_Play});
-    connect(GraphPaintbox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenuP->popup(GraphPaintbox->mapToGlobal(pos)); });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -299,10 +300,23 @@ void TQUMAForm::FormCreate() {
 
 bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this) FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+        // A key that a control ignores travels on to its parents and passes this filter again;
+        // only its first delivery counts.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            const bool propagated = event == m_keyEvent && m_keyTarget && w->isAncestorOf(m_keyTarget);
+            if (!propagated) {
+                m_keyEvent = event;
+                m_keyTarget = w;
+                FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+            }
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        m_keyEvent = nullptr;
     } else if (watched == StatusBar1 && event->type() == QEvent::Resize) {
         StatusBar1Resize();
+    } else if (watched == StatusBar1 && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) A_vonbis->trigger();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -334,8 +348,8 @@ void TQUMAForm::FormCloseQuery(QCloseEvent* event) {
     switch (AskSaveChanges()) {
     case kAnswerNo: event->accept(); break;
     case kAnswerYes:
-        // A save that failed keeps the window and its data.
-        if (A_SaveExecute()) event->accept();
+        // A save that failed or wrote nothing keeps the window and its data.
+        if (SaveBeforeLeaving()) event->accept();
         else event->ignore();
         break;
     default: event->ignore(); break;
@@ -443,19 +457,6 @@ void TQUMAForm::RepaintGraph_() {
     GraphPaintbox->update();
     StatusBox->update();
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
-}
-
-void TQUMAForm::UpdateScrollbar() {
-    const int last = m_rec.LastIndex();
-    if (last >= 1) {
-        // Qt's range counts slider positions: the last one shows the view's end at the last sample.
-        const int span = std::max(1, m_rec.ViewTo - m_rec.ViewFrom);
-        const QSignalBlocker block(GraphScrollbar);
-        GraphScrollbar->setRange(0, std::max(0, last - span));
-        GraphScrollbar->setPageStep(span);
-        GraphScrollbar->setValue(std::max(0, m_rec.ViewFrom));
-    }
-    StatusBox->update();
 }
 
 }  // namespace kav

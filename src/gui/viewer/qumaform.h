@@ -6,21 +6,27 @@
 
 #include "io/logreader.h"
 #include "io/logwriter.h"
+#include "model/gestures.h"
+#include "model/navigation.h"
 #include "model/recording.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QScrollBar;
 class QStatusBar;
 class QTreeWidgetItem;
+class QWheelEvent;
 
 namespace kav {
 
@@ -68,6 +74,38 @@ public:
     void UpdateScrollbar();
     bool RepaintPending() const { return IdleTimer1.isActive(); }
     int RepaintInterval() const { return IdleTimer1.interval(); }
+
+    // --- navigation and the mouse on the graph ---
+    // Zoom, scroll and "show all" as the actions and keys run them.
+    void ExecuteNavigation(TNavCommand command);
+    void A_ViewallExecute();
+    // The scroll bar was moved to `position` (the first visible sample).
+    void GraphScrollbarScroll(int position);
+    void GraphPaintboxMouseDown(QMouseEvent* event);
+    void GraphPaintboxMouseMove(QMouseEvent* event);
+    void GraphPaintboxMouseUp(QMouseEvent* event);
+    void GraphPaintboxMouseWheel(QWheelEvent* event);
+    // The deferred read-out of the sample under the mouse: status strip, first status panel and
+    // the graph's tool tip.
+    void MouseMoveTimerTimer();
+    const TGraphMouse& GraphMouse() const { return m_mouse; }
+
+    // --- edges ---
+    void A_EdgeExecute();
+    // The edge-criteria dialog for the selected channel, with a live preview in the graph.
+    void A_FlankenkritExecute();
+
+    // --- comments and title ---
+    // Adds or edits the comment at CursorSample in the multi-line input.
+    void A_CommentExecute();
+    // The graph's pop-up menu opens: offers the nearest comment for deletion.
+    void PopupMenuPPopup();
+    void K_loeschClick();
+    void A_DeleteVisibleCommentsExecute();
+    void A_UeberschriftExecute();
+
+    // --- time range ---
+    void A_vonbisExecute();
 
     // --- channel tree ---
     void RebuildChannelTree();
@@ -162,6 +200,8 @@ private:
     void FormKeyDown(int key);
     void FormCloseQuery(QCloseEvent* event);
     bool PromptToSaveBefore();  // false when the user chose Cancel or the save failed
+    // "Save" in a prompt before the recording goes: true only when nothing is left unsaved.
+    bool SaveBeforeLeaving();
     void IdleTimer1Timer();
 
     void ChannelTreeExpanded(QTreeWidgetItem* item);
@@ -169,11 +209,21 @@ private:
     void ChannelTreeSelectionChanged();
     void ChannelTreeClick();
     void ResetRecording();
+    void CreateNavigation();
+    void CreateEditing();
+    void ApplyMouseResult(const TMouseResult& result);
+    // The graph's right-click: the pop-up menu for the sample under the mouse.
+    void GraphPaintboxContextMenu(const QPoint& pos);
 
     TRecording m_rec;
     QStringList m_commandLineFiles;
     bool m_busy = false;  // loading or saving: no close, no second file operation
     QAction* m_scaleAction = nullptr;  // the scale action checked before the last choice
+    TGraphMouse m_mouse;
+    const QEvent* m_keyEvent = nullptr;  // the key press last seen by the window, and where
+    QPointer<QWidget> m_keyTarget;
+    int m_wheelRest = 0;                 // wheel turn below one notch, kept for the next event
+    std::optional<int> m_largeChange;    // the scroll bar's jump for a click beside the slider
 };
 
 }  // namespace kav

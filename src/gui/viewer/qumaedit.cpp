@@ -1,0 +1,134 @@
+// The viewer's editing commands: edge display and edge criteria, comments and title, and the
+// time range typed as dates.
+#include "viewer/qumaform.h"
+
+#include "app/multiinputform.h"
+#include "app/prompts.h"
+#include "model/comments.h"
+#include "model/edgecriteria.h"
+#include "model/timerange.h"
+#include "text/messages.h"
+#include "viewer/flkritform.h"
+#include "viewer/vonbisform.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace kav {
+
+namespace {
+
+// Comments read from a file may separate their lines with CR LF or CR; the memo wants LF.
+QString MemoText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// A menu caption shows the text on one line, with its ampersands as they are.
+QString MenuCaption(QString text) {
+    text = MemoText(text);
+    text.replace(u'\n', u' ');
+    text.replace(u'\t', u' ');
+    text.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    return text;
+}
+
+}  // namespace
+
+void TQUMAForm::CreateEditing() {
+    connect(A_Edge, &QAction::toggled, this, &TQUMAForm::A_EdgeExecute);
+    connect(A_Flankenkrit, &QAction::triggered, this, &TQUMAForm::A_FlankenkritExecute);
+    connect(A_Comment, &QAction::triggered, this, &TQUMAForm::A_CommentExecute);
+    connect(K_loesch, &QAction::triggered, this, &TQUMAForm::K_loeschClick);
+    connect(A_DeleteVisibleComments, &QAction::triggered, this, &TQUMAForm::A_DeleteVisibleCommentsExecute);
+    connect(A_Ueberschrift, &QAction::triggered, this, &TQUMAForm::A_UeberschriftExecute);
+    connect(A_vonbis, &QAction::triggered, this, &TQUMAForm::A_vonbisExecute);
+    connect(PopupMenuP, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenuPPopup);
+}
+
+// --- edges ---
+
+void TQUMAForm::A_EdgeExecute() {
+    A_Flankenkrit->setEnabled(A_Edge->isChecked());
+    RepaintGraph();
+}
+
+void TQUMAForm::A_FlankenkritExecute() {
+    if (!m_rec.Channel(m_rec.SelectedChannel)) return;
+    TFlKritForm form(this);
+    // Every change in the open dialog reaches the channels at once; the repaint is deferred
+    // and so runs behind the modal dialog.
+    TFlankenkritSession session(m_rec, form.Logic(), [this] { RepaintGraph(); });
+    form.SyncWidgets();
+    const bool ok = form.exec() == QDialog::Accepted;
+    session.Finish(ok);
+    RepaintGraph();
+}
+
+// --- comments and title ---
+
+void TQUMAForm::A_CommentExecute() {
+    // Without a recording there is no position to comment on.
+    if (m_rec.SampleCount() == 0) return;
+    const TCommentEdit edit = CollectComment(m_rec, m_rec.CursorSample);
+    TMultiinputForm form(this);
+    form.setWindowTitle(Msg(15));
+    form.Memo->setPlainText(MemoText(edit.Memo));
+    if (form.exec() == QDialog::Accepted) ApplyComment(m_rec, edit, form.Memo->toPlainText());
+    RepaintGraph();
+}
+
+void TQUMAForm::PopupMenuPPopup() {
+    const TCommentPopup p = CommentPopup(m_rec);
+    K_loesch->setVisible(p.DeleteVisible);
+    K_loesch->setData(-1);
+    if (p.Found < 0) return;
+    K_loesch->setData(p.DeleteTag);
+    K_loesch->setText(MenuCaption(p.DeleteCaption));
+    A_Play->setVisible(p.PlayVisible);
+    A_Play->setData(p.PlayTag);
+}
+
+void TQUMAForm::K_loeschClick() {
+    DeleteCommentsAt(m_rec, K_loesch->data().toInt());
+    RepaintGraph();
+}
+
+void TQUMAForm::A_DeleteVisibleCommentsExecute() {
+    DeleteVisibleComments(m_rec);
+    RepaintGraph();
+}
+
+void TQUMAForm::A_UeberschriftExecute() {
+    // A title without a recording would be replaced by the next load unseen.
+    if (m_rec.SampleCount() == 0) return;
+    TMultiinputForm form(this);
+    form.setWindowTitle(Msg(15));
+    form.Memo->setPlainText(MemoText(m_rec.Title));
+    if (form.exec() == QDialog::Accepted) SetTitle(m_rec, form.Memo->toPlainText());
+    RepaintGraph();
+}
+
+// --- time range ---
+
+void TQUMAForm::A_vonbisExecute() {
+    if (!CanSelectTimeRange(m_rec)) return;
+    TvonbisF form(this);
+    TDateTime from = 0, to = 0;
+    TimeRangeOfView(m_rec, from, to);
+    form.SetFrom(from);
+    form.SetTo(to);
+    if (form.exec() != QDialog::Accepted) return;
+    try {
+        // Both fields are read before the view moves: a bad one changes nothing.
+        SelectTimeRange(m_rec, form.FromText(), form.ToText());
+    } catch (const KavError& e) {
+        Prompts().ShowMessage(this, e.message());
+        return;
+    }
+    RepaintGraph();
+}
+
+}  // namespace kav

@@ -1,0 +1,79 @@
+#include "viewer/vonbisform.h"
+
+#include "model/datetime.h"
+#include "model/timerange.h"
+#include "text/messages.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kav {
+
+namespace {
+
+QLineEdit* MaskedField(QGroupBox* group, const char* name) {
+    auto* edit = new QLineEdit(group);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setInputMask(QStringLiteral("0000-00-00 00:00:00;_"));
+    edit->setFixedWidth(200);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(edit);
+    return edit;
+}
+
+}  // namespace
+
+TvonbisF::TvonbisF(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("vonbisF"));
+    setModal(true);
+    // The caption and the buttons read the same in every language.
+    setWindowTitle(QStringLiteral("Zeitraum"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    vonGroup = new QGroupBox(Msg(150), this);
+    vonGroup->setObjectName(QStringLiteral("vonGroup"));
+    vonEdit = MaskedField(vonGroup, "vonEdit");
+    layout->addWidget(vonGroup);
+    bisGroup = new QGroupBox(Msg(151), this);
+    bisGroup->setObjectName(QStringLiteral("bisGroup"));
+    bisEdit = MaskedField(bisGroup, "bisEdit");
+    layout->addWidget(bisGroup);
+
+    auto* panel5 = new QHBoxLayout;
+    panel5->addStretch(1);
+    BitBtn2 = new QPushButton(QStringLiteral("&Ok"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setDefault(true);
+    BitBtn1 = new QPushButton(QStringLiteral("Abbrechen"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    panel5->addWidget(BitBtn2);
+    panel5->addWidget(BitBtn1);
+    layout->addLayout(panel5);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+
+    const TDateTime now = NowDateTime();
+    SetFrom(now);
+    SetTo(now);
+}
+
+void TvonbisF::SetFrom(TDateTime t) { vonEdit->setText(FormatMaskDateTime(t)); }
+void TvonbisF::SetTo(TDateTime t) { bisEdit->setText(FormatMaskDateTime(t)); }
+QString TvonbisF::FromText() const { return vonEdit->displayText(); }
+QString TvonbisF::ToText() const { return bisEdit->displayText(); }
+
+void TvonbisF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QWidget* owner = parentWidget()) {
+        QRect g = frameGeometry();
+        g.moveCenter(owner->window()->frameGeometry().center());
+        move(g.topLeft());
+    }
+}
+
+}  // namespace kav

@@ -1,0 +1,334 @@
+// The viewer's navigation driven as a user would: actions and keys, wheel, scroll bar, and the
+// mouse on the graph (drag, circles, "C", edge threshold, audio bars, read-out, right-click).
+#include "guitest.h"
+#include "testutil.h"
+
+#include "app/multiinputform.h"
+#include "io/wavefile.h"
+#include "model/comments.h"
+#include "model/navigation.h"
+#include "viewer/neupaintbox.h"
+#include "viewer/playfile.h"
+#include "viewer/qumaform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using kav::TQUMAForm;
+
+namespace {
+
+struct View {
+    int from, to;
+    friend bool operator==(const View&, const View&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const View& v) { return os << v.from << ".." << v.to; }
+
+View ViewOf(const TQUMAForm& v) { return {v.Recording().ViewFrom, v.Recording().ViewTo}; }
+
+// A shown viewer with a recording of `samples` samples, looking at from..to.
+void Prepare(TQUMAForm& v, int samples, View view, int channels = 2) {
+    kavtest::FillRecording(v.Recording(), channels, samples);
+    v.RebuildChannelTree();
+    v.Recording().ViewFrom = view.from;
+    v.Recording().ViewTo = view.to;
+    v.show();
+    v.UpdateScrollbar();
+}
+
+void Wheel(QWidget* w, QPoint pos, int delta) {
+    QWheelEvent e(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// Drags the left button along `path` (press at the first point, release at the last).
+void Drag(QWidget* w, const std::vector<QPoint>& path) {
+    QTest::mousePress(w, Qt::LeftButton, {}, path.front());
+    for (std::size_t i = 1; i < path.size(); ++i) QTest::mouseMove(w, path[i]);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, path.back());
+}
+
+// Two turns around (cx, cy); clockwise on the screen when `clockwise`.
+std::vector<QPoint> Circle(QPoint c, int r, bool clockwise) {
+    std::vector<QPoint> path;
+    for (int step = 0; step <= 72; ++step) {
+        const double a = (clockwise ? 1 : -1) * step * 10.0 * std::numbers::pi / 180.0;
+        path.emplace_back(c.x() + int(std::lround(r * std::cos(a))), c.y() + int(std::lround(r * std::sin(a))));
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST(Navigation, ActionsAndCursorKeysMoveTheView) {
+    TQUMAForm v;
+    Prepare(v, 10000, {1000, 2000});
+    struct Case {
+        QAction* action;
+        View expected;
+    };
+    const Case cases[] = {
+        {v.A_Zoom_p, {1125, 1875}}, {v.A_Zoom_m, {750, 2250}}, {v.A_Right, {1300, 2300}},
+        {v.A_Left, {700, 1700}},    {v.A_Viewall, {0, 9999}},
+    };
+    for (const Case& c : cases) {
+        v.Recording().ViewFrom = 1000;
+        v.Recording().ViewTo = 2000;
+        c.action->trigger();
+        EXPECT_EQ(ViewOf(v), c.expected) << c.action->objectName().toStdString();
+    }
+    // "Show all" brings the scroll bar along at once.
+    EXPECT_EQ(v.GraphScrollbar->value(), 0);
+    EXPECT_EQ(v.GraphScrollbar->pageStep(), 9999);
+    EXPECT_TRUE(v.RepaintPending());
+
+    // A key that the focused control ignores still moves the view exactly once.
+    v.Recording().ViewFrom = 1000;
+    v.Recording().ViewTo = 2000;
+    QTest::keyClick(v.GraphPaintbox, Qt::Key_Up);
+    EXPECT_EQ(ViewOf(v), (View{1125, 1875}));
+    QTest::keyClick(v.GraphPaintbox, Qt::Key_Right);
+    EXPECT_EQ(ViewOf(v), (View{1350, 2100}));
+}
+
+TEST(Navigation, WheelZoomsAroundTheMouseOneNotchAtATime) {
+    TQUMAForm v;
+    Prepare(v, 10000, {1000, 2000});
+    const QPoint at(v.GraphPaintbox->width() / 4, 100);
+    const int centre = kav::SampleAtX(v.Recording(), at.x(), v.GraphPaintbox->width(), false);
+
+    Wheel(v.GraphPaintbox, at, 120);  // away from the user: zoom in around the mouse
+    const View in = ViewOf(v);
+    EXPECT_LT(in.to - in.from, 1000);
+    EXPECT_LE(in.from, centre);
+    EXPECT_GE(in.to, centre);
+    EXPECT_NEAR(double(centre - in.from) / (in.to - centre), double(centre - 1000) / (2000 - centre), 0.01);
+
+    // Half notches (touch pads) add up to one.
+    v.Recording().ViewFrom = 1000;
+    v.Recording().ViewTo = 2000;
+    Wheel(v.GraphPaintbox, at, 60);
+    EXPECT_EQ(ViewOf(v), (View{1000, 2000}));
+    Wheel(v.GraphPaintbox, at, 60);
+    EXPECT_EQ(ViewOf(v), in);
+
+    Wheel(v.GraphPaintbox, at, -120);
+    Wheel(v.GraphPaintbox, at, -120);
+    EXPECT_GT(ViewOf(v).to - ViewOf(v).from, 1000);
+}
+
+TEST(Navigation, ScrollBarFollowsTheViewAndMovesIt) {
+    TQUMAForm v;
+    Prepare(v, 10000, {1000, 2000});
+    QScrollBar* bar = v.GraphScrollbar;
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 9999 - 1000);
+    EXPECT_EQ(bar->pageStep(), 1000);
+    EXPECT_EQ(bar->value(), 1000);
+
+    bar->setValue(3000);  // dragging the slider
+    EXPECT_EQ(ViewOf(v), (View{3000, 4000}));
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);  // a click beside it: half a page
+    EXPECT_EQ(ViewOf(v), (View{3500, 4500}));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(ViewOf(v), (View{8999, 9999}));  // scrolling reaches the last sample
+    v.RepaintGraph_();
+    EXPECT_EQ(bar->value(), 8999);
+}
+
+TEST(GraphMouse, DraggingMovesTheViewWithTheHand) {
+    TQUMAForm v;
+    Prepare(v, 10000, {4000, 5000});
+    QWidget* box = v.GraphPaintbox;
+    const int y = box->height() / 2;
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(600, y));
+    for (int x = 590; x >= 400; x -= 10) QTest::mouseMove(box, QPoint(x, y));
+    EXPECT_EQ(v.GraphMouse().MouseMode(), kav::mh_scroll);
+    EXPECT_EQ(box->cursor().shape(), Qt::ClosedHandCursor);
+    const int shift = int(std::nearbyint(-200.0 / box->width() * 1000));
+    EXPECT_EQ(ViewOf(v), (View{4000 - shift, 5000 - shift}));  // dragged left: later samples
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(400, y));
+    EXPECT_EQ(v.GraphMouse().MouseMode(), kav::mh_none);
+    EXPECT_EQ(box->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(v.RepaintPending());
+}
+
+TEST(GraphMouse, CirclesZoomClockwiseInAndAnticlockwiseOut) {
+    for (const bool clockwise : {true, false}) {
+        TQUMAForm v;
+        Prepare(v, 10000, {4000, 5000});
+        QWidget* box = v.GraphPaintbox;
+        const std::vector<QPoint> path = Circle(QPoint(box->width() / 2, box->height() / 2), 100, clockwise);
+        QTest::mousePress(box, Qt::LeftButton, {}, path.front());
+        for (std::size_t i = 1; i < path.size(); ++i) QTest::mouseMove(box, path[i]);
+        EXPECT_EQ(v.GraphMouse().MouseMode(), kav::mh_zoom) << clockwise;
+        EXPECT_EQ(box->cursor().shape(), Qt::SizeAllCursor);
+        const View after = ViewOf(v);
+        if (clockwise) EXPECT_LT(after.to - after.from, 1000);
+        else EXPECT_GT(after.to - after.from, 1000);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, path.back());
+    }
+}
+
+TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Prepare(v, 10000, {4000, 5000});
+    QWidget* box = v.GraphPaintbox;
+
+    // Left, curving down and round to the right, released where the last move ended.
+    std::vector<QPoint> path{{500, 100}};
+    const QPoint steps[] = {{-10, 0}, {-10, 0}, {-10, 10}, {-10, 10}, {0, 10}, {0, 10}, {10, 10}, {10, 10}, {10, 0}};
+    for (const QPoint& d : steps) path.push_back(path.back() + d);
+    QString title;
+    kavtest::AnswerNextModal([&title](QWidget* w) {
+        auto* f = qobject_cast<kav::TMultiinputForm*>(w);
+        ASSERT_NE(f, nullptr);
+        title = f->windowTitle();
+        EXPECT_EQ(f->Memo->toPlainText(), QString());
+        QTest::keyClicks(f->Memo, QStringLiteral("Trafo"));
+        f->BitBtn2->click();
+    });
+    Drag(box, path);
+    // The gesture dragged the view a little; the comment belongs where the mouse was let go.
+    const int sample = kav::SampleAtX(v.Recording(), path.back().x(), box->width(), true);
+    EXPECT_EQ(v.GraphMouse().Gesture(), QStringLiteral("EFGHA"));
+    EXPECT_EQ(title, QStringLiteral("Please enter your comment for this position."));
+    ASSERT_EQ(v.Recording().Comments.size(), 2u);
+    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CTrafo"));
+    EXPECT_EQ(v.Recording().Comments[1].SampleIndex, sample);
+    EXPECT_TRUE(v.Recording().Modified);
+
+    // A click on the comment's box edits that same entry, whatever sample lies under the mouse.
+    v.Recording().Comments[1].Box = kav::TRect{100, 10, 200, 40};
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TMultiinputForm*>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Memo->toPlainText(), QStringLiteral("Trafo"));
+        f->Memo->setPlainText(QStringLiteral("Trafo\nStation"));
+        f->BitBtn2->click();
+    });
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(150, 20));
+    ASSERT_EQ(v.Recording().Comments.size(), 2u);
+    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CTrafo\nStation"));
+    EXPECT_EQ(v.Recording().CursorSample, sample);
+
+    // Cancel changes nothing.
+    v.Recording().Modified = false;
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TMultiinputForm*>(w);
+        ASSERT_NE(f, nullptr);
+        f->Memo->setPlainText(QStringLiteral("weg"));
+        f->BitBtn1->click();
+    });
+    v.A_Comment->trigger();
+    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CTrafo\nStation"));
+    EXPECT_FALSE(v.Recording().Modified);
+    EXPECT_TRUE(v.RepaintPending());
+}
+
+TEST(GraphMouse, DraggingInTheEdgeStripSetsTheSelectedChannelsThreshold) {
+    TQUMAForm v;
+    Prepare(v, 10000, {4000, 5000}, 2);
+    v.A_Edge->trigger();
+    v.Recording().YTop = 100;
+    v.Recording().YBottom = 0;
+    QWidget* box = v.GraphPaintbox;
+    const int top = 7 * 2;
+    const int h = box->height() - top;
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(box, QPoint(300, 100));
+    EXPECT_EQ(v.GraphMouse().MouseMode(), kav::mh_threshold);
+    const kav::TKanalStatParams& p = v.Recording().Channel(0)->StatParams;
+    EXPECT_EQ(p.Kind, kav::fs_schwelle);
+    EXPECT_DOUBLE_EQ(p.Threshold, double(h - (100 - top)) / h * 100);
+    EXPECT_EQ(v.GraphPaintbox->ThresholdLine(), 100);
+    EXPECT_EQ(box->cursor().shape(), Qt::SplitVCursor);
+    EXPECT_TRUE(v.Recording().Modified);
+    EXPECT_EQ(ViewOf(v), (View{4000, 5000}));  // no scrolling meanwhile
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(300, 100));
+    EXPECT_FALSE(v.GraphPaintbox->ThresholdLine().has_value());
+}
+
+TEST(GraphMouse, ClickOnAnAudioBarPlaysItsFile) {
+    QTemporaryDir dir;
+    // 8000 samples of 8-bit mono at 8000 Hz.
+    QByteArray wav("RIFF\0\0\0\0WAVEfmt ", 16);
+    const char fmt[] = {16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0};
+    wav.append(fmt, sizeof fmt);
+    wav.append("data", 4);
+    const char size[] = {0x40, 0x1f, 0, 0};
+    wav.append(size, 4);
+    wav.append(QByteArray(8000, char(128)));
+    const QString sound = kavtest::WriteFile(dir, QStringLiteral("note.wav"), wav);
+    const QString player = kavtest::WriteFile(
+        dir, QStringLiteral("player.sh"), "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/played.txt\"\n");
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString before = kav::PlayerProgram();
+    kav::SetPlayerProgram(player);
+
+    TQUMAForm v;
+    Prepare(v, 10000, {4000, 5000});
+    auto wave = std::make_unique<kav::TWaveFile>(sound, v.Recording().TimeAxis[4500]);
+    wave->ScreenRect = kav::TRect{300, 50, 340, 70};
+    v.Recording().AudioComments.push_back(std::move(wave));
+    QTest::mouseClick(v.GraphPaintbox, Qt::LeftButton, {}, QPoint(320, 60));
+    kav::SetPlayerProgram(before);
+
+    QFile played(dir.filePath(QStringLiteral("played.txt")));
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(played.readAll()), sound);
+    EXPECT_EQ(ViewOf(v), (View{4000, 5000}));
+}
+
+TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
+    TQUMAForm v;
+    Prepare(v, 10000, {4000, 5000});
+    kav::AddComment(v.Recording(), QStringLiteral("Ceins & zwei"), 100);
+    QWidget* box = v.GraphPaintbox;
+
+    const QPoint at(box->width() / 2, 200);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    EXPECT_EQ(v.Recording().CursorSample, 4500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 2000));
+    EXPECT_TRUE(v.StatusPanels[0]->text().endsWith(QStringLiteral(",0"))) << v.StatusPanels[0]->text().toStdString();
+    const QStringList tip = box->toolTip().split(u'\n');
+    ASSERT_EQ(tip.size(), 3);  // time, the shown channel, the hint
+    EXPECT_EQ(tip[0], v.StatusPanels[0]->text());
+    EXPECT_EQ(tip[1], QStringLiteral("K0=%1 nT").arg(QStringLiteral("0.00").rightJustified(5)));
+    EXPECT_EQ(tip[2], QStringLiteral("Right-click for comment"));
+
+    // A right-click without a move before it takes the sample under the mouse.
+    const QPoint right(box->width() / 4, 200);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, right, box->mapToGlobal(right));
+    QApplication::sendEvent(box, &menu);
+    EXPECT_EQ(v.Recording().CursorSample, kav::SampleAtX(v.Recording(), right.x(), box->width(), true));
+    EXPECT_TRUE(v.PopupMenuP->isVisible());
+    EXPECT_TRUE(v.K_loesch->isVisible());
+    EXPECT_EQ(v.K_loesch->text(), QStringLiteral("eins && zwei Delete"));
+    EXPECT_EQ(v.K_loesch->data().toInt(), 100);
+    EXPECT_FALSE(v.A_Play->isVisible());
+    v.K_loesch->trigger();
+    v.PopupMenuP->hide();
+    EXPECT_TRUE(v.Recording().Comments.back().Text.isEmpty());
+    EXPECT_EQ(v.Recording().CursorSample, 100);
+    EXPECT_TRUE(v.Recording().Modified);
+}
