@@ -12,7 +12,6 @@
 int main(int argc, char** argv) {
     kav::TKAVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KAVsoft"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KAVsoft"));
     QApplication::setApplicationVersion(QString::number(KAV_VERSION_NUMBER));
 
     QIcon icon;
