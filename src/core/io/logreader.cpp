@@ -504,17 +504,7 @@ private:
 };
 
 // The state after a load that ended by an error: no recording at all.
-void Discard(TRecording& rec) {
-    rec.ClearChannels();
-    rec.TimeAxis = DoubleVec();
-    rec.Comments.clear();
-    rec.AudioComments.clear();
-    rec.Title.clear();
-    rec.ViewFrom = 0;
-    rec.ViewTo = -1;
-    rec.SelectedChannel = -1;
-    rec.Modified = false;
-}
+void Discard(TRecording& rec) { rec.ClearRecording(); }
 
 void ShrinkTo(TRecording& rec, qint64 count) {
     const std::size_t c = std::size_t(count);

@@ -25,6 +25,18 @@ void TRecording::ClearChannels() {
     ChannelShown.fill(false);
 }
 
+void TRecording::ClearRecording() {
+    ClearChannels();
+    TimeAxis = DoubleVec();
+    Comments.clear();
+    AudioComments.clear();
+    Title.clear();
+    ViewFrom = 0;
+    ViewTo = -1;
+    SelectedChannel = -1;
+    Modified = false;
+}
+
 int TRecording::IndexOf(const TKanal* ch) const {
     for (std::size_t i = 0; i < Channels.size(); ++i)
         if (Channels[i].get() == ch) return int(i);

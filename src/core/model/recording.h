@@ -63,6 +63,8 @@ public:
     void InitPalette();
     // Frees every channel and hides all of them (the window empties its tree itself).
     void ClearChannels();
+    // No recording at all: no channels, samples, comments, audio comments or title, an empty view.
+    void ClearRecording();
     // Index of ch in Channels, -1 when it is not there.
     int IndexOf(const TKanal* ch) const;
 };

@@ -118,15 +118,8 @@ bool TQUMAForm::OpenFile(const QString& name) {
 
 void TQUMAForm::ResetRecording() {
     ChannelTree->clear();
-    m_rec.ClearChannels();
-    m_rec.TimeAxis.clear();
-    m_rec.Comments.assign(1, TDispKommentar{});
-    m_rec.AudioComments.clear();
-    m_rec.Title.clear();
-    m_rec.ViewFrom = 0;
-    m_rec.ViewTo = -1;
-    m_rec.SelectedChannel = -1;
-    m_rec.Modified = false;
+    m_rec.ClearRecording();
+    m_rec.Comments.assign(1, TDispKommentar{});  // the viewer's start state holds one empty entry
 }
 
 void TQUMAForm::LoadFile(const QString& name) {
