@@ -120,8 +120,8 @@ TEST(EdgeCriteria, DefaultsAndSnapping) {
     EXPECT_EQ(dlg.Value(), 53) << "52.6 snapped to whole nT";
     dlg.EditValue(70);
     dlg.VorgabeClick();
-    EXPECT_DOUBLE_EQ(dlg.Value(), 52.6) << "the button proposes without snapping";
-    EXPECT_DOUBLE_EQ(Params(rec, 1).Threshold, 52.6);
+    EXPECT_DOUBLE_EQ(dlg.Value(), 53) << "the button's proposal is what the field shows";
+    EXPECT_DOUBLE_EQ(Params(rec, 1).Threshold, 53);
     dlg.EditValue(-5);
     EXPECT_EQ(dlg.Value(), 0) << "the field holds no negative numbers";
     dlg.EditValue(1e300);

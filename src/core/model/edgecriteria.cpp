@@ -9,6 +9,13 @@ namespace {
 // A kind's number counts as "not chosen yet" up to this.
 constexpr double kUnsetLimit = 0.01;
 
+// The number as the field shows it: rounded to its decimals, halves to the even multiple.
+double SnapToDecimals(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double snapped = std::nearbyint(v * scale) / scale;
+    return std::isfinite(snapped) ? snapped : v;
+}
+
 }  // namespace
 
 TFlKritLogic::TFlKritLogic() = default;
@@ -83,16 +90,14 @@ void TFlKritLogic::KritClick() {
             m_kindValues[std::size_t(k)] = m_wert;
         }
     }
-    // Snap to the shown precision, halves to the even multiple.
     m_increment = std::pow(10.0, -m_decimals);
-    const double scale = std::pow(10.0, m_decimals);
-    const double snapped = std::nearbyint(m_wert * scale) / scale;
-    if (std::isfinite(snapped)) SetWert(snapped);
+    SetWert(SnapToDecimals(m_wert, m_decimals));
     if (OnChange) OnChange();
 }
 
 void TFlKritLogic::VorgabeClick() {
-    if (IsKind(m_kind)) SetWert(DefaultValue(TFlankenSchwellenArt(m_kind), Mean, StdDev));
+    // The field holds only what it shows, so the channel gets the number the user sees.
+    if (IsKind(m_kind)) SetWert(SnapToDecimals(DefaultValue(TFlankenSchwellenArt(m_kind), Mean, StdDev), m_decimals));
     WertChange();
 }
 
