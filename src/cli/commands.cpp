@@ -9,6 +9,10 @@ const std::vector<Command>& Commands() {
         InfoCommand(),
         StatsCommand(),
         SaveCommand(),
+        GraphCommand(),
+        CopyAllCommand(),
+        HistogramsCommand(),
+        HistogramDataCommand(),
     };
     return table;
 }

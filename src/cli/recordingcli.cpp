@@ -2,8 +2,10 @@
 
 #include "io/logreader.h"
 #include "model/datetime.h"
+#include "model/viewstats.h"
 
 #include <QJsonDocument>
+#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -53,7 +55,7 @@ bool ApplyViewOptions(const QCommandLineParser& p, TRecording& rec, Io& io, bool
         const QString list = p.value(QStringLiteral("show"));
         if (list == u"all") {
             for (int i = 0; i < rec.ChannelCount(); ++i) shown[std::size_t(i)] = true;
-        } else {
+        } else if (list != u"none") {
             for (const QString& item : list.split(u',')) {
                 bool ok = false;
                 const int i = item.trimmed().toInt(&ok);
@@ -71,6 +73,67 @@ bool ApplyViewOptions(const QCommandLineParser& p, TRecording& rec, Io& io, bool
         shown[0] = true;
     }
     rec.ChannelShown = shown;
+    return true;
+}
+
+void AddStatsWidthOption(QCommandLineParser& parser) {
+    parser.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("graph width"), QStringLiteral("W")));
+}
+
+int StatsWidth(const QCommandLineParser& p) {
+    const int width = ParseIntOption(p, QStringLiteral("width"), kViewerGraphWidth);
+    if (width < 1) throw UsageError{QStringLiteral("--width must be at least 1")};
+    return width;
+}
+
+void AddGraphStateOptions(QCommandLineParser& parser) {
+    parser.addOption(QCommandLineOption(QStringLiteral("selected"), QStringLiteral("selected channel"), QStringLiteral("I")));
+    parser.addOption(QCommandLineOption(QStringLiteral("edges")));
+    parser.addOption(QCommandLineOption(QStringLiteral("white")));
+    parser.addOption(QCommandLineOption(QStringLiteral("top"), QStringLiteral("manual top"), QStringLiteral("N")));
+}
+
+bool ApplyGraphStateOptions(const QCommandLineParser& p, TRecording& rec, Io& io, GraphOptions& opt) {
+    const int selected = ParseIntOption(p, QStringLiteral("selected"), 0);
+    const int top = ParseIntOption(p, QStringLiteral("top"), rec.ManualTop);
+    if (selected < -1 || selected >= rec.ChannelCount()) {
+        io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(selected).arg(rec.ChannelCount());
+        return false;
+    }
+    rec.SelectedChannel = selected;
+    rec.ManualTop = top;
+    opt.showEdges = p.isSet(QStringLiteral("edges"));
+    opt.whiteBackground = p.isSet(QStringLiteral("white"));
+    return true;
+}
+
+bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io) {
+    try {
+        makestats(rec, allChannels, width);
+        return true;
+    } catch (const KavError& e) {
+        QString m = e.message();
+        m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        io.err << m << "\n";
+        return false;
+    }
+}
+
+bool WritePng(const QImage& img, const QString& path, Io& io) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        io.err << path << ": cannot write (" << f.errorString() << ")\n";
+        return false;
+    }
+    if (!img.save(&f, "PNG")) {
+        f.cancelWriting();
+        io.err << path << ": the picture could not be written\n";
+        return false;
+    }
+    if (!f.commit()) {
+        io.err << path << ": cannot write (" << f.errorString() << ")\n";
+        return false;
+    }
     return true;
 }
 

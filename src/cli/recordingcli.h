@@ -3,8 +3,10 @@
 // options (--show, --from, --to) and the JSON forms of numbers and date-times.
 
 #include "cli.h"
+#include "graphpainter.h"
 #include "model/recording.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -14,12 +16,34 @@ namespace kav::cli {
 // message the window would show on standard error and returns false.
 bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io);
 
-// --show LIST, --from I, --to J.
+// --show LIST ('all', 'none' or channel indices such as 0,2,3), --from I, --to J.
 void AddViewOptions(QCommandLineParser& parser);
 // Applies --from/--to and --show to rec (without --show: all channels when showAll, else only
 // channel 0, as after loading). Throws UsageError for unreadable values; prints and returns
 // false for a range or channel the recording does not have.
 bool ApplyViewOptions(const QCommandLineParser& p, TRecording& rec, Io& io, bool showAll);
+
+// The viewer's graph width at its default window size (1432 pixels less the 250 of the channel
+// tree): the width for which the picture and text commands compute the statistics.
+constexpr int kViewerGraphWidth = 1182;
+
+// --width W for the statistics of the picture and text commands (default kViewerGraphWidth);
+// throws UsageError for a width below 1.
+void AddStatsWidthOption(QCommandLineParser& parser);
+int StatsWidth(const QCommandLineParser& p);
+
+// --selected I, --edges, --white, --top N: the rest of the graph's view state.
+void AddGraphStateOptions(QCommandLineParser& parser);
+// Applies --selected (default 0, -1 for none) and --top to rec and returns the drawing options
+// for --edges and --white. Throws UsageError for unreadable values; prints and returns false
+// for a channel the recording does not have.
+bool ApplyGraphStateOptions(const QCommandLineParser& p, TRecording& rec, Io& io, GraphOptions& opt);
+
+// makestats as the viewer's screen paint runs it; prints the message and returns false on failure.
+bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io);
+
+// Writes img as a PNG file atomically; prints the reason and returns false on failure.
+bool WritePng(const QImage& img, const QString& path, Io& io);
 
 // A double as JSON: null for NaN and infinities.
 QJsonValue JsonNumber(double v);
@@ -32,5 +56,9 @@ void PrintJson(Io& io, const QJsonObject& doc);
 const Command& InfoCommand();
 const Command& StatsCommand();
 const Command& SaveCommand();
+const Command& GraphCommand();
+const Command& CopyAllCommand();
+const Command& HistogramsCommand();
+const Command& HistogramDataCommand();
 
 }  // namespace kav::cli

@@ -1,47 +1,18 @@
 // kavsoft-cli info, stats and save, run as a program.
-#include "testutil.h"
+#include "clirun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace {
-
-struct Result {
-    int code = -1;
-    QByteArray out, err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-Result Cli(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_MESSAGES"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KAV_CLI_PATH), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-QString Data(const char* name) { return kavtest::DataPath(QStringLiteral("io/") + QLatin1String(name)); }
-QString Demo() { return QStringLiteral(KAV_EXAMPLES_DIR "/demo.txt"); }
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+using namespace clitest;
 
 TEST(CliInfo, DemoRecording) {
     const Result r = Cli({QStringLiteral("info"), Demo()});

@@ -2,10 +2,10 @@
 
 #include "app/aboutform.h"
 #include "app/prompts.h"
+#include "exports.h"
 #include "graphpainter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
-#include "model/viewstats.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
@@ -420,38 +420,23 @@ void TQUMAForm::RepaintGraph_() {
     const int w = std::max(1, GraphPaintbox->width());
     const int h = std::max(1, GraphPaintbox->height());
     GraphPaintbox->SetBitmapSize(w, h);
+    GraphOptions opt;
+    opt.onScreen = true;
+    opt.showEdges = A_Edge->isChecked();
+    opt.whiteBackground = A_schraffierung->isChecked();
+    opt.buttonFace = palette().color(QPalette::Button);
+    opt.windowText = palette().color(QPalette::WindowText);
     QString error;
     {
         QPainter p(&GraphPaintbox->Bitmap);
-        p.fillRect(0, 0, w, h, Qt::white);
-        if (m_rec.ViewFrom < m_rec.ViewTo) {
-            const bool edges = A_Edge->isChecked();
-            try {
-                makestats(m_rec, edges, w);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-            GraphOptions opt;
-            opt.onScreen = true;
-            opt.showEdges = edges;
-            opt.whiteBackground = A_schraffierung->isChecked();
-            opt.buttonFace = palette().color(QPalette::Button);
-            opt.windowText = palette().color(QPalette::WindowText);
-            try {
-                PaintGraph(p, TRect{0, 0, w, h}, m_rec, opt);
-            } catch (const std::exception& e) {
-                if (error.isEmpty()) error = QString::fromUtf8(e.what());
-            }
-            ChannelTree->viewport()->update();
-            const int last = m_rec.LastIndex();
-            if (m_rec.ViewFrom >= 0 && m_rec.ViewTo <= last) {
-                StatusPanels[1]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewFrom)]));
-                StatusPanels[2]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewTo)]));
-            }
-        } else {
-            p.setPen(Qt::black);
-            p.drawLine(0, 0, w, h);
-            p.drawLine(w, 0, 0, h);
+        error = PaintGraphView(p, w, h, m_rec, opt);
+    }
+    if (m_rec.ViewFrom < m_rec.ViewTo) {
+        ChannelTree->viewport()->update();
+        const int last = m_rec.LastIndex();
+        if (m_rec.ViewFrom >= 0 && m_rec.ViewTo <= last) {
+            StatusPanels[1]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewFrom)]));
+            StatusPanels[2]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewTo)]));
         }
     }
     GraphPaintbox->update();

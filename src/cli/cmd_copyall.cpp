@@ -1,0 +1,56 @@
+// kavsoft-cli copy-all: the viewer's "Copy all" picture (statistics boxes and graph) as PNG.
+#include "recordingcli.h"
+
+#include "exports.h"
+
+namespace kav::cli {
+namespace {
+
+int RunCopyAll(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    AddViewOptions(p);
+    AddGraphStateOptions(p);
+    AddStatsWidthOption(p);
+    if (!ParseOrHelp(p, args, CopyAllCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 2, CopyAllCommand());
+    const int width = StatsWidth(p);
+
+    TRecording rec;
+    if (!LoadForCommand(rec, pos[0], width, io)) return ExitFailed;
+    GraphOptions opt;
+    if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
+    // The copy uses the statistics as the last screen paint of this view left them.
+    if (!UpdateViewStats(rec, opt.showEdges, width, io)) return ExitFailed;
+    const QImage img = RenderCopyAll(rec, opt);
+    if (img.isNull()) {
+        io.err << "no channel is shown: nothing to copy\n";
+        return ExitFailed;
+    }
+    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+}
+
+}  // namespace
+
+const Command& CopyAllCommand() {
+    static const Command c{
+        "copy-all", "LOG OUT.png [view options]   the Copy all picture (statistics boxes and graph)",
+        "Usage: kavsoft-cli copy-all LOG OUT.png [--show LIST] [--from I --to J] [--width W]\n"
+        "                            [--selected I] [--edges] [--white] [--top N]\n"
+        "Loads LOG and writes the picture of the viewer's Copy all as PNG to OUT.png: 1500 x 1000\n"
+        "pixels, the name and statistics box of every shown channel at the left, the graph at the right.\n"
+        "The statistics are those of the view for a graph W pixels wide, as the viewer shows them.\n"
+        "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
+        "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
+        "  --width W          width of the viewer's graph for the statistics (default 1182, the graph\n"
+        "                     of the viewer at its default window size)\n"
+        "  --selected I       the selected channel (default 0, -1 for none)\n"
+        "  --edges            the edge display on: the strip of edge marks above the plot\n"
+        "  --white            white background instead of the evaluation bands\n"
+        "  --top N            manual top of the value axis (0 or less: automatic)\n"
+        "Exit status: 0 success, 1 the file was refused, no channel is shown or the picture could\n"
+        "not be written, 2 wrong usage.\n",
+        RunCopyAll};
+    return c;
+}
+
+}  // namespace kav::cli

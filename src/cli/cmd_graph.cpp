@@ -1,0 +1,70 @@
+// kavsoft-cli graph: the viewer's graph of a view as a PNG picture.
+#include "recordingcli.h"
+
+#include "exports.h"
+
+namespace kav::cli {
+namespace {
+
+// Far beyond any screen; keeps a mistyped size from asking for gigabytes.
+constexpr int kMaxPictureSide = 16384;
+
+int PictureSide(const QCommandLineParser& p, const QString& name, int def) {
+    const int v = ParseIntOption(p, name, def);
+    if (v < 1 || v > kMaxPictureSide)
+        throw UsageError{QStringLiteral("--%1 must be between 1 and %2").arg(name).arg(kMaxPictureSide)};
+    return v;
+}
+
+int RunGraph(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    AddViewOptions(p);
+    AddGraphStateOptions(p);
+    p.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("picture width"), QStringLiteral("W")));
+    p.addOption(QCommandLineOption(QStringLiteral("height"), QStringLiteral("picture height"), QStringLiteral("H")));
+    p.addOption(QCommandLineOption(QStringLiteral("screen")));
+    if (!ParseOrHelp(p, args, GraphCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 2, GraphCommand());
+    const int width = PictureSide(p, QStringLiteral("width"), 1432);
+    const int height = PictureSide(p, QStringLiteral("height"), 740);
+
+    TRecording rec;
+    if (!LoadForCommand(rec, pos[0], width, io)) return ExitFailed;
+    GraphOptions opt;
+    if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
+    opt.onScreen = p.isSet(QStringLiteral("screen"));
+    QString error;
+    const QImage img = RenderGraphImage(rec, width, height, opt, &error);
+    if (!error.isEmpty()) {
+        error.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        io.err << error << "\n";
+        return ExitFailed;
+    }
+    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+}
+
+}  // namespace
+
+const Command& GraphCommand() {
+    static const Command c{
+        "graph", "LOG OUT.png [--width W --height H] [...]   the graph of a view as a picture",
+        "Usage: kavsoft-cli graph LOG OUT.png [--width 1432 --height 740] [--show LIST] [--from I --to J]\n"
+        "                         [--selected I] [--edges] [--white] [--top N] [--screen]\n"
+        "Loads LOG and draws the graph of the view as the viewer paints it into a picture of that size,\n"
+        "with the statistics brought up to date for that width; writes it as PNG to OUT.png.\n"
+        "  --width W, --height H  size of the picture in pixels (default 1432 x 740)\n"
+        "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
+        "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
+        "  --selected I       the selected channel (default 0, -1 for none)\n"
+        "  --edges            the edge display on: the strip of edge marks above the plot\n"
+        "  --white            white background instead of the evaluation bands\n"
+        "  --top N            manual top of the value axis (0 or less: automatic)\n"
+        "  --screen           the screen's form (thin curves but for the selected channel, play\n"
+        "                     buttons); otherwise the form of the clipboard copies\n"
+        "Exit status: 0 success, 1 the file was refused or the picture could not be written,\n"
+        "2 wrong usage.\n",
+        RunGraph};
+    return c;
+}
+
+}  // namespace kav::cli

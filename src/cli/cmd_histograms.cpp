@@ -1,0 +1,54 @@
+// kavsoft-cli histograms: the viewer's "Copy histograms" picture as PNG.
+#include "recordingcli.h"
+
+#include "exports.h"
+
+namespace kav::cli {
+namespace {
+
+int RunHistograms(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    AddViewOptions(p);
+    AddStatsWidthOption(p);
+    if (!ParseOrHelp(p, args, HistogramsCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 2, HistogramsCommand());
+    const int width = StatsWidth(p);
+
+    TRecording rec;
+    if (!LoadForCommand(rec, pos[0], width, io)) return ExitFailed;
+    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
+    QImage img;
+    try {
+        img = RenderHistograms(rec, width);
+    } catch (const KavError& e) {
+        QString m = e.message();
+        m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        io.err << m << "\n";
+        return ExitFailed;
+    }
+    if (img.isNull()) {
+        io.err << "no channel is shown: the picture would be empty\n";
+        return ExitFailed;
+    }
+    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+}
+
+}  // namespace
+
+const Command& HistogramsCommand() {
+    static const Command c{
+        "histograms", "LOG OUT.png [view options]   the Copy histograms picture (statistics boxes)",
+        "Usage: kavsoft-cli histograms LOG OUT.png [--show LIST] [--from I --to J] [--width W]\n"
+        "Loads LOG and writes the picture of the viewer's Copy histograms as PNG to OUT.png: 256 pixels\n"
+        "wide, 192 per shown channel, each with the channel's name and statistics box.\n"
+        "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
+        "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
+        "  --width W          width of the viewer's graph for the statistics (default 1182, the graph\n"
+        "                     of the viewer at its default window size)\n"
+        "Exit status: 0 success, 1 the file was refused, no channel is shown or the picture could\n"
+        "not be written, 2 wrong usage.\n",
+        RunHistograms};
+    return c;
+}
+
+}  // namespace kav::cli

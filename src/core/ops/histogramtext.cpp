@@ -1,0 +1,41 @@
+#include "ops/histogramtext.h"
+
+#include "text/numtext.h"
+
+namespace kav {
+
+QStringList HistogramDataLines(const TRecording& rec) {
+    QStringList lines;
+    for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c) {
+        if (!rec.ChannelShown[std::size_t(c)]) continue;
+        const TKanal& k = *rec.Channel(c);
+        lines.append(k.DisplayName());
+        const auto& hist = k.Stats.Histogram;
+        if (hist.empty()) continue;
+        const double w = (k.Stats.Maximum - k.Stats.Minimum) / double(hist.size());
+        double lo = k.Stats.Minimum;
+        double hi = lo + w;
+        long long cum = 0;
+        for (const std::int32_t count : hist) {
+            cum += count;
+            lines.append(FormatFixed(lo, 10, 2) + u' ' + FormatFixed(hi, 10, 2) + u' ' + FormatInt(count, 10) + u' ' +
+                         FormatInt(cum, 10));
+            lo = hi;
+            hi = lo + w;
+        }
+    }
+    return lines;
+}
+
+QString HistogramDataText(const TRecording& rec) {
+#ifdef Q_OS_WIN
+    const QString lineBreak = QStringLiteral("\r\n");
+#else
+    const QString lineBreak = QStringLiteral("\n");
+#endif
+    QString text;
+    for (const QString& line : HistogramDataLines(rec)) text += line + lineBreak;
+    return text;
+}
+
+}  // namespace kav

@@ -1,0 +1,115 @@
+#include "exports.h"
+
+#include "model/viewstats.h"
+#include "paintutil.h"
+
+#include <QFont>
+#include <QPen>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+namespace kav {
+namespace {
+
+using namespace paint;
+
+QImage WhiteBitmap(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+std::vector<int> ShownChannels(const TRecording& rec) {
+    std::vector<int> shown;
+    for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c)
+        if (rec.ChannelShown[std::size_t(c)]) shown.push_back(c);
+    return shown;
+}
+
+// A channel's name at (nameX, top) and its statistics box below it, one text line lower, down
+// to bottom. The box is clipped to its rectangle: with many channels its rows do not fit, and
+// they would otherwise run into the next channel's name.
+void NameAndStatsBox(QPainter& p, TRecording& rec, int channel, int nameX, int top, int right, int bottom) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+    TextOut(p, nameX, top, rec.Channel(channel)->DisplayName());
+    const TRect box{0, top + TextHeight(p), right, bottom};
+    p.save();
+    p.setClipRect(QRect(box.Left, box.Top, box.Width(), std::max(0, box.Height())), Qt::IntersectClip);
+    DrawStatsBox(p, box, rec, channel);
+    p.restore();
+}
+
+}  // namespace
+
+QString PaintGraphView(QPainter& p, int w, int h, TRecording& rec, const GraphOptions& opt) {
+    QString error;
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    if (rec.ViewFrom < rec.ViewTo) {
+        try {
+            makestats(rec, opt.showEdges, w);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        try {
+            PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
+        } catch (const std::exception& e) {
+            if (error.isEmpty()) error = QString::fromUtf8(e.what());
+        }
+    } else {
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(0, 0, w, h);
+        p.drawLine(w, 0, 0, h);
+    }
+    return error;
+}
+
+QImage RenderGraphImage(TRecording& rec, int w, int h, const GraphOptions& opt, QString* error) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    QImage img = WhiteBitmap(w, h);
+    QPainter p(&img);
+    const QString message = PaintGraphView(p, w, h, rec, opt);
+    if (error) *error = message;
+    return img;
+}
+
+QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt) {
+    const std::vector<int> shown = ShownChannels(rec);
+    if (shown.empty()) return {};
+    QImage img = WhiteBitmap(kCopyAllWidth, kCopyAllHeight);
+    QPainter p(&img);
+    QFont font = p.font();
+    font.setPointSize(kCopyAllFontPoints);
+    p.setFont(font);
+    p.setPen(Qt::black);
+
+    const int split = int(std::nearbyint(kCopyAllWidth / 4.0));
+    const int n = int(shown.size());
+    const int h = kCopyAllHeight / n;
+    for (int k = 0; k < n; ++k) NameAndStatsBox(p, rec, shown[std::size_t(k)], 8, k * h, split, (k + 1) * h);
+
+    GraphOptions exportForm = opt;
+    exportForm.onScreen = false;
+    PaintGraph(p, TRect{split, 0, kCopyAllWidth - 1, kCopyAllHeight - 1}, rec, exportForm);
+    return img;
+}
+
+QImage RenderHistograms(TRecording& rec, int graphWidth) {
+    const std::vector<int> shown = ShownChannels(rec);
+    makestats(rec, true, graphWidth);
+    if (shown.empty()) return {};
+    const int n = int(shown.size());
+    QImage img = WhiteBitmap(kHistogramsWidth, kHistogramsRowHeight * n);
+    QPainter p(&img);
+    for (int k = 0; k < n; ++k)
+        NameAndStatsBox(p, rec, shown[std::size_t(k)], 0, kHistogramsRowHeight * k, kHistogramsWidth,
+                        kHistogramsRowHeight * (k + 1));
+    return img;
+}
+
+}  // namespace kav

@@ -1,0 +1,42 @@
+#pragma once
+// The pictures the viewer exports: the graph as the screen paint draws it, the composite of the
+// statistics boxes and the graph ("Copy all") and the statistics boxes alone ("Copy histograms").
+// The command-line tool writes the same pictures as PNG files.
+
+#include "graphpainter.h"
+#include "model/recording.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+namespace kav {
+
+constexpr int kCopyAllWidth = 1500;
+constexpr int kCopyAllHeight = 1000;
+constexpr int kCopyAllFontPoints = 15;
+constexpr int kHistogramsWidth = 256;
+constexpr int kHistogramsRowHeight = 192;  // per shown channel
+
+// The screen paint of the graph into (0, 0, w, h) of p: a white field, then, when the view spans
+// two samples or more, the statistics brought up to date as the screen does (makestats with the
+// show-edges flag and the width w) and PaintGraph; otherwise a black X across the field.
+// Returns the message of a failure of the statistics or the drawing (the rest is drawn all the
+// same), empty when none.
+QString PaintGraphView(QPainter& p, int w, int h, TRecording& rec, const GraphOptions& opt);
+
+// PaintGraphView on a new w x h bitmap (at least 1 x 1). A failure's message goes to *error
+// when given.
+QImage RenderGraphImage(TRecording& rec, int w, int h, const GraphOptions& opt, QString* error = nullptr);
+
+// The "Copy all" picture, 1500 x 1000: per shown channel a band of 1000 div n rows at the left
+// with its name and statistics box, the graph (export form: opt.onScreen is ignored) at the
+// right. Uses the statistics as they are. A null image when no channel is shown.
+QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt);
+
+// The "Copy histograms" picture, 256 wide and 192 per shown channel: name and statistics box.
+// First brings every channel's statistics up to date for a graph graphWidth pixels wide
+// (makestats throws KavError). A null image when no channel is shown.
+QImage RenderHistograms(TRecording& rec, int graphWidth);
+
+}  // namespace kav
