@@ -66,10 +66,80 @@ inline int ExactBin(double x, double minimum, double spread, double dbins) {
     return r < 0 ? 0 : (r > dbins - 1 ? int(dbins) - 1 : int(r));
 }
 
-// Sum of squared deviations from the mean and the histogram, in one pass. Four partial
-// histograms keep runs of equal bins (a slowly changing signal) from waiting on each other.
+
+constexpr double kOneHundredthSecond = 1.1574074074074074e-07;  // days
+
+template <int K>
+inline bool Edge(double prev, double cur, double t, double dt) {
+    if constexpr (K == fs_absAnst) return cur - prev > t;
+    else if constexpr (K == fs_relAnst) return cur > prev * t;
+    else if constexpr (K == fs_steigung) return (cur - prev) / (dt * 86400.0) > t;
+    else return (prev < t) & (cur > t);
+}
+
+struct EdgeScanResult {
+    int edges = 0;
+    int peaks = 0;
+    double peakSum = 0;
+};
+
+// The edge scan, one sample at a time (From+1..To in order). Only a found edge needs its slot,
+// so the division that maps a sample to a graph column runs once per edge, not once per sample.
+template <int K>
+class EdgeScanner {
+public:
+    EdgeScanner(const float* v, int from, int to, double threshold, double dt, std::vector<std::uint8_t>& marks)
+        : m_marks(marks), m_slots(int(marks.size())), m_from(from), m_span(double(to) - double(from)),
+          m_threshold(threshold), m_dt(dt), m_prev(v[from]), m_before(m_prev) {}
+
+    void Step(int i, double cur) {
+        m_armed |= m_prev > cur;
+        // Branch on the rare conditions first (an edge, a pending peak): the common path then
+        // runs without mispredicted jumps on noisy data.
+        if (Edge<K>(m_prev, cur, m_threshold, m_dt) && m_armed) {
+            const double slot = RoundEven(double(m_slots) * double(i - m_from) / m_span);
+            if (slot >= 0 && slot <= double(m_slots - 1)) {
+                m_marks[std::size_t(slot)] = 1;
+                ++result.edges;
+            }
+            m_armed = false;
+            m_inEdge = true;
+        }
+        if (m_inEdge && m_prev >= m_before && m_prev > cur) {
+            ++result.peaks;
+            result.peakSum += m_prev;
+            m_inEdge = false;
+        }
+        m_before = m_prev;
+        m_prev = cur;
+    }
+
+    EdgeScanResult result;
+
+private:
+    std::vector<std::uint8_t>& m_marks;
+    const int m_slots;
+    const int m_from;
+    const double m_span;
+    const double m_threshold;
+    const double m_dt;
+    double m_prev;
+    double m_before;
+    bool m_armed = true;
+    bool m_inEdge = false;
+};
+
+// A scanner that finds nothing, for the pass without edges.
+struct NoEdges {
+    void Step(int, double) {}
+};
+
+// Sum of squared deviations from the mean and the histogram, in one pass, and the edge scan in
+// the same pass when the criterion is already known. Four partial histograms keep runs of equal
+// bins (a slowly changing signal) from waiting on each other.
+template <typename Scanner>
 double SquaresAndHistogram(const float* v, int from, int to, double mean, double minimum, double spread,
-                           int bins, std::vector<std::int32_t>& hist) {
+                           int bins, std::vector<std::int32_t>& hist, Scanner& scan) {
     std::vector<std::array<std::int32_t, 4>> part(std::size_t(bins), {0, 0, 0, 0});
     const double dbins = bins;
     const double scale = dbins / spread;
@@ -97,6 +167,8 @@ double SquaresAndHistogram(const float* v, int from, int to, double mean, double
         }
         ++part[std::size_t(k0)][std::size_t(i & 3)];
         ++part[std::size_t(k1)][std::size_t((i + 1) & 3)];
+        if (i > from) scan.Step(i, a0);
+        scan.Step(i + 1, a1);
     }
 #endif
     for (; i <= to; ++i) {
@@ -104,6 +176,7 @@ double SquaresAndHistogram(const float* v, int from, int to, double mean, double
         const double d = x - mean;
         sq += d * d;
         ++part[std::size_t(ExactBin(x, minimum, spread, dbins))][std::size_t(i & 3)];
+        if (i > from) scan.Step(i, x);
     }
     for (int k = 0; k < bins; ++k) {
         const auto& p = part[std::size_t(k)];
@@ -112,58 +185,41 @@ double SquaresAndHistogram(const float* v, int from, int to, double mean, double
     return sq;
 }
 
-constexpr double kOneHundredthSecond = 1.1574074074074074e-07;  // days
-
-template <int K>
-inline bool Edge(double prev, double cur, double t, double dt) {
-    if constexpr (K == fs_absAnst) return cur - prev > t;
-    else if constexpr (K == fs_relAnst) return cur > prev * t;
-    else if constexpr (K == fs_steigung) return (cur - prev) / (dt * 86400.0) > t;
-    else return (prev < t) & (cur > t);
-}
-
-struct EdgeScanResult {
-    int edges = 0;
-    int peaks = 0;
-    double peakSum = 0;
-};
-
-// The edge scan over From+1..To. Only a found edge needs its slot, so the division that maps a
-// sample to a graph column runs once per edge, not once per sample.
-template <int K>
-EdgeScanResult ScanEdges(const float* v, int from, int to, double threshold, double dt,
-                         std::vector<std::uint8_t>& marks) {
-    EdgeScanResult r;
-    const int slots = int(marks.size());
-    const double span = double(to) - double(from);
-    double prev = v[from];
-    double before = prev;
-    bool armed = true;
-    bool inEdge = false;
-    for (int i = from + 1; i <= to; ++i) {
-        const double cur = v[i];
-        armed |= prev > cur;
-        // Branch on the rare conditions first (an edge, a pending peak): the common path then
-        // runs without mispredicted jumps on noisy data.
-        if (Edge<K>(prev, cur, threshold, dt) && armed) {
-            const double slot = RoundEven(double(slots) * double(i - from) / span);
-            if (slot >= 0 && slot <= double(slots - 1)) {
-                marks[std::size_t(slot)] = 1;
-                ++r.edges;
-            }
-            armed = false;
-            inEdge = true;
-        }
-        if (inEdge && prev >= before && prev > cur) {
-            ++r.peaks;
-            r.peakSum += prev;
-            inEdge = false;
-        }
-        before = prev;
-        prev = cur;
+// Runs `pass` with the scanner of the criterion: one that finds nothing for an unknown kind, and
+// for a slope over samples less than a hundredth of a second apart (too short to trust).
+template <typename Pass>
+EdgeScanResult WithScanner(const float* v, int from, int to, const TKanalStatParams& p, double dt,
+                           std::vector<std::uint8_t>& marks, Pass&& pass) {
+    const double t = p.Threshold;
+    switch (p.Kind) {
+    case fs_absAnst: {
+        EdgeScanner<fs_absAnst> scan(v, from, to, t, dt, marks);
+        pass(scan);
+        return scan.result;
     }
-    return r;
+    case fs_relAnst: {
+        EdgeScanner<fs_relAnst> scan(v, from, to, t, dt, marks);
+        pass(scan);
+        return scan.result;
+    }
+    case fs_steigung:
+        if (std::fabs(dt) > kOneHundredthSecond) {
+            EdgeScanner<fs_steigung> scan(v, from, to, t, dt, marks);
+            pass(scan);
+            return scan.result;
+        }
+        break;
+    case fs_schwelle: {
+        EdgeScanner<fs_schwelle> scan(v, from, to, t, dt, marks);
+        pass(scan);
+        return scan.result;
+    }
+    }
+    NoEdges none;
+    pass(none);
+    return {};
 }
+
 
 QString RangeError(qsizetype i, qsizetype size) {
     return QStringLiteral("Range check error: index %1 outside 0..%2").arg(i).arg(size - 1);
@@ -296,7 +352,21 @@ void TKanal::ComputeStatsImpl() {
 
     if (s.Maximum <= s.Minimum + 0.01) return;
 
-    const double sq = SquaresAndHistogram(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram);
+    // A criterion chosen before (every computation but a channel's first) lets the edge scan ride
+    // along with the histogram pass instead of reading the samples a third time.
+    const double dt = SampleInterval;
+    const bool criterionKnown = StatParams.Threshold >= 0;
+    double sq = 0;
+    EdgeScanResult r;
+    if (criterionKnown) {
+        s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
+        r = WithScanner(v, from, to, StatParams, dt, s.EdgeMarks, [&](auto& scan) {
+            sq = SquaresAndHistogram(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
+        });
+    } else {
+        NoEdges none;
+        sq = SquaresAndHistogram(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, none);
+    }
     s.StdDev = std::sqrt(sq / count);
     s.BinWidth = (1.0 / double(bins)) * spread;
     const double dbins = bins;
@@ -319,19 +389,11 @@ void TKanal::ComputeStatsImpl() {
         StatParams.Kind = fs_schwelle;
     }
 
-    s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
-    const double t = StatParams.Threshold;
-    const double dt = SampleInterval;
-    EdgeScanResult r;
-    switch (StatParams.Kind) {
-    case fs_absAnst: r = ScanEdges<fs_absAnst>(v, from, to, t, dt, s.EdgeMarks); break;
-    case fs_relAnst: r = ScanEdges<fs_relAnst>(v, from, to, t, dt, s.EdgeMarks); break;
-    case fs_steigung:
-        // Below a hundredth of a second per sample the slope is not trusted: no edges at all.
-        if (std::fabs(dt) > kOneHundredthSecond) r = ScanEdges<fs_steigung>(v, from, to, t, dt, s.EdgeMarks);
-        break;
-    case fs_schwelle: r = ScanEdges<fs_schwelle>(v, from, to, t, dt, s.EdgeMarks); break;
-    default: break;  // an unknown kind finds no edges
+    if (!criterionKnown) {
+        s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
+        r = WithScanner(v, from, to, StatParams, dt, s.EdgeMarks, [&](auto& scan) {
+            for (int i = from + 1; i <= to; ++i) scan.Step(i, v[i]);
+        });
     }
 
     if (SampleInterval > 1e-10) s.EdgesPerHour = r.edges / ((double(to) - double(from)) * SampleInterval * 24.0);
