@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <cstdint>
+#include <cstring>
+
 namespace kav::cli {
 namespace {
 
@@ -40,8 +43,18 @@ int RunInfo(const QStringList& args, Io& io) {
         c[QStringLiteral("Color")] = ColorText(ch->Color);
         c[QStringLiteral("SampleCount")] = ch->SampleCount();
         QJsonArray marks;
-        for (int j = 0; j < ch->SampleCount(); ++j)
-            if (ch->EventMarks[std::size_t(j)]) marks.append(j);
+        // Marks are rare: skip eight unmarked samples at a time.
+        const std::uint8_t* m = ch->EventMarks.data();
+        const std::size_t n = ch->EventMarks.size();
+        for (std::size_t j = 0; j < n;) {
+            std::uint64_t word = 0;
+            if (j + 8 <= n && (std::memcpy(&word, m + j, 8), word == 0)) {
+                j += 8;
+                continue;
+            }
+            if (m[j]) marks.append(qint64(j));
+            ++j;
+        }
         c[QStringLiteral("EventMarks")] = marks;
         c[QStringLiteral("StatParams")] = QJsonObject{{QStringLiteral("Kind"), int(ch->StatParams.Kind)},
                                                       {QStringLiteral("Threshold"), JsonNumber(ch->StatParams.Threshold)}};
