@@ -11,6 +11,10 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
 namespace clitest {
 
 struct Result {
@@ -34,6 +38,24 @@ inline Result Cli(const QStringList& args) {
 
 inline QString Data(const char* name) { return kavtest::DataPath(QStringLiteral("io/") + QLatin1String(name)); }
 inline QString Demo() { return QStringLiteral(KAV_EXAMPLES_DIR "/demo.txt"); }
+
+// A run the program must refuse: its exit status and a piece of its message on standard error.
+struct Refused {
+    QStringList args;
+    int code;
+    const char* err;
+};
+
+// Every case exits with its status, says its piece of message and prints nothing on standard output.
+inline void ExpectRefused(std::initializer_list<Refused> cases) {
+    for (const Refused& c : cases) {
+        const Result r = Cli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.err)))
+            << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
 
 inline QByteArray ReadAll(const QString& path) {
     QFile f(path);

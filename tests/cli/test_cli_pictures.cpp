@@ -101,11 +101,7 @@ TEST(CliPictures, RefusedInputAndWrongUsage) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("before");
     }
-    const struct {
-        QStringList args;
-        int code;
-        const char* err;  // a piece of the message on standard error
-    } cases[] = {
+    ExpectRefused({
         {{S("graph"), Demo()}, 2, "expected 2 argument"},
         {{S("graph"), Demo(), out, S("--width"), S("0")}, 2, "--width"},
         {{S("graph"), Demo(), out, S("--height"), S("tall")}, 2, "not a whole number"},
@@ -117,14 +113,7 @@ TEST(CliPictures, RefusedInputAndWrongUsage) {
         {{S("histograms"), Demo(), out, S("--edges")}, 2, "edges"},
         {{S("histogram-data"), Demo(), out}, 2, "expected 1 argument"},
         {{S("graph"), Demo(), dir.filePath(S("missing/out.png"))}, 1, "cannot write"},
-    };
-    for (const auto& c : cases) {
-        const Result r = Cli(c.args);
-        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.err)))
-            << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-    }
+    });
     EXPECT_EQ(ReadAll(out), QByteArray("before"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{S("out.png")});
 

@@ -42,7 +42,7 @@ TEST(CliInfo, DemoRecording) {
 }
 
 TEST(CliInfo, SamplesAndTheSmallFixtures) {
-    Result r = Cli({QStringLiteral("info"), Data("spec_example.txt"), QStringLiteral("--samples")});
+    Result r = Cli({QStringLiteral("info"), Data("header_example.txt"), QStringLiteral("--samples")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QJsonObject d = r.json();
     EXPECT_EQ(d[QStringLiteral("SampleCount")].toInt(), 4);  // a day earlier ends the reading
@@ -74,11 +74,7 @@ TEST(CliInfo, SamplesAndTheSmallFixtures) {
 TEST(Cli, RefusedInputAndWrongUsage) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.txt"));
-    const struct {
-        QStringList args;
-        int code;
-        const char* err;  // a piece of the message on standard error
-    } cases[] = {
+    ExpectRefused({
         {{QStringLiteral("info"), Data("not_a_log.txt")}, 1, "Invalid file"},
         {{QStringLiteral("info"), Data("not_a_log.txt"), QStringLiteral("--lang"), QStringLiteral("de")}, 1, "Ungültige Datei"},
         {{QStringLiteral("info"), Data("bad_date.txt")}, 1, "\"5.\" is an invalid integer\n2\n5.3.2012 14:22:53,3;1;2"},
@@ -94,14 +90,7 @@ TEST(Cli, RefusedInputAndWrongUsage) {
         {{QStringLiteral("save"), Demo()}, 2, "expected 2 argument"},
         {{QStringLiteral("save"), Data("bad_date.txt"), out}, 1, "invalid integer"},
         {{QStringLiteral("save"), Demo(), dir.filePath(QStringLiteral("x.krd"))}, 1, ".KRD"},
-    };
-    for (const auto& c : cases) {
-        const Result r = Cli(c.args);
-        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.err)))
-            << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-    }
+    });
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());  // no output was started
     EXPECT_EQ(Cli({QStringLiteral("info"), QStringLiteral("--help")}).code, 0);
 }

@@ -1,5 +1,7 @@
 #include "app/inputform.h"
 
+#include "app/dialogbuttons.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,19 +22,10 @@ TInputForm::TInputForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BitBtn2 = new QPushButton(QStringLiteral("&Ok"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setDefault(true);
-    BitBtn1 = new QPushButton(QStringLiteral("Abbrechen"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn1);
-    layout->addLayout(buttons);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelRow row = AddOkCancelRow(this, layout, QStringLiteral("&Ok"), QStringLiteral("BitBtn2"),
+                                           QStringLiteral("Abbrechen"), QStringLiteral("BitBtn1"));
+    BitBtn2 = row.ok;
+    BitBtn1 = row.cancel;
 
     Edit1->setFocus();
     resize(297, 75);

@@ -1,5 +1,7 @@
 #include "viewer/flkritform.h"
 
+#include "app/dialogbuttons.h"
+
 #include "text/messages.h"
 
 #include <QButtonGroup>
@@ -70,24 +72,15 @@ TFlKritForm::TFlKritForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     grid->addWidget(AlleBox);
     layout->addWidget(panel2);
 
-    auto* panel1 = new QHBoxLayout;
-    panel1->addStretch(1);
-    OKBtn = new QPushButton(Msg(83), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(Msg(84), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    panel1->addWidget(OKBtn);
-    panel1->addWidget(CancelBtn);
-    layout->addLayout(panel1);
+    const OkCancelRow panel1 = AddOkCancelRow(this, layout, Msg(83), QStringLiteral("OKBtn"), Msg(84),
+                                              QStringLiteral("CancelBtn"));
+    OKBtn = panel1.ok;
+    CancelBtn = panel1.cancel;
 
     connect(KritButtons, &QButtonGroup::idClicked, this, &TFlKritForm::KritClick);
     connect(Wert, &QDoubleSpinBox::valueChanged, this, &TFlKritForm::WertChange);
     connect(AlleBox, &QCheckBox::toggled, this, [this](bool on) { m_logic.SetAllChannels(on); });
     connect(Vorgabe, &QPushButton::clicked, this, &TFlKritForm::VorgabeClick);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFlKritForm::SyncWidgets() {

@@ -1,5 +1,7 @@
 #include "viewer/vonbisform.h"
 
+#include "app/dialogbuttons.h"
+
 #include "model/datetime.h"
 #include "model/timerange.h"
 #include "text/messages.h"
@@ -43,19 +45,10 @@ TvonbisF::TvonbisF(QWidget* owner) : QDialog(owner) {
     bisEdit = MaskedField(bisGroup, "bisEdit");
     layout->addWidget(bisGroup);
 
-    auto* panel5 = new QHBoxLayout;
-    panel5->addStretch(1);
-    BitBtn2 = new QPushButton(QStringLiteral("&Ok"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setDefault(true);
-    BitBtn1 = new QPushButton(QStringLiteral("Abbrechen"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    panel5->addWidget(BitBtn2);
-    panel5->addWidget(BitBtn1);
-    layout->addLayout(panel5);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelRow panel5 = AddOkCancelRow(this, layout, QStringLiteral("&Ok"), QStringLiteral("BitBtn2"),
+                                              QStringLiteral("Abbrechen"), QStringLiteral("BitBtn1"));
+    BitBtn2 = panel5.ok;
+    BitBtn1 = panel5.cancel;
 
     const TDateTime now = NowDateTime();
     SetFrom(now);
