@@ -36,8 +36,7 @@ int RunGraph(const QStringList& args, Io& io) {
     QString error;
     const QImage img = RenderGraphImage(rec, width, height, opt, &error);
     if (!error.isEmpty()) {
-        error.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        io.err << error << "\n";
+        PrintError(io, error);
         return ExitFailed;
     }
     return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;

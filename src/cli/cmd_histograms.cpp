@@ -21,9 +21,7 @@ int RunHistograms(const QStringList& args, Io& io) {
     try {
         img = RenderHistograms(rec, width);
     } catch (const KavError& e) {
-        QString m = e.message();
-        m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        io.err << m << "\n";
+        PrintError(io, e.message());
         return ExitFailed;
     }
     if (img.isNull()) {

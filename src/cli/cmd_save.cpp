@@ -24,7 +24,7 @@ int RunSave(const QStringList& args, Io& io) {
             return ExitFailed;
         }
     } catch (const KavError& e) {
-        io.err << e.message() << "\n";
+        PrintError(io, e.message());
     }
     return ExitFailed;
 }

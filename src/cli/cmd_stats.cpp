@@ -1,7 +1,6 @@
 // kavsoft-cli stats: the statistics the viewer shows for a view of a log.
 #include "recordingcli.h"
 
-#include "model/viewstats.h"
 
 #include <QJsonArray>
 
@@ -40,14 +39,7 @@ int RunStats(const QStringList& args, Io& io) {
         if (setKind) ch->StatParams.Kind = TFlankenSchwellenArt(kind);
         if (setThreshold) ch->StatParams.Threshold = threshold;
     }
-    try {
-        makestats(rec, p.isSet(QStringLiteral("all")), width);
-    } catch (const KavError& e) {
-        QString m = e.message();
-        m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        io.err << m << "\n";
-        return ExitFailed;
-    }
+    if (!UpdateViewStats(rec, p.isSet(QStringLiteral("all")), width, io)) return ExitFailed;
 
     QJsonArray channels;
     for (const auto& ch : rec.Channels) {

@@ -26,9 +26,7 @@ bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io) {
             return false;
         }
     } catch (const KavError& e) {
-        QString m = e.message();
-        m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        io.err << m << "\n";
+        PrintError(io, e.message());
     }
     return false;
 }
@@ -107,14 +105,17 @@ bool ApplyGraphStateOptions(const QCommandLineParser& p, TRecording& rec, Io& io
     return true;
 }
 
+void PrintError(Io& io, QString message) {
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    io.err << message << "\n";
+}
+
 bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io) {
     try {
         makestats(rec, allChannels, width);
         return true;
     } catch (const KavError& e) {
-        QString m = e.message();
-        m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        io.err << m << "\n";
+        PrintError(io, e.message());
         return false;
     }
 }
