@@ -3,11 +3,13 @@
 #include "model/kavtypes.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 using namespace kav;
 
@@ -23,6 +25,48 @@ EnvGetter Env(std::map<std::string, QString> vars) {
         auto it = vars.find(name);
         return it == vars.end() ? QString() : it->second;
     };
+}
+
+bool IsPlaceholder(const QString& cell) { return cell == u"fr" || cell == u"es" || cell == u"it"; }
+
+// The only cells of the German, French and Spanish columns that stay untranslated on purpose.
+bool KeptPlaceholder(int row, int column) {
+    if (column == LangGerman) return false;
+    if (row == 132 || row == 181 || row == 274 || (row >= 306 && row <= 309)) return true;
+    return row == 237 && column == LangSpanish;
+}
+
+// What a translation must carry over from the English text: format markers (%0, %s, %0:...),
+// accelerator ampersands, line breaks and blanks at both ends.
+struct Shape {
+    QStringList markers;
+    qsizetype ampersands = 0;
+    qsizetype lineBreaks = 0;
+    QString lead, trail;
+    bool operator==(const Shape&) const = default;
+};
+
+Shape ShapeOf(const QString& text) {
+    static const QRegularExpression marker(QStringLiteral("%(\\d+(:[\\w.]*)?|[A-Za-z%])"));
+    static const QRegularExpression lead(QStringLiteral("^\\s*"));
+    static const QRegularExpression trail(QStringLiteral("\\s*$"));
+    Shape s;
+    for (const auto& m : marker.globalMatch(text)) s.markers << m.captured();
+    s.markers.sort();
+    s.ampersands = text.count(u'&');
+    s.lineBreaks = text.count(u'\n');
+    s.lead = lead.match(text).captured();
+    s.trail = trail.match(text).captured();
+    return s;
+}
+
+std::string Describe(const Shape& s) {
+    return QStringLiteral("markers [%1] &x%2 breaks %3 lead '%4' trail '%5'")
+        .arg(s.markers.join(u' '))
+        .arg(s.ampersands)
+        .arg(s.lineBreaks)
+        .arg(s.lead, s.trail)
+        .toStdString();
 }
 
 }  // namespace
@@ -59,6 +103,24 @@ TEST(Messages, EmptyRowsAndCompleteGermanColumn) {
     }
     EXPECT_EQ(MessageCell(132, LangFrench), QStringLiteral("fr"));
     EXPECT_EQ(MessageCell(132, LangItalian), QStringLiteral("it"));
+}
+
+TEST(Messages, TranslationsCompleteWithTheEnglishMarkers) {
+    for (int row = 0; row < kMessageCount; ++row) {
+        const QString english = MessageCell(row, LangEnglish);
+        for (int col : {LangGerman, LangFrench, LangSpanish}) {
+            const QString cell = MessageCell(row, col);
+            const std::string where = "row " + std::to_string(row) + " column " + std::to_string(col);
+            EXPECT_EQ(IsPlaceholder(cell), KeptPlaceholder(row, col)) << where << ": " << cell.toStdString();
+            if (IsPlaceholder(cell)) continue;
+            EXPECT_EQ(cell.isEmpty(), english.isEmpty()) << where;
+            Shape expected = ShapeOf(english);
+            if (row == 75 && col == LangFrench) expected.trail = QStringLiteral(" ");  // stored so
+            const Shape got = ShapeOf(cell);
+            EXPECT_EQ(got, expected) << where << ": " << cell.toStdString() << "\n  has " << Describe(got)
+                                     << "\n  English " << Describe(expected);
+        }
+    }
 }
 
 TEST(Messages, PlaceholderFallsBackToEnglish) {

@@ -1,6 +1,7 @@
 // The built-in message table: English, French, Spanish and Italian columns.
 // The German column lives in messages_de.inc. Untranslated cells hold the placeholders
-// "fr", "es" and "it", which Msg() replaces by the English text.
+// "fr", "es" and "it", which Msg() replaces by the English text. The placeholders left in the
+// French and Spanish columns are deliberate: those rows show English in these languages.
 #include "text/messages_table.h"
 
 namespace kav::detail {
@@ -623,7 +624,7 @@ const char* const kFrench[kMessageRows] = {
     /* 301 */ "aller à droite",
     /* 302 */ "définir la plage de temps",
     /* 303 */ "changer temporairement la couleur",
-    /* 304 */ "additionner des canaux",
+    /* 304 */ "additionner les canaux",
     /* 305 */ "moyenne des crêtes",
     /* 306 */ "fr",
     /* 307 */ "fr",
