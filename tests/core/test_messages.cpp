@@ -36,36 +36,19 @@ bool KeptPlaceholder(int row, int column) {
     return row == 237 && column == LangSpanish;
 }
 
-// What a translation must carry over from the English text: format markers (%0, %s, %0:...),
-// accelerator ampersands, line breaks and blanks at both ends.
-struct Shape {
-    QStringList markers;
-    qsizetype ampersands = 0;
-    qsizetype lineBreaks = 0;
-    QString lead, trail;
-    bool operator==(const Shape&) const = default;
-};
-
-Shape ShapeOf(const QString& text) {
+// What a translation must carry over from the English text, as readable text: format markers
+// (%0, %s, %0:...), accelerator ampersands, line breaks and blanks at both ends.
+std::string ShapeOf(const QString& text) {
     static const QRegularExpression marker(QStringLiteral("%(\\d+(:[\\w.]*)?|[A-Za-z%])"));
     static const QRegularExpression lead(QStringLiteral("^\\s*"));
     static const QRegularExpression trail(QStringLiteral("\\s*$"));
-    Shape s;
-    for (const auto& m : marker.globalMatch(text)) s.markers << m.captured();
-    s.markers.sort();
-    s.ampersands = text.count(u'&');
-    s.lineBreaks = text.count(u'\n');
-    s.lead = lead.match(text).captured();
-    s.trail = trail.match(text).captured();
-    return s;
-}
-
-std::string Describe(const Shape& s) {
+    QStringList markers;
+    for (const auto& m : marker.globalMatch(text)) markers << m.captured();
+    markers.sort();
+    // One multi-argument arg(): a marker such as "%0" must not be substituted by a later call.
     return QStringLiteral("markers [%1] &x%2 breaks %3 lead '%4' trail '%5'")
-        .arg(s.markers.join(u' '))
-        .arg(s.ampersands)
-        .arg(s.lineBreaks)
-        .arg(s.lead, s.trail)
+        .arg(markers.join(u' '), QString::number(text.count(u'&')), QString::number(text.count(u'\n')),
+             lead.match(text).captured(), trail.match(text).captured())
         .toStdString();
 }
 
@@ -114,11 +97,9 @@ TEST(Messages, TranslationsCompleteWithTheEnglishMarkers) {
             EXPECT_EQ(IsPlaceholder(cell), KeptPlaceholder(row, col)) << where << ": " << cell.toStdString();
             if (IsPlaceholder(cell)) continue;
             EXPECT_EQ(cell.isEmpty(), english.isEmpty()) << where;
-            Shape expected = ShapeOf(english);
-            if (row == 75 && col == LangFrench) expected.trail = QStringLiteral(" ");  // stored so
-            const Shape got = ShapeOf(cell);
-            EXPECT_EQ(got, expected) << where << ": " << cell.toStdString() << "\n  has " << Describe(got)
-                                     << "\n  English " << Describe(expected);
+            // Row 75's French text is stored with a trailing blank the English one lacks.
+            const QString reference = (row == 75 && col == LangFrench) ? english + u' ' : english;
+            EXPECT_EQ(ShapeOf(cell), ShapeOf(reference)) << where << ": " << cell.toStdString();
         }
     }
 }
