@@ -11,8 +11,9 @@
 namespace kav {
 
 QStringList SplitMPLine(const QString& line) {
-    // Unlike the log reader's splitting, a line that begins with the delimiter (after blanks)
-    // always has an empty first field, so the columns never shift.
+    // Not the log reader's splitter: there a ';' after a run of blanks makes no field, here a
+    // line that begins with ';' (blanks before it or not) always has an empty first field, so
+    // that the point columns never shift.
     QStringList out;
     const qsizetype n = line.size();
     auto blank = [&](qsizetype i) { return line.at(i).unicode() <= 32; };

@@ -20,12 +20,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 
 namespace kav {
 namespace {
