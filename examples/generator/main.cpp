@@ -1,7 +1,8 @@
 // kavsoft-gen: writes the demo recording of examples/ (a walk through a flat, its spoken note, its
-// GPS track and two multi-point measurements) and large logs for the benchmarks.
+// GPS track and four multi-point measurements) and large logs for the benchmarks.
 //
-//   kavsoft-gen demo DIR                       demo.txt, 0001.WAV, demo.gpx, demo.4PM, demo.9PM
+//   kavsoft-gen demo DIR                       demo.txt, 0001.WAV, demo.gpx, demo.4PM, demo.6PM,
+//                                              demo.9PM, mixed.9PM
 //   kavsoft-gen log FILE LINES [CHANNELS]      a device log of LINES data lines (default 6 channels)
 //
 // Everything is computed from a fixed seed: the same call writes the same bytes.
@@ -250,12 +251,15 @@ void WriteDemoGpx(const QString& dir) {
 }
 
 // Multi-point measurement: the header names the quantities, one line per measuring point.
-void WriteMultiPoint(const QString& path, int points, std::uint64_t seed) {
+// `mixed` writes a survey whose columns mix units (nT, V/m, mG, the HF analyser's mV), so that
+// the reader's grouping by unit has something to do.
+void WriteMultiPoint(const QString& path, int points, std::uint64_t seed, bool mixed = false) {
     Rng rng(seed);
-    std::string out = "BBBBEU;Punkt;X;Y;Z;3D;E;U;\n";
+    std::string out = mixed ? "BEbUB;Punkt;X;E;3D;HF;Y;\n" : "BBBBEU;Punkt;X;Y;Z;3D;E;U;\n";
+    const int columns = points == 6 ? 2 : 3;
     for (int p = 0; p < points; ++p) {
         // A bed or a desk: the field falls off from one corner (a cable behind the wall).
-        const double gx = double(p % 3) / 2, gy = double(p / 3) / 2;
+        const double gx = double(p % columns) / (columns - 1), gy = double(p / columns) / 2;
         const double near = std::exp(-2.5 * (gx * gx + gy * gy));
         const double bx = 40 + 260 * near + 5 * rng.Normal(), by = 35 + 180 * near + 5 * rng.Normal();
         const double bz = 20 + 120 * near + 4 * rng.Normal();
@@ -267,7 +271,13 @@ void WriteMultiPoint(const QString& path, int points, std::uint64_t seed) {
         out += ';';
         out += DeviceTime(DemoStart() + (1900 + 20.0 * p) / 86400.0).substr(11);
         out += ';';
-        for (double v : {bx, by, bz, b3, e, u}) out += Value(std::fabs(v)) + ';';
+        if (mixed) {
+            // The HF analyser's DC output, in mV: a transmitter seen through the window.
+            const double hf = 40 + 260 * std::exp(-1.5 * ((1 - gx) * (1 - gx) + gy * gy)) + 6 * rng.Normal();
+            for (double v : {bx, e, b3 / 100, hf, by}) out += Value(std::fabs(v)) + ';';
+        } else {
+            for (double v : {bx, by, bz, b3, e, u}) out += Value(std::fabs(v)) + ';';
+        }
         out += '\n';
     }
     WriteAll(path, QByteArray::fromStdString(out));
@@ -280,6 +290,8 @@ int Demo(const QString& dir) {
     WriteDemoGpx(dir);
     WriteMultiPoint(dir + QStringLiteral("/demo.4PM"), 4, 44);
     WriteMultiPoint(dir + QStringLiteral("/demo.9PM"), 9, 99);
+    WriteMultiPoint(dir + QStringLiteral("/demo.6PM"), 6, 66);
+    WriteMultiPoint(dir + QStringLiteral("/mixed.9PM"), 9, 999, true);
     return 0;
 }
 

@@ -19,7 +19,7 @@ bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io) {
         case LoadOutcome::Loaded: return true;
         case LoadOutcome::InvalidFile: io.err << r.message << "\n"; return false;
         case LoadOutcome::MultiPoint:
-            io.err << path << ": a multi-point file (use mp-info or mp-chart)\n";
+            io.err << path << ": a multi-point file; read it with 'kavsoft-cli mp-info' or draw it with 'kavsoft-cli mp-chart'\n";
             return false;
         case LoadOutcome::Document:
             io.err << path << ": a .KRD document holds no recording\n";

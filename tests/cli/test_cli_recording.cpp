@@ -79,7 +79,7 @@ TEST(Cli, RefusedInputAndWrongUsage) {
         {{QStringLiteral("info"), Data("not_a_log.txt"), QStringLiteral("--lang"), QStringLiteral("de")}, 1, "Ungültige Datei"},
         {{QStringLiteral("info"), Data("bad_date.txt")}, 1, "\"5.\" is an invalid integer\n2\n5.3.2012 14:22:53,3;1;2"},
         {{QStringLiteral("info"), Data("missing.txt")}, 1, "Cannot open"},
-        {{QStringLiteral("info"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")}, 1, "multi-point"},
+        {{QStringLiteral("info"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")}, 1, "multi-point file; read it with 'kavsoft-cli mp-info'"},
         {{QStringLiteral("info")}, 2, "expected 1 argument"},
         {{QStringLiteral("info"), Demo(), QStringLiteral("--bogus")}, 2, "bogus"},
         {{QStringLiteral("stats"), Demo(), QStringLiteral("--width"), QStringLiteral("abc")}, 2, "not a whole number"},

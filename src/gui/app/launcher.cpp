@@ -3,6 +3,7 @@
 #include "app/prompts.h"
 #include "config/expertmode.h"
 #include "io/logreader.h"
+#include "multipoint/qumampform.h"
 #include "splash.h"
 #include "text/messages.h"
 #include "viewer/qumaform.h"
@@ -152,7 +153,7 @@ StartRoute TKAVsoftF::startx(int mode) {
 
 StartRoute TKAVsoftF::OpenChosenFile(const QString& name) {
     if (IsMultiPointName(name)) {
-        qInfo("multi-point window not available yet: %s", qUtf8Printable(name));
+        TQumaMPForm::OpenFileWindow(name);  // a new window per file, freed when closed
         return StartRoute::MultiPoint;
     }
     TQUMAForm& viewer = Viewer();

@@ -4,6 +4,7 @@
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "io/wavefile.h"
+#include "multipoint/qumampform.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
@@ -155,7 +156,7 @@ void TQUMAForm::LoadFile(const QString& name) {
     }
     switch (result.outcome) {
     case LoadOutcome::InvalidFile: Prompts().ShowMessage(this, result.message); break;
-    case LoadOutcome::MultiPoint: qInfo("multi-point window not available yet: %s", qUtf8Printable(name)); break;
+    case LoadOutcome::MultiPoint: TQumaMPForm::ShowFileModal(name, this); break;
     case LoadOutcome::Document: break;  // the document reader reads nothing
     case LoadOutcome::Loaded:
         A_Save->setEnabled(true);

@@ -1,0 +1,131 @@
+// kavsoft-cli mp-info and mp-chart: multi-point measurements read and drawn as the multi-point
+// window reads and copies them.
+#include "mpcli.h"
+#include "recordingcli.h"
+
+#include "mpchart.h"
+#include "multipoint/mpfile.h"
+
+#include <QJsonArray>
+
+namespace kav::cli {
+namespace {
+
+// Reads path as the window does; on failure prints the window's message and returns false.
+bool ReadForCommand(const QString& path, MPReadResult& r, Io& io) {
+    r = ReadMPFile(path);
+    if (!r.handled) {
+        io.err << path << ": not a multi-point file (its extension needs \"PM\" after one character, as in .4PM)\n";
+        return false;
+    }
+    if (!r.error.isEmpty()) {
+        PrintError(io, r.error);
+        return false;
+    }
+    return true;
+}
+
+int RunMPInfo(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    if (!ParseOrHelp(p, args, MPInfoCommand(), io)) return ExitOk;
+    const QString path = Positionals(p, 1, MPInfoCommand()).at(0);
+    MPReadResult r;
+    if (!ReadForCommand(path, r, io)) return ExitFailed;
+
+    QJsonArray sets;
+    for (const auto& ds : r.dataSets) {
+        QJsonArray points, limits;
+        for (int i = 0; i < kMPMaxPoints; ++i) points.append(JsonNumber(ds->Point(i)));
+        for (int k = 1; k <= 3; ++k) limits.append(JsonNumber(ds->Limit(k)));
+        sets.append(QJsonObject{{QStringLiteral("Name"), ds->Name},
+                                {QStringLiteral("UnitCode"), QString(QChar::fromLatin1(ds->UnitCode))},
+                                {QStringLiteral("PointCount"), ds->PointCount},
+                                {QStringLiteral("Points"), points},
+                                {QStringLiteral("Limits"), limits},
+                                {QStringLiteral("RelativeMode"), ds->GetRelativeMode()}});
+    }
+    PrintJson(io, QJsonObject{{QStringLiteral("Caption"), r.caption}, {QStringLiteral("DataSets"), sets}});
+    return ExitOk;
+}
+
+int RunMPChart(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    p.addOption(QCommandLineOption(QStringLiteral("mode"), QStringLiteral("relative mode of a data set"), QStringLiteral("I=M")));
+    p.addOption(QCommandLineOption(QStringLiteral("single"), QStringLiteral("one data set's chart"), QStringLiteral("K")));
+    if (!ParseOrHelp(p, args, MPChartCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 2, MPChartCommand());
+    if (!pos[1].endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        throw UsageError{QStringLiteral("%1: mp-chart writes PNG pictures; name the output *.png").arg(pos[1])};
+
+    // Every option is read before the file, so that wrong usage is told as such.
+    std::vector<std::pair<int, int>> modes;
+    for (const QString& m : p.values(QStringLiteral("mode"))) {
+        const QStringList parts = m.split(u'=');
+        bool okI = false, okM = false;
+        const int i = parts.size() == 2 ? parts[0].trimmed().toInt(&okI) : 0;
+        const int mode = parts.size() == 2 ? parts[1].trimmed().toInt(&okM) : 0;
+        if (!okI || !okM || mode < 0 || mode > 3)
+            throw UsageError{QStringLiteral("--mode '%1': expected I=M with a data set index I and a mode M of 0..3").arg(m)};
+        modes.emplace_back(i, mode);
+    }
+    const bool single = p.isSet(QStringLiteral("single"));
+    const int k = ParseIntOption(p, QStringLiteral("single"), 0);
+
+    MPReadResult r;
+    if (!ReadForCommand(pos[0], r, io)) return ExitFailed;
+    const int count = int(r.dataSets.size());
+    for (const auto& [i, mode] : modes) {
+        if (i < 0 || i >= count) {
+            io.err << QStringLiteral("--mode: no data set %1 (the file has %2)\n").arg(i).arg(count);
+            return ExitFailed;
+        }
+        r.dataSets[std::size_t(i)]->SetRelativeMode(mode);
+    }
+    QImage img;
+    if (single) {
+        if (k < 0 || k >= count) {
+            io.err << QStringLiteral("--single: no data set %1 (the file has %2)\n").arg(k).arg(count);
+            return ExitFailed;
+        }
+        img = RenderMPSingleChart(*r.dataSets[std::size_t(k)]);
+    } else {
+        img = RenderMPCopyAll(r.dataSets);
+        if (img.isNull()) {
+            io.err << (count ? QStringLiteral("%1 charts make a picture too large to write\n").arg(count)
+                             : QStringLiteral("the file has no data sets: nothing to draw\n"));
+            return ExitFailed;
+        }
+    }
+    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+}
+
+}  // namespace
+
+const Command& MPInfoCommand() {
+    static const Command c{
+        "mp-info", "FILE   the data sets of a multi-point measurement as JSON",
+        "Usage: kavsoft-cli mp-info FILE\n"
+        "Reads the multi-point measurement FILE (.4PM, .6PM, .9PM, ...) as the multi-point window does\n"
+        "and prints its caption and data sets: { \"Caption\", \"DataSets\": [ { \"Name\", \"UnitCode\",\n"
+        "\"PointCount\", \"Points\" (10 numbers), \"Limits\" (3 numbers), \"RelativeMode\" } ] }.\n"
+        "Exit status: 0 success, 1 the file was refused (its message is printed), 2 wrong usage.\n",
+        RunMPInfo};
+    return c;
+}
+
+const Command& MPChartCommand() {
+    static const Command c{
+        "mp-chart", "FILE OUT.png [--mode I=M ...] [--single K]   the charts of a multi-point measurement",
+        "Usage: kavsoft-cli mp-chart FILE OUT.png [--mode I=M]... [--single K]\n"
+        "Reads the multi-point measurement FILE and writes the picture of the multi-point window's\n"
+        "Copy all (every chart, 500 x 500 each, in round(sqrt(count)) columns) as PNG to OUT.png.\n"
+        "  --mode I=M   relative mode M of data set I first: 0 absolute, 1 relative to the average,\n"
+        "               2 to the maximum, 3 to the minimum; may be repeated\n"
+        "  --single K   the Copy single chart picture of data set K instead (500 x 500)\n"
+        "Exit status: 0 success, 1 the file was refused, there is no such data set or the picture\n"
+        "could not be written, 2 wrong usage.\n",
+        RunMPChart};
+    return c;
+}
+
+}  // namespace kav::cli

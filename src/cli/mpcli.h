@@ -1,0 +1,11 @@
+#pragma once
+// The multi-point commands of kavsoft-cli.
+
+#include "cli.h"
+
+namespace kav::cli {
+
+const Command& MPInfoCommand();
+const Command& MPChartCommand();
+
+}  // namespace kav::cli

@@ -1,0 +1,345 @@
+#include "mpchart.h"
+
+#include "multipoint/mptiles.h"
+#include "paintutil.h"
+#include "rendercolor.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPen>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace kav {
+namespace {
+
+using paint::RoundPx;
+
+class TMPChartImage : public TMPChartCache {
+public:
+    QImage image;
+};
+
+constexpr std::array<TColorRGB, 8> kAnchors = {RGB(0, 127, 0),   RGB(0, 255, 0),   RGB(170, 255, 0), RGB(255, 255, 0),
+                                               RGB(255, 213, 0), RGB(255, 0, 0),   RGB(255, 0, 127), RGB(127, 0, 255)};
+constexpr TColorRGB kNoValueColor = RGB(192, 192, 192);
+
+int Channel(double a, double b, double f) {
+    const double c = std::nearbyint((1 - f) * a + f * b);
+    return c < 0 ? 0 : c > 255 ? 255 : int(c);
+}
+
+// The scale of one data set, worked out once per chart rather than once per pixel.
+class ColorScale {
+public:
+    explicit ColorScale(const TMPDataSet& ds) {
+        const double l1 = ds.Limit(1), l2 = ds.Limit(2), l3 = ds.Limit(3);
+        const double t0 = l1 / 2;
+        m_th = {t0, std::sqrt(t0 * l1), l1, std::sqrt(l1 * l2), l2, std::sqrt(l2 * l3), l3, l3 * l3 / l2};
+    }
+
+    TColorRGB operator()(double v) const {
+        const double a = std::fabs(v);
+        if (std::isnan(a)) return kNoValueColor;
+        if (a < m_th[0]) return kAnchors[0];
+        // Comparisons with a NaN threshold (limits that make no scale) fall through to the top.
+        for (std::size_t k = 0; k + 1 < m_th.size(); ++k)
+            if (a < m_th[k + 1]) return Blend(k, a);
+        return kAnchors[7];
+    }
+
+private:
+    TColorRGB Blend(std::size_t k, double v) const {
+        const double lo = m_th[k], hi = m_th[k + 1];
+        double f = 0;
+        if (!(lo < 0.001) && !(std::fabs(hi / lo) < 0.001) && v > lo) {
+            f = v >= hi ? 1.0 : std::log(v / lo) / std::log(hi / lo);
+            if (!(f > 0)) f = 0;  // also NaN from overflowing ratios
+            if (f > 1) f = 1;
+        }
+        const TColorRGB a = kAnchors[k], b = kAnchors[k + 1];
+        return RGB(Channel(RedOf(a), RedOf(b), f), Channel(GreenOf(a), GreenOf(b), f), Channel(BlueOf(a), BlueOf(b), f));
+    }
+
+    std::array<double, 8> m_th{};
+};
+
+// Writes pixels straight into the bitmap's scan lines; points outside it are skipped.
+class PixelWriter {
+public:
+    PixelWriter(QImage& img, const ColorScale& scale)
+        : m_bits(img.bits()), m_stride(img.bytesPerLine()), m_w(img.width()), m_h(img.height()), m_scale(scale) {}
+
+    QRgb* Row(int y) const { return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride); }
+    bool RowInside(int y) const { return y >= 0 && y < m_h; }
+    int Width() const { return m_w; }
+
+    // Neighbouring pixels often carry the same value: the colour is kept for it.
+    QRgb Color(double v) {
+        if (!(v == m_lastValue)) {
+            m_lastValue = v;
+            const TColorRGB c = m_scale(v);
+            m_lastColor = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+        }
+        return m_lastColor;
+    }
+
+private:
+    uchar* m_bits;
+    qsizetype m_stride;
+    int m_w, m_h;
+    const ColorScale& m_scale;
+    double m_lastValue = std::numeric_limits<double>::quiet_NaN();
+    QRgb m_lastColor = 0;
+};
+
+// The right triangle with the corner (cx, cy) and legs dx, dy (either sign), the value vc at the
+// corner, vx at the end of the horizontal leg and vy at the end of the vertical one.
+void FillTriangle(PixelWriter& w, int cx, int cy, int dx, int dy, double vc, double vx, double vy) {
+    if (dx == 0 || dy == 0) return;
+    const int adx = std::abs(dx), ady = std::abs(dy);
+    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    const double stepX = (vx - vc) / adx, stepY = (vy - vc) / ady;
+    for (int j = 0; j <= ady; ++j) {
+        const int y = cy + sy * j;
+        if (!w.RowInside(y)) continue;
+        QRgb* row = w.Row(y);
+        const int iMax = RoundPx((1.0 - double(j) / ady) * adx);
+        const double rowStart = vc + j * stepY;
+        for (int i = 0; i <= iMax; ++i) {
+            const int x = cx + sx * i;
+            if (x >= 0 && x < w.Width()) row[x] = w.Color(rowStart + i * stepX);
+        }
+    }
+}
+
+// The w x h cell at (x0, y0), bilinear between its corner values.
+void FillCell(PixelWriter& w, int x0, int y0, int cw, int ch, double tl, double tr, double bl, double br) {
+    if (cw <= 0 || ch <= 0) return;
+    for (int r = 0; r < ch; ++r) {
+        const int y = y0 + r;
+        if (!w.RowInside(y)) continue;
+        QRgb* row = w.Row(y);
+        const double fy = double(r) / ch;
+        const double left = tl + fy * (bl - tl), right = tr + fy * (br - tr);
+        const double step = (right - left) / cw;
+        const int from = std::max(0, -x0), to = std::min(cw, w.Width() - x0);
+        for (int c = from; c < to; ++c) row[x0 + c] = w.Color(left + c * step);
+    }
+}
+
+struct PlotArea {
+    int L, T, R, B;
+    int Width() const { return R - L; }
+    int Height() const { return B - T; }
+};
+
+struct ChartPoint {
+    int x, y;
+    double v;
+};
+
+void Line(QPainter& p, int x1, int y1, int x2, int y2) { p.drawLine(x1, y1, x2, y2); }
+
+void Pictogram4(QPainter& p, const PlotArea& a) {
+    const int wp = a.Width(), hp = a.Height();
+    const int third = hp / 3, twoThirds = 2 * third;
+    p.setPen(QPen(QColor(144, 112, 0), wp / 20));
+    Line(p, a.R, a.T + third, a.R, a.B);
+    Line(p, a.L, a.T + twoThirds, a.R, a.T + twoThirds);
+    Line(p, a.L, a.T + twoThirds, a.L, a.B);
+    const int s = wp / 20, b = hp / 30;
+    p.setPen(QPen(Qt::black, wp / 50));
+    Line(p, a.R - s, a.T + b, a.R - s, a.T + twoThirds - b);
+    Line(p, a.L - s, a.T + twoThirds - b, a.R - s, a.T + twoThirds - b);
+    Line(p, a.L - s, a.T + twoThirds - b, a.L - 2 * s, a.B - b);
+    Line(p, a.R - s, a.T + 2 * b, a.R - 4 * s, a.T + third - b);
+    Line(p, a.R - 4 * s, a.T + third - b, a.L + 2 * s, a.T + third - b);
+    p.drawEllipse(QPoint(a.R - s, a.T + b), b, b);
+}
+
+void Pictogram6(QPainter& p, const PlotArea& a, int xr) {
+    const int wp = a.Width();
+    const int u = RoundPx(wp / 70.0 * 10);
+    const int xc = xr + (3 * u) / 2;
+    p.setPen(QPen(QColor(144, 112, 0), wp / 20));
+    Line(p, xc, a.B - 10 * u, xc, a.B);
+    Line(p, xc, a.B - 4 * u, xc - 5 * u, a.B - 4 * u);
+    Line(p, xc - 5 * u, a.B - 4 * u, xc - 5 * u, a.B);
+}
+
+// Fills the plan of the data set's layout and returns its points (none for other counts).
+std::vector<ChartPoint> FillLayout(QImage& img, QPainter& p, const TMPDataSet& ds, const PlotArea& a,
+                                   const ColorScale& scale) {
+    std::vector<ChartPoint> pts;
+    auto v = [&ds](int i) { return ds.RelativeValue(i); };
+    PixelWriter w(img, scale);
+    switch (ds.PointCount) {
+    case 9: {
+        const int xm = RoundPx((a.L + a.R) / 2.0), ym = RoundPx((a.T + a.B) / 2.0);
+        const int xs[3] = {a.L, xm, a.R}, ys[3] = {a.T, ym, a.B};
+        for (int k = 0; k < 9; ++k) pts.push_back({xs[k % 3], ys[k / 3], v(k)});
+        for (int cy = 0; cy < 2; ++cy)
+            for (int cx = 0; cx < 2; ++cx) {
+                const int k = 3 * cy + cx;
+                FillCell(w, xs[cx], ys[cy], xs[cx + 1] - xs[cx], ys[cy + 1] - ys[cy], v(k), v(k + 1), v(k + 3), v(k + 4));
+            }
+        break;
+    }
+    case 4: {
+        const int y13 = a.T + RoundPx(a.Height() / 3.0), y23 = a.T + RoundPx(2.0 * a.Height() / 3.0);
+        pts = {{a.R, a.T, v(0)}, {a.L, y13, v(1)}, {a.R, y23, v(2)}, {a.L, a.B, v(3)}};
+        const double m0 = (v(0) + v(1) + v(2)) / 3, m1 = (v(1) + v(2) + v(3)) / 3;
+        FillTriangle(w, a.R, y13, a.L - a.R, a.T - y13, m0, v(1), v(0));
+        FillTriangle(w, a.L, y13, a.R - a.L, y23 - y13, v(1), m0, m1);
+        FillTriangle(w, a.R, y23, a.L - a.R, y13 - y23, v(2), m1, m0);
+        FillTriangle(w, a.L, y23, a.R - a.L, a.B - y23, m1, v(2), v(3));
+        Pictogram4(p, a);
+        break;
+    }
+    case 6: {
+        const int xl = a.L + RoundPx(0.15 * a.Width()), xr = a.L + RoundPx(0.85 * a.Width());
+        const int y1 = a.T + RoundPx(0.393 * a.Height()), y2 = a.T + RoundPx(0.607 * a.Height());
+        pts = {{xr, a.T, v(0)}, {xr, y1, v(1)}, {xr, y2, v(2)}, {xl, y1, v(3)}, {xl, y2, v(4)}, {xl, a.B, v(5)}};
+        FillTriangle(w, xr, y1, xl - xr, a.T - y1, v(1), v(3), v(0));
+        FillCell(w, xl, y1, xr - xl, y2 - y1, v(3), v(1), v(4), v(2));
+        FillTriangle(w, xl, y2, xr - xl, a.B - y2, v(4), v(2), v(5));
+        Pictogram6(p, a, xr);
+        break;
+    }
+    default: break;
+    }
+    return pts;
+}
+
+void DrawLegend(QImage& img, QPainter& p, const TMPDataSet& ds, const ColorScale& scale, int xl, int xr, int ty, int by) {
+    const double l1 = ds.Limit(1), l2 = ds.Limit(2), l3 = ds.Limit(3);
+    const double bands[5] = {l3 * l3 / l2, l3, l2, l1, l1 / 10};
+    const int q = (by - ty) / 4;
+    PixelWriter w(img, scale);
+    for (int k = 0; k < 4; ++k) {
+        const int top = ty + k * q;
+        // Two triangles that together make the band; the value only changes downwards.
+        FillTriangle(w, xl, top, xr - xl, q, bands[k], bands[k], bands[k + 1]);
+        FillTriangle(w, xr, top + q, xl - xr, -q, bands[k + 1], bands[k + 1], bands[k]);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+    const int th = p.fontMetrics().height();
+    const double labels[3] = {l3, l2, l1};
+    for (int k = 0; k < 3; ++k) {
+        const QString s = FormatPointValue(labels[k]);
+        const int y = ty + (k + 1) * q;
+        p.drawText(QRect(xr - paint::TextWidth(p, s), y - th / 2, paint::TextWidth(p, s), th),
+                   Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, s);
+    }
+    p.setBrush(Qt::white);
+}
+
+QImage RenderChart(const TMPDataSet& ds, int W, int H) {
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const ColorScale scale(ds);
+    QPainter p(&img);
+    p.setBrush(Qt::white);
+    const QFont defaultFont = p.font();
+    QFont big = defaultFont;
+    big.setPointSizeF(std::max(20.0, 2 * defaultFont.pointSizeF()));
+    p.setFont(big);
+    const int hh = p.fontMetrics().height() / 2;  // of "0000": the font's line height
+    const PlotArea a{RoundPx(0.25 * W), hh, RoundPx(0.75 * W), H - hh};
+
+    const std::vector<ChartPoint> pts = FillLayout(img, p, ds, a, scale);
+    p.setPen(Qt::black);
+    const QFontMetrics fm = p.fontMetrics();
+    for (const ChartPoint& pt : pts) {
+        const QString s = FormatPointValue(pt.v);
+        const int tw = fm.horizontalAdvance(s), th = fm.height();
+        const QRect box(pt.x - tw / 2, pt.y - th / 2, tw, th);
+        p.fillRect(box, Qt::white);
+        p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, s);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setFont(defaultFont);
+    DrawLegend(img, p, ds, scale, W - paint::TextWidth(p, QStringLiteral("0000")), W, a.T, a.B);
+    return img;
+}
+
+QImage GreyBitmap(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    if (!img.isNull()) img.fill(ToQColor(kMPCopyBackground));
+    return img;
+}
+
+QFont CopyFont(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(kMPCopyFontPixels);
+    return f;
+}
+
+}  // namespace
+
+TColorRGB LevelColor(double v, const TMPDataSet& ds) { return ColorScale(ds)(v); }
+
+bool DrawChart(TMPDataSet& ds, QPainter& p, const QRect& r) {
+    if (r.width() <= 0 || r.height() <= 0) return false;
+    auto* cache = dynamic_cast<TMPChartImage*>(ds.ChartCache());
+    bool rendered = false;
+    if (!cache || cache->image.size() != r.size()) {
+        auto fresh = std::make_unique<TMPChartImage>();
+        fresh->image = RenderChart(ds, r.width(), r.height());
+        cache = fresh.get();
+        ds.SetChartCache(std::move(fresh));
+        rendered = true;
+    }
+    p.drawImage(r.topLeft(), cache->image);
+    return rendered;
+}
+
+QImage RenderMPSingleChart(TMPDataSet& ds) {
+    QImage img = GreyBitmap(kMPCopySize, kMPCopySize);
+    QPainter p(&img);
+    p.setFont(CopyFont(p.font()));
+    p.setPen(Qt::black);
+    const int th = p.fontMetrics().height();
+    paint::TextOut(p, 0, 0, ds.Name);
+    DrawChart(ds, p, QRect(QPoint(0, th), QPoint(kMPCopySize - 1, kMPCopySize - 1)));
+    return img;
+}
+
+QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets) {
+    const MPCopyGrid grid = MPCopyAllGrid(int(dataSets.size()));
+    if (grid.columns == 0) return {};
+    QFont font;
+    font = CopyFont(font);
+    const int th = QFontMetrics(font).height();
+    const qint64 w = qint64(kMPCopySize) * grid.columns, h = qint64(th + kMPCopySize) * grid.rows;
+    // Beyond some 400 charts the picture would take more memory than a clipboard picture should.
+    if (w * h > 100'000'000LL) return {};
+    QImage img = GreyBitmap(int(w), int(h));
+    if (img.isNull()) return {};
+    QPainter p(&img);
+    p.setFont(font);
+    for (std::size_t k = 0; k < dataSets.size(); ++k) {
+        TMPDataSet* ds = dataSets[k];
+        if (!ds) continue;
+        const int x = kMPCopySize * int(k % std::size_t(grid.columns));
+        const int y = (th + kMPCopySize) * int(k / std::size_t(grid.columns));
+        p.setPen(Qt::black);
+        paint::TextOut(p, x, y, ds->Name);
+        DrawChart(*ds, p, QRect(x, y + th, kMPCopySize, kMPCopySize));
+    }
+    return img;
+}
+
+QImage RenderMPCopyAll(const TMPDataSetList& dataSets) {
+    std::vector<TMPDataSet*> list;
+    list.reserve(dataSets.size());
+    for (const auto& ds : dataSets) list.push_back(ds.get());
+    return RenderMPCopyAll(list);
+}
+
+}  // namespace kav

@@ -1,0 +1,39 @@
+#pragma once
+// The charts of a multi-point measurement: a plan of the measuring points coloured by the
+// values between them, the value at each point and a colour legend. Each data set keeps its
+// rendered chart and later draws only copy it.
+
+#include "model/kavtypes.h"
+#include "multipoint/mpdataset.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <vector>
+
+namespace kav {
+
+// The colour of a value on the data set's scale (only the magnitude counts): eight thresholds
+// from the three limits, blended logarithmically between them. A NaN has no place on the
+// scale and gets light grey.
+TColorRGB LevelColor(double v, const TMPDataSet& ds);
+
+// Draws the data set's chart with its top-left corner at r's and r's size. Renders into the
+// data set's chart cache first when there is none or its size differs; returns true then.
+bool DrawChart(TMPDataSet& ds, QPainter& p, const QRect& r);
+
+// The clipboard pictures of the multi-point window.
+constexpr int kMPCopySize = 500;
+constexpr int kMPCopyFontPixels = 20;
+constexpr TColorRGB kMPCopyBackground = RGB(224, 224, 224);
+
+// "Copy single chart": 500 x 500 on light grey, the name at the top, the chart below it.
+QImage RenderMPSingleChart(TMPDataSet& ds);
+
+// "Copy all": round(√c) columns of 500 x 500 charts, each below its name, on light grey.
+// A null image for no data sets, or when the picture would be too large to make.
+QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets);
+QImage RenderMPCopyAll(const TMPDataSetList& dataSets);
+
+}  // namespace kav

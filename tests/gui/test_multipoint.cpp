@@ -1,0 +1,217 @@
+#include "guitest.h"
+#include "testutil.h"
+
+#include "app/launcher.h"
+#include "multipoint/mptiles.h"
+#include "multipoint/qumampform.h"
+#include "mpchart.h"
+#include "ops/hfeinheitform.h"
+#include "viewer/qumaform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using kav::TQumaMPForm;
+
+namespace {
+
+QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QString::fromLatin1(name); }
+
+// The multi-point windows that are open now.
+QList<TQumaMPForm*> MPWindows() {
+    QList<TQumaMPForm*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TQumaMPForm*>(w); f && f->isVisible()) out << f;
+    return out;
+}
+
+// n data sets of nine points, as the value table would hand them over.
+std::unique_ptr<TQumaMPForm> WindowOf(int n, int paintWidth, int paintHeight = 500) {
+    kav::TMPDataSetList sets;
+    for (int k = 0; k < n; ++k)
+        sets.push_back(kav::MakeMPDataSet(QStringLiteral("K%1 [nT]").arg(k), 'B', {1, 2, 3, 4, 5, 6, 7, 8, 9.0 + k}));
+    auto f = std::make_unique<TQumaMPForm>(QStringLiteral("Wertetabelle"), std::move(sets));
+    f->show();
+    f->resize(paintWidth + f->ScrollBar->width(), paintHeight + f->menuBar()->height());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->PaintBox->width() == paintWidth; }, 2000));
+    return f;
+}
+
+}  // namespace
+
+TEST(MPWindow, LauncherOpensAWindowPerFileAndCopiesACharts) {
+    kavtest::ScriptedPrompts prompts;
+    kav::TKAVsoftF launcher;
+    EXPECT_EQ(launcher.OpenChosenFile(Example("demo.9PM")), kav::StartRoute::MultiPoint);
+    EXPECT_EQ(launcher.OpenChosenFile(Example("demo.4PM")), kav::StartRoute::MultiPoint);
+    const QList<TQumaMPForm*> windows = MPWindows();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(launcher.ViewerForm(), nullptr);
+    TQumaMPForm* f = windows.first()->windowTitle().endsWith(u"9PM") ? windows.first() : windows.last();
+    EXPECT_EQ(f->windowTitle(), "KAVsee MPM: " + Example("demo.9PM"));
+    ASSERT_EQ(f->DataSets().size(), 6u);
+    EXPECT_EQ(f->DataSets()[0]->PointCount, 9);
+    EXPECT_EQ(f->einzgrkopieren->actions().size(), 6);
+    EXPECT_EQ(f->einzgrkopieren->actions()[2]->text(), f->DataSets()[2]->Name);
+
+    QApplication::clipboard()->clear();
+    f->einzgrkopieren->actions()[2]->trigger();
+    const QImage img = QApplication::clipboard()->image();
+    ASSERT_EQ(img.size(), QSize(500, 500));
+    EXPECT_EQ(img.pixel(499, 0) & 0xFFFFFF, kav::kMPCopyBackground);
+
+    for (TQumaMPForm* w : windows) {
+        QPointer<TQumaMPForm> guard(w);
+        w->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000)) << "closing frees the window";
+    }
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST(MPWindow, FilesThatFailAreToldAndKeepWhatWasRead) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    kav::TKAVsoftF launcher;
+    launcher.OpenChosenFile(dir.filePath("missing.4PM"));
+    launcher.OpenChosenFile(kavtest::WriteFile(dir, "bad.9PM", "B;x\n1;2;3;\n"));
+    launcher.OpenChosenFile(kavtest::WriteFile(dir, "none.9PM", "B;x;\n1;2;3;\n"));
+    EXPECT_TRUE(MPWindows().isEmpty());  // nothing to show
+    launcher.OpenChosenFile(kavtest::WriteFile(dir, "short.9PM", "BB;x;M;N;\nP1;t;5;6;\nP2;t;7\n"));
+    ASSERT_EQ(prompts.messages.size(), 4);
+    EXPECT_TRUE(prompts.messages[0].startsWith("Cannot open")) << prompts.messages[0].toStdString();
+    EXPECT_EQ(prompts.messages[1], "Bad Header B;x");
+    EXPECT_TRUE(prompts.messages[2].contains("no quantities")) << prompts.messages[2].toStdString();
+    EXPECT_TRUE(prompts.messages[3].startsWith("Line 3 has 3 fields")) << prompts.messages[3].toStdString();
+    const QList<TQumaMPForm*> windows = MPWindows();
+    ASSERT_EQ(windows.size(), 1);  // the points read so far, charts with the legend only
+    EXPECT_EQ(windows[0]->DataSets().size(), 2u);
+    EXPECT_EQ(windows[0]->DataSets()[1]->Point(0), 6);
+    windows[0]->close();
+}
+
+TEST(MPWindow, ViewerOpenShowsTheWindowModally) {
+    kavtest::ScriptedPrompts prompts;
+    kav::TQUMAForm viewer;
+    int sets = -1;
+    kavtest::AnswerNextModal([&sets](QWidget* w) {
+        auto* f = qobject_cast<TQumaMPForm*>(w);
+        ASSERT_NE(f, nullptr);
+        sets = int(f->DataSets().size());
+        f->BeendenA->trigger();
+    });
+    viewer.LoadFile(Example("demo.6PM"));
+    EXPECT_EQ(sets, 6);
+    EXPECT_TRUE(MPWindows().isEmpty());
+    EXPECT_EQ(viewer.Recording().SampleCount(), 0);  // the viewer's recording is not touched
+}
+
+TEST(MPWindow, TilesScrollRangeAndHover) {
+    auto f = WindowOf(7, 700);
+    EXPECT_EQ(f->windowTitle(), "Wertetabelle");
+    EXPECT_EQ(f->ScrollMax(), 1400);  // two per row, four rows
+    EXPECT_EQ(f->ScrollBar->maximum(), 1400 - f->PaintBox->height());
+    QTest::mouseMove(f->PaintBox, QPoint(400, 50));
+    EXPECT_EQ(f->HoverIndex(), 1);
+    QTest::mouseMove(f->PaintBox, QPoint(100, 400));
+    EXPECT_EQ(f->HoverIndex(), 2);
+
+    auto narrow = WindowOf(3, 300);
+    EXPECT_EQ(narrow->ScrollMax(), 1050);  // one chart per row
+}
+
+TEST(MPWindow, DragAndWheelScroll) {
+    auto f = WindowOf(9, 700, 400);
+    QTest::mousePress(f->PaintBox, Qt::LeftButton, {}, QPoint(100, 300));
+    QTest::mouseMove(f->PaintBox, QPoint(100, 200));
+    QTest::mouseMove(f->PaintBox, QPoint(100, 100));
+    EXPECT_EQ(f->PendingScroll(), -200);  // gathered until the idle timer applies it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->PendingScroll() == 0; }, 2000));
+    EXPECT_EQ(f->ScrollBar->value(), 200);  // upwards drag: the charts follow the mouse up
+    QTest::mouseRelease(f->PaintBox, Qt::LeftButton, {}, QPoint(100, 100));
+
+    QWheelEvent wheel(QPointF(100, 100), f->PaintBox->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120), Qt::NoButton,
+                      {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f->PaintBox, &wheel);
+    EXPECT_EQ(f->ScrollBar->value(), 80);
+    for (int k = 0; k < 3; ++k) QApplication::sendEvent(f->PaintBox, &wheel);
+    EXPECT_EQ(f->ScrollBar->value(), 0);
+}
+
+TEST(MPWindow, RelativeModesFollowTheHoveredChart) {
+    auto f = WindowOf(3, 700);
+    f->RelativeModeExecute(2);  // nothing under the mouse yet
+    for (const auto& ds : f->DataSets()) EXPECT_EQ(ds->GetRelativeMode(), 0);
+
+    QTest::mouseMove(f->PaintBox, QPoint(400, 50));
+    f->rel_maxA->trigger();
+    EXPECT_EQ(f->DataSets()[1]->GetRelativeMode(), 2);
+    EXPECT_EQ(f->DataSets()[1]->RelativeValue(8), 0);
+    EXPECT_EQ(f->DataSets()[1]->RelativeValue(0), -9);
+    EXPECT_EQ(f->DataSets()[0]->GetRelativeMode(), 0);
+    f->GraphPopupPopup();
+    EXPECT_TRUE(f->rel_maxA->isChecked());
+    EXPECT_FALSE(f->rel_absA->isChecked());
+
+    QTest::mouseMove(f->PaintBox, QPoint(100, 50));
+    f->GraphPopupPopup();
+    EXPECT_TRUE(f->rel_absA->isChecked());
+    EXPECT_FALSE(f->rel_maxA->isChecked());
+
+    // The pop-up's copy takes the chart under the mouse.
+    QApplication::clipboard()->clear();
+    f->einzGrKopierenPU->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(500, 500));
+}
+
+TEST(MPWindow, CopyAllOfFiveChartsIsTwoColumnsByThree) {
+    auto f = WindowOf(5, 700);
+    QApplication::clipboard()->clear();
+    f->GraphenKopierenA->trigger();
+    QFont font;
+    font.setPixelSize(kav::kMPCopyFontPixels);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(1000, 3 * (QFontMetrics(font).height() + 500)));
+}
+
+TEST(MPWindow, HFConversionOfTheVoltageColumns) {
+    kavtest::ScriptedPrompts prompts;
+    auto f = std::make_unique<TQumaMPForm>();
+    ASSERT_TRUE(f->LoadFromFile(Example("mixed.9PM")));
+    EXPECT_TRUE(f->BearbeitenM->actions().contains(f->AHFEinheit));
+    EXPECT_TRUE(f->AHFEinheit->isVisible());
+    const auto hf = std::find_if(f->DataSets().begin(), f->DataSets().end(), [](const auto& d) { return d->UnitCode == 'U'; });
+    ASSERT_NE(hf, f->DataSets().end());
+    const double before = (*hf)->Point(0);
+
+    kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<kav::THFEinheitF*>(w)->BitBtn1->click(); });  // cancel
+    f->AHFEinheit->trigger();
+    EXPECT_EQ((*hf)->UnitCode, 'U');
+
+    kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<kav::THFEinheitF*>(w)->BitBtn2->click(); });  // initial choice
+    f->AHFEinheit->trigger();
+    EXPECT_EQ((*hf)->UnitCode, 'P');
+    EXPECT_EQ((*hf)->Name, "HF uW/m^2");
+    EXPECT_DOUBLE_EQ((*hf)->Point(0), before * 0.01);  // 20 µW/m² range at 2 V
+    EXPECT_EQ((*hf)->Limit(3), 1000);
+    EXPECT_FALSE(f->AHFEinheit->isVisible());
+
+    TQumaMPForm plain;
+    ASSERT_TRUE(plain.LoadFromFile(Example("demo.9PM")));
+    EXPECT_TRUE(plain.AHFEinheit->isVisible());  // demo.9PM has the body voltage U in mV
+    EXPECT_FALSE(WindowOf(2, 700)->AHFEinheit->isVisible());  // flux density only
+}

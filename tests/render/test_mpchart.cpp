@@ -1,0 +1,148 @@
+// The multi-point charts: the colour scale, the fills of the layouts, the cache and the copies.
+#include "mpchart.h"
+#include "multipoint/mptiles.h"
+
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+using namespace kav;
+
+namespace {
+
+TColorRGB Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+std::unique_ptr<TMPDataSet> Set(char code, int pointCount, std::vector<double> values) {
+    auto ds = MakeMPDataSet(QStringLiteral("M"), code, values);
+    ds->PointCount = pointCount;
+    return ds;
+}
+
+QImage Chart(TMPDataSet& ds, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    DrawChart(ds, p, QRect(0, 0, w, h));
+    return img;
+}
+
+// The colours met in the rectangle, white left out.
+std::set<TColorRGB> Colours(const QImage& img, const QRect& r) {
+    std::set<TColorRGB> out;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (Px(img, x, y) != RGB(255, 255, 255)) out.insert(Px(img, x, y));
+    return out;
+}
+
+}  // namespace
+
+TEST(MPChart, LevelColorAtTheThresholds) {
+    const auto b = Set('B', 9, {});  // limits 20, 100, 500: thresholds 10 .. 2500
+    const struct {
+        double v;
+        TColorRGB c;
+    } cases[] = {
+        {0, RGB(0, 127, 0)},      {9.99, RGB(0, 127, 0)},     {10, RGB(0, 127, 0)},     {std::sqrt(200.0), RGB(0, 255, 0)},
+        {20, RGB(170, 255, 0)},   {std::sqrt(2000.0), RGB(255, 255, 0)}, {100, RGB(255, 213, 0)}, {-100, RGB(255, 213, 0)},
+        {500, RGB(255, 0, 127)},  {2500, RGB(127, 0, 255)},   {1e6, RGB(127, 0, 255)},
+        {std::numeric_limits<double>::infinity(), RGB(127, 0, 255)},
+        {std::nan(""), RGB(192, 192, 192)},
+        // A quarter of the way between 100 and √50000 on the logarithmic scale.
+        {100 * std::pow(std::sqrt(50000.0) / 100, 0.25), RGB(255, 160, 0)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LevelColor(c.v, *b), c.c) << c.v;
+
+    // A quantity without levels (all limits 0) and limits that make no scale still give colours.
+    for (char code : {'D', 'f'}) EXPECT_EQ(LevelColor(5, *Set(code, 9, {})), RGB(127, 0, 255));
+    auto odd = Set('B', 9, {});
+    odd->SetLimit(1, -20);
+    odd->SetLimit(2, std::nan(""));
+    EXPECT_NO_THROW(LevelColor(50, *odd));
+}
+
+TEST(MPChart, UniformNinePointChartIsOneColour) {
+    auto ds = Set('B', 9, std::vector<double>(9, 100));
+    const QImage img = Chart(*ds, 350, 350);
+    // The plot area between the points, away from the value boxes at the corners and edges.
+    EXPECT_EQ(Colours(img, QRect(110, 60, 50, 50)), std::set<TColorRGB>{RGB(255, 213, 0)});
+    EXPECT_EQ(Colours(img, QRect(190, 220, 60, 60)), std::set<TColorRGB>{RGB(255, 213, 0)});
+    // The legend's top band begins at the purple end of the scale.
+    EXPECT_TRUE(Colours(img, QRect(345, 0, 1, 350)).count(RGB(127, 0, 255)));
+}
+
+TEST(MPChart, LayoutsFillTheirPlansAndOtherCountsOnlyTheLegend) {
+    const struct {
+        int points;
+        QPoint inside;    // a pixel of the coloured plan
+        QPoint outside;   // a pixel of the plot area the plan leaves white
+    } cases[] = {
+        {9, {120, 100}, {60, 100}},
+        {4, {160, 150}, {110, 60}},   // the band between the two thirds; the empty upper left
+        {6, {175, 175}, {110, 40}},
+    };
+    for (const auto& c : cases) {
+        auto ds = Set('B', c.points, std::vector<double>(std::size_t(c.points), 30));
+        const QImage img = Chart(*ds, 350, 350);
+        EXPECT_EQ(Px(img, c.inside.x(), c.inside.y()), LevelColor(30, *ds)) << c.points;
+        EXPECT_EQ(Px(img, c.outside.x(), c.outside.y()), RGB(255, 255, 255)) << c.points;
+    }
+    auto five = Set('B', 5, std::vector<double>(5, 30));
+    const QImage img = Chart(*five, 350, 350);
+    EXPECT_TRUE(Colours(img, QRect(0, 0, 300, 350)).empty());
+    EXPECT_FALSE(Colours(img, QRect(340, 30, 10, 280)).empty());  // the legend
+}
+
+TEST(MPChart, CacheRendersOncePerSizeAndAfterChanges) {
+    auto ds = Set('B', 9, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    QImage img(600, 600, QImage::Format_RGB32);
+    QPainter p(&img);
+    EXPECT_TRUE(DrawChart(*ds, p, QRect(0, 0, 300, 300)));
+    EXPECT_FALSE(DrawChart(*ds, p, QRect(50, 50, 300, 300)));  // same size elsewhere: a copy
+    EXPECT_TRUE(DrawChart(*ds, p, QRect(0, 0, 300, 301)));
+    EXPECT_FALSE(DrawChart(*ds, p, QRect(0, 0, 300, 301)));
+    ds->SetRelativeMode(2);
+    EXPECT_TRUE(DrawChart(*ds, p, QRect(0, 0, 300, 301)));
+    ds->SetLimit(1, 5);  // limits keep the picture
+    EXPECT_FALSE(DrawChart(*ds, p, QRect(0, 0, 300, 301)));
+    EXPECT_FALSE(DrawChart(*ds, p, QRect(0, 0, 0, 300)));
+}
+
+TEST(MPChart, UnusualValuesDrawWithoutHarm) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> values = {inf, -inf, std::nan(""), 1e308, -1e308, 0, 1e-300, 5, 7};
+    for (int points : {4, 6, 9}) {
+        auto ds = Set('B', points, values);
+        EXPECT_FALSE(Chart(*ds, 350, 350).isNull());
+        for (int mode = 1; mode <= 3; ++mode) {
+            ds->SetRelativeMode(mode);
+            EXPECT_FALSE(Chart(*ds, 120, 90).isNull());
+        }
+        ds->ScalePoints(1e300);
+        EXPECT_FALSE(Chart(*ds, 350, 350).isNull());
+        EXPECT_FALSE(Chart(*ds, 3, 2).isNull());  // smaller than its text
+    }
+}
+
+TEST(MPChart, CopyPictures) {
+    TMPDataSetList sets;
+    for (int k = 0; k < 5; ++k) sets.push_back(Set('B', 9, std::vector<double>(9, 10.0 * (k + 1))));
+    QFont f;
+    f.setPixelSize(kMPCopyFontPixels);
+    const int th = QFontMetrics(f).height();
+
+    const QImage all = RenderMPCopyAll(sets);
+    EXPECT_EQ(all.size(), QSize(2 * 500, 3 * (th + 500)));  // five charts: 2 columns, 3 rows
+    EXPECT_EQ(Px(all, 999, 3 * (th + 500) - 1), kMPCopyBackground);  // the sixth place stays empty
+    // Chart 3 (column 1, row 1): its plan in the colour of its values.
+    EXPECT_EQ(Px(all, 500 + 190, (th + 500) + th + 140), LevelColor(40, *sets[3]));
+    EXPECT_TRUE(RenderMPCopyAll(TMPDataSetList{}).isNull());
+
+    const QImage one = RenderMPSingleChart(*sets[0]);
+    EXPECT_EQ(one.size(), QSize(500, 500));
+    EXPECT_EQ(Px(one, 499, 0), kMPCopyBackground);
+}
