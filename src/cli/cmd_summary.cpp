@@ -1,0 +1,150 @@
+// kavsoft-cli summary: many recordings evaluated in one run, one row per file and channel.
+#include "recordingcli.h"
+
+#include "model/datetime.h"
+#include "ops/summary.h"
+
+#include <QJsonArray>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace kav::cli {
+namespace {
+
+constexpr int kSummaryWidth = 1000;  // the graph width for the edge cells, as `stats` uses
+
+QJsonObject FileJson(const FileSummary& f) {
+    QJsonObject o{{QStringLiteral("FileName"), f.FileName}};
+    if (!f.Error.isEmpty()) {
+        QString msg = f.Error;
+        msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        o.insert(QStringLiteral("Error"), msg);
+        return o;
+    }
+    o.insert(QStringLiteral("SampleCount"), f.SampleCount);
+    o.insert(QStringLiteral("FirstTime"), JsonTime(f.FirstTime));
+    o.insert(QStringLiteral("LastTime"), JsonTime(f.LastTime));
+    QJsonArray channels;
+    for (const ChannelSummary& c : f.Channels) {
+        QJsonObject ch{{QStringLiteral("Name"), c.Name},
+                       {QStringLiteral("UnitCode"), QString(QChar::fromLatin1(c.UnitCode))},
+                       {QStringLiteral("UnitText"), c.UnitText},
+                       {QStringLiteral("StatsValid"), c.StatsValid}};
+        if (c.StatsValid) {
+            ch.insert(QStringLiteral("Minimum"), JsonNumber(c.Minimum));
+            ch.insert(QStringLiteral("Maximum"), JsonNumber(c.Maximum));
+            ch.insert(QStringLiteral("Mean"), JsonNumber(c.Mean));
+            ch.insert(QStringLiteral("StdDev"), JsonNumber(c.StdDev));
+            ch.insert(QStringLiteral("Percentile95"), JsonNumber(c.Percentile95));
+            ch.insert(QStringLiteral("EdgesPerHour"), JsonNumber(c.EdgesPerHour));
+        } else if (!c.StatsError.isEmpty()) {
+            QString msg = c.StatsError;
+            msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            ch.insert(QStringLiteral("Error"), msg);
+        }
+        if (c.HasBands) {
+            QJsonArray shares;
+            for (double s : c.BandShare) shares.append(s);
+            ch.insert(QStringLiteral("BandShare"), shares);
+        } else {
+            ch.insert(QStringLiteral("BandShare"), QJsonValue(QJsonValue::Null));
+        }
+        channels.append(ch);
+    }
+    o.insert(QStringLiteral("Channels"), channels);
+    return o;
+}
+
+QString Num(double v, bool valid) { return valid ? QString::number(v, 'g', 6) : QStringLiteral("-"); }
+
+void PrintTable(Io& io, const std::vector<FileSummary>& files) {
+    io.out << "File\tChannel\tUnit\tFirst\tLast\tSamples\tMinimum\tMaximum\tMean\tStdDev\tP95\tEdges/h\tBands %\n";
+    for (const FileSummary& f : files) {
+        if (!f.Error.isEmpty()) {
+            QString msg = f.Error;
+            msg.replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+            io.out << f.FileName << "\tERROR: " << msg << "\n";
+            continue;
+        }
+        for (const ChannelSummary& c : f.Channels) {
+            QString bands = QStringLiteral("-");
+            if (c.HasBands) {
+                QStringList parts;
+                for (double s : c.BandShare) parts << QString::number(100.0 * s, 'f', 1);
+                bands = parts.join(u'/');
+            }
+            io.out << f.FileName << '\t' << c.Name << '\t' << c.UnitText << '\t' << IsoDateTimeText(f.FirstTime)
+                   << '\t' << IsoDateTimeText(f.LastTime) << '\t' << f.SampleCount << '\t'
+                   << Num(c.Minimum, c.StatsValid) << '\t' << Num(c.Maximum, c.StatsValid) << '\t'
+                   << Num(c.Mean, c.StatsValid) << '\t' << Num(c.StdDev, c.StatsValid) << '\t'
+                   << Num(c.Percentile95, c.StatsValid) << '\t' << Num(c.EdgesPerHour, c.StatsValid) << '\t'
+                   << bands << "\n";
+        }
+    }
+}
+
+int RunSummary(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    p.addOption(QCommandLineOption(QStringLiteral("csv"), QStringLiteral("CSV output"), QStringLiteral("OUT")));
+    p.addOption(QCommandLineOption(QStringLiteral("json")));
+    if (!ParseOrHelp(p, args, SummaryCommand(), io)) return ExitOk;
+    const QStringList paths = p.positionalArguments();
+    if (paths.isEmpty()) throw UsageError{QStringLiteral("expected at least one LOG")};
+
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    const int workers = int(std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<FileSummary> files =
+        SummariseFiles(paths, kSummaryWidth, workers, [&](int done, int total) {
+            if (!progress) return;
+            std::fprintf(stderr, "\r%d / %d", done, total);
+            if (done == total) std::fputc('\n', stderr);
+            std::fflush(stderr);
+        });
+
+    bool ok = true;
+    if (p.isSet(QStringLiteral("csv"))) {
+        const QString out = p.value(QStringLiteral("csv"));
+        QSaveFile f(out);
+        const QByteArray bytes = SummaryCsv(files).toUtf8();
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+            io.err << out << ": cannot write (" << f.errorString() << ")\n";
+            return ExitFailed;
+        }
+    }
+    if (p.isSet(QStringLiteral("json"))) {
+        QJsonArray arr;
+        for (const FileSummary& f : files) arr.append(FileJson(f));
+        PrintJson(io, QJsonObject{{QStringLiteral("Files"), arr}});
+    } else if (!p.isSet(QStringLiteral("csv"))) {
+        PrintTable(io, files);
+    }
+    for (const FileSummary& f : files) {
+        if (f.Error.isEmpty()) continue;
+        ok = false;
+        PrintError(io, f.FileName + QStringLiteral(": ") + f.Error);
+    }
+    return ok ? ExitOk : ExitFailed;
+}
+
+}  // namespace
+
+const Command& SummaryCommand() {
+    static const Command c{
+        "summary", "LOG... [--csv OUT] [--json]   evaluate many recordings, one row per file and channel",
+        "Usage: kavsoft-cli summary LOG... [--csv OUT] [--json]\n"
+        "Evaluates every LOG as a whole, on all cores, one recording per core at a time, and prints one\n"
+        "row per file and channel: first and last time, samples, minimum, maximum, mean, standard\n"
+        "deviation, 95th percentile, edges per hour and the share of the samples below level 0, up to\n"
+        "level 1, up to level 2 and above level 2 of the quantity's evaluation levels. A file that\n"
+        "cannot be loaded gets its message in its row; the others are still evaluated.\n"
+        "  --csv OUT   write the rows to OUT (';' between fields, decimal comma) instead of the table\n"
+        "  --json      print the rows as JSON\n"
+        "Exit status: 0 success, 1 a file could not be evaluated or OUT not written, 2 wrong usage.\n",
+        RunSummary};
+    return c;
+}
+
+}  // namespace kav::cli

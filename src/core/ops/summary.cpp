@@ -1,0 +1,209 @@
+#include "ops/summary.h"
+
+#include "io/logreader.h"
+#include "model/datetime.h"
+#include "model/recording.h"
+#include "model/units.h"
+#include "model/viewstats.h"
+
+#include <QLocale>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+namespace kav {
+
+int EvaluationBand(char unitCode, double value) {
+    const double l0 = EvaluationLimit(unitCode, 0);
+    if (l0 == 0) return -1;
+    const double m = std::fabs(value);
+    if (m < l0) return 0;
+    if (m <= EvaluationLimit(unitCode, 1)) return 1;
+    if (m <= EvaluationLimit(unitCode, 2)) return 2;
+    return 3;
+}
+
+FileSummary SummariseRecording(TRecording& rec, int width) {
+    FileSummary s;
+    s.FileName = rec.DocumentFileName;
+    s.SampleCount = rec.SampleCount();
+    if (s.SampleCount > 0) {
+        s.FirstTime = rec.TimeAxis.front();
+        s.LastTime = rec.TimeAxis.back();
+    }
+    rec.ViewFrom = 0;
+    rec.ViewTo = rec.LastIndex();
+    // The viewer's statistics for the whole recording; a channel that fails (flat, non-finite)
+    // gets its own message and does not hide the others' figures.
+    try {
+        makestats(rec, true, width);
+    } catch (const KavError&) {
+    }
+    for (const auto& ch : rec.Channels) {
+        ChannelSummary c;
+        c.Name = ch->DisplayName();
+        c.UnitText = ch->UnitText;
+        c.UnitCode = ch->UnitCode;
+        if (!ch->StatsValid && rec.ViewFrom < rec.ViewTo) {
+            try {
+                ch->ComputeStats();
+            } catch (const KavError& e) {
+                c.StatsError = e.message();
+            }
+        }
+        c.StatsValid = ch->StatsValid && c.StatsError.isEmpty();
+        if (c.StatsValid) {
+            const TKanalstats& st = ch->Stats;
+            c.Minimum = st.Minimum;
+            c.Maximum = st.Maximum;
+            c.Mean = st.Mean;
+            c.StdDev = st.StdDev;
+            c.Percentile95 = st.Percentile95;
+            c.EdgesPerHour = st.EdgesPerHour;
+        }
+        c.HasBands = EvaluationLimit(ch->UnitCode, 0) != 0;
+        if (c.HasBands) {
+            std::array<qint64, 4> counts{};
+            qint64 total = 0;
+            const qsizetype n = std::min<qsizetype>(ch->Values.size(), rec.SampleCount());
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i < qsizetype(ch->EventMarks.size()) && ch->EventMarks[i]) continue;
+                const int band = EvaluationBand(ch->UnitCode, ch->Values[i]);
+                if (band < 0) continue;
+                ++counts[std::size_t(band)];
+                ++total;
+            }
+            for (std::size_t k = 0; k < 4; ++k) c.BandShare[k] = total > 0 ? double(counts[k]) / double(total) : 0.0;
+        }
+        s.Channels.push_back(std::move(c));
+    }
+    return s;
+}
+
+FileSummary SummariseFile(const QString& path, int width) {
+    FileSummary s;
+    s.FileName = path;
+    try {
+        TRecording rec;
+        const LoadResult r = LoadFile(rec, path, width);
+        switch (r.outcome) {
+        case LoadOutcome::Loaded: break;
+        case LoadOutcome::InvalidFile: s.Error = r.message; return s;
+        case LoadOutcome::MultiPoint: s.Error = QStringLiteral("a multi-point file, not a recording"); return s;
+        case LoadOutcome::Document: s.Error = QStringLiteral("a .KRD document holds no recording"); return s;
+        }
+        if (rec.SampleCount() == 0) {
+            s.Error = QStringLiteral("no samples");
+            return s;
+        }
+        FileSummary r2 = SummariseRecording(rec, width);
+        r2.FileName = path;
+        return r2;
+    } catch (const KavError& e) {
+        s.Error = e.message();
+    } catch (const std::bad_alloc&) {
+        s.Error = QStringLiteral("Out of memory");
+    }
+    return s;
+}
+
+std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int workers,
+                                        const std::function<void(int, int)>& done) {
+    std::vector<FileSummary> out(std::size_t(paths.size()));
+    std::atomic<int> next{0};
+    std::mutex doneMutex;
+    int finished = 0;
+    auto work = [&] {
+        for (;;) {
+            const int i = next.fetch_add(1);
+            if (i >= paths.size()) return;
+            out[std::size_t(i)] = SummariseFile(paths[i], width);
+            if (done) {
+                std::lock_guard<std::mutex> lock(doneMutex);
+                done(++finished, int(paths.size()));
+            }
+        }
+    };
+    const int n = std::max(1, std::min<int>(workers, int(paths.size())));
+    std::vector<std::thread> threads;
+    try {
+        for (int t = 1; t < n; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the calling thread does the rest alone.
+    }
+    work();
+    for (auto& t : threads) t.join();
+    return out;
+}
+
+namespace {
+
+QString CsvItem(const QString& s) {
+    bool quote = false;
+    for (QChar c : s)
+        if (c.unicode() <= 32 || c == u'"' || c == u';') quote = true;
+    if (!quote && !s.isEmpty()) return s;
+    QString q = s;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString CsvNumber(double v) {
+    if (!std::isfinite(v)) return QString();
+    QString t = QString::number(v, 'g', 10);
+    t.replace(u'.', u',');
+    return t;
+}
+
+QString CsvTime(TDateTime t) {
+    return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+}  // namespace
+
+QString SummaryCsv(const std::vector<FileSummary>& files) {
+    const QStringList header = {QStringLiteral("File"), QStringLiteral("Channel"), QStringLiteral("Unit"),
+                                QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Samples"),
+                                QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Mean"),
+                                QStringLiteral("StdDev"), QStringLiteral("Percentile95"),
+                                QStringLiteral("EdgesPerHour"), QStringLiteral("BelowLevel0"),
+                                QStringLiteral("UpToLevel1"), QStringLiteral("UpToLevel2"),
+                                QStringLiteral("AboveLevel2"), QStringLiteral("Error")};
+    QString out;
+    auto line = [&out](const QStringList& items) {
+        QStringList q;
+        for (const QString& s : items) q << CsvItem(s);
+        out += q.join(u';') + QStringLiteral("\r\n");
+    };
+    line(header);
+    for (const FileSummary& f : files) {
+        if (!f.Error.isEmpty()) {
+            QString msg = f.Error;
+            msg.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            QStringList row(16);
+            row[0] = f.FileName;
+            row << msg;
+            line(row);
+            continue;
+        }
+        for (const ChannelSummary& c : f.Channels) {
+            QStringList row = {f.FileName, c.Name, c.UnitText, CsvTime(f.FirstTime), CsvTime(f.LastTime),
+                               QString::number(f.SampleCount)};
+            if (c.StatsValid)
+                row << CsvNumber(c.Minimum) << CsvNumber(c.Maximum) << CsvNumber(c.Mean) << CsvNumber(c.StdDev)
+                    << CsvNumber(c.Percentile95) << CsvNumber(c.EdgesPerHour);
+            else
+                row << QString() << QString() << QString() << QString() << QString() << QString();
+            for (double share : c.BandShare) row << (c.HasBands ? CsvNumber(share) : QString());
+            QString msg = c.StatsError;
+            msg.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            row << msg;
+            line(row);
+        }
+    }
+    return out;
+}
+
+}  // namespace kav

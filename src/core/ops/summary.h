@@ -1,0 +1,60 @@
+#pragma once
+// Evaluation of many recordings at once: per file and channel the whole recording's statistics
+// and how much of the time the values spent in each evaluation band.
+
+#include "model/kavtypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace kav {
+
+class TRecording;
+
+struct ChannelSummary {
+    QString Name;  // display name
+    QString UnitText;
+    char UnitCode = '_';
+    bool StatsValid = false;
+    QString StatsError;  // the statistics' message when they could not be computed
+    double Minimum = 0, Maximum = 0, Mean = 0, StdDev = 0, Percentile95 = 0, EdgesPerHour = 0;
+    // Share of the unmarked samples whose magnitude lies below level 0, up to level 1, up to level
+    // 2 and above level 2; HasBands is false for quantities without levels.
+    bool HasBands = false;
+    std::array<double, 4> BandShare{};
+};
+
+struct FileSummary {
+    QString FileName;
+    QString Error;  // empty when the file was evaluated
+    int SampleCount = 0;
+    TDateTime FirstTime = 0, LastTime = 0;
+    std::vector<ChannelSummary> Channels;
+};
+
+// The band of a magnitude for a quantity's three levels: 0 below level 0, 1 up to level 1,
+// 2 up to level 2, 3 above; -1 when the quantity has no levels.
+int EvaluationBand(char unitCode, double value);
+
+// Statistics of every channel over the whole recording for a graph `width` pixels wide (the
+// edge cells), as the viewer computes them. Changes the recording's view to the whole of it.
+FileSummary SummariseRecording(TRecording& rec, int width);
+
+// Loads and evaluates one file; a file that cannot be loaded gives its message in Error.
+FileSummary SummariseFile(const QString& path, int width);
+
+// Evaluates the files on up to `workers` threads, one recording per thread at a time, so that
+// memory stays bounded by one recording per worker. Results come in the order of `paths`.
+// `done` is called (from the worker threads, serialised) after each file.
+std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int workers,
+                                        const std::function<void(int finished, int total)>& done = {});
+
+// The rows as a delimited text for spreadsheets: ';' between fields, decimal comma, one line per
+// file and channel (one line with the message for a file that failed).
+QString SummaryCsv(const std::vector<FileSummary>& files);
+
+}  // namespace kav
