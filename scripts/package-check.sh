@@ -84,6 +84,10 @@ done
 ((failures == before)) && ok "files in place"
 
 # The programs run from the scratch root with the system's Qt only.
+for b in "$root"/usr/bin/*; do
+  unresolved="$(ldd "$b" 2>&1 | grep 'not found')"
+  [ -z "$unresolved" ] || fail "$(basename "$b") needs libraries that are not found: $unresolved"
+done
 version="$("$root/usr/bin/kavsoft-cli" --version 2>&1)"
 [[ "$version" =~ ^kavsoft-cli\ [0-9]+ ]] && ok "$version" || fail "kavsoft-cli --version printed: $version"
 if ! QT_QPA_PLATFORM=offscreen "$root/usr/bin/kavsoft-cli" info "$doc/examples/demo.txt" >"$out/info.txt" 2>&1; then
