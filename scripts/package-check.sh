@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from an already built tree, unpacks it into a scratch root and checks
+# Builds the Debian package from a build tree (cpack brings it up to date first), unpacks it into a scratch root and checks
 # what a user would get: the programs run from there, the menu entry and the file types are valid
 # and name each other, the icons have their sizes, the examples and the documentation are there.
 #
-#   scripts/package-check.sh [BUILD_DIR]      (default: build; build kavsoft and kavsoft-cli first)
+#   scripts/package-check.sh [BUILD_DIR]      (default: build, as scripts/build.sh makes it)
 #
 # Exit status: 0 passed, 1 failed, 77 skipped because a tool is missing (CTest's SKIP_RETURN_CODE).
 # The package and the scratch root are left in BUILD_DIR/package-check for a look.
