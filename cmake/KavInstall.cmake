@@ -1,0 +1,39 @@
+# What `cmake --install` puts where, in the GNU install directories: the programs, the desktop
+# entry with its icons, the file types, the examples and the documentation.
+include(GNUInstallDirs)
+# The documentation goes to share/doc/kavsoft (the Debian package's name), not share/doc/KAVsoft,
+# unless the caller chose a directory. (Qt's package has already included GNUInstallDirs.)
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+  set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/kavsoft")
+endif()
+
+set(KAV_DATA_DIR "${CMAKE_SOURCE_DIR}/data")
+
+install(TARGETS kavsoft-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET kavsoft)
+  install(TARGETS kavsoft RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The menu entry and its icon make sense only together with the windows.
+  install(FILES "${KAV_DATA_DIR}/kavsoft.desktop"
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES "${KAV_DATA_DIR}/icons/kavsoft.svg"
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+  install(DIRECTORY "${KAV_DATA_DIR}/icons/hicolor"
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons
+          FILES_MATCHING PATTERN "*.png")
+endif()
+# The file types name the analyser's files for every program, kavsoft-cli's users included.
+install(FILES "${KAV_DATA_DIR}/kavsoft-mime.xml"
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME kavsoft.xml)
+
+install(FILES "${CMAKE_SOURCE_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual and the screenshots it shows; globbed so that adding the manual reconfigures.
+file(GLOB KAV_MANUAL CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/docs/manual.md")
+if(KAV_MANUAL)
+  install(FILES ${KAV_MANUAL} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY "${CMAKE_SOURCE_DIR}/docs/screenshots" DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          OPTIONAL FILES_MATCHING PATTERN "*.png")
+endif()
+# The demo data, without the generator that writes it.
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/examples/" DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PATTERN "generator" EXCLUDE
+        PATTERN "CMakeLists.txt" EXCLUDE)

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree (cpack brings it up to date first), unpacks it into a scratch root and checks
+# what a user would get: the programs run from there, the menu entry and the file types are valid
+# and name each other, the icons have their sizes, the examples and the documentation are there.
+#
+#   scripts/package-check.sh [BUILD_DIR]      (default: build, as scripts/build.sh makes it)
+#
+# Exit status: 0 passed, 1 failed, 77 skipped because a tool is missing (CTest's SKIP_RETURN_CODE).
+# The package and the scratch root are left in BUILD_DIR/package-check for a look.
+set -uo pipefail
+
+src="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$src/build}" 2>/dev/null && pwd)" || { echo "FAIL: no build directory ${1:-$src/build}" >&2; exit 1; }
+cpack="${CPACK:-cpack}"
+
+# Tool -> the Debian package that brings it.
+declare -A tools=([dpkg-deb]=dpkg [dpkg-shlibdeps]=dpkg-dev [desktop-file-validate]=desktop-file-utils
+                  [xmllint]=libxml2-utils [$cpack]=cmake)
+missing=()
+for t in "${!tools[@]}"; do
+  command -v "$t" >/dev/null 2>&1 || missing+=("$t (${tools[$t]})")
+done
+if ((${#missing[@]})); then
+  echo "SKIPPED: the package check needs: ${missing[*]}"
+  exit 77
+fi
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok()   { echo "ok:   $*"; }
+
+[ -f "$build/CPackConfig.cmake" ] || { echo "FAIL: $build is not configured (no CPackConfig.cmake)"; exit 1; }
+[ -x "$build/src/cli/kavsoft-cli" ] || { echo "FAIL: build kavsoft-cli first (cmake --build $build)"; exit 1; }
+gui=0
+[ -x "$build/src/gui/kavsoft" ] && gui=1
+
+out="$build/package-check"
+rm -rf "$out"
+mkdir -p "$out"
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+  cat "$out/cpack.log"
+  echo "FAIL: cpack could not build the package"
+  exit 1
+fi
+debs=("$out"/*.deb)
+[ -f "${debs[0]}" ] || { cat "$out/cpack.log"; echo "FAIL: cpack wrote no .deb"; exit 1; }
+deb="${debs[0]}"
+ok "built $(basename "$deb")"
+
+# Control fields: dpkg-shlibdeps must have found Qt and the C++ library.
+depends="$(dpkg-deb -f "$deb" Depends)"
+[ "$(dpkg-deb -f "$deb" Package)" = kavsoft ] || fail "package name is not kavsoft"
+for d in libqt6core6 libqt6gui6 libstdc++6 libc6; do
+  [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
+done
+if ((gui)); then
+  for d in libqt6widgets6 qt6-qpa-plugins; do
+    [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
+  done
+fi
+ok "Depends: $depends"
+
+root="$out/root"
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+share="$root/usr/share"
+doc="$share/doc/kavsoft"
+
+expect=(usr/bin/kavsoft-cli usr/share/mime/packages/kavsoft.xml
+        usr/share/doc/kavsoft/README.md usr/share/doc/kavsoft/examples/demo.txt
+        usr/share/doc/kavsoft/examples/demo.4PM usr/share/doc/kavsoft/examples/0001.WAV)
+if ((gui)); then
+  expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop
+           usr/share/icons/hicolor/scalable/apps/kavsoft.svg)
+  for n in 16 24 32 48 64 128 256; do expect+=("usr/share/icons/hicolor/${n}x${n}/apps/kavsoft.png"); done
+fi
+[ -f "$src/docs/manual.md" ] && expect+=(usr/share/doc/kavsoft/manual.md)
+before=$failures
+for f in "${expect[@]}"; do
+  [ -f "$root/$f" ] || fail "missing in the package: /$f"
+done
+for f in usr/share/doc/kavsoft/examples/generator usr/share/doc/kavsoft/examples/CMakeLists.txt; do
+  [ -e "$root/$f" ] && fail "the package carries /$f"
+done
+((failures == before)) && ok "files in place"
+
+# The programs run from the scratch root with the system's Qt only.
+for b in "$root"/usr/bin/*; do
+  unresolved="$(ldd "$b" 2>&1 | grep 'not found')"
+  [ -z "$unresolved" ] || fail "$(basename "$b") needs libraries that are not found: $unresolved"
+done
+version="$("$root/usr/bin/kavsoft-cli" --version 2>&1)"
+[[ "$version" =~ ^kavsoft-cli\ [0-9]+ ]] && ok "$version" || fail "kavsoft-cli --version printed: $version"
+if ! QT_QPA_PLATFORM=offscreen "$root/usr/bin/kavsoft-cli" info "$doc/examples/demo.txt" >"$out/info.txt" 2>&1; then
+  fail "kavsoft-cli info on the installed demo: $(head -3 "$out/info.txt")"
+fi
+
+# The file types: valid against the format's schema, and understood by update-mime-database.
+mimexml="$share/mime/packages/kavsoft.xml"
+if xmllint --noout --relaxng "$src/tests/package/mime-info.rng" "$mimexml" 2>"$out/xmllint.txt"; then
+  ok "MIME package validates"
+else
+  fail "MIME package: $(cat "$out/xmllint.txt")"
+fi
+if command -v update-mime-database >/dev/null 2>&1; then
+  mkdir -p "$out/mime/packages"
+  cp "$mimexml" "$out/mime/packages/"
+  if update-mime-database "$out/mime" >"$out/update-mime.txt" 2>&1; then
+    for g in '*.4pm' '*.6pm' '*.9pm' '*.?pm' 'config.kav'; do
+      grep -qF ":$g" "$out/mime/globs2" || fail "the MIME database has no glob $g"
+    done
+  else
+    fail "update-mime-database: $(cat "$out/update-mime.txt")"
+  fi
+fi
+
+if ((gui)); then
+  desktop="$share/applications/kavsoft.desktop"
+  if desktop-file-validate "$desktop" >"$out/desktop.txt" 2>&1 && [ ! -s "$out/desktop.txt" ]; then
+    ok "desktop entry validates"
+  else
+    fail "desktop-file-validate: $(cat "$out/desktop.txt")"
+  fi
+  # The entry must point at what the package installs.
+  exec_bin="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+  [ -x "$root/usr/bin/$exec_bin" ] || fail "Exec=$exec_bin is not in /usr/bin"
+  icon="$(sed -n 's/^Icon=//p' "$desktop")"
+  [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no scalable icon"
+  for lang in '' '\[de\]'; do
+    grep -q "^Name$lang=" "$desktop" || fail "no Name$lang in the desktop entry"
+    grep -q "^Comment$lang=" "$desktop" || fail "no Comment$lang in the desktop entry"
+  done
+  mimetypes="$(sed -n 's/^MimeType=//p' "$desktop")"
+  [ -n "$mimetypes" ] || fail "the desktop entry names no MimeType"
+  IFS=';' read -ra types <<<"$mimetypes"
+  for t in "${types[@]}"; do
+    grep -q "type=\"$t\"" "$mimexml" || fail "MimeType $t is not defined by the MIME package"
+  done
+  # Each PNG has the size its directory promises (width and height from the IHDR chunk).
+  for n in 16 24 32 48 64 128 256; do
+    png="$share/icons/hicolor/${n}x${n}/apps/kavsoft.png"
+    [ -f "$png" ] || continue
+    size="$(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')"
+    [ "$size" = "${n}x${n}" ] || fail "$png is $size"
+  done
+fi
+
+if ((failures)); then
+  echo "$failures check(s) failed; see $out"
+  exit 1
+fi
+echo "package check passed: $deb"
