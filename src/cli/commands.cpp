@@ -13,6 +13,7 @@ const std::vector<Command>& Commands() {
         CopyAllCommand(),
         HistogramsCommand(),
         HistogramDataCommand(),
+        ConvertCommand(),
     };
     return table;
 }

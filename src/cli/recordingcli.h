@@ -63,5 +63,6 @@ const Command& GraphCommand();
 const Command& CopyAllCommand();
 const Command& HistogramsCommand();
 const Command& HistogramDataCommand();
+const Command& ConvertCommand();
 
 }  // namespace kav::cli
