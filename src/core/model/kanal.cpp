@@ -282,8 +282,11 @@ void TKanal::Recompute3D() {
         c->Recompute3D();
         n = std::max<qsizetype>(n, c->SampleCount());
     }
-    SetSampleCount(n);
-    // Long recordings are combined on every core (a sum of ten million samples stays short).
+    // Every cell is written below: sized without zeroing, so the pages are first touched on
+    // every core. Long recordings are combined on every core (a sum of ten million samples
+    // stays short).
+    Values.resize(std::size_t(n));
+    EventMarks.resize(std::size_t(n));
     ParallelBlocks(std::size_t(n), [this](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j) {
             double sq = 0;

@@ -17,7 +17,10 @@ namespace {
 template <typename F>
 bool MapValues(const TKanal& source, TKanal& out, F fn) {
     const std::size_t n = source.Values.size();
-    out.SetSampleCount(qsizetype(n));
+    // Sized without zeroing: the blocks below write every cell, so the pages are first touched
+    // on every core instead of once more on this thread.
+    out.Values.resize(n);
+    out.EventMarks.resize(n);
     std::vector<char> finite(ParallelBlockCount(n), 1);
     ParallelBlocks(n, [&](std::size_t block, std::size_t begin, std::size_t end) {
         bool ok = true;
