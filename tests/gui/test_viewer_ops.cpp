@@ -216,6 +216,28 @@ TEST(ChannelOps, SumOfDifferentUnitsIsRefused) {
     Scripted().messages.clear();
 }
 
+TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
+    // A sum of nothing and the conversion of it: empty channels, shown, painted, copied.
+    TQUMAForm v;
+    Load(v, QStringLiteral("B"), {3, 4}, 100, 0);
+    v.show();
+    v.ChannelNode(0)->setExpanded(false);  // the selected channel's node opens with the tree
+    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    kav::TRecording& r = v.Recording();
+    ASSERT_EQ(r.ChannelCount(), 3);
+    EXPECT_EQ(r.Channel(2)->SampleCount(), 0);
+    r.SelectedChannel = 2;
+    kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<kav::TEinheitenform*>(w)->BitBtn1->click(); });
+    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    ASSERT_EQ(r.ChannelCount(), 4);
+    EXPECT_EQ(r.Channel(3)->SampleCount(), 0);
+    v.ChannelNode(2)->setExpanded(true);
+    r.CursorSample = 50;
+    v.RepaintGraph_();
+    v.A_CopyAll->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1500, 1000));
+}
+
 TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {250, 1}, 10);

@@ -37,9 +37,10 @@ private:
     int m_width;
 };
 
-// Sets a field from code without its change signal counting as an edit.
+// Sets a field from code (the caller keeps its change signal from counting as an edit). A field
+// that already holds the value is left alone, so text being typed into it is not reformatted.
 void SetField(QDoubleSpinBox* box, double v) {
-    if (std::isfinite(v)) box->setValue(v);
+    if (std::isfinite(v) && box->value() != v) box->setValue(v);
 }
 
 }  // namespace

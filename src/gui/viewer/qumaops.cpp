@@ -143,7 +143,8 @@ void TQUMAForm::A_KEinheitExecute() {
     const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
     if (!ch) return;
     TEinheitenform form(this);
-    form.TargetUnit = ch->UnitText;
+    // The dialog opens on the root formula in mV/m, its examples at the channel's minimum, mean
+    // and maximum as last computed.
     form.TargetUnit = QStringLiteral("mV/m");
     form.Examples[0].x = ch->Stats.Minimum;
     form.Examples[1].x = ch->Stats.Mean;
