@@ -227,7 +227,11 @@ TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
     ASSERT_EQ(r.ChannelCount(), 3);
     EXPECT_EQ(r.Channel(2)->SampleCount(), 0);
     r.SelectedChannel = 2;
-    kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<kav::TEinheitenform*>(w)->BitBtn1->click(); });
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TEinheitenform*>(w);
+        ASSERT_NE(f, nullptr);
+        f->BitBtn1->click();
+    });
     RunFromMenu(v.M_Kanal, v.A_KEinheit);
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(3)->SampleCount(), 0);
@@ -281,6 +285,7 @@ TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
         EXPECT_FALSE(f->ExampleOut[0]->isEnabled());
         EXPECT_EQ(f->EinheitenCombo->currentText(), QStringLiteral("mV/m"));
         EXPECT_EQ(f->Beispielwerte->title(), QStringLiteral("Example values"));
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Convert units"));
 
         f->sqrtEdit->setValue(0);  // d = 0: the outputs follow a = b = c = 0 and can be edited
         EXPECT_TRUE(f->ExampleOut[2]->isEnabled());

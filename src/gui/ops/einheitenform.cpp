@@ -56,7 +56,7 @@ void TFormulaPreview::paintEvent(QPaintEvent*) {
 
 TEinheitenform::TEinheitenform(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("Einheitenform"));
-    setWindowTitle(QStringLiteral("Einheitenform"));
+    setWindowTitle(Msg(46));
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
