@@ -200,6 +200,32 @@ TEST(ConvertTeslaGauss, NanoteslaToMilligaussAndBack) {
     EXPECT_DOUBLE_EQ(k.StatParams.Threshold, -1);
 }
 
+TEST(ConvertTeslaGauss, SumsNeverMixTheUnits) {
+    // S = X,Y; T = S,Z. Converting X or S must not let a later recomputation of T mix nT and mG.
+    TRecording rec;
+    TKanal& x = AddConst(rec, "X", 'B', 4, 300);
+    TKanal& y = AddConst(rec, "Y", 'B', 4, 400);
+    TKanal& z = AddConst(rec, "Z", 'B', 4, 1200, false);
+    rec.SelectedChannel = 0;
+    TKanal& s = *rec.Channel(SumChannels(rec));
+    rec.ChannelShown.fill(false);
+    rec.ChannelShown[2] = rec.ChannelShown[3] = true;
+    TKanal& t = *rec.Channel(SumChannels(rec));
+    EXPECT_EQ(t.Values[0], 1300.0f);
+
+    ConvertTeslaGauss(rec);  // X
+    EXPECT_EQ(s.Children, std::vector<TKanal*>{&y});
+    EXPECT_EQ(s.Values[0], 500.0f);  // the sum keeps its values until it is made again
+    rec.SelectedChannel = 3;
+    ConvertTeslaGauss(rec);  // S
+    EXPECT_TRUE(s.Children.empty());
+    EXPECT_EQ(t.Children, std::vector<TKanal*>{&z});
+    t.Recompute3D();
+    EXPECT_EQ(t.Values[0], 1200.0f);
+    EXPECT_EQ(s.Values[0], 5.0f);
+    EXPECT_EQ(x.Values[0], 3.0f);
+}
+
 TEST(ConvertTeslaGauss, OtherUnitsAndNoSelection) {
     TRecording rec;
     AddConst(rec, "E", 'E', 2, 7);

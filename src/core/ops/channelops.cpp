@@ -53,16 +53,20 @@ int AppendShown(TRecording& rec, std::unique_ptr<TKanal> ch) {
     return index;
 }
 
+// Removes ch from the components of every combined channel.
+void LeaveSums(TRecording& rec, const TKanal* ch) {
+    for (auto& sum : rec.Channels) {
+        auto& kids = sum->Children;
+        kids.erase(std::remove(kids.begin(), kids.end(), ch), kids.end());
+    }
+}
+
 }  // namespace
 
 void DeleteChannel(TRecording& rec, int index) {
     if (index < 0 || index >= rec.ChannelCount()) return;
-    const TKanal* gone = rec.Channels[std::size_t(index)].get();
     // A combined channel must not keep pointing at a freed child.
-    for (auto& ch : rec.Channels) {
-        auto& kids = ch->Children;
-        kids.erase(std::remove(kids.begin(), kids.end(), gone), kids.end());
-    }
+    LeaveSums(rec, rec.Channels[std::size_t(index)].get());
     const int last = rec.ChannelCount() - 1;
     rec.Channels[std::size_t(index)] = std::move(rec.Channels[std::size_t(last)]);
     rec.ChannelShown[std::size_t(index)] = rec.ChannelShown[std::size_t(last)];
@@ -132,6 +136,11 @@ char ConvertTeslaGauss(TRecording& rec) {
         }
     });
     k->ValuesChanged();
+    // A combined channel is the sum of its components in one unit. The converted channel leaves
+    // the sums it belongs to, and a converted sum keeps its values but not its components, so
+    // that no later recomputation (a sum nested in a new one) mixes nT and mG.
+    LeaveSums(rec, k);
+    k->Children.clear();
     k->SetUnitCode(toGauss ? 'b' : 'B');
     if (k->StatParams.Threshold >= 0 && k->StatParams.Kind != fs_relAnst) k->StatParams.Threshold = scale(k->StatParams.Threshold);
     k->Stats.Params.Threshold *= factor;

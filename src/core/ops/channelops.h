@@ -37,6 +37,7 @@ void InvalidateStats(TKanal& k);
 // nT <-> mG for the selected channel (1 mG = 100 nT): values, unit and the edge threshold. The
 // threshold of an absolute criterion follows the unit, so the same edges stay marked; a relative
 // one is a ratio and stays. The statistics are marked for recomputation (call UpdateStats).
+// The channel leaves every combined channel it is part of and, if it is one, its components.
 // Sets Modified. Returns the channel's new unit code, or 0 when no channel is selected or its
 // unit is neither nT nor mG (nothing changes).
 char ConvertTeslaGauss(TRecording& rec);
