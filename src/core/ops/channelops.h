@@ -42,10 +42,9 @@ void InvalidateStats(TKanal& k);
 // unit is neither nT nor mG (nothing changes).
 char ConvertTeslaGauss(TRecording& rec);
 
-// The unit text of a formula conversion's result; an empty text is allowed and gives no unit.
 // Appends "<display name> in <unit>": the formula applied to every sample of the selected
-// channel, shown at once; the unit code is the unit text's, an unknown text leaves no unit.
-// Sets Modified. Returns the new index, -1 when no channel is selected. A result that is not a
+// channel, shown at once. Its unit is targetUnit's code with that code's text; a text the unit
+// table does not know (an empty one too) leaves it without unit. Sets Modified. Returns the new index, -1 when no channel is selected. A result that is not a
 // finite number throws KavError (naming the channel), as does a full list; nothing changes then.
 int ConvertByFormula(TRecording& rec, const TFormula& f, const QString& targetUnit);
 
