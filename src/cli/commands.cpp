@@ -14,6 +14,7 @@ const std::vector<Command>& Commands() {
         CopyAllCommand(),
         HistogramsCommand(),
         HistogramDataCommand(),
+        ConvertCommand(),
         SummaryCommand(),
         MPInfoCommand(),
         MPChartCommand(),

@@ -42,6 +42,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateMenus();
     CreateNavigation();
     CreateEditing();
+    CreateChannelOps();
     FormCreate();
     resize(1432, 776);
     // The window sees every key before the control that has the focus.
@@ -392,6 +393,7 @@ void TQUMAForm::PopupMenu2Popup() {
     A_TeslaGaus->setVisible(code == 'B' || code == 'b');
     A_HFumrechnen->setVisible(hf);
     A_KEinheit->setVisible(!hf);
+    UpdateTeslaGaus();
 }
 
 void TQUMAForm::StatusBar1Resize() {

@@ -112,6 +112,19 @@ public:
     void ClearChannels();
     QTreeWidgetItem* ChannelNode(int channel) const;
 
+    // --- channel operations and clipboard copies ---
+    void A_KDeleteExecute();
+    void A_KRenameExecute();
+    void A_KFarbeaendernExecute();
+    void A_KanaelesummierenExecute();
+    void A_TeslaGausExecute();
+    void A_KEinheitExecute();
+    void A_HFumrechnenExecute();
+    void A_CopyImageExecute();
+    void A_CopyAllExecute();
+    void A_CopyHistoExecute();
+    void A_CopyHistoDateExecute();
+
     // --- small handlers ---
     void A_SK_AutoExecute();
     void A_SK_ManuExecute();
@@ -211,6 +224,9 @@ private:
     void ResetRecording();
     void CreateNavigation();
     void CreateEditing();
+    void CreateChannelOps();
+    // A_TeslaGaus names the conversion the selected channel's unit allows.
+    void UpdateTeslaGaus();
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
