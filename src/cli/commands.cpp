@@ -1,5 +1,6 @@
 // The command table. Each command is a small function over kavcore/kavrender in its own file.
 #include "cli.h"
+#include "configcli.h"
 #include "recordingcli.h"
 
 namespace kav::cli {
@@ -13,6 +14,8 @@ const std::vector<Command>& Commands() {
         CopyAllCommand(),
         HistogramsCommand(),
         HistogramDataCommand(),
+        ConfigCommand(),
+        PresetsCommand(),
     };
     return table;
 }
