@@ -65,6 +65,7 @@ TRadioGroup* Radio(const TKAVSetF& f, int setting) { return qobject_cast<TRadioG
 }  // namespace
 
 TEST_F(KAVsetTest, DevicePageIsBuiltFromTheTablesAndStartsWithTheFactoryPreset) {
+    kav::AddPresetIfNew(*kav::PresetFromLine("NAME=hidden,PAGE=NIX,ID1=1,ID2=2"));  // shown nowhere
     TKAVSetF f(Options());
     ASSERT_EQ(f.Notebook->count(), 2);
     EXPECT_EQ(f.Notebook->tabText(0), "Timer");
