@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -104,6 +105,8 @@ TKAVSetF::TKAVSetF(const TKAVSetOptions& options, QWidget* parent) : QWidget(par
     connect(Timer1, &QTimer::timeout, this, &TKAVSetF::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TKAVSetF::Timer2Timer);
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    // The cancel button answers Escape, as in a dialog.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     connect(BitBtn2, &QPushButton::clicked, this, &TKAVSetF::BitBtn2Click);
 
     BuildTimerPage();
@@ -354,6 +357,14 @@ void TKAVSetF::NotebookPageChanged(int index) {
 
 void TKAVSetF::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect g = frameGeometry();
+            g.moveCenter(screen->availableGeometry().center());
+            move(g.topLeft());
+        }
+    }
     if (m_options.settime) Timer1->start();
 }
 
