@@ -335,6 +335,9 @@ void TKAVSetF::SavePresetAs() {
         return;
     TPreset p;
     p.PageKind = kind;
+    // One preset is one line of the presets file: no line breaks in its name.
+    for (QChar& c : name)
+        if (c.unicode() < u' ') c = u' ';
     p.Name = name;
     p.ID1 = RandomBetween(1, 2147483646);
     p.ID2 = RandomBetween(0, 2147483646);
