@@ -1,6 +1,7 @@
 // The command table. Each command is a small function over kavcore/kavrender in its own file.
 #include "cli.h"
 #include "mpcli.h"
+#include "configcli.h"
 #include "recordingcli.h"
 
 namespace kav::cli {
@@ -18,6 +19,8 @@ const std::vector<Command>& Commands() {
         SummaryCommand(),
         MPInfoCommand(),
         MPChartCommand(),
+        ConfigCommand(),
+        PresetsCommand(),
     };
     return table;
 }

@@ -35,7 +35,8 @@ QString ScriptedPrompts::OpenFileName(QWidget*, const QString& title, const QStr
     return n;
 }
 
-QString ScriptedPrompts::SaveFileName(QWidget*, const QStringList&) {
+QString ScriptedPrompts::SaveFileName(QWidget*, const QStringList&, const QString& proposed) {
+    saveProposals << proposed;
     if (saveNames.empty()) {
         ADD_FAILURE() << "unexpected save dialog";
         return {};

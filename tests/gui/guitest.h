@@ -35,7 +35,8 @@ public:
 
     int AskSaveChanges(QWidget* owner) override;
     QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters) override;
-    QString SaveFileName(QWidget* owner, const QStringList& filters) override;
+    QStringList saveProposals;  // the names the save dialogs proposed
+    QString SaveFileName(QWidget* owner, const QStringList& filters, const QString& proposed = QString()) override;
     bool InputText(const QString& caption, const QString& prompt, QString& text) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
 

@@ -1,6 +1,7 @@
 #include "app/launcher.h"
 
 #include "app/prompts.h"
+#include "config/kavsetform.h"
 #include "config/expertmode.h"
 #include "io/logreader.h"
 #include "multipoint/qumampform.h"
@@ -53,7 +54,7 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- the launcher ---
 
-TKAVsoftF::TKAVsoftF(const StartOptions& options, QWidget* parent) : QWidget(parent) {
+TKAVsoftF::TKAVsoftF(const StartOptions& options, QWidget* parent) : QWidget(parent), m_options(options) {
     setObjectName(QStringLiteral("KAVsoftF"));
     setWindowTitle(QStringLiteral("KAVsoft"));
     setAcceptDrops(true);
@@ -125,7 +126,10 @@ void TKAVsoftF::FormShow() {
         m_viewer->raise();
         m_viewer->activateWindow();
     }
-    // StartMode 2 focuses the settings editor once it exists.
+    if (m_startMode == 2 && m_editor) {
+        m_editor->raise();
+        m_editor->activateWindow();
+    }
 }
 
 TQUMAForm& TKAVsoftF::Viewer() {
@@ -145,7 +149,16 @@ StartRoute TKAVsoftF::startx(int mode) {
         return OpenChosenFile(name);
     }
     if (mode == 0) {
-        qInfo("settings editor not available yet");
+        if (!m_editor) {
+            TKAVSetOptions o;
+            o.settime = m_options.settime;
+            o.settimeTarget = m_options.settimeTarget;
+            o.exePath = QCoreApplication::arguments().value(0);
+            m_editor = std::make_unique<TKAVSetF>(o);
+        }
+        m_editor->show();
+        m_editor->raise();
+        m_editor->activateWindow();
         return StartRoute::Editor;
     }
     return StartRoute::Nothing;

@@ -32,13 +32,14 @@ QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStri
     return QFileDialog::getOpenFileName(owner, title, QDir::currentPath(), filters.join(QStringLiteral(";;")));
 }
 
-QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters) {
+QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters, const QString& proposed) {
     QFileDialog dlg(owner);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDirectory(QDir::currentPath());
     dlg.setNameFilters(filters);
     if (!filters.isEmpty()) dlg.setDefaultSuffix(SuffixOfFilter(filters.first()));
+    if (!proposed.isEmpty()) dlg.selectFile(proposed);
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
                      [&dlg](const QString& f) { dlg.setDefaultSuffix(SuffixOfFilter(f)); });
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

@@ -22,7 +22,8 @@ public:
     // A file-open dialog starting in the working directory; empty when cancelled.
     virtual QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters);
     // A file-save dialog; the default suffix follows the chosen filter. Empty when cancelled.
-    virtual QString SaveFileName(QWidget* owner, const QStringList& filters);
+    // `proposed` (a name, or a path whose folder the dialog opens in) is preselected.
+    virtual QString SaveFileName(QWidget* owner, const QStringList& filters, const QString& proposed = QString());
     // The one-line input: true and text changed only when confirmed with OK.
     virtual bool InputText(const QString& caption, const QString& prompt, QString& text);
     // A message box with an error or a notice.
