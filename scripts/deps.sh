@@ -6,7 +6,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ git ccache pkg-config
       qt6-base-dev libgl-dev fonts-dejavu-core
       libgtest-dev libbenchmark-dev
-      sox)
+      sox gdal-bin)
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -13,6 +13,8 @@ const std::vector<Command>& Commands() {
         CopyAllCommand(),
         HistogramsCommand(),
         HistogramDataCommand(),
+        ValueTableCommand(),
+        KmlCommand(),
     };
     return table;
 }

@@ -63,5 +63,7 @@ const Command& GraphCommand();
 const Command& CopyAllCommand();
 const Command& HistogramsCommand();
 const Command& HistogramDataCommand();
+const Command& ValueTableCommand();
+const Command& KmlCommand();
 
 }  // namespace kav::cli
