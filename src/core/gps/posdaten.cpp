@@ -30,7 +30,7 @@ QString XmlSafe(const QString& s) {
     return out;
 }
 
-double ParseCoordinate(const QString& text, double limit, const char* what) {
+double ParseCoordinate(QStringView text, double limit, const char* what) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);  // C locale: "." is the decimal point
     if (!ok || !std::isfinite(v)) throw KavError(QStringLiteral("\"%1\" is an invalid float").arg(text));
@@ -73,8 +73,35 @@ double Interpolate(const std::vector<TPosPoint>& p, int i, TDateTime t, Get get)
 
 }  // namespace
 
+namespace {
+
+// The common case without allocations: six groups of digits (more may follow), each within
+// 0 ... 65535, a valid date and time. False sends the caller to the general path.
+bool FastXmlDate(QStringView text, TDateTime& out) {
+    int v[6] = {};
+    int group = 0, digits = 0;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 5) return false;
+            v[group] = v[group] * 10 + (c.unicode() - u'0');
+        } else {
+            if (digits == 0 || v[group] > 65535) return false;
+            digits = 0;
+            if (++group == 6) break;
+        }
+    }
+    if (group < 5 || (group == 5 && (digits == 0 || v[5] > 65535))) return false;
+    DateTimeParts p;
+    p.year = v[0], p.month = v[1], p.day = v[2], p.hour = v[3], p.minute = v[4], p.second = v[5];
+    return TryEncodeDateTime(p, out);
+}
+
+}  // namespace
+
 TDateTime XMLDateToDateTime(const QString& text) {
     if (text.isEmpty()) return 0;
+    TDateTime fast = 0;
+    if (FastXmlDate(text, fast)) return fast;
     QString s = text;
     for (QChar& c : s)
         if (c < u'0' || c > u'9') c = u',';
@@ -191,15 +218,14 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
                             .arg(r.columnNumber())
                             .arg(what));
     };
-    const auto startPoint = [&](bool isWaypoint) {
+    const auto startPoint = [&](bool isWaypoint, const QXmlStreamAttributes& a) {
         pending = Pending{};
         pending.active = true;
         pending.isWaypoint = isWaypoint;
         pending.depth = depth;
-        const QXmlStreamAttributes a = r.attributes();
         try {
-            pending.point.Lat = ParseCoordinate(a.value(QStringLiteral("lat")).toString(), 90, "latitude");
-            pending.point.Lon = ParseCoordinate(a.value(QStringLiteral("lon")).toString(), 180, "longitude");
+            pending.point.Lat = ParseCoordinate(a.value(QLatin1String("lat")), 90, "latitude");
+            pending.point.Lon = ParseCoordinate(a.value(QLatin1String("lon")), 180, "longitude");
         } catch (const KavError& e) {
             throw fail(e.message());
         }
@@ -214,19 +240,20 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
             throw fail(QStringLiteral("entity references are not accepted"));
         case QXmlStreamReader::StartElement: {
             if (++depth > kMaxGpxDepth) throw fail(QStringLiteral("elements nested too deeply"));
-            for (const QXmlStreamAttribute& a : r.attributes())
+            const QXmlStreamAttributes attributes = r.attributes();
+            for (const QXmlStreamAttribute& a : attributes)
                 if (a.value().size() > kMaxGpxValueLength) throw fail(QStringLiteral("an attribute is too long"));
             const QStringView local = r.name();
             if (depth == 1) {
                 if (local != u"gpx") throw fail(QStringLiteral("not a GPX file (the root element is \"%1\")").arg(local));
             } else if (depth == 2) {
                 segmentSeen = false;
-                if (local == u"wpt") startPoint(true);
+                if (local == u"wpt") startPoint(true, attributes);
             } else if (depth == 3 && local == u"trkseg" && !segmentSeen) {
                 segmentSeen = true;
                 segmentDepth = depth;
             } else if (depth == 4 && segmentDepth == 3 && local == u"trkpt") {
-                startPoint(false);
+                startPoint(false, attributes);
             }
             if (pending.active && depth == pending.depth + 1 && local == u"time" && !pending.hasTime) {
                 const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
