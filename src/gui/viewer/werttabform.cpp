@@ -77,7 +77,9 @@ TWerttabF::TWerttabF(TQUMAForm* viewer, QWidget* parent) : QWidget(parent, Qt::W
 
     EinstellungenGB = new QGroupBox(this);
     EinstellungenGB->setObjectName(QStringLiteral("EinstellungenGB"));
-    EinstellungenGB->setFixedWidth(216);
+    // 216 wide in the design; wider when a translation needs it.
+    EinstellungenGB->setMinimumWidth(216);
+    EinstellungenGB->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* settings = new QVBoxLayout(EinstellungenGB);
     WertArtRG = new TRadioGroup("WertArtRG", 4, EinstellungenGB);
     Zeitpunkt = new TRadioGroup("Zeitpunkt", 4, EinstellungenGB);
