@@ -167,20 +167,23 @@ TPosDaten::TPosDaten(const QString& documentName) : m_documentName(documentName)
     MaxTime = 0;
 }
 
+void TPosDaten::Widen(const TPosPoint& p) {
+    MinLat = std::min(MinLat, p.Lat);
+    MaxLat = std::max(MaxLat, p.Lat);
+    MinLon = std::min(MinLon, p.Lon);
+    MaxLon = std::max(MaxLon, p.Lon);
+    MinTime = std::min(MinTime, p.Time);
+    MaxTime = std::max(MaxTime, p.Time);
+}
+
 void TPosDaten::AddTrackPoint(double lat, double lon, TDateTime time) {
     TrackPoints.push_back({lat, lon, time});
-    MinLat = std::min(MinLat, lat);
-    MaxLat = std::max(MaxLat, lat);
-    MinLon = std::min(MinLon, lon);
-    MaxLon = std::max(MaxLon, lon);
-    MinTime = std::min(MinTime, time);
-    MaxTime = std::max(MaxTime, time);
+    Widen(TrackPoints.back());
 }
 
 void TPosDaten::AddWaypoint(double lat, double lon, TDateTime time) {
-    AddTrackPoint(lat, lon, time);
-    Waypoints.push_back(TrackPoints.back());
-    TrackPoints.pop_back();
+    Waypoints.push_back({lat, lon, time});
+    Widen(Waypoints.back());
 }
 
 void TPosDaten::LoadGPX(const QString& fileName) {

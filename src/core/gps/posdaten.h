@@ -92,6 +92,9 @@ public:
     const std::vector<KmlNode>& KmlNodes() const { return m_nodes; }
 
 private:
+    // Every point, track point or waypoint, widens the bounding box and the time span.
+    void Widen(const TPosPoint& p);
+
     QString m_documentName;
     std::vector<KmlNode> m_nodes;
 };
