@@ -15,6 +15,8 @@ const std::vector<Command>& Commands() {
         CopyAllCommand(),
         HistogramsCommand(),
         HistogramDataCommand(),
+        ValueTableCommand(),
+        KmlCommand(),
         ConvertCommand(),
         SummaryCommand(),
         MPInfoCommand(),

@@ -65,5 +65,7 @@ const Command& HistogramsCommand();
 const Command& HistogramDataCommand();
 const Command& SummaryCommand();
 const Command& ConvertCommand();
+const Command& ValueTableCommand();
+const Command& KmlCommand();
 
 }  // namespace kav::cli

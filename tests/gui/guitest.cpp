@@ -35,6 +35,12 @@ QString ScriptedPrompts::OpenFileName(QWidget*, const QString& title, const QStr
     return n;
 }
 
+QString ScriptedPrompts::OpenFileNameIn(QWidget* owner, const QString& title, const QStringList& filters,
+                                        const QString& directory) {
+    openDirs << directory;
+    return OpenFileName(owner, title, filters);
+}
+
 QString ScriptedPrompts::SaveFileName(QWidget*, const QStringList&, const QString& proposed) {
     saveProposals << proposed;
     if (saveNames.empty()) {

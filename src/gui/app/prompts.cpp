@@ -32,6 +32,11 @@ QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStri
     return QFileDialog::getOpenFileName(owner, title, QDir::currentPath(), filters.join(QStringLiteral(";;")));
 }
 
+QString TPrompts::OpenFileNameIn(QWidget* owner, const QString& title, const QStringList& filters,
+                                 const QString& directory) {
+    return QFileDialog::getOpenFileName(owner, title, directory, filters.join(QStringLiteral(";;")));
+}
+
 QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters, const QString& proposed) {
     QFileDialog dlg(owner);
     dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -21,6 +21,9 @@ public:
     virtual int AskSaveChanges(QWidget* owner);
     // A file-open dialog starting in the working directory; empty when cancelled.
     virtual QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters);
+    // The same, starting in `directory`.
+    virtual QString OpenFileNameIn(QWidget* owner, const QString& title, const QStringList& filters,
+                                   const QString& directory);
     // A file-save dialog; the default suffix follows the chosen filter. Empty when cancelled.
     // `proposed` (a name, or a path whose folder the dialog opens in) is preselected.
     virtual QString SaveFileName(QWidget* owner, const QStringList& filters, const QString& proposed = QString());

@@ -10,6 +10,7 @@
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
 #include "viewer/statusbox.h"
+#include "viewer/werttabform.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -43,6 +44,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateNavigation();
     CreateEditing();
     CreateChannelOps();
+    CreateExports();
     FormCreate();
     resize(1432, 776);
     // The window sees every key before the control that has the focus.
@@ -443,6 +445,7 @@ void TQUMAForm::RepaintGraph_() {
     }
     GraphPaintbox->update();
     StatusBox->update();
+    if (ValueTableForm && ValueTableForm->isVisible()) ValueTableForm->BuildTable();  // follows the view
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
 }
 

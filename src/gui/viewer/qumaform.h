@@ -33,6 +33,7 @@ namespace kav {
 class TChannelTree;
 class TNeuPaintbox;
 class TStatusBox;
+class TWerttabF;
 
 class TQUMAForm : public QMainWindow {
     Q_OBJECT
@@ -124,6 +125,14 @@ public:
     void A_CopyAllExecute();
     void A_CopyHistoExecute();
     void A_CopyHistoDateExecute();
+    // --- exports (qumaexport.cpp) ---
+    // Creates the value table on first use, computes it and shows it beside the viewer.
+    void A_WertetabelleExecute();
+    // The KML export: GPX track, options dialog, KML file.
+    void A_KMLerzeugen2Execute();
+    // Placeholder of a GSM import (the action is hidden): names the chosen file, reads nothing.
+    void A_GSMeinlesenExecute();
+    QPointer<TWerttabF> ValueTableForm;
 
     // --- small handlers ---
     void A_SK_AutoExecute();
@@ -227,6 +236,7 @@ private:
     void CreateChannelOps();
     // A_TeslaGaus names the conversion the selected channel's unit allows.
     void UpdateTeslaGaus();
+    void CreateExports();
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
