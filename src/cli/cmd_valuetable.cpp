@@ -1,6 +1,7 @@
 // kavsoft-cli value-table: the text of the viewer's value-table window.
 #include "recordingcli.h"
 
+#include "mpchart.h"
 #include "ops/valuetable.h"
 #include "text/numtext.h"
 
@@ -21,12 +22,13 @@ double Seconds(const QCommandLineParser& p, const QString& name, double def, dou
 }
 
 // The multi-point window's "Copy all" picture of the table's data sets, written to `path`.
-// MULTI-POINT HOOK: the multi-point window and its chart renderer are not part of this build yet;
-// connect them here (build the data sets from `sets`, render the Copy-all picture, WritePng).
 bool WriteMultiPointPicture(const std::vector<TTablePointSet>& sets, const QString& path, Io& io) {
-    Q_UNUSED(sets);
-    io.err << path << ": the multi-point picture is not available in this build\n";
-    return false;
+    const QImage picture = RenderMPCopyAll(MultiPointDataSets(sets));
+    if (picture.isNull()) {
+        io.err << path << ": the multi-point picture could not be drawn\n";
+        return false;
+    }
+    return WritePng(picture, path, io);
 }
 
 int RunValueTable(const QStringList& args, Io& io) {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,29 @@ TEST(CliValueTable, Refusals) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("4, 6 or 9")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("mp.png"))));
+}
+
+TEST(CliValueTable, MultiPointPictureOfFourRows) {
+    QTemporaryDir dir;
+    QByteArray log = "BU Date;X;U;User\n";
+    for (int i = 0; i < 40; ++i)
+        log += QStringLiteral("17.10.2012 11:40:%1,0;%2;%3;%4\n")
+                   .arg(i, 2, 10, QChar(u'0'))
+                   .arg(10 + i)
+                   .arg(500 - i)
+                   .arg(i % 10 == 5 ? QStringLiteral("CRoom %1").arg(i / 10) : QString())
+                   .toUtf8();
+    const QString path = kavtest::WriteFile(dir, QStringLiteral("four.txt"), log);
+    const QString png = dir.filePath(QStringLiteral("mp.png"));
+    const Result r = Cli({QStringLiteral("value-table"), path, QStringLiteral("--show"), QStringLiteral("all"),
+                          QStringLiteral("--multipoint"), png});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count('\n'), 5);  // header and four rows
+    const QImage picture(png);
+    // Two data sets: round(sqrt(2)) = 1 column of 500-pixel charts, each below its name.
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 500);
+    EXPECT_GT(picture.height(), 1000);
 }
 
 TEST(CliKml, DemoAlongItsTrack) {

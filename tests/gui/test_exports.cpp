@@ -3,6 +3,8 @@
 
 #include "gps/posdaten.h"
 #include "model/comments.h"
+#include "model/units.h"
+#include "multipoint/qumampform.h"
 #include "text/messages.h"
 #include "viewer/gpsexportform.h"
 #include "viewer/qumaform.h"
@@ -123,6 +125,30 @@ TEST(ValueTableWindow, MultiPointButtonForFourSixOrNineRows) {
     }
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(t->isVisible()) << "the table stays open";
+}
+
+TEST(ValueTableWindow, MultiPointButtonOpensAWindowOfTheRows) {
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), 3, 2000);
+    v.Recording().ChannelShown[2] = true;
+    v.RebuildChannelTree();
+    for (int row = 1; row <= 6; ++row) kav::AddComment(v.Recording(), QStringLiteral("Cpoint %1").arg(row), 100 * row);
+    TWerttabF* t = OpenTable(v);
+    ASSERT_TRUE(t->MPMButton->isVisible());
+    t->MPMButton->click();
+    kav::TQumaMPForm* mp = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<kav::TQumaMPForm*>(w); f && f->isVisible()) mp = f;
+    ASSERT_NE(mp, nullptr);
+    ASSERT_EQ(mp->DataSets().size(), 2u);
+    const kav::TMPDataSet& ds = *mp->DataSets()[1];
+    EXPECT_EQ(ds.Name, QStringLiteral("K2"));
+    EXPECT_EQ(ds.UnitCode, 'U');
+    EXPECT_EQ(ds.PointCount, 6);
+    EXPECT_EQ(ds.Limit(3), kav::EvaluationLimit('U', 2));
+    EXPECT_EQ(ds.Point(5), t->Table().RowValues[1][5]);
+    EXPECT_TRUE(t->isVisible()) << "the table stays open";
+    mp->close();
 }
 
 TEST(KmlExport, DemoThroughTheDialog) {

@@ -191,4 +191,11 @@ std::vector<TTablePointSet> TablePointSets(const TRecording& rec, const TValueTa
     return sets;
 }
 
+TMPDataSetList MultiPointDataSets(const std::vector<TTablePointSet>& sets) {
+    TMPDataSetList out;
+    out.reserve(sets.size());
+    for (const TTablePointSet& set : sets) out.push_back(MakeMPDataSet(set.Name, set.UnitCode, set.Values));
+    return out;
+}
+
 }  // namespace kav

@@ -4,6 +4,7 @@
 // rows as per-channel point lists for the multi-point evaluation.
 
 #include "model/recording.h"
+#include "multipoint/mpdataset.h"
 
 #include <QChar>
 #include <QString>
@@ -76,5 +77,8 @@ struct TTablePointSet {
 };
 // One set per shown channel in list order; empty when the table does not have 4, 6 or 9 rows.
 std::vector<TTablePointSet> TablePointSets(const TRecording& rec, const TValueTable& table);
+// The multi-point data sets of the point lists: name, unit code, one point per row and the
+// unit's evaluation limits, in the sets' order.
+TMPDataSetList MultiPointDataSets(const std::vector<TTablePointSet>& sets);
 
 }  // namespace kav

@@ -40,35 +40,6 @@ int RandomBetween(int lo, int hi) { return std::uniform_int_distribution<int>(lo
 
 }  // namespace
 
-// --- the radio group ---
-
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), m_group(new QButtonGroup(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(2);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items[i], this);
-        m_group->addButton(b, i);
-        layout->addWidget(b);
-        m_buttons << b;
-    }
-    connect(m_group, &QButtonGroup::buttonClicked, this, [this] { Q_EMIT Click(); });
-}
-
-int TRadioGroup::ItemIndex() const { return m_group->checkedId(); }
-
-void TRadioGroup::SetItemIndex(int index) {
-    if (index >= 0 && index < Count()) {
-        m_buttons[index]->setChecked(true);
-        return;
-    }
-    // An exclusive group keeps one button checked; clearing needs it briefly non-exclusive.
-    m_group->setExclusive(false);
-    for (QRadioButton* b : m_buttons) b->setChecked(false);
-    m_group->setExclusive(true);
-}
-
 // --- the window ---
 
 TKAVSetF::TKAVSetF(const TKAVSetOptions& options, QWidget* parent) : QWidget(parent), m_options(options) {

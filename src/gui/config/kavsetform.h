@@ -2,6 +2,7 @@
 // The settings editor KAVset: the Timer page and the settings pages built from the tables, the
 // preset selectors, and the save button that writes CONFIG.KAV for the analyser's card.
 
+#include "app/radiogroup.h"
 #include "config/configkav.h"
 #include "model/kavtypes.h"
 
@@ -22,24 +23,6 @@ class QTabWidget;
 class QTimer;
 
 namespace kav {
-
-// A captioned box of radio buttons of which at most one is chosen (none after SetItemIndex(-1)).
-class TRadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
-    int ItemIndex() const;
-    void SetItemIndex(int index);
-    int Count() const { return int(m_buttons.size()); }
-    QRadioButton* Button(int index) const { return m_buttons.value(index); }
-
-Q_SIGNALS:
-    void Click();  // the user chose an item
-
-private:
-    QButtonGroup* m_group;
-    QList<QRadioButton*> m_buttons;
-};
 
 // How the editor was started: -s/--settime given, and its value (the target file).
 struct TKAVSetOptions {

@@ -3,6 +3,7 @@
 
 #include "app/prompts.h"
 #include "gps/kmlexport.h"
+#include "multipoint/qumampform.h"
 #include "text/messages.h"
 #include "viewer/gpsexportform.h"
 #include "viewer/werttabform.h"
@@ -20,7 +21,18 @@ void TQUMAForm::CreateExports() {
 }
 
 void TQUMAForm::A_WertetabelleExecute() {
-    if (!ValueTableForm) ValueTableForm = new TWerttabF(this, this);
+    if (!ValueTableForm) {
+        ValueTableForm = new TWerttabF(this, this);
+        // The multi-point button: a new window of its own, filled with one data set per shown
+        // channel; it lives until the user closes it, independent of the table.
+        ValueTableForm->OpenMultiPoint = [](const std::vector<TTablePointSet>& sets) {
+            auto* form = new TQumaMPForm();
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            for (auto& ds : MultiPointDataSets(sets)) form->AddDataSet(std::move(ds));
+            form->Arrange();
+            form->show();
+        };
+    }
     ValueTableForm->Viewer = this;
     ValueTableForm->BuildTable();
     ValueTableForm->show();

@@ -19,40 +19,6 @@
 
 namespace kav {
 
-TRadioGroup::TRadioGroup(const char* name, int items, QWidget* parent)
-    : QGroupBox(parent), m_buttons(new QButtonGroup(this)) {
-    setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(0);
-    for (int k = 0; k < items; ++k) {
-        auto* b = new QRadioButton(this);
-        m_buttons->addButton(b, k);
-        layout->addWidget(b);
-    }
-    connect(m_buttons, &QButtonGroup::idClicked, this, [this] { Q_EMIT Click(); });
-}
-
-int TRadioGroup::ItemIndex() const { return m_buttons->checkedId(); }
-
-void TRadioGroup::SetItemIndex(int index) {
-    if (QAbstractButton* b = m_buttons->button(index)) {
-        b->setChecked(true);
-    } else if (QAbstractButton* c = m_buttons->checkedButton()) {
-        m_buttons->setExclusive(false);
-        c->setChecked(false);
-        m_buttons->setExclusive(true);
-    }
-}
-
-void TRadioGroup::SetItems(const QString& caption, const QStringList& items) {
-    setTitle(caption);
-    for (qsizetype k = 0; k < items.size(); ++k)
-        if (QAbstractButton* b = m_buttons->button(int(k))) b->setText(items[k]);
-}
-
-QRadioButton* TRadioGroup::Item(int index) const { return qobject_cast<QRadioButton*>(m_buttons->button(index)); }
-
 namespace {
 
 QDoubleSpinBox* SecondsField(const char* name, double min, double max, double value, QWidget* parent) {

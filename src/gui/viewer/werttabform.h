@@ -2,6 +2,7 @@
 // The value-table window: modeless beside the viewer, recomputed after every repaint of the graph
 // so that it follows zooming and scrolling.
 
+#include "app/radiogroup.h"
 #include "ops/valuetable.h"
 
 #include <QGroupBox>
@@ -21,22 +22,6 @@ class QRadioButton;
 namespace kav {
 
 class TQUMAForm;
-
-// A captioned group of radio buttons with an item index, -1 when none is checked.
-class TRadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    TRadioGroup(const char* name, int items, QWidget* parent);
-    int ItemIndex() const;
-    void SetItemIndex(int index);
-    void SetItems(const QString& caption, const QStringList& items);
-    QRadioButton* Item(int index) const;
-Q_SIGNALS:
-    void Click();
-
-private:
-    QButtonGroup* m_buttons;
-};
 
 class TWerttabF : public QWidget {
     Q_OBJECT
