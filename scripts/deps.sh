@@ -4,9 +4,9 @@
 set -euo pipefail
 
 pkgs=(cmake ninja-build g++ git ccache pkg-config
-      qt6-base-dev libgl-dev fonts-dejavu-core
+      qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
       libgtest-dev libbenchmark-dev
-      sox)
+      sox librsvg2-bin)
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -15,6 +15,7 @@ const std::vector<Command>& Commands() {
         HistogramsCommand(),
         HistogramDataCommand(),
         SummaryCommand(),
+        ExportCommand(),
         MPInfoCommand(),
         MPChartCommand(),
     };

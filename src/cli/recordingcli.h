@@ -64,5 +64,6 @@ const Command& CopyAllCommand();
 const Command& HistogramsCommand();
 const Command& HistogramDataCommand();
 const Command& SummaryCommand();
+const Command& ExportCommand();
 
 }  // namespace kav::cli

@@ -299,29 +299,41 @@ bool DrawChart(TMPDataSet& ds, QPainter& p, const QRect& r) {
     return rendered;
 }
 
-QImage RenderMPSingleChart(TMPDataSet& ds) {
-    QImage img = GreyBitmap(kMPCopySize, kMPCopySize);
-    QPainter p(&img);
+QSize MPSingleChartSize() { return {kMPCopySize, kMPCopySize}; }
+
+void PaintMPSingleChart(QPainter& p, TMPDataSet& ds) {
+    p.fillRect(QRect(0, 0, kMPCopySize, kMPCopySize), ToQColor(kMPCopyBackground));
     p.setFont(CopyFont(p.font()));
     p.setPen(Qt::black);
     const int th = p.fontMetrics().height();
     paint::TextOut(p, 0, 0, ds.Name);
     DrawChart(ds, p, QRect(QPoint(0, th), QPoint(kMPCopySize - 1, kMPCopySize - 1)));
+}
+
+QImage RenderMPSingleChart(TMPDataSet& ds) {
+    QImage img = GreyBitmap(kMPCopySize, kMPCopySize);
+    QPainter p(&img);
+    PaintMPSingleChart(p, ds);
     return img;
 }
 
-QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets) {
-    const MPCopyGrid grid = MPCopyAllGrid(int(dataSets.size()));
+QSize MPCopyAllSize(int count) {
+    const MPCopyGrid grid = MPCopyAllGrid(count);
     if (grid.columns == 0) return {};
-    QFont font;
-    font = CopyFont(font);
-    const int th = QFontMetrics(font).height();
+    const int th = QFontMetrics(CopyFont(QFont())).height();
     const qint64 w = qint64(kMPCopySize) * grid.columns, h = qint64(th + kMPCopySize) * grid.rows;
     // Beyond some 400 charts the picture would take more memory than a clipboard picture should.
     if (w * h > 100'000'000LL) return {};
-    QImage img = GreyBitmap(int(w), int(h));
-    if (img.isNull()) return {};
-    QPainter p(&img);
+    return {int(w), int(h)};
+}
+
+bool PaintMPCopyAll(QPainter& p, const std::vector<TMPDataSet*>& dataSets) {
+    const QSize size = MPCopyAllSize(int(dataSets.size()));
+    if (size.isEmpty()) return false;
+    const MPCopyGrid grid = MPCopyAllGrid(int(dataSets.size()));
+    p.fillRect(QRect(QPoint(0, 0), size), ToQColor(kMPCopyBackground));
+    const QFont font = CopyFont(QFont());
+    const int th = QFontMetrics(font).height();
     p.setFont(font);
     for (std::size_t k = 0; k < dataSets.size(); ++k) {
         TMPDataSet* ds = dataSets[k];
@@ -332,14 +344,26 @@ QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets) {
         paint::TextOut(p, x, y, ds->Name);
         DrawChart(*ds, p, QRect(x, y + th, kMPCopySize, kMPCopySize));
     }
+    return true;
+}
+
+QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets) {
+    const QSize size = MPCopyAllSize(int(dataSets.size()));
+    if (size.isEmpty()) return {};
+    QImage img = GreyBitmap(size.width(), size.height());
+    if (img.isNull()) return {};
+    QPainter p(&img);
+    PaintMPCopyAll(p, dataSets);
     return img;
 }
 
-QImage RenderMPCopyAll(const TMPDataSetList& dataSets) {
+std::vector<TMPDataSet*> MPDataSetPointers(const TMPDataSetList& dataSets) {
     std::vector<TMPDataSet*> list;
     list.reserve(dataSets.size());
     for (const auto& ds : dataSets) list.push_back(ds.get());
-    return RenderMPCopyAll(list);
+    return list;
 }
+
+QImage RenderMPCopyAll(const TMPDataSetList& dataSets) { return RenderMPCopyAll(MPDataSetPointers(dataSets)); }
 
 }  // namespace kav

@@ -112,6 +112,14 @@ public:
     void ClearChannels();
     QTreeWidgetItem* ChannelNode(int channel) const;
 
+    // --- exports to files ---
+    // The export form of the graph at the graph's size, the Copy all and Copy histograms
+    // pictures, as PNG, SVG or PDF; the shown channels' values as a spreadsheet file.
+    void A_ExportGraphExecute();
+    void A_ExportAllExecute();
+    void A_ExportHistoExecute();
+    void A_ExportValuesExecute();
+
     // --- small handlers ---
     void A_SK_AutoExecute();
     void A_SK_ManuExecute();
@@ -182,6 +190,10 @@ public:
     QAction* A_HFumrechnen = nullptr;
     QAction* A_About = nullptr;
     QAction* A_Play = nullptr;
+    QAction* A_ExportGraph = nullptr;
+    QAction* A_ExportAll = nullptr;
+    QAction* A_ExportHisto = nullptr;
+    QAction* A_ExportValues = nullptr;
     QActionGroup* ScaleGroup = nullptr;
     QList<QAction*> ActionList1;
 
@@ -211,6 +223,7 @@ private:
     void ResetRecording();
     void CreateNavigation();
     void CreateEditing();
+    void CreateFileExports();
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
