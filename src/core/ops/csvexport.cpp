@@ -26,6 +26,14 @@ void AppendDigits(std::string& s, int v, int width) {
     s.append(buf, std::size_t(width));
 }
 
+// The shortest text that reads back as v, its decimal point replaced; returns the end.
+char* FloatChars(char* buf, std::size_t size, float v, char decimal) {
+    char* end = std::to_chars(buf, buf + size, v, std::chars_format::general).ptr;
+    for (char* q = buf; q < end; ++q)
+        if (*q == '.') *q = decimal;
+    return end;
+}
+
 void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += CsvQuote(item, separator).toStdString(); }
 
 // Time texts are made by hand: QDateTime's formatting would cost more than the rest of a line.
@@ -128,15 +136,6 @@ QString CsvQuote(const QString& item, QChar separator) {
     return u'"' + q + u'"';
 }
 
-QString CsvValueText(float v, QChar decimal) {
-    if (!std::isfinite(v)) return {};
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
-    QString s = QString::fromLatin1(buf, r.ptr - buf);
-    s.replace(u'.', decimal);
-    return s;
-}
-
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
     for (int c : opt.Channels)
         if (!rec.Channel(c)) throw KavError(QStringLiteral("There is no channel %1").arg(c));
@@ -181,11 +180,9 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
             const float v = ch->Values[std::size_t(i)];
             if (!std::isfinite(v)) continue;
             char num[32];
-            const auto r = std::to_chars(num, num + sizeof num, v, std::chars_format::general);
-            for (char* q = num; q < r.ptr; ++q)
-                if (*q == '.') *q = decimal;
+            const char* end = FloatChars(num, sizeof num, v, decimal);
             if (decimalIsSeparator) buf += '"';
-            buf.append(num, r.ptr);
+            buf.append(num, std::size_t(end - num));
             if (decimalIsSeparator) buf += '"';
         }
         buf += sepText;

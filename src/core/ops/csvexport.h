@@ -38,14 +38,11 @@ CsvExportOptions CsvAllOf(const TRecording& rec);
 // below, a double quote or the separator (as the value table quotes).
 QString CsvQuote(const QString& item, QChar separator);
 
-// A sample value with the fewest digits that read back the same float; empty for NaN and
-// infinities (a spreadsheet's empty cell).
-QString CsvValueText(float v, QChar decimal);
-
 // Called with the fraction done (0..1) now and then; returning false cancels the export.
 using CsvProgress = std::function<bool(double fraction)>;
 
-// Writes the text to dev. Returns false when the progress callback cancelled; throws KavError
+// Writes the text to dev: values with the fewest digits that read back the same float, NaN and
+// infinities as empty cells. Returns false when the progress callback cancelled; throws KavError
 // when the device refuses data or the options name a channel or sample the recording lacks.
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress = {});
 
