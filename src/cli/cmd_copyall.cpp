@@ -41,11 +41,11 @@ int RunCopyAll(const QStringList& args, Io& io) {
 const Command& CopyAllCommand() {
     static const Command c{
         "copy-all", "LOG OUT.png|.svg|.pdf [view options]   the Copy all picture (statistics boxes and graph)",
-        "Usage: kavsoft-cli copy-all LOG OUT.png [--show LIST] [--from I --to J] [--width W]\n"
+        "Usage: kavsoft-cli copy-all LOG OUT.png|OUT.svg|OUT.pdf [--show LIST] [--from I --to J] [--width W]\n"
         "                            [--selected I] [--edges] [--white] [--top N]\n"
-        "Loads LOG and writes the picture of the viewer's Copy all to OUT (PNG, SVG or PDF by the\n"
-        "extension): 1500 x 1000\n"
-        "pixels, the name and statistics box of every shown channel at the left, the graph at the right.\n"
+        "Loads LOG and writes the picture of the viewer's Copy all to OUT, as PNG, SVG or PDF by its\n"
+        "extension (SVG and PDF as vectors): 1500 x 1000 pixels, the name and statistics box of every\n"
+        "shown channel at the left, the graph at the right.\n"
         "The statistics are those of the view for a graph W pixels wide, as the viewer shows them.\n"
         "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"

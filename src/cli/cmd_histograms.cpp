@@ -37,10 +37,10 @@ int RunHistograms(const QStringList& args, Io& io) {
 const Command& HistogramsCommand() {
     static const Command c{
         "histograms", "LOG OUT.png|.svg|.pdf [view options]   the Copy histograms picture (statistics boxes)",
-        "Usage: kavsoft-cli histograms LOG OUT.png [--show LIST] [--from I --to J] [--width W]\n"
-        "Loads LOG and writes the picture of the viewer's Copy histograms to OUT (PNG, SVG or PDF by\n"
-        "the extension): 256 pixels\n"
-        "wide, 192 per shown channel, each with the channel's name and statistics box.\n"
+        "Usage: kavsoft-cli histograms LOG OUT.png|OUT.svg|OUT.pdf [--show LIST] [--from I --to J] [--width W]\n"
+        "Loads LOG and writes the picture of the viewer's Copy histograms to OUT, as PNG, SVG or PDF by\n"
+        "its extension (SVG and PDF as vectors): 256 pixels wide, 192 per shown channel, each with the\n"
+        "channel's name and statistics box.\n"
         "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
         "  --width W          width of the viewer's graph for the statistics (default 1182, the graph\n"
