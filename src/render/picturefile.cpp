@@ -51,7 +51,7 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
     QString message;
     switch (format) {
     case PictureFormat::Png: {
-        scale = std::clamp(scale, 1, 8);
+        scale = std::clamp(scale, 1, kMaxPictureScale);
         QImage img(size * scale, QImage::Format_RGB32);
         if (img.isNull()) {
             f.cancelWriting();

@@ -13,6 +13,9 @@ namespace kav {
 
 enum class PictureFormat { Png, Svg, Pdf };
 
+// Four times 1500 x 1000 pixels print at some 400 dots per inch; more only costs memory.
+constexpr int kMaxPictureScale = 4;
+
 // The format named by the file's extension (.png, .svg, .pdf in any case); none for another.
 std::optional<PictureFormat> PictureFormatOf(const QString& path);
 
@@ -21,10 +24,10 @@ std::optional<PictureFormat> PictureFormatOf(const QString& path);
 using PicturePainter = std::function<QString(QPainter&)>;
 
 // Writes the picture of `size` pixels to path atomically (nothing is left behind on failure, an
-// existing file is replaced only on success): PNG as a bitmap `scale` times as large in each
-// direction (1..8), SVG with that size as its view box, PDF as one page of the picture's size
-// at 96 pixels per inch. Returns the painter's message or the reason of a failure, empty on
-// success.
+// existing file is replaced only on success): PNG as a bitmap `scale` (1..kMaxPictureScale) times
+// as large in each direction, SVG with that size as its view box, PDF as one page of the
+// picture's size at 96 pixels per inch. Returns the painter's message or the reason of a
+// failure, empty on success.
 QString WritePicture(const QString& path, PictureFormat format, QSize size, const PicturePainter& paint,
                      int scale = 1, const QString& title = {});
 

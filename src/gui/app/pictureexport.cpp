@@ -26,12 +26,15 @@ bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint) {
     if (*format == PictureFormat::Png) {
         // A bitmap for print wants more pixels than the screen: the picture's size times a factor.
         QString answer = QStringLiteral("1");
-        const QString prompt = QStringLiteral("Resolution: 1 to 8 times %1 x %2 pixels").arg(size.width()).arg(size.height());
+        const QString prompt = QStringLiteral("Resolution: 1 to %1 times %2 x %3 pixels")
+                                   .arg(kMaxPictureScale)
+                                   .arg(size.width())
+                                   .arg(size.height());
         if (!Prompts().InputText(QStringLiteral("PNG"), prompt, answer)) return false;
         bool ok = false;
         scale = answer.trimmed().toInt(&ok);
-        if (!ok || scale < 1 || scale > 8) {
-            Prompts().ShowMessage(owner, QStringLiteral("\"%1\" is not a factor from 1 to 8.").arg(answer));
+        if (!ok || scale < 1 || scale > kMaxPictureScale) {
+            Prompts().ShowMessage(owner, QStringLiteral("\"%1\" is not a factor from 1 to %2.").arg(answer).arg(kMaxPictureScale));
             return false;
         }
     }
