@@ -21,13 +21,10 @@ QString CannotWrite(const QString& path, const QString& reason) {
 }
 
 // False when the device could not be painted on; the painter's own message goes to *message.
-bool PaintOn(QPaintDevice& device, const PicturePainter& paint, double scale, QString* message) {
+bool PaintOn(QPaintDevice& device, const PicturePainter& paint, QString* message) {
     QPainter p;
     if (!p.begin(&device)) return false;
-    if (scale != 1) {
-        p.scale(scale, scale);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-    }
+    if (device.devicePixelRatio() > 1) p.setRenderHint(QPainter::SmoothPixmapTransform);
     *message = paint(p);
     return p.end();
 }
@@ -61,10 +58,15 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
                 .arg(size.height() * scale);
         }
         img.fill(Qt::white);
+        // The painter draws in the picture's own pixels, fonts measured as on the screen; each
+        // of them covers scale x scale pixels of the bitmap.
+        img.setDevicePixelRatio(scale);
+        painted = PaintOn(img, paint, &message) && message.isEmpty();
         // The same physical size at every scale when printed.
+        img.setDevicePixelRatio(1);
         img.setDotsPerMeterX(qRound(kPictureDpi * scale / 0.0254));
         img.setDotsPerMeterY(qRound(kPictureDpi * scale / 0.0254));
-        painted = PaintOn(img, paint, scale, &message) && message.isEmpty() && img.save(&f, "PNG");
+        painted = painted && img.save(&f, "PNG");
         break;
     }
     case PictureFormat::Svg: {
@@ -75,7 +77,7 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
         svg.setResolution(kPictureDpi);
         svg.setTitle(title);
         svg.setDescription(QStringLiteral("KAVsoft"));
-        painted = PaintOn(svg, paint, 1, &message);
+        painted = PaintOn(svg, paint, &message);
         break;
     }
     case PictureFormat::Pdf: {
@@ -86,7 +88,7 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
         const QSizeF points = QSizeF(size) * 72.0 / kPictureDpi;
         pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        painted = PaintOn(pdf, paint, 1, &message);
+        painted = PaintOn(pdf, paint, &message);
         break;
     }
     }

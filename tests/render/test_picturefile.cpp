@@ -45,6 +45,15 @@ QString CopyAllFile(TRecording& rec, const QString& path, int scale = 1) {
     }, scale);
 }
 
+// The bounding box of the dark pixels within r.
+QRect DarkBox(const QImage& img, const QRect& r) {
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 }  // namespace
 
 TEST(PictureFile, FormatByExtension) {
@@ -69,6 +78,13 @@ TEST(PictureFile, PngIsTheClipboardBitmapAndScalesByTheFactor) {
     const QImage fine(two);
     EXPECT_EQ(fine.size(), QSize(3000, 2000));
     EXPECT_EQ(std::lround(fine.dotsPerMeterX() * 0.0254), 192);
+    // The same layout, finer: the first channel's name spans twice the pixels.
+    const QImage coarse(one);
+    const QRect name1 = DarkBox(coarse, QRect(0, 0, 150, 20)), name2 = DarkBox(fine, QRect(0, 0, 300, 40));
+    ASSERT_FALSE(name1.isEmpty());
+    EXPECT_NEAR(name2.width(), 2 * name1.width(), 3);
+    EXPECT_NEAR(name2.height(), 2 * name1.height(), 3);
+    EXPECT_NEAR(name2.left(), 2 * name1.left(), 3);
 }
 
 TEST(PictureFile, SvgAndPdfAreVectorsOfThePictureSize) {
