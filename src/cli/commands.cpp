@@ -19,6 +19,7 @@ const std::vector<Command>& Commands() {
         KmlCommand(),
         ConvertCommand(),
         SummaryCommand(),
+        ExportCommand(),
         MPInfoCommand(),
         MPChartCommand(),
         ConfigCommand(),

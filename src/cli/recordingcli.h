@@ -67,5 +67,6 @@ const Command& SummaryCommand();
 const Command& ConvertCommand();
 const Command& ValueTableCommand();
 const Command& KmlCommand();
+const Command& ExportCommand();
 
 }  // namespace kav::cli

@@ -135,6 +135,7 @@ void TQumaMPForm::FormCreate() {
     connect(PaintBox, &TMPPaintBox::Resized, this, &TQumaMPForm::Arrange);
     connect(ScrollBar, &QScrollBar::valueChanged, PaintBox, qOverload<>(&QWidget::update));
     connect(&IdleTimer1, &QTimer::timeout, this, &TQumaMPForm::IdleTimer1Timer);
+    CreateFileExports();
     Arrange();
 }
 

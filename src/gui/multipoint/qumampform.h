@@ -73,6 +73,9 @@ public:
     void GraphenKopierenAExecute();
     void einzgrkopierenClick(int tag);  // tag -2: the chart under the mouse
     void AHFEinheitExecute();
+    // The Copy all and Copy single chart pictures as PNG, SVG or PDF files.
+    void GraphenExportierenAExecute();
+    void einzgrexportierenClick(int tag);  // tag -2: the chart under the mouse
     void RelativeModeExecute(int mode);  // the four relative actions
     void GraphPopupPopup();
     void IdleTimer1Timer();
@@ -88,6 +91,8 @@ public:
     QAction* BeendenA = nullptr;
     QAction* GraphenKopierenA = nullptr;
     QAction* AHFEinheit = nullptr;
+    QAction* GraphenExportierenA = nullptr;
+    QAction* einzGrExportierenPU = nullptr;
     QAction* rel_absA = nullptr;
     QAction* rel_avgA = nullptr;
     QAction* rel_maxA = nullptr;
@@ -101,6 +106,7 @@ protected:
 
 private:
     void FormCreate();
+    void CreateFileExports();
     void PaintBoxPaint();
     void PaintBoxMouseDown(int x, int y);
     void PaintBoxMouseMove(int x, int y);

@@ -45,6 +45,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateEditing();
     CreateChannelOps();
     CreateExports();
+    CreateFileExports();
     FormCreate();
     resize(1432, 776);
     // The window sees every key before the control that has the focus.

@@ -133,6 +133,13 @@ public:
     // Placeholder of a GSM import (the action is hidden): names the chosen file, reads nothing.
     void A_GSMeinlesenExecute();
     QPointer<TWerttabF> ValueTableForm;
+    // --- exports to files ---
+    // The export form of the graph at the graph's size, the Copy all and Copy histograms
+    // pictures, as PNG, SVG or PDF; the shown channels' values as a spreadsheet file.
+    void A_ExportGraphExecute();
+    void A_ExportAllExecute();
+    void A_ExportHistoExecute();
+    void A_ExportValuesExecute();
 
     // --- small handlers ---
     void A_SK_AutoExecute();
@@ -204,6 +211,10 @@ public:
     QAction* A_HFumrechnen = nullptr;
     QAction* A_About = nullptr;
     QAction* A_Play = nullptr;
+    QAction* A_ExportGraph = nullptr;
+    QAction* A_ExportAll = nullptr;
+    QAction* A_ExportHisto = nullptr;
+    QAction* A_ExportValues = nullptr;
     QActionGroup* ScaleGroup = nullptr;
     QList<QAction*> ActionList1;
 
@@ -237,6 +248,7 @@ private:
     // A_TeslaGaus names the conversion the selected channel's unit allows.
     void UpdateTeslaGaus();
     void CreateExports();
+    void CreateFileExports();
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
