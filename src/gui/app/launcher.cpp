@@ -1,6 +1,7 @@
 #include "app/launcher.h"
 
 #include "app/prompts.h"
+#include "app/remembered.h"
 #include "config/kavsetform.h"
 #include "config/expertmode.h"
 #include "io/logreader.h"
@@ -144,8 +145,11 @@ StartRoute TKAVsoftF::startx(int mode) {
     if (mode == 1) {
         const QString name = Prompts().OpenFileName(
             this, Msg(75),
-            {QStringLiteral("Logdateien (*.txt *.TXT *.*PM *.*pm)"), QStringLiteral("KRD-Dateien (*.krd *.KRD)")});
-        if (name.isEmpty() || !QFileInfo::exists(name)) return StartRoute::Nothing;
+            {QStringLiteral("Logdateien (*.txt *.TXT *.*PM *.*pm)"), QStringLiteral("KRD-Dateien (*.krd *.KRD)")},
+            RememberedDirectory(kDirLauncherOpen));
+        if (name.isEmpty()) return StartRoute::Nothing;
+        RememberDirectoryOf(kDirLauncherOpen, name);
+        if (!QFileInfo::exists(name)) return StartRoute::Nothing;
         return OpenChosenFile(name);
     }
     if (mode == 0) {
@@ -166,7 +170,8 @@ StartRoute TKAVsoftF::startx(int mode) {
 
 StartRoute TKAVsoftF::OpenChosenFile(const QString& name) {
     if (IsMultiPointName(name)) {
-        TQumaMPForm::OpenFileWindow(name);  // a new window per file, freed when closed
+        // A new window per file, freed when closed.
+        if (TQumaMPForm::OpenFileWindow(name)) AddRecentFile(name);
         return StartRoute::MultiPoint;
     }
     TQUMAForm& viewer = Viewer();

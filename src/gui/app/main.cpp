@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
     kav::TKAVApplication app(argc, argv);
+    // Also the place of the remembered state (QSettings): ~/.config/KAVsoft/KAVsoft.conf.
+    QApplication::setOrganizationName(QStringLiteral("KAVsoft"));
     QApplication::setApplicationName(QStringLiteral("KAVsoft"));
     QApplication::setApplicationVersion(QString::number(KAV_VERSION_NUMBER));
 

@@ -389,7 +389,7 @@ bool TKAVSetF::SaveConfiguration(TConfigKAV& config) {
         if (target.isEmpty()) {
             const QString card = CardDirectory(RemovableMountPoints());
             const QString proposed = card.isEmpty() ? QStringLiteral("CONFIG.KAV") : QDir(card).filePath(QStringLiteral("CONFIG.KAV"));
-            target = Prompts().SaveFileName(this, {QStringLiteral("KAV (*.KAV)")}, proposed);
+            target = Prompts().SaveFileName(this, {QStringLiteral("KAV (*.KAV)")}, QString(), proposed);
             // Cancelled: nothing is written and the settings stay on screen.
             if (target.isEmpty()) return false;
             config.ClockTime = ClockFromPage();

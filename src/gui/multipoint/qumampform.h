@@ -50,7 +50,8 @@ public:
     // sets; a read error is shown as a message. nullptr when nothing is left to show.
     static TQumaMPForm* OpenFileWindow(const QString& fileName);
     // The viewer's route: reads the file into a new window and shows it modally until closed.
-    static void ShowFileModal(const QString& fileName, QWidget* owner);
+    // False when the file gave nothing to show.
+    static bool ShowFileModal(const QString& fileName, QWidget* owner);
 
     // Appends a data set; the window owns it from now on. Call Arrange afterwards.
     void AddDataSet(std::unique_ptr<TMPDataSet> dataSet);

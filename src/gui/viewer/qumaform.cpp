@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -48,11 +48,14 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateFileExports();
     FormCreate();
     resize(1432, 776);
+    CreateRecentMenu();
+    RestoreWindowState();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
 }
 
 TQUMAForm::~TQUMAForm() {
+    if (isVisible()) SaveWindowState();
     qApp->removeEventFilter(this);
     ChannelTree->clear();
     m_rec.ClearChannels();
@@ -63,14 +66,14 @@ void TQUMAForm::CreateLayout() {
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    outer->addLayout(top, 1);
+    // The user may widen the tree for long channel names; the width is remembered.
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    outer->addWidget(Splitter1, 1);
 
-    Panel1 = new QWidget(central);
+    Panel1 = new QWidget(Splitter1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(250);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     GroupBox1 = new QGroupBox(Msg(48), Panel1);
@@ -80,9 +83,9 @@ void TQUMAForm::CreateLayout() {
     groupLayout->setContentsMargins(2, 2, 2, 2);
     ChannelTree = new TChannelTree(m_rec, GroupBox1);
     groupLayout->addWidget(ChannelTree);
-    top->addWidget(Panel1);
+    Splitter1->addWidget(Panel1);
 
-    RightPanel = new QWidget(central);
+    RightPanel = new QWidget(Splitter1);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
     auto* right = new QVBoxLayout(RightPanel);
     right->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +99,10 @@ void TQUMAForm::CreateLayout() {
     GraphScrollbar->setFocusPolicy(Qt::NoFocus);
     GraphScrollbar->setPageStep(30);
     right->addWidget(GraphScrollbar);
-    top->addWidget(RightPanel, 1);
+    Splitter1->addWidget(RightPanel);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({250, 1182});
 
     StatusBox = new TStatusBox(m_rec, central);
     outer->addWidget(StatusBox);
@@ -342,6 +348,7 @@ void TQUMAForm::closeEvent(QCloseEvent* event) {
         return;
     }
     FormCloseQuery(event);
+    if (event->isAccepted()) SaveWindowState();
 }
 
 void TQUMAForm::FormCloseQuery(QCloseEvent* event) {

@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QScrollBar;
+class QSplitter;
 class QStatusBar;
 class QTreeWidgetItem;
 class QWheelEvent;
@@ -140,6 +141,11 @@ public:
     void A_ExportAllExecute();
     void A_ExportHistoExecute();
     void A_ExportValuesExecute();
+    // --- remembered state: recent files, window layout ---
+    // Opens an entry of the recent-files menu as File/Open would; a file that is gone is dropped
+    // from the list with a message naming it.
+    void OpenRecentFile(const QString& name);
+    void RebuildRecentMenu();
 
     // --- small handlers ---
     void A_SK_AutoExecute();
@@ -148,6 +154,7 @@ public:
     void StatusBar1Resize();
 
     // Components.
+    QSplitter* Splitter1 = nullptr;  // channel tree | graph
     QWidget* Panel1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     TChannelTree* ChannelTree = nullptr;
@@ -162,6 +169,7 @@ public:
 
     // Menus.
     QMenu* M_Datei = nullptr;
+    QMenu* M_Recent = nullptr;
     QMenu* M_Edit = nullptr;
     QMenu* M_Ansicht = nullptr;
     QMenu* M_YSkalierung = nullptr;
@@ -252,6 +260,11 @@ private:
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
+    void CreateRecentMenu();
+    // Puts a file that was opened or written first in the recent-files list.
+    void RememberRecentFile(const QString& name);
+    void RestoreWindowState();
+    void SaveWindowState();
 
     TRecording m_rec;
     QStringList m_commandLineFiles;
