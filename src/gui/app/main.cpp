@@ -5,6 +5,7 @@
 #include "splash.h"
 #include "text/messages.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
 
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(kav::DrawAppIcon(size)));
-    QApplication::setWindowIcon(icon);
+    // The installed theme icon when there is one, so that menu entry and windows look alike.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kavsoft"), icon));
+    // Ties the windows to the installed menu entry (task bars group and label them by it).
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavsoft"));
 
     // Every text a window takes from the message table is in the chosen language.
     const QStringList args = QApplication::arguments().mid(1);
