@@ -216,8 +216,12 @@ void WriteDemoWave(const QString& dir) {
     WriteAll(dir + QStringLiteral("/0001.WAV"), w);
 }
 
-QString GpxTime(TDateTime t) {
-    return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+// The receiver writes UTC; the analyser's clock shows Munich's summer time (UTC+2 in October
+// 2012), so the export's time difference comes out as 7200 s.
+constexpr double kDemoUtcOffset = 2.0 / 24;
+
+QString GpxTime(TDateTime deviceTime) {
+    return ToQDateTime(deviceTime - kDemoUtcOffset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
 }
 
 void WriteDemoGpx(const QString& dir) {
@@ -230,6 +234,12 @@ void WriteDemoGpx(const QString& dir) {
     double t = 0;
     QString trk;
     double lat = kRooms[0].lat, lon = kRooms[0].lon;
+    // The walker set a waypoint when speaking the note in the kitchen: the first waypoint, so that
+    // the export matches the two clocks by it.
+    x += QStringLiteral("  <wpt lat=\"%1\" lon=\"%2\"><time>%3</time><name>Sprachnotiz</name></wpt>\n")
+             .arg(kRooms[2].lat, 0, 'f', 7)
+             .arg(kRooms[2].lon, 0, 'f', 7)
+             .arg(GpxTime(start + kAudioSample * kDemoInterval / 86400.0));
     for (const Room& r : kRooms) {
         x += QStringLiteral("  <wpt lat=\"%1\" lon=\"%2\"><time>%3</time><name>%4</name></wpt>\n")
                  .arg(r.lat, 0, 'f', 7)

@@ -1,7 +1,10 @@
-// kavsoft-cli copy-all: the viewer's "Copy all" picture (statistics boxes and graph) as PNG.
+// kavsoft-cli copy-all: the viewer's "Copy all" picture (statistics boxes and graph) as PNG, SVG or PDF.
 #include "recordingcli.h"
 
 #include "exports.h"
+#include "picturecli.h"
+
+#include <algorithm>
 
 namespace kav::cli {
 namespace {
@@ -13,6 +16,7 @@ int RunCopyAll(const QStringList& args, Io& io) {
     AddStatsWidthOption(p);
     if (!ParseOrHelp(p, args, CopyAllCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, CopyAllCommand());
+    PictureOutputFormat(pos[1]);
     const int width = StatsWidth(p);
 
     TRecording rec;
@@ -21,23 +25,27 @@ int RunCopyAll(const QStringList& args, Io& io) {
     if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
     // The copy uses the statistics as the last screen paint of this view left them.
     if (!UpdateViewStats(rec, opt.showEdges, width, io)) return ExitFailed;
-    const QImage img = RenderCopyAll(rec, opt);
-    if (img.isNull()) {
+    if (std::none_of(rec.ChannelShown.begin(), rec.ChannelShown.end(), [](bool b) { return b; })) {
         io.err << "no channel is shown: nothing to copy\n";
         return ExitFailed;
     }
-    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+    const auto paint = [&](QPainter& painter) {
+        PaintCopyAll(painter, rec, opt);
+        return QString();
+    };
+    return WritePictureFile(pos[1], CopyAllSize(), paint, io) ? ExitOk : ExitFailed;
 }
 
 }  // namespace
 
 const Command& CopyAllCommand() {
     static const Command c{
-        "copy-all", "LOG OUT.png [view options]   the Copy all picture (statistics boxes and graph)",
-        "Usage: kavsoft-cli copy-all LOG OUT.png [--show LIST] [--from I --to J] [--width W]\n"
+        "copy-all", "LOG OUT.png|.svg|.pdf [view options]   the Copy all picture (statistics boxes and graph)",
+        "Usage: kavsoft-cli copy-all LOG OUT.png|OUT.svg|OUT.pdf [--show LIST] [--from I --to J] [--width W]\n"
         "                            [--selected I] [--edges] [--white] [--top N]\n"
-        "Loads LOG and writes the picture of the viewer's Copy all as PNG to OUT.png: 1500 x 1000\n"
-        "pixels, the name and statistics box of every shown channel at the left, the graph at the right.\n"
+        "Loads LOG and writes the picture of the viewer's Copy all to OUT, as PNG, SVG or PDF by its\n"
+        "extension (SVG and PDF as vectors): 1500 x 1000 pixels, the name and statistics box of every\n"
+        "shown channel at the left, the graph at the right.\n"
         "The statistics are those of the view for a graph W pixels wide, as the viewer shows them.\n"
         "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"

@@ -1,7 +1,8 @@
-// kavsoft-cli graph: the viewer's graph of a view as a PNG picture.
+// kavsoft-cli graph: the viewer's graph of a view as a PNG, SVG or PDF picture.
 #include "recordingcli.h"
 
 #include "exports.h"
+#include "picturecli.h"
 
 namespace kav::cli {
 namespace {
@@ -25,6 +26,7 @@ int RunGraph(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("screen")));
     if (!ParseOrHelp(p, args, GraphCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, GraphCommand());
+    PictureOutputFormat(pos[1]);
     const int width = PictureSide(p, QStringLiteral("width"), 1432);
     const int height = PictureSide(p, QStringLiteral("height"), 740);
 
@@ -33,24 +35,20 @@ int RunGraph(const QStringList& args, Io& io) {
     GraphOptions opt;
     if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
     opt.onScreen = p.isSet(QStringLiteral("screen"));
-    QString error;
-    const QImage img = RenderGraphImage(rec, width, height, opt, &error);
-    if (!error.isEmpty()) {
-        PrintError(io, error);
-        return ExitFailed;
-    }
-    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+    const auto paint = [&](QPainter& painter) { return PaintGraphView(painter, width, height, rec, opt); };
+    return WritePictureFile(pos[1], QSize(width, height), paint, io) ? ExitOk : ExitFailed;
 }
 
 }  // namespace
 
 const Command& GraphCommand() {
     static const Command c{
-        "graph", "LOG OUT.png [--width W --height H] [...]   the graph of a view as a picture",
-        "Usage: kavsoft-cli graph LOG OUT.png [--width 1432 --height 740] [--show LIST] [--from I --to J]\n"
+        "graph", "LOG OUT.png|.svg|.pdf [--width W --height H] [...]   the graph of a view as a picture",
+        "Usage: kavsoft-cli graph LOG OUT.png|OUT.svg|OUT.pdf [--width 1432 --height 740] [--show LIST] [--from I --to J]\n"
         "                         [--selected I] [--edges] [--white] [--top N] [--screen]\n"
         "Loads LOG and draws the graph of the view as the viewer paints it into a picture of that size,\n"
-        "with the statistics brought up to date for that width; writes it as PNG to OUT.png.\n"
+        "with the statistics brought up to date for that width; writes it to OUT as PNG, SVG or PDF\n"
+        "by its extension (SVG and PDF as vectors, the PDF one page of the picture's size).\n"
         "  --width W, --height H  size of the picture in pixels (default 1432 x 740)\n"
         "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"

@@ -1,7 +1,8 @@
-// kavsoft-cli histograms: the viewer's "Copy histograms" picture as PNG.
+// kavsoft-cli histograms: the viewer's "Copy histograms" picture as PNG, SVG or PDF.
 #include "recordingcli.h"
 
 #include "exports.h"
+#include "picturecli.h"
 
 namespace kav::cli {
 namespace {
@@ -12,33 +13,34 @@ int RunHistograms(const QStringList& args, Io& io) {
     AddStatsWidthOption(p);
     if (!ParseOrHelp(p, args, HistogramsCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, HistogramsCommand());
+    PictureOutputFormat(pos[1]);
     const int width = StatsWidth(p);
 
     TRecording rec;
     if (!LoadForCommand(rec, pos[0], width, io)) return ExitFailed;
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
-    QImage img;
-    try {
-        img = RenderHistograms(rec, width);
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return ExitFailed;
-    }
-    if (img.isNull()) {
+    // As the Copy histograms action: every channel's statistics first.
+    if (!UpdateViewStats(rec, true, width, io)) return ExitFailed;
+    if (HistogramsSize(rec).isEmpty()) {
         io.err << "no channel is shown: the picture would be empty\n";
         return ExitFailed;
     }
-    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+    const auto paint = [&](QPainter& painter) {
+        PaintHistograms(painter, rec);
+        return QString();
+    };
+    return WritePictureFile(pos[1], HistogramsSize(rec), paint, io) ? ExitOk : ExitFailed;
 }
 
 }  // namespace
 
 const Command& HistogramsCommand() {
     static const Command c{
-        "histograms", "LOG OUT.png [view options]   the Copy histograms picture (statistics boxes)",
-        "Usage: kavsoft-cli histograms LOG OUT.png [--show LIST] [--from I --to J] [--width W]\n"
-        "Loads LOG and writes the picture of the viewer's Copy histograms as PNG to OUT.png: 256 pixels\n"
-        "wide, 192 per shown channel, each with the channel's name and statistics box.\n"
+        "histograms", "LOG OUT.png|.svg|.pdf [view options]   the Copy histograms picture (statistics boxes)",
+        "Usage: kavsoft-cli histograms LOG OUT.png|OUT.svg|OUT.pdf [--show LIST] [--from I --to J] [--width W]\n"
+        "Loads LOG and writes the picture of the viewer's Copy histograms to OUT, as PNG, SVG or PDF by\n"
+        "its extension (SVG and PDF as vectors): 256 pixels wide, 192 per shown channel, each with the\n"
+        "channel's name and statistics box.\n"
         "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
         "  --width W          width of the viewer's graph for the statistics (default 1182, the graph\n"

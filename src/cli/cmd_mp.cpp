@@ -5,6 +5,7 @@
 
 #include "mpchart.h"
 #include "multipoint/mpfile.h"
+#include "picturecli.h"
 
 #include <QJsonArray>
 
@@ -54,8 +55,7 @@ int RunMPChart(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("single"), QStringLiteral("one data set's chart"), QStringLiteral("K")));
     if (!ParseOrHelp(p, args, MPChartCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, MPChartCommand());
-    if (!pos[1].endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        throw UsageError{QStringLiteral("%1: mp-chart writes PNG pictures; name the output *.png").arg(pos[1])};
+    PictureOutputFormat(pos[1]);
 
     // Every option is read before the file, so that wrong usage is told as such.
     std::vector<std::pair<int, int>> modes;
@@ -81,22 +81,30 @@ int RunMPChart(const QStringList& args, Io& io) {
         }
         r.dataSets[std::size_t(i)]->SetRelativeMode(mode);
     }
-    QImage img;
     if (single) {
         if (k < 0 || k >= count) {
             io.err << QStringLiteral("--single: no data set %1 (the file has %2)\n").arg(k).arg(count);
             return ExitFailed;
         }
-        img = RenderMPSingleChart(*r.dataSets[std::size_t(k)]);
-    } else {
-        img = RenderMPCopyAll(r.dataSets);
-        if (img.isNull()) {
-            io.err << (count ? QStringLiteral("%1 charts make a picture too large to write\n").arg(count)
-                             : QStringLiteral("the file has no data sets: nothing to draw\n"));
-            return ExitFailed;
-        }
+        TMPDataSet& ds = *r.dataSets[std::size_t(k)];
+        const auto paint = [&ds](QPainter& painter) {
+            PaintMPSingleChart(painter, ds);
+            return QString();
+        };
+        return WritePictureFile(pos[1], MPSingleChartSize(), paint, io) ? ExitOk : ExitFailed;
     }
-    return WritePng(img, pos[1], io) ? ExitOk : ExitFailed;
+    const QSize size = MPCopyAllSize(count);
+    if (size.isEmpty()) {
+        io.err << (count ? QStringLiteral("%1 charts make a picture too large to write\n").arg(count)
+                         : QStringLiteral("the file has no data sets: nothing to draw\n"));
+        return ExitFailed;
+    }
+    const std::vector<TMPDataSet*> sets = MPDataSetPointers(r.dataSets);
+    const auto paint = [&sets](QPainter& painter) {
+        PaintMPCopyAll(painter, sets);
+        return QString();
+    };
+    return WritePictureFile(pos[1], size, paint, io) ? ExitOk : ExitFailed;
 }
 
 }  // namespace
@@ -115,10 +123,11 @@ const Command& MPInfoCommand() {
 
 const Command& MPChartCommand() {
     static const Command c{
-        "mp-chart", "FILE OUT.png [--mode I=M ...] [--single K]   the charts of a multi-point measurement",
-        "Usage: kavsoft-cli mp-chart FILE OUT.png [--mode I=M]... [--single K]\n"
+        "mp-chart", "FILE OUT.png|.svg|.pdf [--mode I=M ...] [--single K]   the charts of a multi-point measurement",
+        "Usage: kavsoft-cli mp-chart FILE OUT.png|OUT.svg|OUT.pdf [--mode I=M]... [--single K]\n"
         "Reads the multi-point measurement FILE and writes the picture of the multi-point window's\n"
-        "Copy all (every chart, 500 x 500 each, in round(sqrt(count)) columns) as PNG to OUT.png.\n"
+        "Copy all (every chart, 500 x 500 each, in round(sqrt(count)) columns) to OUT as PNG, SVG or\n"
+        "PDF by its extension (in SVG and PDF the names are text, each chart's colour field a bitmap).\n"
         "  --mode I=M   relative mode M of data set I first: 0 absolute, 1 relative to the average,\n"
         "               2 to the maximum, 3 to the minimum; may be repeated\n"
         "  --single K   the Copy single chart picture of data set K instead (500 x 500)\n"

@@ -1,6 +1,7 @@
 // The command table. Each command is a small function over kavcore/kavrender in its own file.
 #include "cli.h"
 #include "mpcli.h"
+#include "configcli.h"
 #include "recordingcli.h"
 
 namespace kav::cli {
@@ -14,9 +15,15 @@ const std::vector<Command>& Commands() {
         CopyAllCommand(),
         HistogramsCommand(),
         HistogramDataCommand(),
+        ValueTableCommand(),
+        KmlCommand(),
+        ConvertCommand(),
         SummaryCommand(),
+        ExportCommand(),
         MPInfoCommand(),
         MPChartCommand(),
+        ConfigCommand(),
+        PresetsCommand(),
     };
     return table;
 }

@@ -64,5 +64,9 @@ const Command& CopyAllCommand();
 const Command& HistogramsCommand();
 const Command& HistogramDataCommand();
 const Command& SummaryCommand();
+const Command& ConvertCommand();
+const Command& ValueTableCommand();
+const Command& KmlCommand();
+const Command& ExportCommand();
 
 }  // namespace kav::cli

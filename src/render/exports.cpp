@@ -78,11 +78,12 @@ QImage RenderGraphImage(TRecording& rec, int w, int h, const GraphOptions& opt, 
     return img;
 }
 
-QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt) {
+QSize CopyAllSize() { return {kCopyAllWidth, kCopyAllHeight}; }
+
+bool PaintCopyAll(QPainter& p, TRecording& rec, const GraphOptions& opt) {
     const std::vector<int> shown = ShownChannels(rec);
-    if (shown.empty()) return {};
-    QImage img = WhiteBitmap(kCopyAllWidth, kCopyAllHeight);
-    QPainter p(&img);
+    if (shown.empty()) return false;
+    p.fillRect(QRect(0, 0, kCopyAllWidth, kCopyAllHeight), Qt::white);
     QFont font = p.font();
     font.setPointSize(kCopyAllFontPoints);
     p.setFont(font);
@@ -96,19 +97,39 @@ QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt) {
     GraphOptions exportForm = opt;
     exportForm.onScreen = false;
     PaintGraph(p, TRect{split, 0, kCopyAllWidth - 1, kCopyAllHeight - 1}, rec, exportForm);
+    return true;
+}
+
+QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt) {
+    if (ShownChannels(rec).empty()) return {};
+    QImage img = WhiteBitmap(kCopyAllWidth, kCopyAllHeight);
+    QPainter p(&img);
+    PaintCopyAll(p, rec, opt);
     return img;
+}
+
+QSize HistogramsSize(const TRecording& rec) {
+    return {kHistogramsWidth, kHistogramsRowHeight * int(ShownChannels(rec).size())};
+}
+
+bool PaintHistograms(QPainter& p, TRecording& rec) {
+    const std::vector<int> shown = ShownChannels(rec);
+    if (shown.empty()) return false;
+    const int n = int(shown.size());
+    p.fillRect(QRect(0, 0, kHistogramsWidth, kHistogramsRowHeight * n), Qt::white);
+    for (int k = 0; k < n; ++k)
+        NameAndStatsBox(p, rec, shown[std::size_t(k)], 0, kHistogramsRowHeight * k, kHistogramsWidth,
+                        kHistogramsRowHeight * (k + 1));
+    return true;
 }
 
 QImage RenderHistograms(TRecording& rec, int graphWidth) {
     const std::vector<int> shown = ShownChannels(rec);
     makestats(rec, true, graphWidth);
     if (shown.empty()) return {};
-    const int n = int(shown.size());
-    QImage img = WhiteBitmap(kHistogramsWidth, kHistogramsRowHeight * n);
+    QImage img = WhiteBitmap(kHistogramsWidth, kHistogramsRowHeight * int(shown.size()));
     QPainter p(&img);
-    for (int k = 0; k < n; ++k)
-        NameAndStatsBox(p, rec, shown[std::size_t(k)], 0, kHistogramsRowHeight * k, kHistogramsWidth,
-                        kHistogramsRowHeight * (k + 1));
+    PaintHistograms(p, rec);
     return img;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The pictures the viewer exports: the graph as the screen paint draws it, the composite of the
 // statistics boxes and the graph ("Copy all") and the statistics boxes alone ("Copy histograms").
-// The command-line tool writes the same pictures as PNG files.
+// Each is a painter function for any paint device (bitmap, SVG, PDF) and a bitmap form of it.
 
 #include "graphpainter.h"
 #include "model/recording.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QSize>
 #include <QString>
 
 namespace kav {
@@ -29,13 +30,20 @@ QString PaintGraphView(QPainter& p, int w, int h, TRecording& rec, const GraphOp
 // when given.
 QImage RenderGraphImage(TRecording& rec, int w, int h, const GraphOptions& opt, QString* error = nullptr);
 
-// The "Copy all" picture, 1500 x 1000: per shown channel a band of 1000 div n rows at the left
+// The "Copy all" picture, 1500 x 1000 (CopyAllSize), painted into (0, 0) of p: per shown channel a band of 1000 div n rows at the left
 // with its name and statistics box, the graph (export form: opt.onScreen is ignored) at the
-// right. Uses the statistics as they are. A null image when no channel is shown.
+// right. Uses the statistics as they are. Draws nothing and returns false when no channel is shown.
+QSize CopyAllSize();
+bool PaintCopyAll(QPainter& p, TRecording& rec, const GraphOptions& opt);
+// PaintCopyAll on a bitmap; a null image when no channel is shown.
 QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt);
 
-// The "Copy histograms" picture, 256 wide and 192 per shown channel: name and statistics box.
-// First brings every channel's statistics up to date for a graph graphWidth pixels wide
+// The "Copy histograms" picture, 256 wide and 192 per shown channel (HistogramsSize): name and
+// statistics box, with the statistics as they are. Draws nothing and returns false when no
+// channel is shown.
+QSize HistogramsSize(const TRecording& rec);
+bool PaintHistograms(QPainter& p, TRecording& rec);
+// PaintHistograms on a bitmap. First brings every channel's statistics up to date for a graph graphWidth pixels wide
 // (makestats throws KavError). A null image when no channel is shown.
 QImage RenderHistograms(TRecording& rec, int graphWidth);
 

@@ -67,12 +67,15 @@ private:
     std::array<double, 8> m_th{};
 };
 
-// Writes pixels straight into the bitmap's scan lines; points outside it are skipped.
+// Writes pixels straight into the bitmap's scan lines; points outside it are skipped. Shapes are
+// given in the chart's coordinates: a bitmap of a finer device pixel ratio gets more pixels.
 class PixelWriter {
 public:
     PixelWriter(QImage& img, const ColorScale& scale)
-        : m_bits(img.bits()), m_stride(img.bytesPerLine()), m_w(img.width()), m_h(img.height()), m_scale(scale) {}
+        : m_bits(img.bits()), m_stride(img.bytesPerLine()), m_w(img.width()), m_h(img.height()),
+          m_pixels(std::max(1, int(std::lround(img.devicePixelRatio())))), m_scale(scale) {}
 
+    int Pixels() const { return m_pixels; }
     QRgb* Row(int y) const { return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride); }
     bool RowInside(int y) const { return y >= 0 && y < m_h; }
     int Width() const { return m_w; }
@@ -91,6 +94,7 @@ private:
     uchar* m_bits;
     qsizetype m_stride;
     int m_w, m_h;
+    int m_pixels;
     const ColorScale& m_scale;
     double m_lastValue = std::numeric_limits<double>::quiet_NaN();
     QRgb m_lastColor = 0;
@@ -100,6 +104,8 @@ private:
 // corner, vx at the end of the horizontal leg and vy at the end of the vertical one.
 void FillTriangle(PixelWriter& w, int cx, int cy, int dx, int dy, double vc, double vx, double vy) {
     if (dx == 0 || dy == 0) return;
+    const int n = w.Pixels();
+    cx *= n, cy *= n, dx *= n, dy *= n;
     const int adx = std::abs(dx), ady = std::abs(dy);
     const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
     const double stepX = (vx - vc) / adx, stepY = (vy - vc) / ady;
@@ -119,6 +125,8 @@ void FillTriangle(PixelWriter& w, int cx, int cy, int dx, int dy, double vc, dou
 // The w x h cell at (x0, y0), bilinear between its corner values.
 void FillCell(PixelWriter& w, int x0, int y0, int cw, int ch, double tl, double tr, double bl, double br) {
     if (cw <= 0 || ch <= 0) return;
+    const int n = w.Pixels();
+    x0 *= n, y0 *= n, cw *= n, ch *= n;
     for (int r = 0; r < ch; ++r) {
         const int y = y0 + r;
         if (!w.RowInside(y)) continue;
@@ -239,9 +247,11 @@ void DrawLegend(QImage& img, QPainter& p, const TMPDataSet& ds, const ColorScale
     p.setBrush(Qt::white);
 }
 
-QImage RenderChart(const TMPDataSet& ds, int W, int H) {
-    QImage img(W, H, QImage::Format_RGB32);
+// The chart of W x H at `pixels` bitmap pixels per chart pixel (the device pixel ratio).
+QImage RenderChart(const TMPDataSet& ds, int W, int H, int pixels) {
+    QImage img(W * pixels, H * pixels, QImage::Format_RGB32);
     img.fill(Qt::white);
+    img.setDevicePixelRatio(pixels);
     const ColorScale scale(ds);
     QPainter p(&img);
     p.setBrush(Qt::white);
@@ -288,9 +298,11 @@ bool DrawChart(TMPDataSet& ds, QPainter& p, const QRect& r) {
     if (r.width() <= 0 || r.height() <= 0) return false;
     auto* cache = dynamic_cast<TMPChartImage*>(ds.ChartCache());
     bool rendered = false;
-    if (!cache || cache->image.size() != r.size()) {
+    // A finer device (a PNG export at a scale) gets a chart of as many pixels.
+    const int pixels = std::max(1, int(std::lround(p.device() ? p.device()->devicePixelRatio() : 1.0)));
+    if (!cache || cache->image.size() != r.size() * pixels || cache->image.devicePixelRatio() != pixels) {
         auto fresh = std::make_unique<TMPChartImage>();
-        fresh->image = RenderChart(ds, r.width(), r.height());
+        fresh->image = RenderChart(ds, r.width(), r.height(), pixels);
         cache = fresh.get();
         ds.SetChartCache(std::move(fresh));
         rendered = true;
@@ -299,29 +311,41 @@ bool DrawChart(TMPDataSet& ds, QPainter& p, const QRect& r) {
     return rendered;
 }
 
-QImage RenderMPSingleChart(TMPDataSet& ds) {
-    QImage img = GreyBitmap(kMPCopySize, kMPCopySize);
-    QPainter p(&img);
+QSize MPSingleChartSize() { return {kMPCopySize, kMPCopySize}; }
+
+void PaintMPSingleChart(QPainter& p, TMPDataSet& ds) {
+    p.fillRect(QRect(0, 0, kMPCopySize, kMPCopySize), ToQColor(kMPCopyBackground));
     p.setFont(CopyFont(p.font()));
     p.setPen(Qt::black);
     const int th = p.fontMetrics().height();
     paint::TextOut(p, 0, 0, ds.Name);
     DrawChart(ds, p, QRect(QPoint(0, th), QPoint(kMPCopySize - 1, kMPCopySize - 1)));
+}
+
+QImage RenderMPSingleChart(TMPDataSet& ds) {
+    QImage img = GreyBitmap(kMPCopySize, kMPCopySize);
+    QPainter p(&img);
+    PaintMPSingleChart(p, ds);
     return img;
 }
 
-QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets) {
-    const MPCopyGrid grid = MPCopyAllGrid(int(dataSets.size()));
+QSize MPCopyAllSize(int count) {
+    const MPCopyGrid grid = MPCopyAllGrid(count);
     if (grid.columns == 0) return {};
-    QFont font;
-    font = CopyFont(font);
-    const int th = QFontMetrics(font).height();
+    const int th = QFontMetrics(CopyFont(QFont())).height();
     const qint64 w = qint64(kMPCopySize) * grid.columns, h = qint64(th + kMPCopySize) * grid.rows;
     // Beyond some 400 charts the picture would take more memory than a clipboard picture should.
     if (w * h > 100'000'000LL) return {};
-    QImage img = GreyBitmap(int(w), int(h));
-    if (img.isNull()) return {};
-    QPainter p(&img);
+    return {int(w), int(h)};
+}
+
+bool PaintMPCopyAll(QPainter& p, const std::vector<TMPDataSet*>& dataSets) {
+    const QSize size = MPCopyAllSize(int(dataSets.size()));
+    if (size.isEmpty()) return false;
+    const MPCopyGrid grid = MPCopyAllGrid(int(dataSets.size()));
+    p.fillRect(QRect(QPoint(0, 0), size), ToQColor(kMPCopyBackground));
+    const QFont font = CopyFont(QFont());
+    const int th = QFontMetrics(font).height();
     p.setFont(font);
     for (std::size_t k = 0; k < dataSets.size(); ++k) {
         TMPDataSet* ds = dataSets[k];
@@ -332,14 +356,26 @@ QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets) {
         paint::TextOut(p, x, y, ds->Name);
         DrawChart(*ds, p, QRect(x, y + th, kMPCopySize, kMPCopySize));
     }
+    return true;
+}
+
+QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets) {
+    const QSize size = MPCopyAllSize(int(dataSets.size()));
+    if (size.isEmpty()) return {};
+    QImage img = GreyBitmap(size.width(), size.height());
+    if (img.isNull()) return {};
+    QPainter p(&img);
+    PaintMPCopyAll(p, dataSets);
     return img;
 }
 
-QImage RenderMPCopyAll(const TMPDataSetList& dataSets) {
+std::vector<TMPDataSet*> MPDataSetPointers(const TMPDataSetList& dataSets) {
     std::vector<TMPDataSet*> list;
     list.reserve(dataSets.size());
     for (const auto& ds : dataSets) list.push_back(ds.get());
-    return RenderMPCopyAll(list);
+    return list;
 }
+
+QImage RenderMPCopyAll(const TMPDataSetList& dataSets) { return RenderMPCopyAll(MPDataSetPointers(dataSets)); }
 
 }  // namespace kav

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QSize>
 
 #include <vector>
 
@@ -28,12 +29,19 @@ constexpr int kMPCopySize = 500;
 constexpr int kMPCopyFontPixels = 20;
 constexpr TColorRGB kMPCopyBackground = RGB(224, 224, 224);
 
-// "Copy single chart": 500 x 500 on light grey, the name at the top, the chart below it.
+// "Copy single chart": 500 x 500 on light grey, the name at the top, the chart below it; painted
+// into (0, 0) of any paint device, or as a bitmap.
+QSize MPSingleChartSize();
+void PaintMPSingleChart(QPainter& p, TMPDataSet& ds);
 QImage RenderMPSingleChart(TMPDataSet& ds);
 
 // "Copy all": round(√c) columns of 500 x 500 charts, each below its name, on light grey.
-// A null image for no data sets, or when the picture would be too large to make.
+// Its size is empty, the painter draws nothing and returns false, and the bitmap is null for no
+// data sets or when the picture would be too large to make.
+QSize MPCopyAllSize(int count);
+bool PaintMPCopyAll(QPainter& p, const std::vector<TMPDataSet*>& dataSets);
 QImage RenderMPCopyAll(const std::vector<TMPDataSet*>& dataSets);
 QImage RenderMPCopyAll(const TMPDataSetList& dataSets);
+std::vector<TMPDataSet*> MPDataSetPointers(const TMPDataSetList& dataSets);
 
 }  // namespace kav

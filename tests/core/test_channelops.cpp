@@ -1,5 +1,12 @@
 #include "ops/channelops.h"
 
+#include "model/parallelblocks.h"
+#include "ops/hffactor.h"
+#include "text/messages.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace kav;
@@ -49,4 +56,276 @@ TEST(DeleteChannel, CombinedChannelForgetsADeletedChild) {
     DeleteChannel(rec, 0);
     ASSERT_EQ(sum->Children.size(), 1u);
     EXPECT_EQ(sum->Children[0], kept);
+}
+
+namespace {
+
+// Channels named after their place with constant values, all shown unless said otherwise.
+TKanal& AddConst(TRecording& rec, const char* name, char unit, int samples, float value, bool shown = true) {
+    auto k = std::make_unique<TKanal>(QString::fromLatin1(name), unit);
+    k->SetSampleCount(samples);
+    std::fill(k->Values.begin(), k->Values.end(), value);
+    std::fill(k->EventMarks.begin(), k->EventMarks.end(), 1);
+    rec.ChannelShown[std::size_t(rec.ChannelCount())] = shown;
+    rec.Channels.push_back(std::move(k));
+    return *rec.Channels.back();
+}
+
+}  // namespace
+
+TEST(SumChannels, RootOfTheSumOfSquaresOfTheShownChannels) {
+    TRecording rec;
+    TKanal& x = AddConst(rec, "X", 'B', 1000, 3);
+    AddConst(rec, "hidden", 'B', 1000, 100, false);
+    TKanal& y = AddConst(rec, "Y", 'B', 1000, 4);
+    x.StatParams.Threshold = 7;
+    y.StatParams = {0, 999, 50, 11, fs_relAnst};
+    rec.SelectedChannel = 1;  // the reference unit need not come from a shown channel
+    const std::uint64_t before = x.ValuesVersion;
+
+    const int i = SumChannels(rec);
+    ASSERT_EQ(i, 3);
+    const TKanal& sum = *rec.Channel(3);
+    EXPECT_EQ(sum.Name, QStringLiteral("X Y"));
+    EXPECT_EQ(sum.UnitCode, 'B');
+    EXPECT_EQ(sum.Color, rec.ChannelPalette[3]);
+    EXPECT_EQ(sum.Children, (std::vector<TKanal*>{&x, &y}));
+    EXPECT_EQ(sum.StatParams, y.StatParams);  // those of the last child
+    ASSERT_EQ(sum.SampleCount(), 1000);
+    EXPECT_TRUE(std::all_of(sum.Values.begin(), sum.Values.end(), [](float v) { return v == 5.0f; }));
+    EXPECT_TRUE(std::all_of(sum.EventMarks.begin(), sum.EventMarks.end(), [](auto m) { return m == 0; }));
+    EXPECT_NE(sum.ValuesVersion, before);
+    EXPECT_FALSE(rec.ChannelShown[3]);
+    EXPECT_FALSE(rec.Modified);
+}
+
+TEST(SumChannels, NamesAndEmptySums) {
+    SetCurrentLanguage(LangEnglish);
+    TRecording rec;
+    AddConst(rec, "3D", 'B', 10, 1);
+    AddConst(rec, " Y\t", 'B', 10, 1);
+    rec.SelectedChannel = 0;
+    EXPECT_EQ(SumChannelsName(rec), QStringLiteral("Total  Y"));
+
+    rec.ChannelShown.fill(false);
+    const int i = SumChannels(rec);
+    ASSERT_EQ(i, 2);
+    EXPECT_TRUE(rec.Channel(i)->Name.isEmpty());
+    EXPECT_TRUE(rec.Channel(i)->Children.empty());
+    EXPECT_EQ(rec.Channel(i)->SampleCount(), 0);
+
+    rec.SelectedChannel = -1;
+    EXPECT_EQ(SumChannels(rec), -1);
+    EXPECT_EQ(rec.ChannelCount(), 3);
+}
+
+TEST(SumChannels, RefusalsChangeNothing) {
+    SetCurrentLanguage(LangEnglish);
+    TRecording rec;
+    AddConst(rec, "nT", 'B', 10, 1);
+    AddConst(rec, "mG", 'b', 10, 1);
+    rec.SelectedChannel = 0;
+    try {
+        SumChannels(rec);
+        ADD_FAILURE() << "a sum of nT and mG was made";
+    } catch (const KavError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Only channels with the same unit can be added"));
+    }
+    EXPECT_EQ(rec.ChannelCount(), 2);
+
+    // A full list: no 129th channel, by any of the operations that add one.
+    rec.ChannelShown[1] = false;
+    while (rec.ChannelCount() < kMaxChannels) AddConst(rec, "more", 'U', 10, 1, false);
+    EXPECT_THROW(SumChannels(rec), KavError);
+    EXPECT_THROW(ConvertByFormula(rec, TFormula{}, QStringLiteral("V/m")), KavError);
+    rec.SelectedChannel = kMaxChannels - 1;
+    EXPECT_THROW(ConvertHF(rec, 1.0), KavError);
+    EXPECT_EQ(rec.ChannelCount(), kMaxChannels);
+    EXPECT_FALSE(rec.Modified);
+}
+
+TEST(SumChannels, LongRecordingsOnEveryCore) {
+    // Long enough to be split over threads: every block must be combined, the block edges too.
+    TRecording rec;
+    const int n = 3 * int(kParallelMinimum) + 7;
+    TKanal& a = AddConst(rec, "A", 'B', n, 0);
+    TKanal& b = AddConst(rec, "B", 'B', n - 5, 0);  // shorter: contributes nothing at its end
+    for (int j = 0; j < n; ++j) a.Values[std::size_t(j)] = float(j % 1000);
+    for (int j = 0; j < n - 5; ++j) b.Values[std::size_t(j)] = 2.0f;
+    rec.SelectedChannel = 0;
+    const TKanal& sum = *rec.Channel(SumChannels(rec));
+    ASSERT_EQ(sum.SampleCount(), n);
+    int wrong = 0;
+    for (int j = 0; j < n; ++j) {
+        const double x = j % 1000, y = j < n - 5 ? 2.0 : 0.0;
+        wrong += sum.Values[std::size_t(j)] != float(std::sqrt(x * x + y * y));
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(ConvertTeslaGauss, NanoteslaToMilligaussAndBack) {
+    TRecording rec;
+    TKanal& k = AddConst(rec, "X", 'B', 2, 0);
+    k.Values = {250.0f, 1.0f};
+    k.StatParams = {0, 1, 2, 40, fs_schwelle};
+    k.Stats.Params = k.StatParams;
+    rec.SelectedChannel = 0;
+    const std::uint64_t v0 = k.ValuesVersion;
+
+    EXPECT_EQ(ConvertTeslaGauss(rec), 'b');
+    EXPECT_EQ(k.UnitText, QStringLiteral("mG"));
+    EXPECT_EQ(k.Values[0], 2.5f);
+    EXPECT_EQ(k.Values[1], 0.01f);
+    EXPECT_EQ(k.EventMarks[0], 0);
+    EXPECT_NE(k.ValuesVersion, v0);
+    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 0.4);  // the criterion follows the unit
+    EXPECT_TRUE(rec.Modified);
+    EXPECT_FALSE(k.StatParams == k.Stats.Params);  // the next UpdateStats recomputes
+    k.UpdateStats();
+    EXPECT_TRUE(k.StatsValid);
+    EXPECT_FLOAT_EQ(float(k.Stats.Maximum), 2.5f);
+
+    EXPECT_EQ(ConvertTeslaGauss(rec), 'B');
+    EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
+    EXPECT_FLOAT_EQ(k.Values[0], 250.0f);
+    EXPECT_FLOAT_EQ(k.Values[1], 1.0f);
+    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 40);
+
+    // A relative criterion is a ratio; a criterion not chosen yet stays unchosen.
+    k.StatParams = {0, 1, 2, 1.5, fs_relAnst};
+    ConvertTeslaGauss(rec);
+    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 1.5);
+    k.StatParams.Threshold = -1;
+    ConvertTeslaGauss(rec);
+    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, -1);
+}
+
+TEST(ConvertTeslaGauss, SumsNeverMixTheUnits) {
+    // S = X,Y; T = S,Z. Converting X or S must not let a later recomputation of T mix nT and mG.
+    TRecording rec;
+    TKanal& x = AddConst(rec, "X", 'B', 4, 300);
+    TKanal& y = AddConst(rec, "Y", 'B', 4, 400);
+    TKanal& z = AddConst(rec, "Z", 'B', 4, 1200, false);
+    rec.SelectedChannel = 0;
+    TKanal& s = *rec.Channel(SumChannels(rec));
+    rec.ChannelShown.fill(false);
+    rec.ChannelShown[2] = rec.ChannelShown[3] = true;
+    TKanal& t = *rec.Channel(SumChannels(rec));
+    EXPECT_EQ(t.Values[0], 1300.0f);
+
+    ConvertTeslaGauss(rec);  // X
+    EXPECT_EQ(s.Children, std::vector<TKanal*>{&y});
+    EXPECT_EQ(s.Values[0], 500.0f);  // the sum keeps its values until it is made again
+    rec.SelectedChannel = 3;
+    ConvertTeslaGauss(rec);  // S
+    EXPECT_TRUE(s.Children.empty());
+    EXPECT_EQ(t.Children, std::vector<TKanal*>{&z});
+    t.Recompute3D();
+    EXPECT_EQ(t.Values[0], 1200.0f);
+    EXPECT_EQ(s.Values[0], 5.0f);
+    EXPECT_EQ(x.Values[0], 3.0f);
+}
+
+TEST(ConvertTeslaGauss, OtherUnitsAndNoSelection) {
+    TRecording rec;
+    AddConst(rec, "E", 'E', 2, 7);
+    rec.SelectedChannel = 0;
+    EXPECT_EQ(ConvertTeslaGauss(rec), 0);
+    rec.SelectedChannel = -1;
+    EXPECT_EQ(ConvertTeslaGauss(rec), 0);
+    EXPECT_EQ(rec.Channel(0)->Values[0], 7.0f);
+    EXPECT_FALSE(rec.Modified);
+}
+
+TEST(ConvertByFormula, NewShownChannelWithTheFormulaApplied) {
+    TRecording rec;
+    TKanal& src = AddConst(rec, "E", 'D', 500, 0, false);
+    for (int j = 0; j < 500; ++j) src.Values[std::size_t(j)] = float(j - 250);
+    rec.SelectedChannel = 0;
+    const TFormula f{2, -1, 0.5, 3};
+    const int i = ConvertByFormula(rec, f, QStringLiteral("V/m"));
+    ASSERT_EQ(i, 1);
+    const TKanal& k = *rec.Channel(i);
+    EXPECT_EQ(k.Name, QStringLiteral("E in V/m"));
+    EXPECT_EQ(k.UnitCode, 'E');
+    EXPECT_EQ(k.UnitText, QStringLiteral("V/m"));
+    EXPECT_EQ(k.Color, rec.ChannelPalette[1]);
+    ASSERT_EQ(k.SampleCount(), 500);
+    for (int j : {0, 1, 249, 250, 251, 499}) {
+        const double v = j - 250;
+        EXPECT_EQ(k.Values[std::size_t(j)], float(2 * v * v - v + 0.5 + 3 * std::sqrt(std::fabs(v)))) << j;
+        EXPECT_EQ(k.EventMarks[std::size_t(j)], 0);
+    }
+    EXPECT_TRUE(rec.ChannelShown[1]);
+    EXPECT_TRUE(rec.Modified);
+    EXPECT_EQ(src.SampleCount(), 500);  // the source stays
+    EXPECT_EQ(src.Values[0], -250.0f);
+}
+
+TEST(ConvertByFormula, UnitTextsAndRefusals) {
+    struct Case {
+        const char* unit;
+        char code;
+        const char* text;
+    } cases[] = {{"V/m", 'E', "V/m"}, {"uW/m^2", 'P', "uW/m^2"}, {"mV/m", 'D', "mV/m"}, {"nT", 'B', "nT"},
+                 {"mW/m^2", '_', ""},  {"kA/m", '_', ""},         {"", '_', ""}};
+    for (const Case& c : cases) {
+        TRecording rec;
+        AddConst(rec, "X", 'B', 3, 2);
+        rec.SelectedChannel = 0;
+        const TKanal& k = *rec.Channel(ConvertByFormula(rec, TFormula{}, QString::fromUtf8(c.unit)));
+        EXPECT_EQ(k.Name, QStringLiteral("X in ") + QString::fromUtf8(c.unit));
+        EXPECT_EQ(k.UnitCode, c.code) << c.unit;
+        EXPECT_EQ(k.UnitText, QString::fromUtf8(c.text)) << c.unit;
+    }
+
+    TRecording rec;
+    AddConst(rec, "X", 'B', 3, 1e30f);
+    rec.SelectedChannel = 0;
+    try {
+        ConvertByFormula(rec, TFormula{1e99, 0, 0, 0}, QStringLiteral("V/m"));
+        ADD_FAILURE() << "infinite values were kept";
+    } catch (const KavError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Invalid floating point operation\r\nX"));
+    }
+    EXPECT_EQ(rec.ChannelCount(), 1);
+    EXPECT_FALSE(rec.Modified);
+    rec.SelectedChannel = -1;
+    EXPECT_EQ(ConvertByFormula(rec, TFormula{}, QStringLiteral("V/m")), -1);
+}
+
+TEST(ConvertHF, AbsoluteProductInMicrowattsPerSquareMetre) {
+    TRecording rec;
+    TKanal& mv = AddConst(rec, "U", 'U', 3, 0);
+    mv.Values = {1500.0f, -200.0f, 0.5f};
+    AddConst(rec, "V", 'u', 1, 1.5f);
+    rec.SelectedChannel = 0;
+    int i = ConvertHF(rec, GetFactor(1, 0));
+    ASSERT_EQ(i, 2);
+    const TKanal& hf = *rec.Channel(i);
+    EXPECT_EQ(hf.Name, QStringLiteral("HF"));
+    EXPECT_EQ(hf.UnitCode, 'P');
+    EXPECT_EQ(hf.UnitText, QStringLiteral("uW/m^2"));
+    EXPECT_EQ(hf.Values[0], 15.0f);
+    EXPECT_EQ(hf.Values[1], 2.0f);  // a negative voltage gives a positive power density
+    EXPECT_TRUE(rec.ChannelShown[2]);
+    EXPECT_FALSE(hf.StatsValid);
+    EXPECT_TRUE(rec.Modified);
+
+    rec.SelectedChannel = 0;
+    EXPECT_EQ(rec.Channel(ConvertHF(rec, GetFactor(6, 1)))->Values[2], 1000.0f);
+    // Volts are read as millivolts.
+    rec.SelectedChannel = 1;
+    EXPECT_EQ(rec.Channel(ConvertHF(rec, GetFactor(1, 0)))->Values[0], 15.0f);
+    rec.SelectedChannel = -1;
+    EXPECT_EQ(ConvertHF(rec, 1.0), -1);
+}
+
+TEST(HFFactor, EveryRangeAndVoltage) {
+    // µW/m² per mV: full scale ÷ (1000 × output voltage).
+    const double want[kHFRangeCount][kHFVoltageCount] = {
+        {0.001, 0.002}, {0.01, 0.02}, {0.1, 0.2}, {1, 2}, {10, 20}, {100, 200}, {1000, 2000}};
+    for (int r = 0; r < kHFRangeCount; ++r)
+        for (int v = 0; v < kHFVoltageCount; ++v) EXPECT_DOUBLE_EQ(GetFactor(r, v), want[r][v]) << r << "," << v;
+    for (auto [r, v] : {std::pair{-1, 0}, {7, 0}, {0, -1}, {0, 2}}) EXPECT_EQ(GetFactor(r, v), 0.0) << r << "," << v;
 }

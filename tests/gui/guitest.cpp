@@ -26,16 +26,19 @@ int ScriptedPrompts::AskSaveChanges(QWidget*) {
     return a;
 }
 
-QString ScriptedPrompts::OpenFileName(QWidget*, const QString& title, const QStringList&) {
+QString ScriptedPrompts::OpenFileName(QWidget*, const QString& title, const QStringList&, const QString& directory) {
     ++openDialogs;
     openTitles << title;
+    openDirs << directory;
     if (openNames.empty()) return {};
     const QString n = openNames.front();
     openNames.pop_front();
     return n;
 }
 
-QString ScriptedPrompts::SaveFileName(QWidget*, const QStringList&) {
+QString ScriptedPrompts::SaveFileName(QWidget*, const QStringList&, const QString& directory, const QString& proposed) {
+    saveDirs << directory;
+    saveProposals << proposed;
     if (saveNames.empty()) {
         ADD_FAILURE() << "unexpected save dialog";
         return {};

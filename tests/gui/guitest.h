@@ -31,11 +31,16 @@ public:
     int saveQuestions = 0;
     int openDialogs = 0;
     QStringList openTitles;
+    QStringList openDirs;  // the folder each file dialog started in (empty: working directory)
+    QStringList saveDirs;
+    QStringList saveProposals;  // the names the save dialogs proposed
     QStringList messages;
 
     int AskSaveChanges(QWidget* owner) override;
-    QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters) override;
-    QString SaveFileName(QWidget* owner, const QStringList& filters) override;
+    QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
+                         const QString& directory = QString()) override;
+    QString SaveFileName(QWidget* owner, const QStringList& filters, const QString& directory = QString(),
+                         const QString& proposed = QString()) override;
     bool InputText(const QString& caption, const QString& prompt, QString& text) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
 

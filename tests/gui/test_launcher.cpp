@@ -4,6 +4,7 @@
 #include "app/launcher.h"
 #include "app/startoptions.h"
 #include "config/expertmode.h"
+#include "config/kavsetform.h"
 #include "text/messages.h"
 #include "splash.h"
 #include "viewer/qumaform.h"
@@ -139,6 +140,11 @@ TEST(Launcher, SeeOptionWithCancelledDialogLeavesLauncherMinimisedWithoutViewer)
     TKAVsoftF both(opt);
     EXPECT_EQ(prompts.openDialogs, 2);
     EXPECT_EQ(both.StartMode(), 2);
+    ASSERT_NE(both.EditorForm(), nullptr);
+    EXPECT_TRUE(both.EditorForm()->isVisible());
+    kav::TKAVSetF* editor = both.EditorForm();
+    EXPECT_EQ(both.startx(0), StartRoute::Editor);
+    EXPECT_EQ(both.EditorForm(), editor);  // reused
 }
 
 TEST(Launcher, ClosingIsRefusedWhileTheViewerKeepsUnsavedChanges) {
@@ -180,6 +186,17 @@ TEST(StartOptions, LanguageChoiceFilesAndOptions) {
         EXPECT_TRUE(o.unknown.isEmpty());
     }
     EXPECT_EQ(kav::ParseStartOptions({"--bogus"}).unknown, QStringList{"bogus"});
+    // -s/--settime with a file, with "=", or alone (the save dialog then asks).
+    const std::pair<QStringList, QString> settime[] = {{{"-t", "-s", "/m/CONFIG.KAV"}, "/m/CONFIG.KAV"},
+                                                       {{"--settime=/m/C.KAV", "-t"}, "/m/C.KAV"},
+                                                       {{"-t", "--settime"}, ""},
+                                                       {{"-s", "-t"}, ""}};
+    for (const auto& [args, target] : settime) {
+        const kav::StartOptions o = kav::ParseStartOptions(args);
+        EXPECT_TRUE(o.settime && o.set) << args.join(' ').toStdString();
+        EXPECT_EQ(o.settimeTarget, target) << args.join(' ').toStdString();
+        EXPECT_TRUE(o.unknown.isEmpty());
+    }
 }
 
 TEST(Launcher, LanguageListSetsTheLanguageAndWritesTheLanguageFile) {

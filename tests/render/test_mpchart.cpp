@@ -146,3 +146,37 @@ TEST(MPChart, CopyPictures) {
     EXPECT_EQ(one.size(), QSize(500, 500));
     EXPECT_EQ(Px(one, 499, 0), kMPCopyBackground);
 }
+
+// On a device of twice the pixels (a PNG export at scale 2) the chart is drawn anew with twice the
+// pixels: the same picture, but sharp rather than enlarged.
+TEST(MPChart, FinerDeviceGetsAChartOfItsPixels) {
+    auto ds = Set('B', 9, {1, 2, 3, 40, 50, 60, 700, 800, 900});
+    const QImage coarse = Chart(*ds, 300, 300);
+    QImage fine(600, 600, QImage::Format_RGB32);
+    fine.setDevicePixelRatio(2);
+    {
+        QPainter p(&fine);
+        EXPECT_TRUE(DrawChart(*ds, p, QRect(0, 0, 300, 300)));
+        EXPECT_FALSE(DrawChart(*ds, p, QRect(0, 0, 300, 300)));
+    }
+    {
+        QImage again(300, 300, QImage::Format_RGB32);
+        QPainter p(&again);
+        EXPECT_TRUE(DrawChart(*ds, p, QRect(0, 0, 300, 300))) << "back on the coarse device: drawn anew";
+    }
+    fine.setDevicePixelRatio(1);
+    // Every 2 x 2 block lies near its coarse pixel in colour on the whole...
+    const QImage half = fine.scaled(300, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 diff = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) diff += std::abs(qGray(half.pixel(x, y)) - qGray(coarse.pixel(x, y)));
+    EXPECT_LT(double(diff) / (300 * 300), 6.0);
+    // ...and the value texts have about four times as many black pixels, not smeared edges.
+    auto black = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 40;
+        return n;
+    };
+    EXPECT_GT(black(fine), 3 * black(coarse));
+}

@@ -1,6 +1,7 @@
 #include "model/kanal.h"
 
 #include "io/delimited.h"
+#include "model/parallelblocks.h"
 #include "model/units.h"
 #include "text/messages.h"
 
@@ -281,19 +282,25 @@ void TKanal::Recompute3D() {
         c->Recompute3D();
         n = std::max<qsizetype>(n, c->SampleCount());
     }
-    SetSampleCount(n);
-    for (qsizetype j = 0; j < n; ++j) {
-        double sq = 0;
-        for (const TKanal* c : Children) {
-            // A shorter child contributes nothing where it has no sample.
-            if (j < c->SampleCount()) {
-                const double x = c->Values[std::size_t(j)];
-                sq += x * x;
+    // Every cell is written below: sized without zeroing, so the pages are first touched on
+    // every core. Long recordings are combined on every core (a sum of ten million samples
+    // stays short).
+    Values.resize(std::size_t(n));
+    EventMarks.resize(std::size_t(n));
+    ParallelBlocks(std::size_t(n), [this](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            double sq = 0;
+            for (const TKanal* c : Children) {
+                // A shorter child contributes nothing where it has no sample.
+                if (j < c->Values.size()) {
+                    const double x = c->Values[j];
+                    sq += x * x;
+                }
             }
+            Values[j] = float(std::sqrt(sq));
+            EventMarks[j] = 0;
         }
-        Values[std::size_t(j)] = float(std::sqrt(sq));
-        EventMarks[std::size_t(j)] = 0;
-    }
+    });
     ValuesChanged();
 }
 

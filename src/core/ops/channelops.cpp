@@ -1,17 +1,72 @@
 #include "ops/channelops.h"
 
+#include "model/parallelblocks.h"
+#include "model/units.h"
+#include "text/messages.h"
+
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace kav {
 
+namespace {
+
+// Fills out with fn(source value) for every sample, on every core for long channels; false when
+// any result is not a finite number.
+template <typename F>
+bool MapValues(const TKanal& source, TKanal& out, F fn) {
+    const std::size_t n = source.Values.size();
+    // Sized without zeroing: the blocks below write every cell, so the pages are first touched
+    // on every core instead of once more on this thread.
+    out.Values.resize(n);
+    out.EventMarks.resize(n);
+    std::vector<char> finite(ParallelBlockCount(n), 1);
+    ParallelBlocks(n, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        bool ok = true;
+        for (std::size_t i = begin; i < end; ++i) {
+            const float v = float(fn(double(source.Values[i])));
+            ok &= std::isfinite(v);
+            out.Values[i] = v;
+            out.EventMarks[i] = 0;
+        }
+        finite[block] = ok;
+    });
+    out.ValuesChanged();
+    return std::all_of(finite.begin(), finite.end(), [](char ok) { return ok != 0; });
+}
+
+void RequireRoom(const TRecording& rec) {
+    if (rec.ChannelCount() >= kMaxChannels) throw KavError(TooManyChannelsMessage());
+}
+
+// A new channel whose values came out as infinities or NaN is not kept.
+void RequireFinite(bool finite, const TKanal& source) {
+    if (!finite) throw KavError(QStringLiteral("Invalid floating point operation")).withContext(source.DisplayName());
+}
+
+// Adds a finished converted channel, drawn at once.
+int AppendShown(TRecording& rec, std::unique_ptr<TKanal> ch) {
+    const int index = AppendChannel(rec, std::move(ch));
+    rec.ChannelShown[std::size_t(index)] = true;
+    rec.Modified = true;
+    return index;
+}
+
+// Removes ch from the components of every combined channel.
+void LeaveSums(TRecording& rec, const TKanal* ch) {
+    for (auto& sum : rec.Channels) {
+        auto& kids = sum->Children;
+        kids.erase(std::remove(kids.begin(), kids.end(), ch), kids.end());
+    }
+}
+
+}  // namespace
+
 void DeleteChannel(TRecording& rec, int index) {
     if (index < 0 || index >= rec.ChannelCount()) return;
-    const TKanal* gone = rec.Channels[std::size_t(index)].get();
     // A combined channel must not keep pointing at a freed child.
-    for (auto& ch : rec.Channels) {
-        auto& kids = ch->Children;
-        kids.erase(std::remove(kids.begin(), kids.end(), gone), kids.end());
-    }
+    LeaveSums(rec, rec.Channels[std::size_t(index)].get());
     const int last = rec.ChannelCount() - 1;
     rec.Channels[std::size_t(index)] = std::move(rec.Channels[std::size_t(last)]);
     rec.ChannelShown[std::size_t(index)] = rec.ChannelShown[std::size_t(last)];
@@ -19,6 +74,103 @@ void DeleteChannel(TRecording& rec, int index) {
     rec.Channels.pop_back();
     if (rec.SelectedChannel >= rec.ChannelCount()) rec.SelectedChannel = rec.ChannelCount() - 1;
     rec.Modified = true;
+}
+
+QString TooManyChannelsMessage() {
+    return QStringLiteral("A recording holds at most %1 channels; no channel was added.").arg(kMaxChannels);
+}
+
+int AppendChannel(TRecording& rec, std::unique_ptr<TKanal> ch) {
+    RequireRoom(rec);
+    const int index = rec.ChannelCount();
+    ch->Color = rec.ChannelPalette[std::size_t(index)];
+    rec.Channels.push_back(std::move(ch));
+    return index;
+}
+
+QString SumChannelsName(const TRecording& rec) {
+    QString name;
+    for (int i = 0; i < rec.ChannelCount(); ++i)
+        if (rec.ChannelShown[std::size_t(i)]) name += rec.Channel(i)->DisplayName() + u' ';
+    // Characters at or below the blank go at both ends.
+    qsizetype from = 0, to = name.size();
+    while (from < to && name.at(from).unicode() <= 32) ++from;
+    while (to > from && name.at(to - 1).unicode() <= 32) --to;
+    return name.mid(from, to - from);
+}
+
+int SumChannels(TRecording& rec) {
+    const TKanal* selected = rec.Channel(rec.SelectedChannel);
+    if (!selected) return -1;
+    const char unit = selected->UnitCode;
+    std::vector<TKanal*> shown;
+    for (int i = 0; i < rec.ChannelCount(); ++i) {
+        if (!rec.ChannelShown[std::size_t(i)]) continue;
+        TKanal* k = rec.Channel(i);
+        if (k->UnitCode != unit) throw KavError(Msg(274));
+        shown.push_back(k);
+    }
+    RequireRoom(rec);
+    auto sum = std::make_unique<TKanal>(SumChannelsName(rec), unit);
+    for (TKanal* k : shown) sum->AddChild(k);
+    sum->Recompute3D();
+    return AppendChannel(rec, std::move(sum));
+}
+
+void InvalidateStats(TKanal& k) {
+    // No request has a negative slot count (the computation refuses one), so the recorded
+    // parameters can never match the next request.
+    k.Stats.Params.MarkSlots = -1;
+}
+
+char ConvertTeslaGauss(TRecording& rec) {
+    TKanal* k = rec.Channel(rec.SelectedChannel);
+    if (!k || (k->UnitCode != 'B' && k->UnitCode != 'b')) return 0;
+    const bool toGauss = k->UnitCode == 'B';
+    const double factor = toGauss ? 0.01 : 100.0;
+    const auto scale = [toGauss](double v) { return toGauss ? v / 100.0 : v * 100.0; };
+    ParallelBlocks(k->Values.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            k->Values[i] = float(scale(double(k->Values[i])));
+            k->EventMarks[i] = 0;
+        }
+    });
+    k->ValuesChanged();
+    // A combined channel is the sum of its components in one unit. The converted channel leaves
+    // the sums it belongs to, and a converted sum keeps its values but not its components, so
+    // that no later recomputation (a sum nested in a new one) mixes nT and mG.
+    LeaveSums(rec, k);
+    k->Children.clear();
+    k->SetUnitCode(toGauss ? 'b' : 'B');
+    if (k->StatParams.Threshold >= 0 && k->StatParams.Kind != fs_relAnst) k->StatParams.Threshold = scale(k->StatParams.Threshold);
+    k->Stats.Params.Threshold *= factor;
+    InvalidateStats(*k);
+    rec.Modified = true;
+    return k->UnitCode;
+}
+
+int ConvertByFormula(TRecording& rec, const TFormula& f, const QString& targetUnit) {
+    const TKanal* source = rec.Channel(rec.SelectedChannel);
+    if (!source) return -1;
+    RequireRoom(rec);
+    auto ch = std::make_unique<TKanal>(source->DisplayName() + QStringLiteral(" in ") + targetUnit, ' ');
+    ch->SetUnitText(targetUnit);
+    RequireFinite(MapValues(*source, *ch, f), *source);
+    // The code's own text replaces the typed one; a text the unit table does not know leaves none.
+    ch->SetUnitCode(UnitCodeOf(targetUnit));
+    return AppendShown(rec, std::move(ch));
+}
+
+int ConvertHF(TRecording& rec, double factor) {
+    const TKanal* source = rec.Channel(rec.SelectedChannel);
+    if (!source) return -1;
+    RequireRoom(rec);
+    // The factor is per millivolt: a channel recorded in volts is read in millivolts.
+    const double perSample = source->UnitCode == 'u' ? factor * 1000.0 : factor;
+    auto ch = std::make_unique<TKanal>(QStringLiteral("HF"), ' ');
+    RequireFinite(MapValues(*source, *ch, [perSample](double v) { return std::fabs(perSample * v); }), *source);
+    ch->SetUnitCode('P');
+    return AppendShown(rec, std::move(ch));
 }
 
 }  // namespace kav

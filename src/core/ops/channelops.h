@@ -2,6 +2,9 @@
 // Operations on the channel list of a recording.
 
 #include "model/recording.h"
+#include "ops/unitformula.h"
+
+#include <memory>
 
 namespace kav {
 
@@ -10,5 +13,44 @@ namespace kav {
 // SelectedChannel stays a valid index (or -1 when no channel is left). Sets Modified. An index
 // outside the list does nothing.
 void DeleteChannel(TRecording& rec, int index);
+
+// The refusal of a channel beyond the kMaxChannels the viewer's tables hold.
+QString TooManyChannelsMessage();
+
+// Appends ch at the end of Channels with the palette colour of its place and returns its index.
+// A full list throws KavError (TooManyChannelsMessage) and changes nothing.
+int AppendChannel(TRecording& rec, std::unique_ptr<TKanal> ch);
+
+// The name of a sum: the DisplayNames of the shown channels in list order, separated by blanks.
+QString SumChannelsName(const TRecording& rec);
+
+// "Sum channels": a new channel, the root of the sum of squares of the shown channels sample by
+// sample, with them as its children, appended hidden. The selected channel's unit is the
+// reference: a shown channel of another unit throws KavError (message 274), as does a full list;
+// nothing changes then. Returns the new index, -1 when no channel is selected. Leaves Modified
+// and the new channel's statistics alone (the caller brings them up to date).
+int SumChannels(TRecording& rec);
+
+// Marks the statistics as not computed, so that the next UpdateStats runs whatever the request.
+void InvalidateStats(TKanal& k);
+
+// nT <-> mG for the selected channel (1 mG = 100 nT): values, unit and the edge threshold. The
+// threshold of an absolute criterion follows the unit, so the same edges stay marked; a relative
+// one is a ratio and stays. The statistics are marked for recomputation (call UpdateStats).
+// The channel leaves every combined channel it is part of and, if it is one, its components.
+// Sets Modified. Returns the channel's new unit code, or 0 when no channel is selected or its
+// unit is neither nT nor mG (nothing changes).
+char ConvertTeslaGauss(TRecording& rec);
+
+// Appends "<display name> in <unit>": the formula applied to every sample of the selected
+// channel, shown at once. Its unit is targetUnit's code with that code's text; a text the unit
+// table does not know (an empty one too) leaves it without unit. Sets Modified. Returns the new index, -1 when no channel is selected. A result that is not a
+// finite number throws KavError (naming the channel), as does a full list; nothing changes then.
+int ConvertByFormula(TRecording& rec, const TFormula& f, const QString& targetUnit);
+
+// Appends the channel "HF" in uW/m^2: |factor × sample| for every sample of the selected channel,
+// read as millivolts (a channel in V is scaled to mV first). Shown at once; sets Modified.
+// Returns the new index, -1 when no channel is selected. Throws KavError as ConvertByFormula.
+int ConvertHF(TRecording& rec, double factor);
 
 }  // namespace kav

@@ -1,6 +1,8 @@
 #include "app/launcher.h"
 
 #include "app/prompts.h"
+#include "app/remembered.h"
+#include "config/kavsetform.h"
 #include "config/expertmode.h"
 #include "io/logreader.h"
 #include "multipoint/qumampform.h"
@@ -53,7 +55,7 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- the launcher ---
 
-TKAVsoftF::TKAVsoftF(const StartOptions& options, QWidget* parent) : QWidget(parent) {
+TKAVsoftF::TKAVsoftF(const StartOptions& options, QWidget* parent) : QWidget(parent), m_options(options) {
     setObjectName(QStringLiteral("KAVsoftF"));
     setWindowTitle(QStringLiteral("KAVsoft"));
     setAcceptDrops(true);
@@ -125,7 +127,10 @@ void TKAVsoftF::FormShow() {
         m_viewer->raise();
         m_viewer->activateWindow();
     }
-    // StartMode 2 focuses the settings editor once it exists.
+    if (m_startMode == 2 && m_editor) {
+        m_editor->raise();
+        m_editor->activateWindow();
+    }
 }
 
 TQUMAForm& TKAVsoftF::Viewer() {
@@ -140,12 +145,24 @@ StartRoute TKAVsoftF::startx(int mode) {
     if (mode == 1) {
         const QString name = Prompts().OpenFileName(
             this, Msg(75),
-            {QStringLiteral("Logdateien (*.txt *.TXT *.*PM *.*pm)"), QStringLiteral("KRD-Dateien (*.krd *.KRD)")});
-        if (name.isEmpty() || !QFileInfo::exists(name)) return StartRoute::Nothing;
+            {QStringLiteral("Logdateien (*.txt *.TXT *.*PM *.*pm)"), QStringLiteral("KRD-Dateien (*.krd *.KRD)")},
+            RememberedDirectory(kDirLauncherOpen));
+        if (name.isEmpty()) return StartRoute::Nothing;
+        RememberDirectoryOf(kDirLauncherOpen, name);
+        if (!QFileInfo::exists(name)) return StartRoute::Nothing;
         return OpenChosenFile(name);
     }
     if (mode == 0) {
-        qInfo("settings editor not available yet");
+        if (!m_editor) {
+            TKAVSetOptions o;
+            o.settime = m_options.settime;
+            o.settimeTarget = m_options.settimeTarget;
+            o.exePath = QCoreApplication::arguments().value(0);
+            m_editor = std::make_unique<TKAVSetF>(o);
+        }
+        m_editor->show();
+        m_editor->raise();
+        m_editor->activateWindow();
         return StartRoute::Editor;
     }
     return StartRoute::Nothing;
@@ -153,7 +170,8 @@ StartRoute TKAVsoftF::startx(int mode) {
 
 StartRoute TKAVsoftF::OpenChosenFile(const QString& name) {
     if (IsMultiPointName(name)) {
-        TQumaMPForm::OpenFileWindow(name);  // a new window per file, freed when closed
+        // A new window per file, freed when closed.
+        if (TQumaMPForm::OpenFileWindow(name)) AddRecentFile(name);
         return StartRoute::MultiPoint;
     }
     TQUMAForm& viewer = Viewer();

@@ -18,6 +18,7 @@ class QPushButton;
 namespace kav {
 
 class TQUMAForm;
+class TKAVSetF;
 
 // How startx routed a file (or why it opened nothing).
 enum class StartRoute { Nothing, Viewer, MultiPoint, Editor };
@@ -68,6 +69,7 @@ public:
     void SprachComboChange();
 
     TQUMAForm* ViewerForm() const { return m_viewer.get(); }
+    TKAVSetF* EditorForm() const { return m_editor.get(); }
     int StartMode() const { return m_startMode; }
 
     // Creates the viewer on first use; replaceable (tests give it a viewer without files).
@@ -91,6 +93,8 @@ private:
     TQUMAForm& Viewer();
 
     std::unique_ptr<TQUMAForm> m_viewer;
+    std::unique_ptr<TKAVSetF> m_editor;
+    StartOptions m_options;
     QStringList m_pendingViewerFiles;
     int m_startMode = 0;
 };

@@ -5,18 +5,24 @@
 #include "splash.h"
 #include "text/messages.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
 
 int main(int argc, char** argv) {
     kav::TKAVApplication app(argc, argv);
+    // Also the place of the remembered state (QSettings): ~/.config/KAVsoft/KAVsoft.conf.
+    QApplication::setOrganizationName(QStringLiteral("KAVsoft"));
     QApplication::setApplicationName(QStringLiteral("KAVsoft"));
     QApplication::setApplicationVersion(QString::number(KAV_VERSION_NUMBER));
 
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(kav::DrawAppIcon(size)));
-    QApplication::setWindowIcon(icon);
+    // The installed theme icon when there is one, so that menu entry and windows look alike.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kavsoft"), icon));
+    // Ties the windows to the installed menu entry (task bars group and label them by it).
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavsoft"));
 
     // Every text a window takes from the message table is in the chosen language.
     const QStringList args = QApplication::arguments().mid(1);

@@ -28,17 +28,21 @@ int TPrompts::AskSaveChanges(QWidget* owner) {
     return form.Ask();
 }
 
-QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStringList& filters) {
-    return QFileDialog::getOpenFileName(owner, title, QDir::currentPath(), filters.join(QStringLiteral(";;")));
+QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
+                               const QString& directory) {
+    return QFileDialog::getOpenFileName(owner, title, directory.isEmpty() ? QDir::currentPath() : directory,
+                                        filters.join(QStringLiteral(";;")));
 }
 
-QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters) {
+QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters, const QString& directory,
+                                const QString& proposed) {
     QFileDialog dlg(owner);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDirectory(QDir::currentPath());
+    dlg.setDirectory(directory.isEmpty() ? QDir::currentPath() : directory);
     dlg.setNameFilters(filters);
     if (!filters.isEmpty()) dlg.setDefaultSuffix(SuffixOfFilter(filters.first()));
+    if (!proposed.isEmpty()) dlg.selectFile(proposed);
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
                      [&dlg](const QString& f) { dlg.setDefaultSuffix(SuffixOfFilter(f)); });
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

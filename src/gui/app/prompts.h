@@ -19,10 +19,14 @@ public:
     virtual ~TPrompts() = default;
     // The unsaved-changes prompt: kAnswerYes (save), kAnswerNo (do not save), kAnswerCancel.
     virtual int AskSaveChanges(QWidget* owner);
-    // A file-open dialog starting in the working directory; empty when cancelled.
-    virtual QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters);
-    // A file-save dialog; the default suffix follows the chosen filter. Empty when cancelled.
-    virtual QString SaveFileName(QWidget* owner, const QStringList& filters);
+    // A file-open dialog starting in directory (empty: the working directory); empty when cancelled.
+    virtual QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
+                                 const QString& directory = QString());
+    // A file-save dialog starting in directory (empty: the working directory); the default suffix
+    // follows the chosen filter. `proposed` (a name, or a path whose folder the dialog then opens
+    // in) is preselected. Empty when cancelled.
+    virtual QString SaveFileName(QWidget* owner, const QStringList& filters, const QString& directory = QString(),
+                                 const QString& proposed = QString());
     // The one-line input: true and text changed only when confirmed with OK.
     virtual bool InputText(const QString& caption, const QString& prompt, QString& text);
     // A message box with an error or a notice.

@@ -1,5 +1,7 @@
 #include "app/startoptions.h"
 
+#include "config/presets.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -20,10 +22,17 @@ StartOptions ParseStartOptions(const QStringList& args) {
     parser.addOption(settime);
 
     StartOptions opt;
+    // -s/--settime may come without a file (the save dialog then asks): give it an empty one.
+    QStringList given = args;
+    for (qsizetype i = 0; i < given.size(); ++i)
+        if ((given[i] == u"-s" || given[i] == u"--settime") && (i + 1 == given.size() || given[i + 1].startsWith(u'-')))
+            given.insert(i + 1, QString());
     // The parser wants the program name first.
-    parser.parse(QStringList{QStringLiteral("kavsoft")} + args);
+    parser.parse(QStringList{QStringLiteral("kavsoft")} + given);
     opt.see = parser.isSet(see);
     opt.set = parser.isSet(set);
+    opt.settime = parser.isSet(settime);
+    opt.settimeTarget = parser.value(settime);
     opt.unknown = parser.unknownOptionNames();
 
     QStringList positional = parser.positionalArguments();
@@ -35,6 +44,8 @@ StartOptions ParseStartOptions(const QStringList& args) {
     return opt;
 }
 
-void LoadPresetsAtStart() {}
+void LoadPresetsAtStart() {
+    for (const QString& note : InitPresets()) qWarning("%s", qUtf8Printable(note));
+}
 
 }  // namespace kav

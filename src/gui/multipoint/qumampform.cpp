@@ -135,6 +135,7 @@ void TQumaMPForm::FormCreate() {
     connect(PaintBox, &TMPPaintBox::Resized, this, &TQumaMPForm::Arrange);
     connect(ScrollBar, &QScrollBar::valueChanged, PaintBox, qOverload<>(&QWidget::update));
     connect(&IdleTimer1, &QTimer::timeout, this, &TQumaMPForm::IdleTimer1Timer);
+    CreateFileExports();
     Arrange();
 }
 
@@ -152,10 +153,12 @@ TQumaMPForm* TQumaMPForm::OpenFileWindow(const QString& fileName) {
     return form;
 }
 
-void TQumaMPForm::ShowFileModal(const QString& fileName, QWidget* owner) {
+bool TQumaMPForm::ShowFileModal(const QString& fileName, QWidget* owner) {
     TQumaMPForm form(owner);  // a main window is a window of its own, also with an owner
     form.LoadFromFile(fileName);
-    if (!form.DataSets().empty()) form.ShowModal();
+    if (form.DataSets().empty()) return false;
+    form.ShowModal();
+    return true;
 }
 
 void TQumaMPForm::ShowModal() {

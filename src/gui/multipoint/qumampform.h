@@ -50,7 +50,8 @@ public:
     // sets; a read error is shown as a message. nullptr when nothing is left to show.
     static TQumaMPForm* OpenFileWindow(const QString& fileName);
     // The viewer's route: reads the file into a new window and shows it modally until closed.
-    static void ShowFileModal(const QString& fileName, QWidget* owner);
+    // False when the file gave nothing to show.
+    static bool ShowFileModal(const QString& fileName, QWidget* owner);
 
     // Appends a data set; the window owns it from now on. Call Arrange afterwards.
     void AddDataSet(std::unique_ptr<TMPDataSet> dataSet);
@@ -73,6 +74,9 @@ public:
     void GraphenKopierenAExecute();
     void einzgrkopierenClick(int tag);  // tag -2: the chart under the mouse
     void AHFEinheitExecute();
+    // The Copy all and Copy single chart pictures as PNG, SVG or PDF files.
+    void GraphenExportierenAExecute();
+    void einzgrexportierenClick(int tag);  // tag -2: the chart under the mouse
     void RelativeModeExecute(int mode);  // the four relative actions
     void GraphPopupPopup();
     void IdleTimer1Timer();
@@ -88,6 +92,8 @@ public:
     QAction* BeendenA = nullptr;
     QAction* GraphenKopierenA = nullptr;
     QAction* AHFEinheit = nullptr;
+    QAction* GraphenExportierenA = nullptr;
+    QAction* einzGrExportierenPU = nullptr;
     QAction* rel_absA = nullptr;
     QAction* rel_avgA = nullptr;
     QAction* rel_maxA = nullptr;
@@ -101,6 +107,7 @@ protected:
 
 private:
     void FormCreate();
+    void CreateFileExports();
     void PaintBoxPaint();
     void PaintBoxMouseDown(int x, int y);
     void PaintBoxMouseMove(int x, int y);

@@ -3,6 +3,7 @@
 
 #include "app/progressform.h"
 #include "app/prompts.h"
+#include "app/remembered.h"
 #include "io/wavefile.h"
 #include "multipoint/qumampform.h"
 #include "text/messages.h"
@@ -104,8 +105,10 @@ void TQUMAForm::File_OpenClick() {
     } else {
         name = Prompts().OpenFileName(this, Msg(75),
                                       {QStringLiteral("Logdateien (*.txt *.TXT *.?PM *.?pm)"),
-                                       QStringLiteral("KRD-Dateien (*.krd *.KRD)")});
+                                       QStringLiteral("KRD-Dateien (*.krd *.KRD)")},
+                                      RememberedDirectory(kDirViewerOpen));
         if (name.isEmpty()) return;
+        RememberDirectoryOf(kDirViewerOpen, name);
     }
     if (!QFileInfo::exists(name)) return;
     LoadFile(name);
@@ -156,7 +159,9 @@ void TQUMAForm::LoadFile(const QString& name) {
     }
     switch (result.outcome) {
     case LoadOutcome::InvalidFile: Prompts().ShowMessage(this, result.message); break;
-    case LoadOutcome::MultiPoint: TQumaMPForm::ShowFileModal(name, this); break;
+    case LoadOutcome::MultiPoint:
+        if (TQumaMPForm::ShowFileModal(name, this)) RememberRecentFile(name);
+        break;
     case LoadOutcome::Document: break;  // the document reader reads nothing
     case LoadOutcome::Loaded:
         A_Save->setEnabled(true);
@@ -165,6 +170,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         UpdateScrollbar();
         RebuildChannelTree();
         RepaintGraph();
+        RememberRecentFile(name);
         break;
     }
 }
@@ -197,11 +203,14 @@ bool TQUMAForm::A_SaveExecute() {
 
 void TQUMAForm::A_SaveAsExecute() {
     if (m_busy) return;
-    const QString name = Prompts().SaveFileName(this, {QStringLiteral("*.txt"), QStringLiteral("KRD (*.krd)")});
+    const QString name = Prompts().SaveFileName(this, {QStringLiteral("*.txt"), QStringLiteral("KRD (*.krd)")},
+                                                RememberedDirectory(kDirViewerSaveAs));
     if (name.isEmpty()) return;
+    RememberDirectoryOf(kDirViewerSaveAs, name);
     m_rec.DocumentFileName = name;
     setWindowTitle(QStringLiteral("KAV: ") + name);
-    A_SaveExecute();
+    // Only a file that was written is worth reopening (the document writer writes nothing).
+    if (A_SaveExecute() && QFileInfo::exists(name)) RememberRecentFile(name);
 }
 
 void TQUMAForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -10,6 +10,7 @@
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
 #include "viewer/statusbox.h"
+#include "viewer/werttabform.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -42,13 +43,19 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateMenus();
     CreateNavigation();
     CreateEditing();
+    CreateChannelOps();
+    CreateExports();
+    CreateFileExports();
     FormCreate();
     resize(1432, 776);
+    CreateRecentMenu();
+    RestoreWindowState();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
 }
 
 TQUMAForm::~TQUMAForm() {
+    if (isVisible()) SaveWindowState();
     qApp->removeEventFilter(this);
     ChannelTree->clear();
     m_rec.ClearChannels();
@@ -59,14 +66,14 @@ void TQUMAForm::CreateLayout() {
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    outer->addLayout(top, 1);
+    // The user may widen the tree for long channel names; the width is remembered.
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    outer->addWidget(Splitter1, 1);
 
-    Panel1 = new QWidget(central);
+    Panel1 = new QWidget(Splitter1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(250);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     GroupBox1 = new QGroupBox(Msg(48), Panel1);
@@ -76,9 +83,9 @@ void TQUMAForm::CreateLayout() {
     groupLayout->setContentsMargins(2, 2, 2, 2);
     ChannelTree = new TChannelTree(m_rec, GroupBox1);
     groupLayout->addWidget(ChannelTree);
-    top->addWidget(Panel1);
+    Splitter1->addWidget(Panel1);
 
-    RightPanel = new QWidget(central);
+    RightPanel = new QWidget(Splitter1);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
     auto* right = new QVBoxLayout(RightPanel);
     right->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +99,10 @@ void TQUMAForm::CreateLayout() {
     GraphScrollbar->setFocusPolicy(Qt::NoFocus);
     GraphScrollbar->setPageStep(30);
     right->addWidget(GraphScrollbar);
-    top->addWidget(RightPanel, 1);
+    Splitter1->addWidget(RightPanel);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({250, 1182});
 
     StatusBox = new TStatusBox(m_rec, central);
     outer->addWidget(StatusBox);
@@ -338,6 +348,7 @@ void TQUMAForm::closeEvent(QCloseEvent* event) {
         return;
     }
     FormCloseQuery(event);
+    if (event->isAccepted()) SaveWindowState();
 }
 
 void TQUMAForm::FormCloseQuery(QCloseEvent* event) {
@@ -392,6 +403,7 @@ void TQUMAForm::PopupMenu2Popup() {
     A_TeslaGaus->setVisible(code == 'B' || code == 'b');
     A_HFumrechnen->setVisible(hf);
     A_KEinheit->setVisible(!hf);
+    UpdateTeslaGaus();
 }
 
 void TQUMAForm::StatusBar1Resize() {
@@ -441,6 +453,7 @@ void TQUMAForm::RepaintGraph_() {
     }
     GraphPaintbox->update();
     StatusBox->update();
+    if (ValueTableForm && ValueTableForm->isVisible()) ValueTableForm->BuildTable();  // follows the view
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
 }
 

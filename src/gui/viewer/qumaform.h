@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QScrollBar;
+class QSplitter;
 class QStatusBar;
 class QTreeWidgetItem;
 class QWheelEvent;
@@ -33,6 +34,7 @@ namespace kav {
 class TChannelTree;
 class TNeuPaintbox;
 class TStatusBox;
+class TWerttabF;
 
 class TQUMAForm : public QMainWindow {
     Q_OBJECT
@@ -112,6 +114,39 @@ public:
     void ClearChannels();
     QTreeWidgetItem* ChannelNode(int channel) const;
 
+    // --- channel operations and clipboard copies ---
+    void A_KDeleteExecute();
+    void A_KRenameExecute();
+    void A_KFarbeaendernExecute();
+    void A_KanaelesummierenExecute();
+    void A_TeslaGausExecute();
+    void A_KEinheitExecute();
+    void A_HFumrechnenExecute();
+    void A_CopyImageExecute();
+    void A_CopyAllExecute();
+    void A_CopyHistoExecute();
+    void A_CopyHistoDateExecute();
+    // --- exports (qumaexport.cpp) ---
+    // Creates the value table on first use, computes it and shows it beside the viewer.
+    void A_WertetabelleExecute();
+    // The KML export: GPX track, options dialog, KML file.
+    void A_KMLerzeugen2Execute();
+    // Placeholder of a GSM import (the action is hidden): names the chosen file, reads nothing.
+    void A_GSMeinlesenExecute();
+    QPointer<TWerttabF> ValueTableForm;
+    // --- exports to files ---
+    // The export form of the graph at the graph's size, the Copy all and Copy histograms
+    // pictures, as PNG, SVG or PDF; the shown channels' values as a spreadsheet file.
+    void A_ExportGraphExecute();
+    void A_ExportAllExecute();
+    void A_ExportHistoExecute();
+    void A_ExportValuesExecute();
+    // --- remembered state: recent files, window layout ---
+    // Opens an entry of the recent-files menu as File/Open would; a file that is gone is dropped
+    // from the list with a message naming it.
+    void OpenRecentFile(const QString& name);
+    void RebuildRecentMenu();
+
     // --- small handlers ---
     void A_SK_AutoExecute();
     void A_SK_ManuExecute();
@@ -119,6 +154,7 @@ public:
     void StatusBar1Resize();
 
     // Components.
+    QSplitter* Splitter1 = nullptr;  // channel tree | graph
     QWidget* Panel1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     TChannelTree* ChannelTree = nullptr;
@@ -133,6 +169,7 @@ public:
 
     // Menus.
     QMenu* M_Datei = nullptr;
+    QMenu* M_Recent = nullptr;
     QMenu* M_Edit = nullptr;
     QMenu* M_Ansicht = nullptr;
     QMenu* M_YSkalierung = nullptr;
@@ -182,6 +219,10 @@ public:
     QAction* A_HFumrechnen = nullptr;
     QAction* A_About = nullptr;
     QAction* A_Play = nullptr;
+    QAction* A_ExportGraph = nullptr;
+    QAction* A_ExportAll = nullptr;
+    QAction* A_ExportHisto = nullptr;
+    QAction* A_ExportValues = nullptr;
     QActionGroup* ScaleGroup = nullptr;
     QList<QAction*> ActionList1;
 
@@ -211,9 +252,19 @@ private:
     void ResetRecording();
     void CreateNavigation();
     void CreateEditing();
+    void CreateChannelOps();
+    // A_TeslaGaus names the conversion the selected channel's unit allows.
+    void UpdateTeslaGaus();
+    void CreateExports();
+    void CreateFileExports();
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
+    void CreateRecentMenu();
+    // Puts a file that was opened or written first in the recent-files list.
+    void RememberRecentFile(const QString& name);
+    void RestoreWindowState();
+    void SaveWindowState();
 
     TRecording m_rec;
     QStringList m_commandLineFiles;

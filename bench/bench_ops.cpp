@@ -1,0 +1,78 @@
+// The channel operations that make or change 10 million samples (the viewer runs them on the
+// window's thread): sum of three channels, formula, HF and nT/mG conversion. They must stay well
+// below a second so that the window does not freeze; each loop runs on every core.
+#include "model/recording.h"
+#include "ops/channelops.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kSamples = 10'000'000;
+
+// Three nT channels of random values, all shown, channel 0 selected.
+kav::TRecording& Recording() {
+    static kav::TRecording* rec = [] {
+        auto* r = new kav::TRecording;
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> u(0.0f, 500.0f);
+        for (int c = 0; c < 3; ++c) {
+            auto k = std::make_unique<kav::TKanal>(QStringLiteral("K%1").arg(c), 'B');
+            k->SetSampleCount(kSamples);
+            for (float& v : k->Values) v = u(rng);
+            k->StatParams = {0, kSamples - 1, 1182, -1, kav::fs_absAnst};  // the whole recording in view
+            r->Channels.push_back(std::move(k));
+            r->ChannelShown[std::size_t(c)] = true;
+        }
+        r->SelectedChannel = 0;
+        return r;
+    }();
+    return *rec;
+}
+
+// Runs the operation that appends a channel, then removes that channel again (untimed).
+template <typename Op>
+void AppendAndDrop(benchmark::State& state, Op op) {
+    kav::TRecording& rec = Recording();
+    for (auto _ : state) {
+        const int i = op(rec);
+        state.PauseTiming();
+        kav::DeleteChannel(rec, i);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void BM_SumThreeChannels(benchmark::State& state) {
+    AppendAndDrop(state, [](kav::TRecording& rec) {
+        const int i = kav::SumChannels(rec);
+        rec.Channel(i)->UpdateStats();
+        return i;
+    });
+}
+BENCHMARK(BM_SumThreeChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertByFormula(benchmark::State& state) {
+    AppendAndDrop(state, [](kav::TRecording& rec) {
+        return kav::ConvertByFormula(rec, kav::TFormula{0.001, 2, 1, 19.4164}, QStringLiteral("V/m"));
+    });
+}
+BENCHMARK(BM_ConvertByFormula)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertHF(benchmark::State& state) {
+    AppendAndDrop(state, [](kav::TRecording& rec) { return kav::ConvertHF(rec, 0.01); });
+}
+BENCHMARK(BM_ConvertHF)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertTeslaGauss(benchmark::State& state) {
+    kav::TRecording& rec = Recording();
+    for (auto _ : state) benchmark::DoNotOptimize(kav::ConvertTeslaGauss(rec));
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_ConvertTeslaGauss)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,160 @@
+// kavsoft-cli convert: one operation of the Channel menu, then the viewer's Save.
+#include "recordingcli.h"
+
+#include "io/logwriter.h"
+#include "ops/channelops.h"
+#include "ops/hffactor.h"
+
+#include <cmath>
+
+namespace kav::cli {
+namespace {
+
+// "A,B,C,D" as four finite numbers (full stop as decimal point).
+TFormula ParseFormula(const QString& text) {
+    const QStringList parts = text.split(u',');
+    double v[4] = {};
+    bool ok = parts.size() == 4;
+    for (qsizetype i = 0; ok && i < 4; ++i) {
+        v[i] = parts[i].trimmed().toDouble(&ok);
+        ok = ok && std::isfinite(v[i]);
+    }
+    if (!ok) throw UsageError{QStringLiteral("--formula: '%1' is not four numbers A,B,C,D").arg(text)};
+    return TFormula{v[0], v[1], v[2], v[3]};
+}
+
+// "RANGE,VOLTS": the HF dialog's range index 0..6 and output-voltage index 0..1.
+void ParseHF(const QString& text, int& range, int& volts) {
+    const QStringList parts = text.split(u',');
+    bool okR = false, okV = false;
+    if (parts.size() == 2) {
+        range = parts[0].trimmed().toInt(&okR);
+        volts = parts[1].trimmed().toInt(&okV);
+    }
+    if (!okR || !okV || range < 0 || range >= kHFRangeCount || volts < 0 || volts >= kHFVoltageCount)
+        throw UsageError{QStringLiteral("--hf: '%1' is not RANGE,VOLTS with RANGE 0..%2 and VOLTS 0..%3")
+                             .arg(text)
+                             .arg(kHFRangeCount - 1)
+                             .arg(kHFVoltageCount - 1)};
+}
+
+// The channels of --sum: 'all' or indices; false (printed) for one the recording lacks.
+bool ApplySumList(const QString& list, TRecording& rec, Io& io) {
+    rec.ChannelShown.fill(false);
+    if (list == u"all") {
+        for (int i = 0; i < rec.ChannelCount(); ++i) rec.ChannelShown[std::size_t(i)] = true;
+        return true;
+    }
+    for (const QString& item : list.split(u',')) {
+        bool ok = false;
+        const int i = item.trimmed().toInt(&ok);
+        if (!ok) throw UsageError{QStringLiteral("--sum: '%1' is not a channel list such as 0,1,2 or 'all'").arg(list)};
+        if (i < 0 || i >= rec.ChannelCount()) {
+            io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(i).arg(rec.ChannelCount());
+            return false;
+        }
+        rec.ChannelShown[std::size_t(i)] = true;
+    }
+    return true;
+}
+
+int RunConvert(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    p.addOption(QCommandLineOption(QStringLiteral("channel"), QStringLiteral("the selected channel"), QStringLiteral("I")));
+    p.addOption(QCommandLineOption(QStringLiteral("nt-mg"), QStringLiteral("nT <-> mG")));
+    p.addOption(QCommandLineOption(QStringLiteral("formula"), QStringLiteral("formula"), QStringLiteral("A,B,C,D")));
+    p.addOption(QCommandLineOption(QStringLiteral("unit"), QStringLiteral("unit of the formula's result"), QStringLiteral("TEXT")));
+    p.addOption(QCommandLineOption(QStringLiteral("hf"), QStringLiteral("HF conversion"), QStringLiteral("RANGE,VOLTS")));
+    p.addOption(QCommandLineOption(QStringLiteral("sum"), QStringLiteral("sum of channels"), QStringLiteral("LIST")));
+    if (!ParseOrHelp(p, args, ConvertCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 2, ConvertCommand());
+
+    int ops = 0;
+    for (const char* name : {"nt-mg", "formula", "hf", "sum"}) ops += p.isSet(QString::fromLatin1(name)) ? 1 : 0;
+    if (ops != 1) throw UsageError{QStringLiteral("give exactly one of --nt-mg, --formula, --hf, --sum")};
+    const bool formula = p.isSet(QStringLiteral("formula"));
+    if (formula != p.isSet(QStringLiteral("unit"))) throw UsageError{QStringLiteral("--formula and --unit go together")};
+    TFormula f;
+    if (formula) f = ParseFormula(p.value(QStringLiteral("formula")));
+    int range = 0, volts = 0;
+    if (p.isSet(QStringLiteral("hf"))) ParseHF(p.value(QStringLiteral("hf")), range, volts);
+    const int channel = ParseIntOption(p, QStringLiteral("channel"), 0);
+
+    TRecording rec;
+    if (!LoadForCommand(rec, pos[0], kViewerGraphWidth, io)) return ExitFailed;
+    const TKanal* selected = rec.Channel(channel);
+    if (!selected) {
+        io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(channel).arg(rec.ChannelCount());
+        return ExitFailed;
+    }
+    rec.SelectedChannel = channel;
+    const char code = selected->UnitCode;
+    // The Channel menu offers each conversion only for the units it applies to.
+    const auto notOffered = [&](const char* what) {
+        io.err << QStringLiteral("channel %1 (%2, unit \"%3\"): the Channel menu offers no %4 for this unit\n")
+                      .arg(channel)
+                      .arg(selected->DisplayName(), selected->UnitText, QString::fromLatin1(what));
+        return ExitFailed;
+    };
+
+    try {
+        if (p.isSet(QStringLiteral("nt-mg"))) {
+            if (code != 'B' && code != 'b') return notOffered("nT/mG conversion");
+            ConvertTeslaGauss(rec);
+            rec.Channel(channel)->UpdateStats();
+        } else if (formula) {
+            if (code == 'U' || code == 'u') return notOffered("formula conversion (use --hf)");
+            ConvertByFormula(rec, f, p.value(QStringLiteral("unit")));
+        } else if (p.isSet(QStringLiteral("hf"))) {
+            if (code != 'U' && code != 'u') return notOffered("HF conversion");
+            ConvertHF(rec, GetFactor(range, volts));
+        } else {
+            if (!ApplySumList(p.value(QStringLiteral("sum")), rec, io)) return ExitFailed;
+            TKanal* sum = rec.Channel(SumChannels(rec));
+            sum->UpdateStats();
+        }
+    } catch (const KavError& e) {
+        PrintError(io, e.message());
+        return ExitFailed;
+    }
+
+    rec.DocumentFileName = pos[1];
+    try {
+        switch (SaveRecording(rec)) {
+        case SaveOutcome::Saved: return ExitOk;
+        case SaveOutcome::NothingToSave:
+            io.err << pos[0] << ": nothing to save (the recording has fewer than two samples)\n";
+            return ExitFailed;
+        case SaveOutcome::Document:
+            io.err << pos[1] << ": nothing written (a .KRD document holds nothing)\n";
+            return ExitFailed;
+        }
+    } catch (const KavError& e) {
+        PrintError(io, e.message());
+    }
+    return ExitFailed;
+}
+
+}  // namespace
+
+const Command& ConvertCommand() {
+    static const Command c{
+        "convert", "LOG OUT (--nt-mg | --formula A,B,C,D --unit TEXT | --hf R,V | --sum LIST)   one Channel-menu operation, then Save",
+        "Usage: kavsoft-cli convert LOG OUT [--channel I] (--nt-mg | --formula A,B,C,D --unit TEXT |\n"
+        "                                   --hf RANGE,VOLTS | --sum LIST)\n"
+        "Loads LOG, applies one operation of the viewer's Channel menu to the selected channel and\n"
+        "writes the result with the viewer's Save to OUT (written only when everything succeeded).\n"
+        "  --channel I          the selected channel (default 0)\n"
+        "  --nt-mg              converts an nT channel to mG or an mG channel to nT, in place\n"
+        "  --formula A,B,C,D    adds \"<name> in <unit>\" with the values a*x^2 + b*x + c + d*sqrt(|x|)\n"
+        "  --unit TEXT          the unit of the formula's result (V/m, uW/m^2, mV/m, ...)\n"
+        "  --hf RANGE,VOLTS     adds \"HF\" in uW/m^2 from a mV or V channel: the HF analyser's range\n"
+        "                       0..6 (2 uW/m^2 .. 2000 mW/m^2) and its output voltage 0 (2 V) or 1 (1 V)\n"
+        "  --sum LIST           adds the root of the sum of squares of the channels in LIST ('all' or\n"
+        "                       indices such as 0,1,2); they must have the selected channel's unit\n"
+        "Exit status: 0 success, 1 the file or the operation was refused (OUT is not written), 2 wrong usage.\n",
+        RunConvert};
+    return c;
+}
+
+}  // namespace kav::cli

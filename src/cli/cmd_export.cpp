@@ -1,0 +1,81 @@
+// kavsoft-cli export: the values of a recording as delimited text for spreadsheets.
+#include "recordingcli.h"
+
+#include "ops/csvexport.h"
+
+namespace kav::cli {
+namespace {
+
+// The value of a choice option among `choices` (the first is the default).
+int Choice(const QCommandLineParser& p, const QString& name, const QStringList& choices) {
+    if (!p.isSet(name)) return 0;
+    const qsizetype i = choices.indexOf(p.value(name));
+    if (i < 0)
+        throw UsageError{QStringLiteral("--%1: '%2' is not one of %3").arg(name, p.value(name), choices.join(u'|'))};
+    return int(i);
+}
+
+int RunExport(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    AddViewOptions(p);
+    p.addOption(QCommandLineOption(QStringLiteral("all-samples")));
+    p.addOption(QCommandLineOption(QStringLiteral("separator"), QStringLiteral("field separator"), QStringLiteral("S")));
+    p.addOption(QCommandLineOption(QStringLiteral("decimal"), QStringLiteral("decimal separator"), QStringLiteral("D")));
+    p.addOption(QCommandLineOption(QStringLiteral("bom")));
+    p.addOption(QCommandLineOption(QStringLiteral("time"), QStringLiteral("time form"), QStringLiteral("T")));
+    if (!ParseOrHelp(p, args, ExportCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 2, ExportCommand());
+    static const QChar separators[] = {u';', u'\t', u','};
+    static const QChar decimals[] = {u',', u'.'};
+    CsvExportOptions opt;
+    opt.Separator = separators[Choice(p, QStringLiteral("separator"),
+                                      {QStringLiteral("semicolon"), QStringLiteral("tab"), QStringLiteral("comma")})];
+    opt.Decimal = decimals[Choice(p, QStringLiteral("decimal"), {QStringLiteral("comma"), QStringLiteral("point")})];
+    opt.Time = Choice(p, QStringLiteral("time"), {QStringLiteral("iso"), QStringLiteral("local")}) ? CsvTimeForm::Local
+                                                                                                   : CsvTimeForm::Iso;
+    opt.Bom = p.isSet(QStringLiteral("bom"));
+
+    TRecording rec;
+    if (!LoadForCommand(rec, pos[0], kViewerGraphWidth, io)) return ExitFailed;
+    if (!ApplyViewOptions(p, rec, io, true)) return ExitFailed;
+    for (int c = 0; c < rec.ChannelCount(); ++c)
+        if (rec.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
+    const bool all = p.isSet(QStringLiteral("all-samples"));
+    opt.From = all ? 0 : rec.ViewFrom;
+    opt.To = all ? rec.LastIndex() : rec.ViewTo;
+    try {
+        ExportCsvFile(pos[1], rec, opt);
+    } catch (const KavError& e) {
+        PrintError(io, e.message());
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
+const Command& ExportCommand() {
+    static const Command c{
+        "export", "LOG OUT.csv [view options] [--all-samples] [...]   the values as text for spreadsheets",
+        "Usage: kavsoft-cli export LOG OUT.csv [--show LIST] [--from I --to J] [--all-samples]\n"
+        "                          [--separator tab|comma|semicolon] [--decimal comma|point] [--bom]\n"
+        "                          [--time iso|local]\n"
+        "Loads LOG and writes the values of the shown channels for the view as delimited text to\n"
+        "OUT.csv: a header line with \"Time\", each channel's name and unit in brackets and \"Comment\",\n"
+        "then one line per sample with its time, the values (empty where a channel has no value) and\n"
+        "the comments at that sample. Items holding a blank, a control character, a double quote or\n"
+        "the separator are quoted, inner quotes doubled. Values keep every digit of the recording.\n"
+        "  --show LIST        channels written: 'all', 'none' or indices such as 0,2,3 (default all)\n"
+        "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
+        "  --all-samples      every sample of the recording instead of the view\n"
+        "  --separator S      tab, comma or semicolon (default semicolon)\n"
+        "  --decimal D        comma or point (default comma)\n"
+        "  --bom              start with a UTF-8 byte-order mark\n"
+        "  --time T           iso (YYYY-MM-DDTHH:MM:SS.zzz, the default) or local (the locale's date\n"
+        "                     and HH:MM:SS with the decimal separator and milliseconds)\n"
+        "Exit status: 0 success, 1 the file was refused or OUT could not be written, 2 wrong usage.\n",
+        RunExport};
+    return c;
+}
+
+}  // namespace kav::cli

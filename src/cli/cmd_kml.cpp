@@ -1,0 +1,101 @@
+// kavsoft-cli kml: the viewer's KML export along a GPX track.
+#include "recordingcli.h"
+
+#include "gps/kmlexport.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace kav::cli {
+namespace {
+
+// "10", "10m", "0.0001m": one of the dialog's scalings, in metres per unit.
+double Scaling(const QCommandLineParser& p) {
+    if (!p.isSet(QStringLiteral("scaling"))) return 1;
+    QString text = p.value(QStringLiteral("scaling"));
+    if (text.endsWith(u'm')) text.chop(1);
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    for (int i = 0; ok && i < 9; ++i)
+        if (std::fabs(v - KmlScalingOf(i)) <= 1e-9 * KmlScalingOf(i)) return KmlScalingOf(i);
+    throw UsageError{QStringLiteral("--scaling: '%1' is not one of 0.0001, 0.001, ... 10000 (metres)")
+                         .arg(p.value(QStringLiteral("scaling")))};
+}
+
+int RunKml(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    AddViewOptions(p);
+    for (const char* name : {"channels", "scaling", "value", "step", "shift"})
+        p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
+    if (!ParseOrHelp(p, args, KmlCommand(), io)) return ExitOk;
+    const QStringList pos = Positionals(p, 3, KmlCommand());
+
+    TKmlSettings s;
+    const QString channels = p.value(QStringLiteral("channels"));
+    if (p.isSet(QStringLiteral("channels")) && channels != u"all" && channels != u"shown")
+        throw UsageError{QStringLiteral("--channels: '%1' is not all or shown").arg(channels)};
+    s.AllChannels = channels != u"shown";
+    s.Scaling = Scaling(p);
+    const QStringList values = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("avg")};
+    if (p.isSet(QStringLiteral("value"))) {
+        s.ValueChoice = int(values.indexOf(p.value(QStringLiteral("value"))));
+        if (s.ValueChoice < 0)
+            throw UsageError{QStringLiteral("--value: '%1' is not min, max or avg").arg(p.value(QStringLiteral("value")))};
+    }
+    const QStringList steps = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("0.1")};
+    const int step = p.isSet(QStringLiteral("step")) ? int(steps.indexOf(p.value(QStringLiteral("step")))) : 2;
+    if (step < 0) throw UsageError{QStringLiteral("--step: '%1' is not 10, 1 or 0.1").arg(p.value(QStringLiteral("step")))};
+    s.TimeStep = KmlTimeStepOf(step);
+    const double shift = ParseDoubleOption(p, QStringLiteral("shift"), 0);
+    if (!(std::fabs(shift) <= 1000000)) throw UsageError{QStringLiteral("--shift must lie in -1000000 ... 1000000 seconds")};
+
+    TRecording rec;
+    if (!LoadForCommand(rec, pos[0], kViewerGraphWidth, io)) return ExitFailed;
+    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
+    TPosDaten track(QFileInfo(rec.DocumentFileName).fileName());
+    try {
+        track.LoadGPX(pos[1]);
+    } catch (const KavError& e) {
+        PrintError(io, e.message());
+        return ExitFailed;
+    }
+    if (track.TrackPoints.size() < 2) {
+        io.err << pos[1] << ": the track has fewer than two points\n";
+        return ExitFailed;
+    }
+    const TDateTime start = rec.SampleCount() > 0 ? rec.TimeAxis.front() : 0;
+    // The dialog shows the suggestion rounded to its one decimal.
+    const double suggested = std::round(SuggestTimeDifference(track, start, AudioStartTimes(rec)) * 10) / 10;
+    s.TimeDifference = (p.isSet(QStringLiteral("shift")) ? shift : suggested) / 86400.0;
+    try {
+        FillKml(track, rec, s);
+        track.SaveKML(pos[2]);
+    } catch (const KavError& e) {
+        PrintError(io, e.message());
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
+const Command& KmlCommand() {
+    static const Command c{
+        "kml", "LOG GPX OUT.kml [options]   the KML export along a GPS track",
+        "Usage: kavsoft-cli kml LOG GPX OUT.kml [--show LIST] [--channels all|shown] [--scaling M]\n"
+        "         [--value min|max|avg] [--step 10|1|0.1] [--shift SECONDS]\n"
+        "Writes the viewer's KML export: per channel a line along the GPX track whose height is the\n"
+        "measured value, and a pin per comment. OUT.kml is replaced only when everything was written.\n"
+        "  --channels         all channels (default) or the shown ones (--show, default channel 0)\n"
+        "  --scaling M        metres per unit of the value: 0.0001, 0.001, ... 10000 (default 1)\n"
+        "  --value            the value of each step: min, max (default) or avg\n"
+        "  --step             the time step in seconds: 10, 1 or 0.1 (default)\n"
+        "  --shift SECONDS    device time less GPS time (default: the export dialog's suggestion)\n"
+        "Exit status: 0 success, 1 a file was refused, the track has fewer than two points or the\n"
+        "output could not be written, 2 wrong usage.\n",
+        RunKml};
+    return c;
+}
+
+}  // namespace kav::cli

@@ -1,0 +1,64 @@
+#pragma once
+// Named presets of the settings pages: the program-wide list (factory preset first), its text
+// file "KAVsoft.ini" (one preset per line, comma-separated key=value items) and the older
+// "KAVset.set".
+
+#include "config/configkav.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace kav {
+
+inline const QString kPresetsFileName = QStringLiteral("KAVsoft.ini");
+inline const QString kLegacyPresetsFileName = QStringLiteral("KAVset.set");
+
+struct TPreset {
+    int PageKind = kPageNone;  // 0 marks a deleted preset
+    std::array<int, kSettingCount> SettingValues{};
+    QString Name;
+    qint32 ID1 = 0;
+    qint32 ID2 = 0;
+};
+
+// The program-wide list, in insertion order. Deleting a preset sets its PageKind to 0.
+std::vector<TPreset>& Presets();
+
+// Appends a preset with every value 0.
+TPreset& AddPreset(int pageKind, const QString& name, qint32 id1, qint32 id2);
+// Name, kind and identifiers equal, and the values of the settings of a's page kind.
+bool PresetsEqual(const TPreset& a, const TPreset& b);
+// Appends a copy unless an equal preset is in the list; true when it was appended.
+bool AddPresetIfNew(const TPreset& preset);
+
+// The factory setting of the device settings page, named in the current language.
+TPreset FactoryPreset();
+
+// The presets of one page kind in list order (the entries of that page's selector).
+std::vector<TPreset*> PresetsOfKind(int pageKind);
+
+// The file line of a preset: NAME, PAGE, ID1, ID2, then the keys of the settings of its page.
+QString PresetToLine(const TPreset& preset);
+// A preset read from a line; nullopt with the reason in *why for a line that cannot be one
+// (missing or unreadable ID1/ID2, unknown key, unreadable value, unbalanced quote, control bytes).
+std::optional<TPreset> PresetFromLine(const QString& line, QString* why = nullptr);
+
+// Reads every line of an existing file into the list (AddPresetIfNew). Lines that cannot be
+// presets are skipped; the result names each as "file:line: reason". A file that cannot be
+// opened gives one such text and changes nothing.
+QStringList LoadPresets(const QString& fileName);
+
+// Writes the list (deleted ones left out, lines equal but for letter case once) to
+// dir/KAVsoft.ini atomically, then deletes dir/KAVset.set. Throws KavError naming the file and
+// the reason; the list is kept either way.
+void SavePresets(const QString& dir = QString());
+
+// What the program does before any window opens: the list holds the factory preset, then the
+// presets of dir/KAVsoft.ini, or else of dir/KAVset.set. Returns LoadPresets' notes.
+QStringList InitPresets(const QString& dir = QString());
+
+}  // namespace kav

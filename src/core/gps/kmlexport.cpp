@@ -1,0 +1,68 @@
+#include "gps/kmlexport.h"
+
+#include "io/delimited.h"
+#include "io/wavefile.h"
+
+#include <cmath>
+
+namespace kav {
+
+const char* const kKmlScalingTexts[9] = {"0.0001m", "0.001m", "0.01m", "0.1m", "1m",
+                                         "10m",     "100m",   "1000m", "10000m"};
+
+double KmlScalingOf(int item) {
+    static const double factors[9] = {0.0001, 0.001, 0.01, 0.1, 1, 10, 100, 1000, 10000};
+    return item >= 0 && item < 9 ? factors[item] : 1;
+}
+
+double KmlTimeStepOf(int item) {
+    if (item == 0) return 10 / 86400.0;
+    if (item == 1) return 1 / 86400.0;
+    return 0.1 / 86400.0;
+}
+
+double SuggestTimeDifference(const TPosDaten& pos, TDateTime startTime, const std::vector<TDateTime>& audioTimes) {
+    if (!audioTimes.empty() && !pos.Waypoints.empty())
+        return (audioTimes.front() - pos.Waypoints.front().Time) * 86400.0;
+    if (pos.TrackPoints.empty()) return 0;
+    // In whole milliseconds, so that a difference of exactly one hour is not lost to the rounding
+    // of date-times near 40000 days.
+    double seconds = std::nearbyint((startTime - pos.TrackPoints.front().Time) * 86400000.0) / 1000.0;
+    if (std::fabs(seconds) > 3600) {
+        seconds = 0;
+    } else {
+        const double whole = std::nearbyint(seconds / 3600);
+        if (std::fabs(seconds - whole * 3600) < 1800) seconds = whole * 3600;
+    }
+    return seconds;
+}
+
+QString PlacemarkText(const QString& commentText) {
+    if (!commentText.startsWith(u'C')) return commentText;
+    QStringList words;
+    for (const QString& item : SplitDelimited(commentText.mid(1), u','))
+        if (!item.trimmed().isEmpty()) words << item.trimmed();
+    return words.join(u' ');
+}
+
+std::vector<TDateTime> AudioStartTimes(const TRecording& rec) {
+    std::vector<TDateTime> times;
+    for (const auto& w : rec.AudioComments)
+        if (w) times.push_back(w->StartTime);
+    return times;
+}
+
+void FillKml(TPosDaten& pos, const TRecording& rec, const TKmlSettings& s) {
+    for (int i = 0; i < rec.ChannelCount(); ++i) {
+        if (!s.AllChannels && !rec.ChannelShown[std::size_t(i)]) continue;
+        const TKanal& ch = *rec.Channels[std::size_t(i)];
+        pos.AddChannel(ch, ch.Color, rec.TimeAxis, s.TimeDifference, s.TimeStep, s.ValueChoice, s.Scaling);
+    }
+    for (const TDispKommentar& c : rec.Comments) {
+        // Deleted entries keep their place with an empty text; they get no pin.
+        if (c.Text.isEmpty() || c.SampleIndex < 0 || c.SampleIndex > rec.LastIndex()) continue;
+        pos.AddPlacemark(PlacemarkText(c.Text), rec.TimeAxis[std::size_t(c.SampleIndex)], s.TimeDifference);
+    }
+}
+
+}  // namespace kav

@@ -1,0 +1,42 @@
+#pragma once
+// The KML export of a recording along a GPS track: the settings of the export dialog, the time
+// difference it suggests, and filling the document from the recording.
+
+#include "gps/posdaten.h"
+#include "model/recording.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kav {
+
+struct TKmlSettings {
+    bool AllChannels = true;     // else only the shown channels
+    double Scaling = 1;          // metres per unit of the value
+    int ValueChoice = 1;         // 0 minimum, 1 maximum, 2 average
+    double TimeStep = 0.1 / 86400;  // days
+    double TimeDifference = 0;   // days; device time less this is GPS time
+};
+
+// The scaling items of the dialog and their metres per unit.
+extern const char* const kKmlScalingTexts[9];
+double KmlScalingOf(int item);   // 1 for no item
+double KmlTimeStepOf(int item);  // days: 10 s, 1 s, else 0.1 s
+
+// The time difference (seconds) the dialog offers: start of the first audio comment less the
+// first waypoint when both exist (the walker sets a waypoint when speaking a note), else the
+// recording's start less the first track point, as whole hours when within an hour, else 0.
+double SuggestTimeDifference(const TPosDaten& pos, TDateTime startTime, const std::vector<TDateTime>& audioTimes);
+
+// The pin's name for a comment: a text comment's words (split at commas and white space, a
+// quoted part kept whole) joined by single blanks; an audio mark's whole text.
+QString PlacemarkText(const QString& commentText);
+
+// The start times of the recording's audio comments in list order.
+std::vector<TDateTime> AudioStartTimes(const TRecording& rec);
+
+// One line per exported channel, one pin per comment.
+void FillKml(TPosDaten& pos, const TRecording& rec, const TKmlSettings& settings);
+
+}  // namespace kav

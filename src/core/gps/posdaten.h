@@ -1,0 +1,105 @@
+#pragma once
+// A GPS track read from a GPX file, the walker's position at any time, and the KML document that
+// places a recording's values along the track.
+//
+// Time zones: GPX times carry a zone ("Z", "+02:00") while the analyser's time stamps are local
+// wall-clock times without one. Both are read as the wall-clock fields they spell (a GPX offset
+// is dropped) and never pass through the machine's zone; the export's time difference, which the
+// user sees and can change, is the one place where the two clocks are matched.
+
+#include "model/kanal.h"
+#include "model/kavtypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QIODevice;
+
+namespace kav {
+
+struct TPosPoint {
+    double Lat = 0;  // degrees
+    double Lon = 0;  // degrees
+    TDateTime Time = 0;
+};
+
+// GPX times: the first six digit groups as year, month, day, hour, minute, second; zone and
+// fraction are dropped; an empty text gives 0. Throws KavError ("XMLDateToDateTime: " + reason +
+// CR LF + text).
+TDateTime XMLDateToDateTime(const QString& text);
+
+// A number as KML wants it: up to 15 significant digits, "." as decimal point, never an exponent.
+QString KmlNumber(double v);
+
+// Limits of what LoadGPX accepts, so that a hostile file cannot take unbounded time or memory.
+constexpr qint64 kMaxGpxBytes = 64LL * 1024 * 1024;
+constexpr int kMaxGpxDepth = 64;
+constexpr qsizetype kMaxGpxValueLength = 64 * 1024;  // one attribute value or text run
+
+class TPosDaten {
+public:
+    explicit TPosDaten(const QString& documentName);
+
+    double MinLat = 1000, MaxLat = -1000;
+    double MinLon = 1000, MaxLon = -1000;
+    TDateTime MinTime = 0, MaxTime = 0;
+    std::vector<TPosPoint> TrackPoints;
+    std::vector<TPosPoint> Waypoints;
+
+    // Reads the waypoints and the first segment of every track of a GPX file. Waypoints are
+    // replaced, track points appended. Throws KavError naming the file and the place of the fault;
+    // nothing changes then. Files with a document type declaration are refused (no entities).
+    void LoadGPX(const QString& fileName);
+    void LoadGPX(const QByteArray& bytes, const QString& nameForMessages);
+
+    void AddTrackPoint(double lat, double lon, TDateTime time);
+    void AddWaypoint(double lat, double lon, TDateTime time);
+
+    // Binary search: the last index below high whose time is at most t (low when t lies before
+    // every point).
+    int FindTrackIndex(int low, int high, TDateTime t) const;
+
+    // Where the walker was at time t: a blend of three quadratics over five track points, at most
+    // one track step of straight-line extrapolation beyond the ends. Two to four points are
+    // joined by straight lines and the ends are held outside them. False without track points.
+    bool PositionAtTime(TDateTime t, double& lat, double& lon) const;
+
+    // --- the KML document ---
+    // One line along the track per channel: its height is the channel's value times `scaling`
+    // (metres), one point per `timeStep` (days) by `valueChoice` (0 minimum, 1 maximum, 2 average),
+    // placed at the position of the value's time less `timeDifference` (days). Samples with an
+    // event mark are left out. Split into placemarks of at most 31999 points.
+    void AddChannel(const TKanal& ch, TColorRGB color, const DoubleVec& timeAxis, double timeDifference,
+                    double timeStep, int valueChoice, double scaling);
+    // A pin named `text` at the position of t less timeDifference.
+    void AddPlacemark(const QString& text, TDateTime t, double timeDifference);
+    // The document as UTF-8 KML 2.2.
+    QByteArray KmlDocument() const;
+    // Writes the document atomically: an existing file is replaced only when all was written.
+    // Throws KavError naming the file.
+    void SaveKML(const QString& fileName) const;
+
+    // What the document holds so far (for tests and the command line's summary).
+    struct KmlNode {
+        enum Kind { Style, Line, Pin } kind = Style;
+        QString Id;           // style id ("Stil" + BBGGRR) or styleUrl of a line
+        QString Name;         // placemark name
+        QStringList Coordinates;  // "lon,lat,height" lines, or one "lon,lat" for a pin
+    };
+    const std::vector<KmlNode>& KmlNodes() const { return m_nodes; }
+
+private:
+    // Every point, track point or waypoint, widens the bounding box and the time span.
+    void Widen(const TPosPoint& p);
+
+    QString m_documentName;
+    std::vector<KmlNode> m_nodes;
+};
+
+// The colour as KML's style id suffix: BBGGRR, upper-case hexadecimal.
+QString KmlColorHex(TColorRGB color);
+
+}  // namespace kav

@@ -1,0 +1,55 @@
+#pragma once
+// The values of a recording as delimited text for spreadsheets: a header line with "Time" and
+// each channel's name and unit, one line per sample, the comments at that sample in a last
+// column. Written as a stream, so that a recording of millions of samples never sits in memory
+// as text.
+
+#include "model/recording.h"
+
+#include <QChar>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+namespace kav {
+
+enum class CsvTimeForm {
+    Iso,    // "YYYY-MM-DDTHH:MM:SS.zzz": read by spreadsheets whatever their language
+    Local,  // the locale's short date, a blank and "HH:MM:SS" with the decimal separator and ms
+};
+
+struct CsvExportOptions {
+    std::vector<int> Channels;  // channel indices, in column order
+    int From = 0;               // first and last sample written (inclusive)
+    int To = -1;
+    QChar Separator = u';';
+    QChar Decimal = u',';
+    bool Bom = false;  // a UTF-8 byte-order mark first, for spreadsheets that guess the encoding
+    CsvTimeForm Time = CsvTimeForm::Iso;
+};
+
+// The options for every channel and every sample of rec.
+CsvExportOptions CsvAllOf(const TRecording& rec);
+
+// One item of a line: quoted, inner quotes doubled, when it contains a character of code 32 or
+// below, a double quote or the separator (as the value table quotes).
+QString CsvQuote(const QString& item, QChar separator);
+
+// Called with the fraction done (0..1) now and then; returning false cancels the export.
+using CsvProgress = std::function<bool(double fraction)>;
+
+// Writes the text to dev: values with the fewest digits that read back the same float, NaN and
+// infinities as empty cells. Returns false when the progress callback cancelled; throws KavError
+// when the device refuses data or the options name a channel or sample the recording lacks.
+bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress = {});
+
+// WriteCsv into path atomically: the file appears only complete, an existing one is replaced
+// only on success. Returns false when cancelled (nothing is written); throws KavError with the
+// reason when the file cannot be written.
+bool ExportCsvFile(const QString& path, const TRecording& rec, const CsvExportOptions& opt,
+                   const CsvProgress& progress = {});
+
+}  // namespace kav

@@ -1,0 +1,201 @@
+#include "ops/valuetable.h"
+
+#include "io/wavefile.h"
+#include "model/datetime.h"
+#include "model/units.h"
+#include "text/messages.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kav {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// The view limited to the time axis; false when there is nothing to search.
+bool ViewBounds(const TRecording& rec, int& from, int& to) {
+    from = std::max(rec.ViewFrom, 0);
+    to = std::min(rec.ViewTo, rec.LastIndex());
+    return from <= to;
+}
+
+bool CommentInView(const TRecording& rec, const TDispKommentar& c) {
+    // Deleted entries keep their place with an empty text; they are no events.
+    return !c.Text.isEmpty() && c.SampleIndex >= rec.ViewFrom && c.SampleIndex <= rec.ViewTo &&
+           c.SampleIndex >= 0 && c.SampleIndex <= rec.LastIndex();
+}
+
+bool AudioInView(const TRecording& rec, const TWaveFile& w) {
+    int from = 0, to = 0;
+    if (!ViewBounds(rec, from, to)) return false;
+    return w.EndTime >= rec.TimeAxis[std::size_t(from)] && w.StartTime <= rec.TimeAxis[std::size_t(to)];
+}
+
+}  // namespace
+
+QString TValueTable::Text() const {
+    QString s;
+    for (const QString& line : Lines) s += line + u'\n';
+    return s;
+}
+
+TEventSource ChooseEventSource(const TRecording& rec) {
+    int comments = 0, audio = 0;
+    for (const TDispKommentar& c : rec.Comments)
+        if (CommentInView(rec, c)) ++comments;
+    for (const auto& w : rec.AudioComments)
+        if (w && AudioInView(rec, *w)) ++audio;
+    return audio > comments ? TEventSource::AudioBegin : TEventSource::Comment;
+}
+
+int NearestSampleInView(const TRecording& rec, TDateTime t) {
+    int from = 0, to = 0;
+    if (!ViewBounds(rec, from, to)) return -1;
+    const auto first = rec.TimeAxis.begin() + from;
+    const auto last = rec.TimeAxis.begin() + to + 1;
+    const auto hi = std::lower_bound(first, last, t);
+    if (hi == first) return from;
+    if (hi == last) return to;
+    // hi is at or after t, hi - 1 before it; ties go to the earlier sample.
+    const auto lo = hi - 1;
+    return int((std::fabs(*hi - t) < std::fabs(t - *lo) ? hi : lo) - rec.TimeAxis.begin());
+}
+
+double EvaluateInterval(const TKanal& ch, int first, int last, TValueKind kind) {
+    const int n = ch.SampleCount();
+    if (n == 0) return 0;
+    first = std::clamp(first, 0, n - 1);
+    last = std::clamp(last, first, n - 1);
+    const auto at = [&](int i) { return double(ch.Values[std::size_t(i)]); };
+    if (kind == TValueKind::Current || first == last) return at(first);
+    switch (kind) {
+    case TValueKind::Maximum: {
+        // Largest magnitude with its sign; the later sample wins a tie.
+        double kept = 0;
+        for (int i = first; i <= last; ++i)
+            if (std::fabs(at(i)) >= std::fabs(kept)) kept = at(i);
+        return kept;
+    }
+    case TValueKind::Minimum: {
+        double kept = at(first);
+        for (int i = first; i <= last; ++i)
+            if (std::fabs(at(i)) <= std::fabs(kept)) kept = at(i);
+        return kept;
+    }
+    case TValueKind::Average: {
+        double sum = 0;
+        for (int i = first; i <= last; ++i) sum += at(i);
+        return sum / double(last - first + 1);
+    }
+    case TValueKind::Current: break;
+    }
+    return at(first);
+}
+
+QString FormatTableValue(double v, QChar decimalSeparator) {
+    const int decimals = v < 0.1 ? 5 : v < 1 ? 4 : v < 10 ? 3 : v < 100 ? 2 : 1;
+    QString s = QString::number(v, 'f', decimals);
+    for (QChar& c : s)
+        if (c == u'.' || c == u',') c = decimalSeparator;
+    return s;
+}
+
+QString JoinTableLine(const QStringList& items, QChar separator) {
+    if (items.size() == 1 && items.first().isEmpty()) return QStringLiteral("\"\"");
+    QString out;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        if (k) out += separator;
+        const QString& it = items.at(k);
+        const bool quote = std::any_of(it.begin(), it.end(), [&](QChar c) {
+            return c.unicode() <= 32 || c == u'"' || c == separator;
+        });
+        if (quote) {
+            QString q = it;
+            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            out += u'"' + q + u'"';
+        } else {
+            out += it;
+        }
+    }
+    return out;
+}
+
+TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
+    TValueTable table;
+    for (int i = 0; i < rec.ChannelCount(); ++i)
+        if (rec.ChannelShown[std::size_t(i)]) table.ShownChannels.push_back(i);
+    table.Caption = Msg(162);
+    if (s.Source == TEventSource::None) return table;
+
+    const double delay = s.Delay / kSecondsPerDay;
+    const double duration = s.Kind == TValueKind::Current ? 0 : std::max(0.0, s.Duration) / kSecondsPerDay;
+    const auto addEvent = [&](TDateTime t, const QString& text) {
+        const int a = NearestSampleInView(rec, t + delay);
+        const int b = NearestSampleInView(rec, t + delay + duration);
+        const int last = rec.LastIndex();
+        table.Events.push_back({std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last), text});
+    };
+    if (s.Source == TEventSource::Comment) {
+        for (const TDispKommentar& c : rec.Comments)
+            if (CommentInView(rec, c)) addEvent(rec.TimeAxis[std::size_t(c.SampleIndex)], c.Text);
+    } else {
+        for (const auto& w : rec.AudioComments) {
+            if (!w || !AudioInView(rec, *w)) continue;
+            const TDateTime t = s.Source == TEventSource::AudioBegin    ? w->StartTime
+                                : s.Source == TEventSource::AudioMiddle ? (w->StartTime + w->EndTime) / 2
+                                                                        : w->EndTime;
+            addEvent(t, QFileInfo(w->FileName).fileName());
+        }
+    }
+
+    QStringList header{QStringLiteral("Datum Uhrzeit")};
+    for (int k : table.ShownChannels) header << rec.Channels[std::size_t(k)]->DisplayName();
+    table.Lines << JoinTableLine(header, s.FieldSeparator);
+
+    table.RowValues.assign(table.ShownChannels.size(), std::vector<double>(table.Events.size(), 0.0));
+    for (std::size_t k = 0; k < table.ShownChannels.size(); ++k) {
+        const TKanal& ch = *rec.Channels[std::size_t(table.ShownChannels[k])];
+        for (std::size_t j = 0; j < table.Events.size(); ++j)
+            table.RowValues[k][j] = EvaluateInterval(ch, table.Events[j].FirstSample, table.Events[j].LastSample, s.Kind);
+    }
+    for (std::size_t j = 0; j < table.Events.size(); ++j) {
+        QStringList items{DefaultDateTimeText(rec.TimeAxis[std::size_t(table.Events[j].FirstSample)])};
+        for (std::size_t k = 0; k < table.ShownChannels.size(); ++k)
+            items << FormatTableValue(table.RowValues[k][j], s.DecimalSeparator);
+        items << table.Events[j].RowText;
+        table.Lines << JoinTableLine(items, s.FieldSeparator);
+    }
+
+    const int rows = int(table.Events.size());
+    if (rows >= 2) table.Caption = QString::number(rows) + u' ' + Msg(162);
+    table.MultiPointOffered = rows == 4 || rows == 6 || rows == 9;
+    return table;
+}
+
+std::vector<TTablePointSet> TablePointSets(const TRecording& rec, const TValueTable& table) {
+    std::vector<TTablePointSet> sets;
+    if (!table.MultiPointOffered) return sets;
+    for (std::size_t k = 0; k < table.ShownChannels.size(); ++k) {
+        const TKanal* ch = rec.Channel(table.ShownChannels[k]);
+        if (!ch) continue;
+        TTablePointSet set;
+        set.Name = ch->DisplayName();
+        set.UnitCode = ch->UnitCode;
+        for (int level = 0; level < 3; ++level) set.Limits[std::size_t(level)] = EvaluationLimit(ch->UnitCode, level);
+        set.Values = table.RowValues[k];
+        sets.push_back(std::move(set));
+    }
+    return sets;
+}
+
+TMPDataSetList MultiPointDataSets(const std::vector<TTablePointSet>& sets) {
+    TMPDataSetList out;
+    out.reserve(sets.size());
+    for (const TTablePointSet& set : sets) out.push_back(MakeMPDataSet(set.Name, set.UnitCode, set.Values));
+    return out;
+}
+
+}  // namespace kav

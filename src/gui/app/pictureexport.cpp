@@ -1,0 +1,54 @@
+#include "app/pictureexport.h"
+
+#include "app/prompts.h"
+
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <exception>
+
+namespace kav {
+
+QStringList PictureFileFilters() {
+    return {QStringLiteral("PNG (*.png)"), QStringLiteral("SVG (*.svg)"), QStringLiteral("PDF (*.pdf)")};
+}
+
+bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint) {
+    const QString path = Prompts().SaveFileName(owner, PictureFileFilters());
+    if (path.isEmpty()) return false;
+    const std::optional<PictureFormat> format = PictureFormatOf(path);
+    if (!format) {
+        Prompts().ShowMessage(owner, QStringLiteral("%1: pictures are saved as .png, .svg or .pdf").arg(path));
+        return false;
+    }
+    int scale = 1;
+    if (*format == PictureFormat::Png) {
+        // A bitmap for print wants more pixels than the screen: the picture's size times a factor.
+        QString answer = QStringLiteral("1");
+        const QString prompt = QStringLiteral("Resolution: 1 to %1 times %2 x %3 pixels")
+                                   .arg(kMaxPictureScale)
+                                   .arg(size.width())
+                                   .arg(size.height());
+        if (!Prompts().InputText(QStringLiteral("PNG"), prompt, answer)) return false;
+        bool ok = false;
+        scale = answer.trimmed().toInt(&ok);
+        if (!ok || scale < 1 || scale > kMaxPictureScale) {
+            Prompts().ShowMessage(owner, QStringLiteral("\"%1\" is not a factor from 1 to %2.").arg(answer).arg(kMaxPictureScale));
+            return false;
+        }
+    }
+    QString error;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        error = WritePicture(path, *format, size, paint, scale, QFileInfo(path).completeBaseName());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (error.isEmpty()) return true;
+    Prompts().ShowMessage(owner, error);
+    return false;
+}
+
+}  // namespace kav

@@ -1,0 +1,68 @@
+#include "app/remembered.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace kav {
+
+namespace {
+
+constexpr const char* kRecentKey = "Viewer/RecentFiles";
+
+// The identity of a file: its canonical path while it exists, else its cleaned absolute path.
+QString FileKey(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
+TRecentFiles::TRecentFiles(const QStringList& entries) {
+    for (const QString& e : entries)
+        if (!e.isEmpty() && !m_entries.contains(FileKey(e)) && m_entries.size() < kMax) m_entries << FileKey(e);
+}
+
+void TRecentFiles::Push(const QString& path) {
+    if (path.isEmpty()) return;
+    Remove(path);
+    m_entries.prepend(FileKey(path));
+    while (m_entries.size() > kMax) m_entries.removeLast();
+}
+
+bool TRecentFiles::Remove(const QString& path) {
+    const QString key = FileKey(path);
+    const qsizetype before = m_entries.size();
+    m_entries.removeIf([&key](const QString& e) { return FileKey(e) == key; });
+    return m_entries.size() != before;
+}
+
+bool TRecentFiles::DropIfMissing(const QString& path) { return !QFileInfo::exists(path) && Remove(path); }
+
+QString RememberedDirectory(const char* key) {
+    const QString dir = QSettings().value(QLatin1String(key)).toString();
+    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+}
+
+void RememberDirectoryOf(const char* key, const QString& fileName) {
+    if (fileName.isEmpty()) return;
+    QSettings().setValue(QLatin1String(key), QFileInfo(fileName).absolutePath());
+}
+
+TRecentFiles LoadRecentFiles() { return TRecentFiles(QSettings().value(QLatin1String(kRecentKey)).toStringList()); }
+
+void SaveRecentFiles(const TRecentFiles& list) { QSettings().setValue(QLatin1String(kRecentKey), list.Entries()); }
+
+void AddRecentFile(const QString& fileName) {
+    TRecentFiles list = LoadRecentFiles();
+    list.Push(fileName);
+    SaveRecentFiles(list);
+}
+
+QByteArray RememberedState(const char* key) { return QSettings().value(QLatin1String(key)).toByteArray(); }
+
+void RememberState(const char* key, const QByteArray& state) { QSettings().setValue(QLatin1String(key), state); }
+
+}  // namespace kav

@@ -1,0 +1,51 @@
+// The multi-point window's exports to files: its clipboard pictures as PNG, SVG or PDF.
+#include "multipoint/qumampform.h"
+
+#include "app/pictureexport.h"
+#include "app/prompts.h"
+#include "mpchart.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace kav {
+
+void TQumaMPForm::CreateFileExports() {
+    GraphenExportierenA = new QAction(QStringLiteral("Export all…"), this);
+    GraphenExportierenA->setObjectName(QStringLiteral("GraphenExportierenA"));
+    MDatei->insertAction(BeendenA, GraphenExportierenA);
+    MDatei->insertSeparator(BeendenA);
+    einzGrExportierenPU = new QAction(QStringLiteral("Export chart…"), this);
+    einzGrExportierenPU->setObjectName(QStringLiteral("einzGrExportierenPU"));
+    GraphPopup->insertAction(GraphPopup->actions().value(1), einzGrExportierenPU);
+    connect(GraphenExportierenA, &QAction::triggered, this, &TQumaMPForm::GraphenExportierenAExecute);
+    connect(einzGrExportierenPU, &QAction::triggered, this, [this] { einzgrexportierenClick(-2); });
+}
+
+void TQumaMPForm::einzgrexportierenClick(int tag) {
+    const int index = tag == -2 ? m_hoverIndex : tag;
+    if (index < 0 || index >= int(m_dataSets.size())) return;
+    TMPDataSet& ds = *m_dataSets[std::size_t(index)];
+    ExportPicture(this, MPSingleChartSize(), [&ds](QPainter& p) {
+        PaintMPSingleChart(p, ds);
+        return QString();
+    });
+}
+
+void TQumaMPForm::GraphenExportierenAExecute() {
+    if (m_dataSets.empty()) return;
+    const QSize size = MPCopyAllSize(int(m_dataSets.size()));
+    if (size.isEmpty()) {
+        Prompts().ShowMessage(this, QStringLiteral("%1 charts make a picture too large to save; export single charts "
+                                                   "instead.")
+                                        .arg(m_dataSets.size()));
+        return;
+    }
+    const std::vector<TMPDataSet*> sets = MPDataSetPointers(m_dataSets);
+    ExportPicture(this, size, [&sets](QPainter& p) {
+        PaintMPCopyAll(p, sets);
+        return QString();
+    });
+}
+
+}  // namespace kav

@@ -1,0 +1,75 @@
+#include "viewer/exportvaluesform.h"
+
+#include "app/dialogbuttons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLocale>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kav {
+
+TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("ExportValuesForm"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Export values"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* range = new QGroupBox(QStringLiteral("Samples"), this);
+    auto* rangeLayout = new QVBoxLayout(range);
+    ViewRadio = new QRadioButton(QStringLiteral("The visible range"), range);
+    ViewRadio->setObjectName(QStringLiteral("ViewRadio"));
+    AllRadio = new QRadioButton(QStringLiteral("The whole recording"), range);
+    AllRadio->setObjectName(QStringLiteral("AllRadio"));
+    ViewRadio->setChecked(true);
+    rangeLayout->addWidget(ViewRadio);
+    rangeLayout->addWidget(AllRadio);
+    layout->addWidget(range);
+
+    auto* form = new QFormLayout;
+    SeparatorBox = new QComboBox(this);
+    SeparatorBox->setObjectName(QStringLiteral("SeparatorBox"));
+    SeparatorBox->addItems({QStringLiteral("Semicolon ;"), QStringLiteral("Tab"), QStringLiteral("Comma ,")});
+    DecimalBox = new QComboBox(this);
+    DecimalBox->setObjectName(QStringLiteral("DecimalBox"));
+    DecimalBox->addItems({QStringLiteral("Comma ,"), QStringLiteral("Point .")});
+    TimeBox = new QComboBox(this);
+    TimeBox->setObjectName(QStringLiteral("TimeBox"));
+    TimeBox->addItems({QStringLiteral("ISO 8601 (2024-05-31T14:03:07.250)"), QStringLiteral("Local date and time")});
+    BomBox = new QCheckBox(QStringLiteral("UTF-8 byte-order mark"), this);
+    BomBox->setObjectName(QStringLiteral("BomBox"));
+    form->addRow(QStringLiteral("Field separator:"), SeparatorBox);
+    form->addRow(QStringLiteral("Decimal separator:"), DecimalBox);
+    form->addRow(QStringLiteral("Time stamps:"), TimeBox);
+    form->addRow(QString(), BomBox);
+    layout->addLayout(form);
+    // A spreadsheet set to English reads "1.5" in comma-separated text; one set to German
+    // reads "1,5" with semicolons.
+    if (QLocale().decimalPoint() == u'.') {
+        SeparatorBox->setCurrentIndex(2);
+        DecimalBox->setCurrentIndex(1);
+    }
+    AddOkCancelRow(this, layout, QStringLiteral("&OK"), QStringLiteral("OkButton"), QStringLiteral("Cancel"),
+                   QStringLiteral("CancelButton"));
+}
+
+CsvExportOptions TExportValuesForm::Options() const {
+    static const QChar separators[] = {u';', u'\t', u','};
+    static const QChar decimals[] = {u',', u'.'};
+    CsvExportOptions opt;
+    opt.Separator = separators[std::clamp(SeparatorBox->currentIndex(), 0, 2)];
+    opt.Decimal = decimals[std::clamp(DecimalBox->currentIndex(), 0, 1)];
+    opt.Time = TimeBox->currentIndex() == 1 ? CsvTimeForm::Local : CsvTimeForm::Iso;
+    opt.Bom = BomBox->isChecked();
+    return opt;
+}
+
+bool TExportValuesForm::WholeRecording() const { return AllRadio->isChecked(); }
+
+}  // namespace kav

@@ -1,0 +1,118 @@
+// The viewer's exports to files: the pictures of the clipboard copies as PNG, SVG or PDF, and the
+// values of the shown channels as a spreadsheet file.
+#include "viewer/qumaform.h"
+
+#include "app/pictureexport.h"
+#include "app/progressform.h"
+#include "app/prompts.h"
+#include "exports.h"
+#include "model/viewstats.h"
+#include "ops/csvexport.h"
+#include "viewer/channeltree.h"
+#include "viewer/exportvaluesform.h"
+#include "viewer/neupaintbox.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <algorithm>
+#include <memory>
+
+namespace kav {
+
+namespace {
+
+// Below this many cells the file is written before a progress window could even be seen.
+constexpr qint64 kProgressCells = 2'000'000;
+
+}  // namespace
+
+void TQUMAForm::CreateFileExports() {
+    const QString datei = QStringLiteral("Datei");
+    A_ExportGraph = MakeAction("A_ExportGraph", datei, QStringLiteral("Export graph…"));
+    A_ExportAll = MakeAction("A_ExportAll", datei, QStringLiteral("Export all…"));
+    A_ExportHisto = MakeAction("A_ExportHisto", datei, QStringLiteral("Export histograms…"));
+    A_ExportValues = MakeAction("A_ExportValues", datei, QStringLiteral("Export values…"));
+    QAction* separator = M_Datei->insertSeparator(A_Quit);
+    M_Datei->insertActions(separator, {A_ExportGraph, A_ExportAll, A_ExportHisto, A_ExportValues});
+    connect(A_ExportGraph, &QAction::triggered, this, &TQUMAForm::A_ExportGraphExecute);
+    connect(A_ExportAll, &QAction::triggered, this, &TQUMAForm::A_ExportAllExecute);
+    connect(A_ExportHisto, &QAction::triggered, this, &TQUMAForm::A_ExportHistoExecute);
+    connect(A_ExportValues, &QAction::triggered, this, &TQUMAForm::A_ExportValuesExecute);
+}
+
+void TQUMAForm::A_ExportGraphExecute() {
+    if (m_rec.SampleCount() == 0) return;
+    // The graph at its size on the screen, in the form of the copies (as kavsoft-cli graph).
+    const int w = std::max(1, GraphPaintbox->width()), h = std::max(1, GraphPaintbox->height());
+    GraphOptions opt;
+    opt.showEdges = A_Edge->isChecked();
+    opt.whiteBackground = A_schraffierung->isChecked();
+    opt.buttonFace = palette().color(QPalette::Button);
+    opt.windowText = palette().color(QPalette::WindowText);
+    ExportPicture(this, QSize(w, h), [&](QPainter& p) { return PaintGraphView(p, w, h, m_rec, opt); });
+}
+
+void TQUMAForm::A_ExportAllExecute() {
+    if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec).isEmpty()) return;
+    GraphOptions opt;
+    opt.showEdges = A_Edge->isChecked();
+    opt.whiteBackground = A_schraffierung->isChecked();
+    opt.buttonFace = palette().color(QPalette::Button);
+    opt.windowText = palette().color(QPalette::WindowText);
+    ExportPicture(this, CopyAllSize(), [&](QPainter& p) {
+        PaintCopyAll(p, m_rec, opt);
+        return QString();
+    });
+}
+
+void TQUMAForm::A_ExportHistoExecute() {
+    if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec).isEmpty()) return;
+    ExportPicture(this, HistogramsSize(m_rec), [&](QPainter& p) {
+        // As Copy histograms: every channel's statistics for the graph's width first.
+        makestats(m_rec, true, std::max(1, GraphPaintbox->width()));
+        PaintHistograms(p, m_rec);
+        return QString();
+    });
+    ChannelTree->viewport()->update();
+}
+
+void TQUMAForm::A_ExportValuesExecute() {
+    if (m_rec.SampleCount() == 0 || m_busy) return;
+    TExportValuesForm form(this);
+    if (form.exec() != QDialog::Accepted) return;
+    CsvExportOptions opt = form.Options();
+    for (int c = 0; c < m_rec.ChannelCount(); ++c)
+        if (m_rec.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
+    opt.From = form.WholeRecording() ? 0 : std::max(0, m_rec.ViewFrom);
+    opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_rec.ViewTo, m_rec.LastIndex());
+    const QString path = Prompts().SaveFileName(this, {QStringLiteral("CSV (*.csv)"), QStringLiteral("Text (*.txt)")});
+    if (path.isEmpty()) return;
+
+    m_busy = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<TProgressForm> progress;
+    if ((qint64(opt.To) - opt.From + 1) * qint64(opt.Channels.size() + 2) > kProgressCells) {
+        progress = std::make_unique<TProgressForm>(this);
+        progress->setWindowTitle(A_ExportValues->text());
+        progress->SetTask(path);
+        progress->show();
+    }
+    QString error;
+    try {
+        ExportCsvFile(path, m_rec, opt, [&progress](double fraction) {
+            if (progress) progress->Update(fraction);
+            return true;
+        });
+    } catch (const KavError& e) {
+        error = e.message();
+    }
+    progress.reset();
+    QGuiApplication::restoreOverrideCursor();
+    m_busy = false;
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+}
+
+}  // namespace kav

@@ -1,0 +1,239 @@
+// The viewer's channel operations (delete, rename, colour, sum, nT/mG, formula and HF conversion)
+// and the clipboard copies. Each handler asks, calls the operation on the recording, and brings
+// the tree and the graph up to date.
+#include "viewer/qumaform.h"
+
+#include "app/prompts.h"
+#include "exports.h"
+#include "ops/channelops.h"
+#include "ops/einheitenform.h"
+#include "ops/hfeinheitform.h"
+#include "ops/histogramtext.h"
+#include "text/messages.h"
+#include "viewer/channeltree.h"
+#include "viewer/neupaintbox.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace kav {
+
+namespace {
+
+// The hourglass while an operation runs, restored also when it fails.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+constexpr int kTagNanoteslaToMilligauss = 1;
+constexpr int kTagMilligaussToNanotesla = 2;
+
+}  // namespace
+
+void TQUMAForm::CreateChannelOps() {
+    A_TeslaGaus->setData(kTagNanoteslaToMilligauss);
+    connect(A_KDelete, &QAction::triggered, this, &TQUMAForm::A_KDeleteExecute);
+    connect(A_KRename, &QAction::triggered, this, &TQUMAForm::A_KRenameExecute);
+    connect(A_KFarbeaendern, &QAction::triggered, this, &TQUMAForm::A_KFarbeaendernExecute);
+    connect(A_Kanaelesummieren, &QAction::triggered, this, &TQUMAForm::A_KanaelesummierenExecute);
+    connect(A_TeslaGaus, &QAction::triggered, this, &TQUMAForm::A_TeslaGausExecute);
+    connect(A_KEinheit, &QAction::triggered, this, &TQUMAForm::A_KEinheitExecute);
+    connect(A_HFumrechnen, &QAction::triggered, this, &TQUMAForm::A_HFumrechnenExecute);
+    connect(A_CopyImage, &QAction::triggered, this, &TQUMAForm::A_CopyImageExecute);
+    connect(A_CopyAll, &QAction::triggered, this, &TQUMAForm::A_CopyAllExecute);
+    connect(A_CopyHisto, &QAction::triggered, this, &TQUMAForm::A_CopyHistoExecute);
+    connect(A_CopyHistoDate, &QAction::triggered, this, &TQUMAForm::A_CopyHistoDateExecute);
+}
+
+void TQUMAForm::UpdateTeslaGaus() {
+    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    if (!ch || (ch->UnitCode != 'B' && ch->UnitCode != 'b')) return;
+    const bool nT = ch->UnitCode == 'B';
+    A_TeslaGaus->setText(nT ? QStringLiteral("nT -> mG") : QStringLiteral("mG -> nT"));
+    A_TeslaGaus->setData(nT ? kTagNanoteslaToMilligauss : kTagMilligaussToNanotesla);
+}
+
+// --- channel operations ---
+
+void TQUMAForm::A_KDeleteExecute() {
+    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    if (!ch) return;
+    QString text = Msg(18);
+    text.replace(QStringLiteral("%0"), ch->DisplayName());
+    if (QMessageBox::question(this, Msg(17), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    DeleteChannel(m_rec, m_rec.SelectedChannel);
+    RebuildChannelTree();
+    RepaintGraph();
+}
+
+void TQUMAForm::A_KRenameExecute() {
+    TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    if (!ch) return;
+    // Cancel keeps the shown text, which is stored all the same.
+    QString name = ch->DisplayName();
+    Prompts().InputText(Msg(19), Msg(19), name);
+    ch->SetName(name);
+    m_rec.Modified = true;
+    RebuildChannelTree();
+    RepaintGraph();
+}
+
+void TQUMAForm::A_KFarbeaendernExecute() {
+    TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    if (!ch) return;
+    QColorDialog dialog(QColor(RedOf(ch->Color), GreenOf(ch->Color), BlueOf(ch->Color)), this);
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QColor c = dialog.selectedColor();
+    if (!c.isValid()) return;
+    ch->Color = RGB(c.red(), c.green(), c.blue());
+    RepaintGraph();
+}
+
+void TQUMAForm::A_KanaelesummierenExecute() {
+    if (!m_rec.Channel(m_rec.SelectedChannel)) return;
+    QString error;
+    {
+        WaitCursor wait;
+        try {
+            TKanal* sum = m_rec.Channel(SumChannels(m_rec));
+            sum->UpdateStats();
+        } catch (const KavError& e) {
+            error = e.message();
+        }
+    }
+    RebuildChannelTree();
+    RepaintGraph();
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+}
+
+void TQUMAForm::A_TeslaGausExecute() {
+    QString error;
+    char code = 0;
+    {
+        WaitCursor wait;
+        code = ConvertTeslaGauss(m_rec);
+        if (code == 0) return;
+        try {
+            m_rec.Channel(m_rec.SelectedChannel)->UpdateStats();
+        } catch (const KavError& e) {
+            error = e.message();
+        }
+    }
+    // The caption offers the way back.
+    const bool nowGauss = code == 'b';
+    A_TeslaGaus->setText(nowGauss ? QStringLiteral("mG -> nT") : QStringLiteral("nT -> mG"));
+    A_TeslaGaus->setData(nowGauss ? kTagMilligaussToNanotesla : kTagNanoteslaToMilligauss);
+    RebuildChannelTree();
+    RepaintGraph();
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+}
+
+void TQUMAForm::A_KEinheitExecute() {
+    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    if (!ch) return;
+    TEinheitenform form(this);
+    // The dialog opens on the root formula in mV/m, its examples at the channel's minimum, mean
+    // and maximum as last computed.
+    form.TargetUnit = QStringLiteral("mV/m");
+    form.Examples[0].x = ch->Stats.Minimum;
+    form.Examples[1].x = ch->Stats.Mean;
+    form.Examples[2].x = ch->Stats.Maximum;
+    form.Formula = TFormula{0, 0, 0, 19.4164};
+    if (form.exec() != QDialog::Accepted) return;
+    QString error;
+    {
+        WaitCursor wait;
+        try {
+            ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
+        } catch (const KavError& e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    RebuildChannelTree();
+    RepaintGraph();
+}
+
+void TQUMAForm::A_HFumrechnenExecute() {
+    if (!m_rec.Channel(m_rec.SelectedChannel)) return;
+    double factor = 0;
+    if (!AskHFFactor(this, factor)) return;
+    QString error;
+    {
+        WaitCursor wait;
+        try {
+            ConvertHF(m_rec, factor);
+        } catch (const KavError& e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    RebuildChannelTree();
+    RepaintGraph();
+}
+
+// --- clipboard ---
+
+void TQUMAForm::A_CopyImageExecute() {
+    // Exactly what the screen shows; only a graph never painted yet is painted first.
+    if (GraphPaintbox->Bitmap.isNull()) RepaintGraph_();
+    QGuiApplication::clipboard()->setImage(GraphPaintbox->Bitmap);
+}
+
+void TQUMAForm::A_CopyAllExecute() {
+    QImage img;
+    QString error;
+    {
+        WaitCursor wait;
+        GraphOptions opt;
+        opt.showEdges = A_Edge->isChecked();
+        opt.whiteBackground = A_schraffierung->isChecked();
+        opt.buttonFace = palette().color(QPalette::Button);
+        opt.windowText = palette().color(QPalette::WindowText);
+        try {
+            img = RenderCopyAll(m_rec, opt);
+        } catch (const KavError& e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+    else if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
+}
+
+void TQUMAForm::A_CopyHistoExecute() {
+    QImage img;
+    QString error;
+    {
+        WaitCursor wait;
+        try {
+            img = RenderHistograms(m_rec, std::max(1, GraphPaintbox->width()));
+        } catch (const KavError& e) {
+            error = e.message();
+        }
+    }
+    // With no shown channel there is no picture: the clipboard keeps what it holds.
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+    else if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
+    ChannelTree->viewport()->update();  // every channel's statistics are new
+}
+
+void TQUMAForm::A_CopyHistoDateExecute() { QGuiApplication::clipboard()->setText(HistogramDataText(m_rec)); }
+
+}  // namespace kav

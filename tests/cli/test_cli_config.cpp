@@ -1,0 +1,143 @@
+#include "clirun.h"
+
+#include "config/configkav.h"
+#include "config/presets.h"
+#include "model/datetime.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using clitest::Cli;
+using clitest::ReadAll;
+
+namespace {
+
+// The program run in `dir`, where it looks for KAVsoft.ini.
+clitest::Result CliIn(const QString& dir, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral(KAV_CLI_PATH), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+const char* const kClock = "2024-05-17 12:34:56";
+
+// The bytes the window writes for these values and the clock above.
+QByteArray Expected(const std::array<int, kav::kSettingCount>& values, bool expert, const QByteArray& existing = {}) {
+    kav::TConfigKAV c;
+    c.SettingValues = values;
+    c.ClockTime = kav::EncodeDateTime({2024, 5, 17, 12, 34, 56, 0});
+    return c.FileBytes(existing, expert);
+}
+
+}  // namespace
+
+TEST(CliConfig, WritesTheFactorySettingsPresetsAndChanges) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("CONFIG.KAV");
+    const auto factory = kav::FactoryPreset().SettingValues;
+
+    clitest::Result r = CliIn(dir.path(), {"config", out, "--clock", kClock});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadAll(out), Expected(factory, false));
+
+    // A stored preset by name, then --set on top (a later one wins); the 0xA0 records stay.
+    kav::TPreset mine = kav::FactoryPreset();
+    mine.Name = "My preset";
+    mine.ID1 = 5;
+    mine.ID2 = 6;
+    mine.SettingValues[5] = 0;
+    kavtest::WriteFile(dir, "KAVsoft.ini", kav::PresetToLine(mine).toUtf8() + "\n");
+    const QByteArray kept = QByteArray::fromHex("0102030405060708090a0ba00c0d0e0f");
+    kavtest::WriteFile(dir, "CONFIG.KAV", kept + "xyz");
+    r = CliIn(dir.path(), {"config", out, "--preset", "My preset", "--set", "eMesMagFlussd=mG", "--set", "eHochpass=16",
+                           "--set", "eHochpass=5", "--clock", kClock});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    auto values = mine.SettingValues;
+    values[1] = 1;
+    values[4] = 0;
+    EXPECT_EQ(ReadAll(out), Expected(values, false, kept));
+
+    // The expert page: without a preset of its own its settings are 0; numbers by value.
+    r = Cli({"config", out, "--expert", "--set", "etemp275=300", "--set", "eLogMitMax=1 s", "--clock", kClock,
+             "--presets", dir.filePath("KAVsoft.ini")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    values = factory;
+    values[20] = 300;
+    values[13] = 10;
+    EXPECT_EQ(ReadAll(out), Expected(values, true, kept));
+}
+
+TEST(CliConfig, TimerRecordsNeedASwitchOn) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("CONFIG.KAV");
+    clitest::Result r = Cli({"config", out, "--clock", kClock, "--switch-off", "2030-01-02 03:04:05", "--presets",
+                             kavtest::WriteFile(dir, "p.ini", "")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadAll(out).size(), 8 * 16);
+    r = Cli({"config", out, "--clock", kClock, "--switch-on", "2030-01-02 02:53:20", "--switch-off",
+             "2030-01-02 03:04:05", "--presets", dir.filePath("p.ini")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray b = ReadAll(out);
+    ASSERT_EQ(b.size(), 12 * 16);
+    EXPECT_EQ(b.mid(7 * 16, 16).toHex(' '), QByteArray::fromHex("0000000000000000000000 10 a0ac0e5e").toHex(' '));
+    EXPECT_EQ(quint8(b[8 * 16 + 11]), 0x20);
+}
+
+TEST(CliConfig, RefusedInputLeavesTheFileAlone) {
+    QTemporaryDir dir;
+    const QByteArray old = "old content";
+    const QString out = kavtest::WriteFile(dir, "CONFIG.KAV", old);
+    const QString presets = kavtest::WriteFile(dir, "p.ini", "");
+    clitest::ExpectRefused({
+        {{"config", out, "--clock", "2117-01-01 00:00:00", "--presets", presets}, 1, "2116-02-07 06:28:15"},
+        {{"config", out, "--switch-on", "2200-01-01 00:00:00", "--presets", presets}, 1, "2116-02-07 06:28:15"},
+        {{"config", out, "--expert", "--set", "etemp275=70000", "--presets", presets}, 1, "between -1 and 65535"},
+        {{"config", out, "--set", "eAPO=4", "--presets", presets}, 1, "between -1 and 3"},
+        {{"config", out, "--preset", "nobody", "--presets", presets}, 1, "no preset named"},
+        {{"config", out, "--presets", dir.filePath("missing.ini")}, 1, "no such presets file"},
+        {{"config", out, "--clock", "2024-13-01 00:00:00"}, 2, "--clock"},
+        {{"config", out, "--set", "eFoo=1"}, 2, "eFoo=1"},
+        {{"config", out, "--set", "eAPO=often"}, 2, "6015"},
+        {{"config", out, "--set", "eLog3d=mag"}, 2, "--expert"},
+        {{"config"}, 2, "expected 1 argument"},
+    });
+    EXPECT_EQ(ReadAll(out), old);
+}
+
+TEST(CliPresets, ListsTheFactoryPresetFirstAndSkipsBadLines) {
+    QTemporaryDir dir;
+    kav::TPreset mine = kav::FactoryPreset();
+    mine.Name = "Flat, \"upstairs\"";
+    mine.ID1 = 1;
+    mine.ID2 = 2;
+    const QByteArray text = kav::PresetToLine(mine).toUtf8() + "\nNAME=x,PAGE=NIX,ID1=3,ID2=4\nbroken \"line\n";
+    kavtest::WriteFile(dir, "KAVsoft.ini", text);
+    const clitest::Result r = CliIn(dir.path(), {"presets"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray list = r.json().value("Presets").toArray();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].toObject().value("Name").toString(), "Factory Setting");
+    EXPECT_EQ(list[0].toObject().value("SettingValues").toArray().size(), 28);
+    EXPECT_EQ(list[0].toObject().value("SettingValues").toArray()[4].toInt(), 3);
+    EXPECT_EQ(list[1].toObject().value("Name").toString(), mine.Name);
+    EXPECT_EQ(list[1].toObject().value("ID2").toInt(), 2);
+    EXPECT_EQ(list[2].toObject().value("PageKind").toInt(), 0);  // deleted presets are listed
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(":3:")) << r.err.toStdString();
+
+    // The older file is read when KAVsoft.ini is missing.
+    QTemporaryDir other;
+    kavtest::WriteFile(other, "KAVset.set", kav::PresetToLine(mine).toUtf8());
+    EXPECT_EQ(CliIn(other.path(), {"presets"}).json().value("Presets").toArray().size(), 2);
+    EXPECT_EQ(CliIn(other.path(), {"presets", "--lang", "de"}).json().value("Presets").toArray()[0].toObject().value("Name").toString(),
+              "Werkseinstellung");
+}

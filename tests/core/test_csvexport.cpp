@@ -1,0 +1,183 @@
+// The spreadsheet export: the text itself, a round trip through Python's csv module for every
+// separator and decimal mark, cancelling and failing without leaving a file behind.
+#include "ops/csvexport.h"
+
+#include "model/datetime.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kav;
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+// Five samples a quarter second apart from 4 March 2024 23:59:59.250, so that the day changes;
+// names, values and comments that need quoting.
+std::unique_ptr<TRecording> Sample() {
+    auto rec = std::make_unique<TRecording>();
+    const TDateTime start = EncodeDateTime({2024, 3, 4, 23, 59, 59, 250});
+    for (int i = 0; i < 5; ++i) rec->TimeAxis.push_back(start + i * 0.25 * kSecond);
+    const float x[] = {1.5f, -0.000123456f, 123456.79f, std::numeric_limits<float>::quiet_NaN(), 7e-9f};
+    const float e[] = {0, 1, 2, 3, 4};
+    auto add = [&rec](const QString& name, char code, const float* v) {
+        auto k = std::make_unique<TKanal>(name, code);
+        k->SetSampleCount(rec->SampleCount());
+        for (int i = 0; i < rec->SampleCount(); ++i) k->Values[std::size_t(i)] = v[i];
+        k->ValuesChanged();
+        rec->Channels.push_back(std::move(k));
+    };
+    add(QStringLiteral("X \"a\";b,c"), 'B', x);
+    add(QStringLiteral("E"), 'E', e);
+    rec->Comments = {{QStringLiteral("CHallo; \"Welt\"\r\nZeile 2"), TRect::None(), 1},
+                     {QString(), TRect::None(), 2},
+                     {QStringLiteral("A0003.WAV"), TRect::None(), 3},
+                     {QStringLiteral("Czweiter"), TRect::None(), 3}};
+    rec->ViewFrom = 0;
+    rec->ViewTo = 4;
+    return rec;
+}
+
+QByteArray Csv(const TRecording& rec, const CsvExportOptions& opt) {
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(WriteCsv(buf, rec, opt));
+    return buf.data();
+}
+
+}  // namespace
+
+TEST(CsvExport, TextOfHeaderValuesTimesAndComments) {
+    auto rec = Sample();
+    CsvExportOptions opt = CsvAllOf(*rec);
+    EXPECT_EQ(Csv(*rec, opt).toStdString(),
+              "Time;\"X \"\"a\"\";b,c [nT]\";\"E [V/m]\";Comment\r\n"
+              "2024-03-04T23:59:59.250;1,5;0;\r\n"
+              "2024-03-04T23:59:59.500;-0,000123456;1;\"Hallo; \"\"Welt\"\"\nZeile 2\"\r\n"
+              "2024-03-04T23:59:59.750;123456,79;2;\r\n"
+              "2024-03-05T00:00:00.000;;3;\"0003.WAV\nzweiter\"\r\n"
+              "2024-03-05T00:00:00.250;7e-09;4;\r\n");
+
+    // A part of the recording, one channel, comma and point: the decimal comma would split the
+    // field and is quoted; local times hold a blank and are quoted as well.
+    opt.Channels = {1};
+    opt.From = 3;
+    opt.To = 4;
+    opt.Separator = u',';
+    opt.Time = CsvTimeForm::Local;
+    opt.Bom = true;
+    rec->Channels[1]->Values[4] = 4.25f;
+    const std::string day = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat).toStdString();
+    EXPECT_EQ(Csv(*rec, opt).toStdString(),
+              "\xEF\xBB\xBFTime,\"E [V/m]\",Comment\r\n"
+              "\"" + day + " 00:00:00,000\",\"3\",\"0003.WAV\nzweiter\"\r\n"
+              "\"" + day + " 00:00:00,250\",\"4,25\",\r\n");
+
+    opt.To = 5;
+    EXPECT_THROW(Csv(*rec, opt), KavError);
+}
+
+// The file as a spreadsheet reads it: Python's csv module with the separator, every row back
+// with the same items, every value back as the same float.
+TEST(CsvExport, RoundTripThroughPythonCsv) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed: the round trip through its csv module is skipped";
+    auto rec = Sample();
+    struct Case {
+        QChar separator, decimal;
+        bool bom;
+        CsvTimeForm time;
+    } cases[] = {{u';', u',', false, CsvTimeForm::Iso},
+                 {u'\t', u',', true, CsvTimeForm::Local},
+                 {u',', u'.', false, CsvTimeForm::Iso},
+                 {u',', u',', true, CsvTimeForm::Local}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("values.csv"));
+        CsvExportOptions opt = CsvAllOf(*rec);
+        opt.Separator = c.separator;
+        opt.Decimal = c.decimal;
+        opt.Bom = c.bom;
+        opt.Time = c.time;
+        ASSERT_TRUE(ExportCsvFile(path, *rec, opt));
+
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"),
+                         QStringLiteral("import csv, json, sys\n"
+                                        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n"),
+                         path, QString(c.separator)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        const QString what = QStringLiteral("separator '%1', decimal '%2'").arg(c.separator, c.decimal);
+        ASSERT_EQ(rows.size(), 6) << what.toStdString();
+        const QJsonArray head = rows[0].toArray();
+        EXPECT_EQ(head[0].toString(), QStringLiteral("Time"));
+        EXPECT_EQ(head[1].toString(), QStringLiteral("X \"a\";b,c [nT]"));
+        EXPECT_EQ(head[2].toString(), QStringLiteral("E [V/m]"));
+        EXPECT_EQ(head[3].toString(), QStringLiteral("Comment"));
+        for (int i = 0; i < 5; ++i) {
+            const QJsonArray row = rows[i + 1].toArray();
+            ASSERT_EQ(row.size(), 4) << what.toStdString() << " row " << i;
+            for (int k = 0; k < 2; ++k) {
+                const float v = rec->Channels[std::size_t(k)]->Values[std::size_t(i)];
+                QString cell = row[k + 1].toString();
+                if (std::isnan(v)) {
+                    EXPECT_TRUE(cell.isEmpty());
+                    continue;
+                }
+                bool ok = false;
+                const float back = cell.replace(c.decimal, u'.').toFloat(&ok);
+                EXPECT_TRUE(ok && back == v) << what.toStdString() << " " << cell.toStdString();
+            }
+        }
+        EXPECT_EQ(rows[2].toArray()[3].toString(), QStringLiteral("Hallo; \"Welt\"\nZeile 2"));
+        EXPECT_EQ(rows[4].toArray()[3].toString(), QStringLiteral("0003.WAV\nzweiter"));
+        const QString day = QLocale().toString(QDate(2024, 3, 4), QLocale::ShortFormat);
+        EXPECT_EQ(rows[1].toArray()[0].toString(), c.time == CsvTimeForm::Iso ? QStringLiteral("2024-03-04T23:59:59.250")
+                                                                              : day + QStringLiteral(" 23:59:59") + c.decimal +
+                                                                                    QStringLiteral("250"));
+    }
+}
+
+// A cancelled or failed export leaves the earlier file as it was and no temporary behind.
+TEST(CsvExport, CancelOrFailureKeepsTheOldFile) {
+    auto rec = Sample();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("values.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    std::vector<double> seen;
+    EXPECT_FALSE(ExportCsvFile(path, *rec, CsvAllOf(*rec), [&seen](double f) {
+        seen.push_back(f);
+        return f < 1;
+    }));
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 1);
+    CsvExportOptions bad = CsvAllOf(*rec);
+    bad.Channels.push_back(7);
+    EXPECT_THROW(ExportCsvFile(path, *rec, bad), KavError);
+    EXPECT_THROW(ExportCsvFile(dir.filePath(QStringLiteral("missing/values.csv")), *rec, CsvAllOf(*rec)), KavError);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("values.csv")});
+}

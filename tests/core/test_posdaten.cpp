@@ -1,0 +1,226 @@
+#include "gps/posdaten.h"
+
+#include "model/datetime.h"
+#include "testutil.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kav;
+
+namespace {
+
+TDateTime At(int y, int mo, int d, int h, int mi, int s) {
+    DateTimeParts p;
+    p.year = y, p.month = mo, p.day = d, p.hour = h, p.minute = mi, p.second = s;
+    return EncodeDateTime(p);
+}
+
+QByteArray Gpx(const QByteArray& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n" +
+           body + "</gpx>\n";
+}
+
+QByteArray Trkpt(double lat, double lon, const char* time) {
+    return QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>5</ele><time>%3</time></trkpt>\n")
+        .arg(lat, 0, 'f', 7)
+        .arg(lon, 0, 'f', 7)
+        .arg(QLatin1String(time))
+        .toUtf8();
+}
+
+// A track of n points, `step` seconds apart, with the given coordinates per index.
+TPosDaten Track(int n, double step, double (*lat)(int), double (*lon)(int)) {
+    TPosDaten pos(QStringLiteral("t"));
+    for (int i = 0; i < n; ++i) pos.AddTrackPoint(lat(i), lon(i), At(2012, 10, 17, 11, 0, 0) + i * step / 86400);
+    return pos;
+}
+
+double Curved(int i) { return 48 + 0.0001 * i * i - 0.00002 * i * i * i; }
+double Wiggly(int i) { return 11 + 0.0003 * ((i * 7) % 5) - 0.0001 * i; }
+
+QString LoadError(const QByteArray& bytes) {
+    TPosDaten pos(QStringLiteral("t"));
+    try {
+        pos.LoadGPX(bytes, QStringLiteral("walk.gpx"));
+    } catch (const KavError& e) {
+        EXPECT_TRUE(pos.TrackPoints.empty() && pos.Waypoints.empty()) << "nothing added on failure";
+        return e.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST(GpxTime, ZoneAndFractionAreDropped) {
+    const TDateTime expected = At(2012, 10, 17, 11, 40, 14);
+    EXPECT_EQ(XMLDateToDateTime(QStringLiteral("2012-10-17T11:40:14Z")), expected);
+    EXPECT_EQ(XMLDateToDateTime(QStringLiteral("2012-10-17T11:40:14.250+02:00")), expected);
+    EXPECT_EQ(XMLDateToDateTime(QStringLiteral("2012-10-17T11:40:14.5Z")), expected);
+    EXPECT_EQ(XMLDateToDateTime(QStringLiteral("2012-10-17T11:40:14-05:00")), expected);
+    EXPECT_EQ(XMLDateToDateTime(QString()), 0);
+
+    for (const char* bad : {"2012-10-17", "2012-13-17T11:40:14Z", "2012-10-17T25:00:00Z", "2012--10-17T1:2:3",
+                            "99999-10-17T11:40:14Z", "T"}) {
+        try {
+            XMLDateToDateTime(QLatin1String(bad));
+            ADD_FAILURE() << bad;
+        } catch (const KavError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("XMLDateToDateTime: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("\r\n") + QLatin1String(bad))) << e.message().toStdString();
+        }
+    }
+}
+
+// The machine's zone never takes part: a wall-clock time that does not exist in Berlin (the hour
+// skipped by daylight saving) reads the same whatever TZ says.
+TEST(GpxTime, IndependentOfTheMachinesZone) {
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const TDateTime berlin = XMLDateToDateTime(QStringLiteral("2026-03-29T02:30:00+01:00"));
+    qputenv("TZ", saved);
+    tzset();
+    EXPECT_EQ(berlin, At(2026, 3, 29, 2, 30, 0));
+    EXPECT_EQ(XMLDateToDateTime(QStringLiteral("2026-03-29T02:30:00+01:00")), berlin);
+}
+
+TEST(Gpx, WaypointsAndTheFirstSegmentOfEachTrack) {
+    const QByteArray gpx = Gpx(
+        "<metadata><time>2012-10-17T00:00:00Z</time></metadata>\n"
+        "<wpt lat=\"48.5\" lon=\"11.5\"><name>a</name><time>2012-10-17T11:41:00Z</time></wpt>\n"
+        "<trk><name>x</name><trkseg>\n" +
+        Trkpt(48.1, 11.1, "2012-10-17T11:40:00Z") + Trkpt(48.2, 11.2, "2012-10-17T11:40:05Z") +
+        "</trkseg><trkseg>\n" + Trkpt(40, 10, "2012-10-17T11:50:00Z") +
+        "</trkseg></trk>\n"
+        "<trk><trkseg>" +
+        Trkpt(48.3, 11.3, "") + "</trkseg></trk>\n" + "<rte><rtept lat=\"1\" lon=\"1\"/></rte>\n");
+    TPosDaten pos(QStringLiteral("doc"));
+    pos.LoadGPX(gpx, QStringLiteral("walk.gpx"));
+    ASSERT_EQ(pos.TrackPoints.size(), 3u) << "only the first segment of a track";
+    EXPECT_EQ(pos.TrackPoints[1].Lat, 48.2);
+    EXPECT_EQ(pos.TrackPoints[1].Time, At(2012, 10, 17, 11, 40, 5));
+    EXPECT_EQ(pos.TrackPoints[2].Time, 0) << "an empty time text gives 0";
+    ASSERT_EQ(pos.Waypoints.size(), 1u);
+    EXPECT_EQ(pos.Waypoints[0].Lon, 11.5);
+    EXPECT_EQ(pos.MinLat, 48.1);
+    EXPECT_EQ(pos.MaxLat, 48.5);
+    EXPECT_EQ(pos.MinLon, 11.1);
+    EXPECT_EQ(pos.MaxLon, 11.5);
+    EXPECT_EQ(pos.MinTime, 0);
+
+    // A second file: waypoints replaced, track points appended.
+    pos.LoadGPX(Gpx("<trk><trkseg>" + Trkpt(1, 2, "2012-10-17T12:00:00Z") + "</trkseg></trk>"), QStringLiteral("b"));
+    EXPECT_EQ(pos.TrackPoints.size(), 4u);
+    EXPECT_TRUE(pos.Waypoints.empty());
+}
+
+TEST(Gpx, BadAndHostileFilesAreRefused) {
+    const struct {
+        QByteArray bytes;
+        const char* expect;
+    } cases[] = {
+        {Gpx("<wpt lat=\"1\" lon=\"2\"><name>x</name></wpt>"), "a waypoint without a \"time\" element"},
+        {Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>"), "a track point without"},
+        {Gpx("<wpt lat=\"north\" lon=\"2\"><time/></wpt>"), "\"north\" is an invalid float"},
+        {Gpx("<wpt lat=\"91\" lon=\"2\"><time/></wpt>"), "latitude 91"},
+        {Gpx("<wpt lat=\"1\" lon=\"2\"><time>yesterday</time></wpt>"), "XMLDateToDateTime: "},
+        {Gpx("<trk><trkseg>"), "line"},  // unclosed elements
+        {QByteArray("not xml at all"), "line 1"},
+        {QByteArray("<kml><Document/></kml>"), "not a GPX file"},
+        {QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+                    "<gpx><wpt lat=\"1\" lon=\"2\"><time>&x;</time></wpt></gpx>"),
+         "document type declaration"},
+        {QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                    "<gpx>&b;</gpx>"),
+         "document type declaration"},
+        {"<gpx>" + QByteArray(100000, 'x').replace('x', "<a>") + "</gpx>", "nested too deeply"},
+        {Gpx("<wpt lat=\"1\" lon=\"2\" desc=\"" + QByteArray(2 << 20, 'y') + "\"><time/></wpt>"),
+         "attribute is too long"},
+    };
+    for (const auto& c : cases) {
+        const QString msg = LoadError(c.bytes);
+        EXPECT_TRUE(msg.contains(QLatin1String(c.expect))) << c.expect << " / " << msg.toStdString();
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("walk.gpx: "))) << msg.toStdString();
+    }
+
+    QTemporaryDir dir;
+    TPosDaten pos(QStringLiteral("t"));
+    EXPECT_THROW(pos.LoadGPX(dir.filePath(QStringLiteral("missing.gpx"))), KavError);
+}
+
+TEST(Gpx, FindTrackIndex) {
+    TPosDaten pos = Track(11, 5, Curved, Wiggly);
+    const auto T = [&](int i) { return pos.TrackPoints[std::size_t(i)].Time; };
+    const struct {
+        TDateTime t;
+        int index;
+    } cases[] = {{T(0) - 1, 0}, {T(0), 0}, {(T(4) + T(5)) / 2, 4}, {T(4), 4}, {T(10), 9}, {T(10) + 1, 9}};
+    for (const auto& c : cases) EXPECT_EQ(pos.FindTrackIndex(0, 10, c.t), c.index) << (c.t - T(0)) * 86400;
+    EXPECT_EQ(pos.FindTrackIndex(10, 10, T(0)), 10);
+}
+
+TEST(Gpx, PositionsAtTrackPointsAndBeforeTheTrack) {
+    const int n = 12;
+    TPosDaten pos = Track(n, 5, Curved, Wiggly);
+    double lat = 0, lon = 0;
+    for (int i = 1; i < n - 1; ++i) {
+        ASSERT_TRUE(pos.PositionAtTime(pos.TrackPoints[std::size_t(i)].Time, lat, lon));
+        EXPECT_NEAR(lat, Curved(i), 1e-12) << i;
+        EXPECT_NEAR(lon, Wiggly(i), 1e-12) << i;
+    }
+    const TDateTime t0 = pos.TrackPoints[0].Time, step = 5 / 86400.0;
+    pos.PositionAtTime(t0 - step / 2, lat, lon);
+    EXPECT_NEAR(lat, Curved(0) - (Curved(1) - Curved(0)) / 2, 1e-9);
+    EXPECT_NEAR(lon, Wiggly(0) - (Wiggly(1) - Wiggly(0)) / 2, 1e-9);
+    double lat2 = 0, lon2 = 0;
+    pos.PositionAtTime(t0 - 2 * step, lat, lon);
+    pos.PositionAtTime(2 * t0 - pos.TrackPoints[1].Time, lat2, lon2);
+    EXPECT_EQ(lat, lat2) << "at most one step beyond the track";
+    EXPECT_EQ(lon, lon2);
+    // Between points the curve stays near the track and is continuous.
+    pos.PositionAtTime(t0 + 6.5 * step, lat, lon);
+    EXPECT_GT(lat, std::min(Curved(6), Curved(7)) - 1e-4);
+    EXPECT_LT(lat, std::max(Curved(6), Curved(7)) + 1e-4);
+}
+
+// Two to four points are too few for the quadratics: straight lines, the ends held.
+TEST(Gpx, ShortTracksAreJoinedByStraightLines) {
+    for (int n = 2; n <= 4; ++n) {
+        TPosDaten pos = Track(n, 10, Curved, Wiggly);
+        const TDateTime t0 = pos.TrackPoints[0].Time, step = 10 / 86400.0;
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(pos.PositionAtTime(t0 + 0.25 * step, lat, lon));
+        EXPECT_NEAR(lat, Curved(0) + 0.25 * (Curved(1) - Curved(0)), 1e-9) << n;
+        EXPECT_NEAR(lon, Wiggly(0) + 0.25 * (Wiggly(1) - Wiggly(0)), 1e-9) << n;
+        pos.PositionAtTime(t0 + (n - 1.5) * step, lat, lon);
+        EXPECT_NEAR(lat, (Curved(n - 2) + Curved(n - 1)) / 2, 1e-9) << n;
+        pos.PositionAtTime(t0 - 100 * step, lat, lon);
+        EXPECT_EQ(lat, Curved(0));
+        pos.PositionAtTime(t0 + 100 * step, lat, lon);
+        EXPECT_EQ(lon, Wiggly(n - 1));
+    }
+    TPosDaten empty(QStringLiteral("e"));
+    double lat = 0, lon = 0;
+    EXPECT_FALSE(empty.PositionAtTime(0, lat, lon));
+}
+
+TEST(Gpx, LoadsADayOfPoints) {
+    QByteArray body = "<trk><trkseg>\n";
+    for (int i = 0; i < 86400; ++i) {
+        const int h = i / 3600, m = i / 60 % 60, s = i % 60;
+        body += QStringLiteral("<trkpt lat=\"%1\" lon=\"11.5\"><ele>520</ele><time>2012-10-17T%2:%3:%4Z</time></trkpt>\n")
+                    .arg(48 + i * 1e-6, 0, 'f', 7)
+                    .arg(h, 2, 10, QLatin1Char('0'))
+                    .arg(m, 2, 10, QLatin1Char('0'))
+                    .arg(s, 2, 10, QLatin1Char('0'))
+                    .toUtf8();
+    }
+    body += "</trkseg></trk>\n";
+    TPosDaten pos(QStringLiteral("day"));
+    pos.LoadGPX(Gpx(body), QStringLiteral("day.gpx"));
+    ASSERT_EQ(pos.TrackPoints.size(), 86400u);
+    EXPECT_EQ(pos.TrackPoints.back().Time, At(2012, 10, 17, 23, 59, 59));
+}

@@ -1,0 +1,207 @@
+#include "config/presets.h"
+#include "testutil.h"
+#include "text/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kav;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Restores the language and empties the list after each test.
+class PresetsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetCurrentLanguage(LangEnglish); }
+    void TearDown() override {
+        SetCurrentLanguage(LangEnglish);
+        Presets().clear();
+    }
+};
+
+TPreset ExpertPreset() {
+    TPreset p;
+    p.PageKind = kPageExpert;
+    p.Name = "Night, \"long\"";
+    p.ID1 = 17;
+    p.ID2 = -3;
+    p.SettingValues[8] = 1;
+    p.SettingValues[13] = 10;
+    p.SettingValues[3] = 64;
+    p.SettingValues[20] = -1;
+    p.SettingValues[23] = 1234;
+    return p;
+}
+
+}  // namespace
+
+TEST_F(PresetsTest, LineOfTheFactoryPreset) {
+    EXPECT_EQ(PresetToLine(FactoryPreset()),
+              "\"NAME=Factory Setting\",PAGE=gereinst,ID1=0,ID2=0,eMesMagFlussd=nT,eErgLEDModus=aktive,"
+              "eHochpass=mix,eAPO=6015,eHolster=mit,eErgLogwann=mit,eGefMesgAulz281=mittel");
+}
+
+TEST_F(PresetsTest, RoundTripsWithQuotingAndTheSharedKey) {
+    TPreset mine = FactoryPreset();
+    mine.Name = "My preset";
+    mine.ID1 = 1804289383;
+    mine.ID2 = 846930886;
+    mine.SettingValues[1] = 1;
+    const QString line = PresetToLine(mine);
+    EXPECT_TRUE(line.startsWith("\"NAME=My preset\",PAGE=gereinst,")) << line.toStdString();
+    const auto back = PresetFromLine(line);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(PresetsEqual(*back, mine));
+    EXPECT_EQ(back->Name, "My preset");
+
+    // The expert page writes "eLogMitMax" once, in setting 8's place with setting 13's value.
+    const TPreset expert = ExpertPreset();
+    const QString eline = PresetToLine(expert);
+    EXPECT_TRUE(eline.startsWith("\"NAME=Night, \"\"long\"\"\",PAGE=intern,ID1=17,ID2=-3,eErgTausend=-,\"eLogMitMax=1 s\",eLog3d=mag,"))
+        << eline.toStdString();
+    EXPECT_EQ(eline.count("eLogMitMax"), 1);
+    EXPECT_TRUE(eline.contains(",etemp275=-1,")) << eline.toStdString();
+    const auto eback = PresetFromLine(eline);
+    ASSERT_TRUE(eback);
+    EXPECT_EQ(eback->Name, expert.Name);
+    EXPECT_EQ(eback->SettingValues[13], 10);
+    EXPECT_EQ(eback->SettingValues[8], 0);
+    EXPECT_EQ(eback->SettingValues[3], 64);
+    EXPECT_EQ(eback->SettingValues[20], -1);
+    EXPECT_EQ(eback->SettingValues[23], 1234);
+}
+
+TEST_F(PresetsTest, ReadingAcceptsBlanksCaseAndUnnamedSettings) {
+    // Unquoted items split at blanks; NAME/PAGE/ID keys in any case; settings not named are 0.
+    const auto p = PresetFromLine("  name=Flat page=intern , id1=5 Id2=6 eAPO=3005 eLaden=80  ");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Name, "Flat");
+    EXPECT_EQ(p->PageKind, kPageExpert);
+    EXPECT_EQ(p->ID1, 5);
+    EXPECT_EQ(p->ID2, 6);
+    EXPECT_EQ(p->SettingValues[5], 3);
+    EXPECT_EQ(p->SettingValues[14], 205);
+    EXPECT_EQ(p->SettingValues[1], 0);
+    // Another page text gives a deleted preset; a missing PAGE too.
+    EXPECT_EQ(PresetFromLine("NAME=x,PAGE=NIX,ID1=1,ID2=2")->PageKind, kPageNone);
+    EXPECT_EQ(PresetFromLine("NAME=x,PAGE=other,ID1=1,ID2=2")->PageKind, kPageNone);
+    EXPECT_EQ(PresetFromLine("NAME=x,PAGE=ALL,ID1=1,ID2=2")->PageKind, kPageAll);
+    // A name that begins with a digit is a name, not a number.
+    EXPECT_EQ(PresetFromLine("\"NAME=2nd flat\",PAGE=gereinst,ID1=1,ID2=2")->Name, "2nd flat");
+}
+
+TEST_F(PresetsTest, MalformedLinesAreRefused) {
+    const char* bad[] = {
+        "",                                                    // no identifiers
+        "NAME=x,PAGE=gereinst,ID1=1",                          // ID2 missing
+        "NAME=x,PAGE=gereinst,ID1=one,ID2=2",                  // not a number
+        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=12x",           // bad value
+        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=99999999999",   // too big for an integer
+        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eFoo=1",             // unknown key
+        "\"NAME=x,PAGE=gereinst,ID1=1,ID2=2",                  // unbalanced quote
+        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,justtext",           // no key=value
+    };
+    for (const char* line : bad) {
+        QString why;
+        EXPECT_FALSE(PresetFromLine(QString::fromUtf8(line), &why)) << line;
+        EXPECT_FALSE(why.isEmpty()) << line;
+    }
+    EXPECT_FALSE(PresetFromLine(QString("NAME=x,PAGE=gereinst,ID1=1,ID2=2") + QChar(0) + "z"));
+}
+
+TEST_F(PresetsTest, StartUpLoadsTheFileAfterTheFactoryPresetAndSkipsBadLines) {
+    QTemporaryDir dir;
+    TPreset mine = FactoryPreset();
+    mine.Name = "My preset";
+    mine.ID1 = 7;
+    mine.ID2 = 8;
+    QByteArray text = PresetToLine(FactoryPreset()).toUtf8() + "\n";  // equal to the built-in one
+    text += "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eFoo=1\r\n";
+    text += QByteArray(10 * 1024 * 1024, 'a') + "\n";
+    text += QByteArray("\x01\x02\xff\xfe garbage =\x00=\n", 17);
+    text += "\n";
+    text += PresetToLine(mine).toUtf8();  // last line without line end
+    kavtest::WriteFile(dir, kPresetsFileName, text);
+    kavtest::WriteFile(dir, kLegacyPresetsFileName, PresetToLine(ExpertPreset()).toUtf8());
+
+    const QStringList notes = InitPresets(dir.path());
+    ASSERT_EQ(Presets().size(), 2u);
+    EXPECT_EQ(Presets()[0].Name, "Factory Setting");
+    EXPECT_EQ(Presets()[1].Name, "My preset");
+    ASSERT_EQ(notes.size(), 3);
+    EXPECT_TRUE(notes[0].contains(":2:")) << notes[0].toStdString();
+    EXPECT_TRUE(notes[1].contains("too long")) << notes[1].toStdString();
+
+    // The factory line written in German is another preset in English.
+    SetCurrentLanguage(LangGerman);
+    const QString germanLine = PresetToLine(FactoryPreset());
+    SetCurrentLanguage(LangEnglish);
+    kavtest::WriteFile(dir, kPresetsFileName, germanLine.toUtf8() + "\n");
+    InitPresets(dir.path());
+    ASSERT_EQ(Presets().size(), 2u);
+    EXPECT_EQ(Presets()[1].Name, "Werkseinstellung");
+}
+
+TEST_F(PresetsTest, LegacyFileIsReadOnlyWithoutTheIniAndDeletedAfterSaving) {
+    QTemporaryDir dir;
+    kavtest::WriteFile(dir, kLegacyPresetsFileName, PresetToLine(ExpertPreset()).toUtf8() + "\n");
+    InitPresets(dir.path());
+    ASSERT_EQ(Presets().size(), 2u);
+    EXPECT_EQ(Presets()[1].PageKind, kPageExpert);
+
+    // Deleted presets and lines equal but for letter case are not written.
+    Presets()[0].PageKind = kPageNone;
+    TPreset upper = Presets()[1];
+    upper.Name = upper.Name.toUpper();
+    Presets().push_back(upper);
+    SavePresets(dir.path());
+    EXPECT_FALSE(QFile::exists(dir.filePath(kLegacyPresetsFileName)));
+    EXPECT_EQ(ReadAll(dir.filePath(kPresetsFileName)), PresetToLine(ExpertPreset()).toUtf8() + "\n");
+
+    // The factory preset is built in: it is back at the next start.
+    InitPresets(dir.path());
+    ASSERT_EQ(Presets().size(), 2u);
+    EXPECT_EQ(Presets()[0].Name, "Factory Setting");
+}
+
+TEST_F(PresetsTest, UnwritablePresetsFileIsReportedAndTheListKept) {
+    QTemporaryDir dir;
+    kavtest::WriteFile(dir, kLegacyPresetsFileName, PresetToLine(ExpertPreset()).toUtf8());
+    InitPresets(dir.path());
+    // A directory where the file should be: no user, root included, can write it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(kPresetsFileName));
+    try {
+        SavePresets(dir.path());
+        ADD_FAILURE() << "no error";
+    } catch (const KavError& e) {
+        EXPECT_TRUE(e.message().contains(QDir(dir.path()).absoluteFilePath(kPresetsFileName))) << e.message().toStdString();
+    }
+    EXPECT_EQ(Presets().size(), 2u);
+    EXPECT_TRUE(QFile::exists(dir.filePath(kLegacyPresetsFileName)));  // kept until a write succeeds
+}
+
+TEST_F(PresetsTest, AddIfNewComparesNameKindIdentifiersAndPageValues) {
+    Presets().clear();
+    TPreset a = FactoryPreset();
+    EXPECT_TRUE(AddPresetIfNew(a));
+    EXPECT_FALSE(AddPresetIfNew(a));
+    TPreset b = a;
+    b.SettingValues[9] = 1;  // a setting of another page does not count
+    EXPECT_FALSE(AddPresetIfNew(b));
+    b.SettingValues[5] = 0;
+    EXPECT_TRUE(AddPresetIfNew(b));
+    TPreset c = a;
+    c.ID1 = 5;
+    EXPECT_TRUE(AddPresetIfNew(c));
+    EXPECT_EQ(AddPreset(kPageExpert, "e", 1, 2).SettingValues, (std::array<int, kSettingCount>{}));
+    EXPECT_EQ(PresetsOfKind(kPageDevice).size(), 3u);
+    EXPECT_EQ(PresetsOfKind(kPageExpert).size(), 1u);
+}

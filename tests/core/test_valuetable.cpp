@@ -1,0 +1,267 @@
+#include "ops/valuetable.h"
+
+#include "io/wavefile.h"
+#include "model/datetime.h"
+#include "testutil.h"
+#include "text/messages.h"
+
+#include <gtest/gtest.h>
+
+using namespace kav;
+
+namespace {
+
+TDateTime Base() {
+    DateTimeParts p;
+    p.year = 2012, p.month = 10, p.day = 17, p.hour = 11, p.minute = 40, p.second = 14;
+    return EncodeDateTime(p);
+}
+
+// `samples` samples one second apart; one channel per name, all shown; the view over everything.
+void Fill(TRecording& rec, int samples, std::initializer_list<const char*> names, char code = 'B') {
+    rec.ClearRecording();
+    rec.TimeAxis.resize(std::size_t(samples));
+    for (int i = 0; i < samples; ++i) rec.TimeAxis[std::size_t(i)] = Base() + i / 86400.0;
+    int k = 0;
+    for (const char* name : names) {
+        auto ch = std::make_unique<TKanal>(QString::fromUtf8(name), code);
+        ch->SetSampleCount(samples);
+        for (int i = 0; i < samples; ++i) ch->Values[std::size_t(i)] = float(i % 100) + float(k);
+        rec.ChannelShown[std::size_t(k++)] = true;
+        rec.Channels.push_back(std::move(ch));
+    }
+    rec.Comments.assign(1, TDispKommentar{});  // the viewer's unused first entry
+    rec.ViewFrom = 0;
+    rec.ViewTo = samples - 1;
+}
+
+void Comment(TRecording& rec, const char* text, int sample) {
+    rec.Comments.push_back({QString::fromUtf8(text), TRect::None(), sample});
+}
+
+TValueTableSettings Plain(TValueKind kind = TValueKind::Maximum) {
+    TValueTableSettings s;
+    s.Kind = kind;
+    s.DecimalSeparator = u'.';
+    return s;
+}
+
+}  // namespace
+
+TEST(ValueTable, IntervalAroundAComment) {
+    TRecording rec;
+    Fill(rec, 2000, {"X"});
+    Comment(rec, "Cat 1000", 1000);
+    TValueTable t = BuildTable(rec, Plain());
+    ASSERT_EQ(t.Events.size(), 1u);
+    EXPECT_EQ(t.Events[0].FirstSample, 997) << "3 s before the comment";
+    EXPECT_EQ(t.Events[0].LastSample, 1000) << "the sample nearest to 0.1 s before it";
+    EXPECT_EQ(t.Events[0].RowText, QStringLiteral("Cat 1000"));
+
+    // The current value needs no duration: one sample.
+    t = BuildTable(rec, Plain(TValueKind::Current));
+    EXPECT_EQ(t.Events[0].FirstSample, 997);
+    EXPECT_EQ(t.Events[0].LastSample, 997);
+
+    // A window reaching out of the view ends at the view's edge, never outside the samples.
+    rec.ViewFrom = 999;
+    t = BuildTable(rec, Plain());
+    EXPECT_EQ(t.Events[0].FirstSample, 999);
+    EXPECT_EQ(t.Events[0].LastSample, 1000);
+    TValueTableSettings late = Plain();
+    late.Delay = 100;
+    rec.ViewFrom = 0;
+    rec.ViewTo = 1010;
+    t = BuildTable(rec, late);
+    EXPECT_EQ(t.Events[0].FirstSample, 1010);
+    EXPECT_EQ(t.Events[0].LastSample, 1010);
+}
+
+TEST(ValueTable, NearestSampleInViewPrefersTheEarlierOfTwo) {
+    TRecording rec;
+    Fill(rec, 10, {"X"});
+    for (int i = 0; i < 10; ++i) rec.TimeAxis[std::size_t(i)] = 100 + i;  // exact halves
+    rec.ViewFrom = 2;
+    rec.ViewTo = 7;
+    EXPECT_EQ(NearestSampleInView(rec, 104.5), 4);
+    EXPECT_EQ(NearestSampleInView(rec, 104.6), 5);
+    EXPECT_EQ(NearestSampleInView(rec, 0), 2);
+    EXPECT_EQ(NearestSampleInView(rec, 1000), 7);
+    rec.ClearRecording();
+    EXPECT_EQ(NearestSampleInView(rec, Base()), -1);
+}
+
+TEST(ValueTable, ValueKindsKeepTheSign) {
+    TKanal ch(QStringLiteral("X"), 'B');
+    ch.SetSampleCount(3);
+    ch.Values = {3.0f, -7.0f, 5.0f};
+    const struct {
+        TValueKind kind;
+        double value;
+        const char* text;
+    } cases[] = {
+        {TValueKind::Maximum, -7, "-7.00000"},
+        {TValueKind::Minimum, 3, "3.000"},
+        {TValueKind::Average, 1.0 / 3, "0.3333"},
+        {TValueKind::Current, 3, "3.000"},
+    };
+    for (const auto& c : cases) {
+        const double v = EvaluateInterval(ch, 0, 2, c.kind);
+        EXPECT_DOUBLE_EQ(v, c.value) << int(c.kind);
+        EXPECT_EQ(FormatTableValue(v, u'.'), QLatin1String(c.text)) << int(c.kind);
+    }
+    // Ties go to the later sample.
+    ch.Values = {-4.0f, 4.0f, 1.0f, -1.0f};
+    EXPECT_EQ(EvaluateInterval(ch, 0, 3, TValueKind::Maximum), 4);
+    EXPECT_EQ(EvaluateInterval(ch, 0, 3, TValueKind::Minimum), -1);
+    EXPECT_EQ(EvaluateInterval(ch, 1, 1, TValueKind::Average), 4) << "one sample: its value";
+}
+
+TEST(ValueTable, NumberFormatByMagnitude) {
+    const struct {
+        double v;
+        const char* point;
+        const char* comma;
+    } cases[] = {
+        {0.05, "0.05000", "0,05000"}, {0.5, "0.5000", "0,5000"}, {5, "5.000", "5,000"},
+        {50, "50.00", "50,00"},       {500, "500.0", "500,0"},   {-2, "-2.00000", "-2,00000"},
+        {123456.78, "123456.8", "123456,8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatTableValue(c.v, u'.'), QLatin1String(c.point));
+        EXPECT_EQ(FormatTableValue(c.v, u','), QLatin1String(c.comma));
+    }
+}
+
+TEST(ValueTable, HeaderRowsAndQuoting) {
+    TRecording rec;
+    Fill(rec, 200, {"X", "Y"});
+    rec.Channels[0]->Values.assign(200, 12.3f);
+    rec.Channels[1]->Values.assign(200, 0.045f);
+    Comment(rec, "Cliving room", 100);
+    TValueTableSettings s;
+    s.Kind = TValueKind::Current;
+    const QString date = DefaultDateTimeText(rec.TimeAxis[97]);
+
+    // Tab and decimal comma: the header's first item and the date-time are quoted.
+    TValueTable t = BuildTable(rec, s);
+    ASSERT_EQ(t.Lines.size(), 2);
+    EXPECT_EQ(t.Lines[0], QStringLiteral("\"Datum Uhrzeit\"\tX\tY"));
+    EXPECT_EQ(t.Lines[1], u'"' + date + QStringLiteral("\"\t12,30\t0,04500\t\"Cliving room\""));
+    EXPECT_EQ(t.Text(), t.Lines.join(u'\n') + u'\n');
+
+    // Comma as both separators: every value with decimals is quoted.
+    s.FieldSeparator = u',';
+    t = BuildTable(rec, s);
+    EXPECT_EQ(t.Lines[0], QStringLiteral("\"Datum Uhrzeit\",X,Y"));
+    EXPECT_EQ(t.Lines[1], u'"' + date + QStringLiteral("\",\"12,30\",\"0,04500\",\"Cliving room\""));
+
+    // Quotes inside an item are doubled; semicolon separator.
+    rec.Comments.back().Text = QStringLiteral("Csay \"hi\";x");
+    s.FieldSeparator = u';';
+    s.DecimalSeparator = u'.';
+    t = BuildTable(rec, s);
+    EXPECT_TRUE(t.Lines[1].endsWith(QStringLiteral(";12.30;0.04500;\"Csay \"\"hi\"\";x\"")));
+
+    EXPECT_EQ(JoinTableLine({QString()}, u';'), QStringLiteral("\"\""));
+    EXPECT_EQ(JoinTableLine({QStringLiteral("a"), QString()}, u';'), QStringLiteral("a;"));
+}
+
+TEST(ValueTable, NoEventsNoChannelsDeletedComments) {
+    TRecording rec;
+    Fill(rec, 100, {"X"});
+    TValueTable t = BuildTable(rec, Plain());
+    EXPECT_EQ(t.Lines, QStringList{QStringLiteral("\"Datum Uhrzeit\"\tX")});
+    EXPECT_EQ(t.Caption, Msg(162));
+    EXPECT_FALSE(t.MultiPointOffered);
+
+    Comment(rec, "", 50);  // a deleted entry
+    Comment(rec, "Cone", 60);
+    rec.ChannelShown[0] = false;
+    t = BuildTable(rec, Plain());
+    ASSERT_EQ(t.Lines.size(), 2) << "the viewer's first entry and deleted ones are no events";
+    EXPECT_EQ(t.Lines[0], QStringLiteral("\"Datum Uhrzeit\""));
+    EXPECT_EQ(t.Lines[1], u'"' + DefaultDateTimeText(rec.TimeAxis[57]) + QStringLiteral("\"\tCone"));
+    EXPECT_EQ(t.Caption, Msg(162)) << "one row";
+
+    TValueTableSettings none = Plain();
+    none.Source = TEventSource::None;
+    EXPECT_TRUE(BuildTable(rec, none).Lines.isEmpty());
+
+    rec.ClearRecording();
+    t = BuildTable(rec, Plain());
+    EXPECT_EQ(t.Lines, QStringList{QStringLiteral("\"Datum Uhrzeit\"")}) << "no samples: the header only";
+}
+
+TEST(ValueTable, RowsFollowTheView) {
+    TRecording rec;
+    Fill(rec, 1000, {"X"});
+    for (int s : {100, 300, 500, 700}) Comment(rec, "Cp", s);
+    EXPECT_EQ(BuildTable(rec, Plain()).Events.size(), 4u);
+    rec.ViewFrom = 200;
+    rec.ViewTo = 600;
+    const TValueTable t = BuildTable(rec, Plain());
+    ASSERT_EQ(t.Events.size(), 2u);
+    EXPECT_EQ(t.Events[0].LastSample, 300);
+    EXPECT_EQ(t.Caption, QStringLiteral("2 ") + Msg(162));
+}
+
+TEST(ValueTable, MultiPointOfferedForFourSixOrNineRows) {
+    for (int rows = 3; rows <= 10; ++rows) {
+        TRecording rec;
+        Fill(rec, 1200, {"X", "E"});
+        rec.Channels[1]->SetUnitCode('E');
+        for (int r = 0; r < rows; ++r) Comment(rec, "Cp", 100 + 100 * r);
+        const TValueTable t = BuildTable(rec, Plain(TValueKind::Current));
+        const bool offered = rows == 4 || rows == 6 || rows == 9;
+        EXPECT_EQ(t.MultiPointOffered, offered) << rows;
+        const std::vector<TTablePointSet> sets = TablePointSets(rec, t);
+        if (!offered) {
+            EXPECT_TRUE(sets.empty()) << rows;
+            continue;
+        }
+        ASSERT_EQ(sets.size(), 2u);
+        EXPECT_EQ(sets[0].Name, QStringLiteral("X"));
+        EXPECT_EQ(sets[0].UnitCode, 'B');
+        EXPECT_EQ(sets[0].Limits, (std::array<double, 3>{20, 100, 500}));
+        EXPECT_EQ(sets[1].UnitCode, 'E');
+        ASSERT_EQ(sets[1].Values.size(), std::size_t(rows));
+        // the current value 3 s before each comment: (sample % 100) + channel index
+        EXPECT_EQ(sets[1].Values[0], 97 + 1);
+        EXPECT_EQ(sets[0].Values[std::size_t(rows - 1)], 97);
+    }
+}
+
+TEST(ValueTable, AudioCommentsAsEvents) {
+    TRecording rec;
+    Fill(rec, 600, {"X"});
+    Comment(rec, "Cone", 10);
+    auto w = std::make_unique<TWaveFile>(kavtest::DataPath(QStringLiteral("io/0003.WAV")), rec.TimeAxis[300]);
+    ASSERT_GT(w->EndTime, w->StartTime);
+    w->EndTime = rec.TimeAxis[310];
+    rec.AudioComments.push_back(std::move(w));
+    EXPECT_EQ(ChooseEventSource(rec), TEventSource::Comment) << "a tie keeps the comments";
+    auto w2 = std::make_unique<TWaveFile>(kavtest::DataPath(QStringLiteral("io/0003.WAV")), rec.TimeAxis[400]);
+    w2->EndTime = rec.TimeAxis[420];
+    rec.AudioComments.push_back(std::move(w2));
+    EXPECT_EQ(ChooseEventSource(rec), TEventSource::AudioBegin);
+
+    TValueTableSettings s = Plain(TValueKind::Current);
+    s.Delay = 0;
+    const struct {
+        TEventSource source;
+        int first;
+    } cases[] = {{TEventSource::AudioBegin, 300}, {TEventSource::AudioMiddle, 305}, {TEventSource::AudioEnd, 310}};
+    for (const auto& c : cases) {
+        s.Source = c.source;
+        const TValueTable t = BuildTable(rec, s);
+        ASSERT_EQ(t.Events.size(), 2u);
+        EXPECT_EQ(t.Events[0].FirstSample, c.first);
+        EXPECT_EQ(t.Events[0].RowText, QStringLiteral("0003.WAV")) << "the file name without its directory";
+    }
+    // An audio comment overlapping the view's start counts; one ending before it does not.
+    rec.ViewFrom = 305;
+    EXPECT_EQ(BuildTable(rec, s).Events.size(), 2u);
+    rec.ViewFrom = 311;
+    EXPECT_EQ(BuildTable(rec, s).Events.size(), 1u);
+}

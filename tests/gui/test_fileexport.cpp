@@ -1,0 +1,104 @@
+// The windows' exports to files: the viewer's pictures and values, the multi-point charts.
+#include "guitest.h"
+#include "testutil.h"
+
+#include "multipoint/qumampform.h"
+#include "viewer/exportvaluesform.h"
+#include "viewer/qumaform.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kav::TQUMAForm;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(FileExport, ViewerPicturesInEachFormatAndTheScaleOfThePng) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), 2, 200);
+    v.RebuildChannelTree();
+    EXPECT_TRUE(v.M_Datei->actions().contains(v.A_ExportValues));
+
+    const QString svg = dir.filePath(QStringLiteral("graph.svg")), pdf = dir.filePath(QStringLiteral("histo.pdf")),
+                  png = dir.filePath(QStringLiteral("all.png"));
+    prompts.saveNames = {svg, pdf, png, dir.filePath(QStringLiteral("all.gif"))};
+    prompts.inputs.push_back([](QString& t) {
+        t = QStringLiteral("2");
+        return true;
+    });
+    v.A_ExportGraph->trigger();
+    v.A_ExportHisto->trigger();
+    v.A_ExportAll->trigger();
+    v.A_ExportAll->trigger();
+    EXPECT_TRUE(ReadAll(svg).contains("<svg"));
+    EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
+    EXPECT_EQ(QImage(png).size(), QSize(3000, 2000));
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral(".png, .svg or .pdf")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST(FileExport, ViewerValuesOfTheWholeRecordingWithTheChosenSeparators) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), 3, 100);
+    v.Recording().ChannelShown[2] = true;
+    v.Recording().ViewFrom = 10;
+    v.Recording().ViewTo = 20;
+    v.RebuildChannelTree();
+    const QString out = dir.filePath(QStringLiteral("values.csv"));
+    prompts.saveNames = {out};
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* form = qobject_cast<kav::TExportValuesForm*>(w);
+        ASSERT_NE(form, nullptr);
+        form->AllRadio->setChecked(true);
+        form->SeparatorBox->setCurrentIndex(1);  // tab
+        form->DecimalBox->setCurrentIndex(1);    // point
+        form->accept();
+    });
+    v.A_ExportValues->trigger();
+    const QStringList lines = QString::fromUtf8(ReadAll(out)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 102);  // header, 100 samples, the empty rest after the last line break
+    const QStringList header = lines[0].split(u'\t');
+    ASSERT_EQ(header.size(), 4) << lines[0].toStdString();  // time, the two shown channels, comments
+    EXPECT_EQ(header[0], QStringLiteral("Time"));
+    EXPECT_EQ(header[3], QStringLiteral("Comment"));
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+}
+
+TEST(FileExport, MultiPointChartsAsFiles) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    kav::TMPDataSetList sets;
+    for (int k = 0; k < 4; ++k)
+        sets.push_back(kav::MakeMPDataSet(QStringLiteral("K%1 [nT]").arg(k), 'B', {1, 2, 3, 4, 5, 6, 7, 8, 9.0 + k}));
+    kav::TQumaMPForm f(QStringLiteral("Wertetabelle"), std::move(sets));
+    EXPECT_TRUE(f.MDatei->actions().contains(f.GraphenExportierenA));
+    EXPECT_TRUE(f.GraphPopup->actions().contains(f.einzGrExportierenPU));
+    const QString all = dir.filePath(QStringLiteral("all.svg")), one = dir.filePath(QStringLiteral("one.png"));
+    prompts.saveNames = {all, one};
+    prompts.inputs.push_back([](QString&) { return true; });
+    f.GraphenExportierenA->trigger();
+    f.einzgrexportierenClick(3);
+    const QByteArray svg = ReadAll(all);
+    EXPECT_TRUE(svg.contains("K3 [nT]</text>") || svg.contains(">K3 [nT]")) << "names as text";
+    EXPECT_EQ(QImage(one).size(), QSize(500, 500));
+}

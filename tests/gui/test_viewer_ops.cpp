@@ -1,0 +1,439 @@
+// The Channel menu's operations and the clipboard copies, driven from the menus as a user would.
+#include "guitest.h"
+
+#include "app/aboutform.h"
+#include "exports.h"
+#include "ops/einheitenform.h"
+#include "ops/hfeinheitform.h"
+#include "model/viewstats.h"
+#include "ops/histogramtext.h"
+#include "text/messages.h"
+#include "viewer/channeltree.h"
+#include "viewer/neupaintbox.h"
+#include "viewer/qumaform.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using kav::TQUMAForm;
+
+namespace {
+
+// Opens the menu as the user does (its visibility handler runs) and picks the action.
+void RunFromMenu(QMenu* menu, QAction* action) {
+    Q_EMIT menu->aboutToShow();
+    ASSERT_TRUE(menu->actions().contains(action)) << action->objectName().toStdString();
+    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << action->objectName().toStdString();
+    action->trigger();
+}
+
+// Channels K0.. with constant values, the first `shown` of them shown, channel 0 selected.
+void Load(TQUMAForm& v, const QString& codes, std::initializer_list<float> values, int samples, int shown = 1) {
+    kav::TRecording& r = v.Recording();
+    kavtest::FillRecording(r, int(values.size()), samples, codes);
+    int c = 0;
+    for (float x : values) {
+        std::fill(r.Channel(c)->Values.begin(), r.Channel(c)->Values.end(), x);
+        r.Channel(c)->ValuesChanged();
+        r.ChannelShown[std::size_t(c)] = c < shown;
+        ++c;
+    }
+    v.RebuildChannelTree();
+}
+
+QStringList TopLevelTexts(const TQUMAForm& v) {
+    QStringList t;
+    for (int i = 0; i < v.ChannelTree->topLevelItemCount(); ++i) t << v.ChannelTree->topLevelItem(i)->text(0);
+    return t;
+}
+
+void AnswerQuestion(QMessageBox::StandardButton button, QString* text = nullptr, QString* title = nullptr) {
+    kavtest::AnswerNextModal([=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        if (text) *text = box->text();
+        if (title) *title = box->windowTitle();
+        box->button(button)->click();
+    });
+}
+
+kavtest::ScriptedPrompts& Scripted() { return static_cast<kavtest::ScriptedPrompts&>(kav::Prompts()); }
+
+}  // namespace
+
+TEST(ChannelOps, DeleteAsksAndTheLastChannelMovesIn) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("B"), {1, 2, 3, 4}, 20, 0);
+    v.Recording().ChannelShown[3] = true;
+    v.Recording().SelectedChannel = 1;
+    v.RebuildChannelTree();
+
+    AnswerQuestion(QMessageBox::No);
+    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    EXPECT_EQ(v.Recording().ChannelCount(), 4);
+    EXPECT_FALSE(v.Recording().Modified);
+
+    QString text, title;
+    AnswerQuestion(QMessageBox::Yes, &text, &title);
+    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    EXPECT_EQ(title, QStringLiteral("Question"));
+    EXPECT_EQ(text, QStringLiteral("Really delete channel K1?"));
+    const kav::TRecording& r = v.Recording();
+    ASSERT_EQ(r.ChannelCount(), 3);
+    EXPECT_EQ(r.Channel(1)->Name, QStringLiteral("K3"));
+    EXPECT_TRUE(r.ChannelShown[1]);
+    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_TRUE(r.Modified);
+    EXPECT_EQ(TopLevelTexts(v), (QStringList{QStringLiteral("K0"), QStringLiteral("K3"), QStringLiteral("K2")}));
+    EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
+
+    // The last channel selected: the selection stays a valid index.
+    v.Recording().SelectedChannel = 2;
+    AnswerQuestion(QMessageBox::Yes);
+    RunFromMenu(v.PopupMenu2, v.A_KDelete);
+    EXPECT_EQ(r.ChannelCount(), 2);
+    EXPECT_EQ(r.SelectedChannel, 1);
+}
+
+TEST(ChannelOps, DeletingTheOnlyChannelEmptiesTheTree) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("B"), {1}, 20);
+    AnswerQuestion(QMessageBox::Yes);
+    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    EXPECT_EQ(v.Recording().ChannelCount(), 0);
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
+    EXPECT_EQ(v.Recording().SelectedChannel, -1);
+    v.A_KDelete->trigger();  // nothing selected: no question
+    v.A_KRename->trigger();
+    v.A_TeslaGaus->trigger();
+    v.A_Kanaelesummieren->trigger();
+    EXPECT_EQ(v.Recording().ChannelCount(), 0);
+}
+
+TEST(ChannelOps, RenameStoresTheShownNameEvenOnCancel) {
+    const int language = kav::CurrentLanguage();
+    for (int lang : {kav::LangEnglish, kav::LangGerman}) {
+        kav::SetCurrentLanguage(lang);
+        TQUMAForm v;
+        Load(v, QStringLiteral("B"), {1, 2}, 20);
+        v.Recording().Channel(0)->SetName(QStringLiteral("3D"));
+        v.RebuildChannelTree();
+        QString offered;
+        Scripted().inputs.push_back([&offered](QString& t) {
+            offered = t;
+            return false;
+        });
+        RunFromMenu(v.M_Kanal, v.A_KRename);
+        EXPECT_EQ(offered, kav::Msg(78));
+        EXPECT_EQ(v.Recording().Channel(0)->Name, lang == kav::LangGerman ? QStringLiteral("Summe") : QStringLiteral("Total"));
+        EXPECT_TRUE(v.Recording().Modified);
+
+        Scripted().inputs.push_back([](QString& t) {
+            t = QStringLiteral("Neu");
+            return true;
+        });
+        RunFromMenu(v.PopupMenu2, v.A_KRename);
+        EXPECT_EQ(v.Recording().Channel(0)->Name, QStringLiteral("Neu"));
+        EXPECT_EQ(v.ChannelNode(0)->text(0), QStringLiteral("Neu"));
+    }
+    kav::SetCurrentLanguage(language);
+}
+
+TEST(ChannelOps, ColourChangesTheDrawingColourOnly) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("B"), {1, 2}, 20);
+    const kav::TColorRGB before = v.Recording().Channel(0)->Color;
+    QColor offered;
+    kavtest::AnswerNextModal([&offered](QWidget* w) {
+        auto* d = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        offered = d->currentColor();
+        d->setCurrentColor(QColor(10, 20, 30));
+        d->reject();
+    });
+    RunFromMenu(v.PopupMenu2, v.A_KFarbeaendern);
+    EXPECT_EQ(offered, QColor(kav::RedOf(before), kav::GreenOf(before), kav::BlueOf(before)));
+    EXPECT_EQ(v.Recording().Channel(0)->Color, before);
+
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* d = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->setCurrentColor(QColor(10, 20, 30));
+        d->accept();
+    });
+    RunFromMenu(v.PopupMenu2, v.A_KFarbeaendern);
+    EXPECT_EQ(v.Recording().Channel(0)->Color, kav::RGB(10, 20, 30));
+    EXPECT_FALSE(v.Recording().Modified);
+    EXPECT_TRUE(v.RepaintPending());
+}
+
+TEST(ChannelOps, SumOfTheShownChannels) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("B"), {3, 4, 100}, 1000, 2);
+    kav::makestats(v.Recording(), false, 500);  // as the screen paint after loading leaves them
+    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    const kav::TRecording& r = v.Recording();
+    ASSERT_EQ(r.ChannelCount(), 4);
+    const kav::TKanal& sum = *r.Channel(3);
+    EXPECT_EQ(sum.Name, QStringLiteral("K0 K1"));
+    EXPECT_TRUE(std::all_of(sum.Values.begin(), sum.Values.end(), [](float x) { return x == 5.0f; }));
+    EXPECT_EQ(sum.StatParams, r.Channel(1)->StatParams);  // those of the last shown channel
+    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_FALSE(r.Modified);
+    // The tree lists the sum with its components beneath it.
+    QTreeWidgetItem* node = v.ChannelNode(3);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent(), nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("K0 K1"));
+    EXPECT_EQ(node->childCount(), 3);  // statistics, K0, K1
+    EXPECT_FALSE(node->isExpanded());
+}
+
+TEST(ChannelOps, SumOfDifferentUnitsIsRefused) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("Bb"), {3, 4}, 100, 2);
+    Scripted().messages.clear();
+    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    EXPECT_EQ(Scripted().messages, QStringList{QStringLiteral("Only channels with the same unit can be added")});
+    EXPECT_EQ(v.Recording().ChannelCount(), 2);
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
+    Scripted().messages.clear();
+}
+
+TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
+    // A sum of nothing and the conversion of it: empty channels, shown, painted, copied.
+    TQUMAForm v;
+    Load(v, QStringLiteral("B"), {3, 4}, 100, 0);
+    v.show();
+    v.ChannelNode(0)->setExpanded(false);  // the selected channel's node opens with the tree
+    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    kav::TRecording& r = v.Recording();
+    ASSERT_EQ(r.ChannelCount(), 3);
+    EXPECT_EQ(r.Channel(2)->SampleCount(), 0);
+    r.SelectedChannel = 2;
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TEinheitenform*>(w);
+        ASSERT_NE(f, nullptr);
+        f->BitBtn1->click();
+    });
+    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    ASSERT_EQ(r.ChannelCount(), 4);
+    EXPECT_EQ(r.Channel(3)->SampleCount(), 0);
+    v.ChannelNode(2)->setExpanded(true);
+    r.CursorSample = 50;
+    v.RepaintGraph_();
+    v.A_CopyAll->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1500, 1000));
+}
+
+TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("B"), {250, 1}, 10);
+    kav::TKanal& k = *v.Recording().Channel(0);
+    const auto version = k.ValuesVersion;
+    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 1);
+    RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+    EXPECT_EQ(k.UnitText, QStringLiteral("mG"));
+    EXPECT_EQ(k.Values[0], 2.5f);
+    EXPECT_NE(k.ValuesVersion, version);
+    EXPECT_TRUE(v.Recording().Modified);
+    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("mG -> nT"));
+    EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 2);
+
+    // Another channel selected: the caption names its conversion.
+    v.Recording().SelectedChannel = 1;
+    Q_EMIT v.M_Kanal->aboutToShow();
+    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+    v.Recording().SelectedChannel = 0;
+    RunFromMenu(v.PopupMenu2, v.A_TeslaGaus);
+    EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
+    EXPECT_FLOAT_EQ(k.Values[0], 250.0f);
+    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+}
+
+TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("E"), {2}, 500);
+    kav::TKanal& src = *v.Recording().Channel(0);
+    src.Stats.Minimum = 0;
+    src.Stats.Mean = 4;
+    src.Stats.Maximum = 100;
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TEinheitenform*>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->sqrtEdit->value(), 19.4164);
+        EXPECT_EQ(f->ExampleOut[0]->value(), 0);
+        EXPECT_EQ(f->ExampleOut[1]->value(), 38.83);
+        EXPECT_EQ(f->ExampleOut[2]->value(), 194.16);
+        EXPECT_FALSE(f->ExampleOut[0]->isEnabled());
+        EXPECT_EQ(f->EinheitenCombo->currentText(), QStringLiteral("mV/m"));
+        EXPECT_EQ(f->Beispielwerte->title(), QStringLiteral("Example values"));
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Convert units"));
+
+        f->sqrtEdit->setValue(0);  // d = 0: the outputs follow a = b = c = 0 and can be edited
+        EXPECT_TRUE(f->ExampleOut[2]->isEnabled());
+        EXPECT_EQ(f->ExampleOut[2]->value(), 0);
+
+        const double xs[3] = {0, 1, 2}, ys[3] = {1, 3, 9};
+        for (int i = 0; i < 3; ++i) {
+            f->ExampleIn[std::size_t(i)]->setValue(xs[i]);
+            f->ExampleOut[std::size_t(i)]->setValue(ys[i]);
+        }
+        EXPECT_NEAR(f->Formula.QuadCoeff, 2, 1e-12);
+        EXPECT_NEAR(f->Formula.LinCoeff, 0, 1e-12);
+        EXPECT_NEAR(f->Formula.OffsetCoeff, 1, 1e-12);
+        EXPECT_EQ(f->QuadratEdit->value(), 2);
+        EXPECT_EQ(f->OffsetEdit->value(), 1);
+
+        f->ExampleIn[1]->setValue(2);  // the same input twice: the coefficients stay
+        EXPECT_NEAR(f->Formula.QuadCoeff, 2, 1e-12);
+
+        f->EinheitenCombo->setCurrentText(QStringLiteral("mW/m^2"));
+        f->BitBtn1->click();
+    });
+    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    const kav::TRecording& r = v.Recording();
+    ASSERT_EQ(r.ChannelCount(), 2);
+    const kav::TKanal& k = *r.Channel(1);
+    EXPECT_EQ(k.Name, QStringLiteral("K0 in mW/m^2"));
+    EXPECT_TRUE(k.UnitText.isEmpty());
+    EXPECT_EQ(k.SampleCount(), 500);
+    EXPECT_FLOAT_EQ(k.Values[0], 9.0f);  // 2·2² + 1
+    EXPECT_TRUE(r.ChannelShown[1]);
+    EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
+    EXPECT_TRUE(r.Modified);
+    EXPECT_EQ(src.SampleCount(), 500);
+}
+
+TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("EU"), {2, 3}, 50);
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TEinheitenform*>(w);
+        ASSERT_NE(f, nullptr);
+        f->EinheitenCombo->setCurrentText(QStringLiteral("V/m"));
+        f->BitBtn2->click();
+    });
+    RunFromMenu(v.PopupMenu2, v.A_KEinheit);
+    EXPECT_EQ(v.Recording().ChannelCount(), 2);
+    EXPECT_FALSE(v.Recording().Modified);
+
+    v.Recording().SelectedChannel = 1;
+    Q_EMIT v.M_Kanal->aboutToShow();
+    EXPECT_FALSE(v.A_KEinheit->isVisible());
+}
+
+TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("EU"), {2, -0.5f}, 30);
+    v.Recording().SelectedChannel = 1;
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::THFEinheitF*>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->HFCombo->currentIndex(), 1);
+        EXPECT_EQ(f->ASCombo->currentIndex(), 0);
+        f->HFCombo->setCurrentIndex(6);
+        f->ASCombo->setCurrentIndex(1);
+        f->BitBtn2->click();
+    });
+    RunFromMenu(v.M_Kanal, v.A_HFumrechnen);
+    const kav::TRecording& r = v.Recording();
+    ASSERT_EQ(r.ChannelCount(), 3);
+    const kav::TKanal& hf = *r.Channel(2);
+    EXPECT_EQ(hf.Name, QStringLiteral("HF"));
+    EXPECT_EQ(hf.UnitCode, 'P');
+    EXPECT_EQ(hf.UnitText, QStringLiteral("uW/m^2"));
+    EXPECT_EQ(hf.Values[0], 1000.0f);  // |2000 × -0.5 mV|
+    EXPECT_EQ(hf.Color, r.ChannelPalette[2]);
+    EXPECT_TRUE(r.ChannelShown[2]);
+    EXPECT_TRUE(v.ChannelNode(2)->isExpanded());
+    EXPECT_TRUE(r.Modified);
+
+    kavtest::AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    RunFromMenu(v.PopupMenu2, v.A_HFumrechnen);
+    EXPECT_EQ(r.ChannelCount(), 3);
+}
+
+TEST(Clipboard, EachCopyReachesTheClipboard) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("BE"), {3, 4}, 200, 2);
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 200; ++j) v.Recording().Channel(c)->Values[std::size_t(j)] = float((c + 1) * (j % 20));
+    v.show();
+    QTest::qWait(1);
+    v.RepaintGraph_();
+    QClipboard* clip = QGuiApplication::clipboard();
+
+    RunFromMenu(v.M_Edit, v.A_CopyImage);
+    QImage img = clip->image();
+    const QImage& screen = v.GraphPaintbox->Bitmap;
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), screen.size());
+    for (QPoint p : {QPoint(0, 0), QPoint(screen.width() / 2, screen.height() / 2), QPoint(screen.width() - 1, screen.height() - 1)})
+        EXPECT_EQ(img.pixel(p), screen.pixel(p));
+
+    clip->clear();
+    RunFromMenu(v.M_Edit, v.A_CopyAll);
+    img = clip->image();
+    ASSERT_EQ(img.size(), QSize(1500, 1000));
+    EXPECT_EQ(QColor(img.pixel(2, 2)), QColor(Qt::white));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), kav::RenderCopyAll(v.Recording(), kav::GraphOptions{}).convertToFormat(QImage::Format_RGB32));
+
+    RunFromMenu(v.PopupMenu2, v.A_CopyHisto);
+    img = clip->image();
+    EXPECT_EQ(img.size(), QSize(256, 384));
+    EXPECT_EQ(QColor(img.pixel(255, 0)), QColor(Qt::white));
+
+    // The histogram data of the statistics as they are.
+    kav::TKanal& x = *v.Recording().Channel(0);
+    x.SetName(QStringLiteral("X"));
+    x.Stats.Minimum = 0;
+    x.Stats.Maximum = 20;
+    x.Stats.Histogram = {5, 3, 0, 0, 0, 0, 0, 0, 0, 2};
+    v.Recording().ChannelShown[1] = false;
+    RunFromMenu(v.PopupMenu2, v.A_CopyHistoDate);
+    const QStringList lines = clip->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], QStringLiteral("X"));
+    EXPECT_EQ(lines[1], QStringLiteral("      0.00       2.00          5          5"));
+    EXPECT_EQ(lines[2], QStringLiteral("      2.00       4.00          3          8"));
+    EXPECT_EQ(lines[10], QStringLiteral("     18.00      20.00          2         10"));
+    EXPECT_TRUE(lines[11].isEmpty());
+
+    // Nothing shown: Copy all and Copy histograms leave the clipboard, the data becomes empty.
+    v.Recording().ChannelShown.fill(false);
+    clip->setText(QStringLiteral("kept"));
+    v.A_CopyAll->trigger();
+    v.A_CopyHisto->trigger();
+    EXPECT_EQ(clip->text(), QStringLiteral("kept"));
+    v.A_CopyHistoDate->trigger();
+    EXPECT_TRUE(clip->text().isEmpty());
+}
+
+TEST(Viewer, AboutFromTheHelpMenu) {
+    TQUMAForm v;
+    bool seen = false;
+    kavtest::AnswerNextModal([&seen](QWidget* w) {
+        seen = qobject_cast<kav::TAboutForm*>(w) != nullptr;
+        static_cast<QDialog*>(w)->accept();
+    });
+    RunFromMenu(v.M_Hilfe, v.A_About);
+    EXPECT_TRUE(seen);
+}
