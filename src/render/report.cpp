@@ -205,7 +205,13 @@ void AddTitlePage(std::vector<Block>& blocks, const TRecording& rec) {
         TextOut(p, 360, y, QStringLiteral("Shown"));
         y += kLine;
         for (int c = 0; c < rec.ChannelCount(); ++c) {
-            if (y > kContentBottom - kMargin - 4 * kLine) break;
+            // Very many channels: the page keeps room for the levels and names how many are left.
+            if (y > kContentBottom - kMargin - (2 * kLine + 16 + kHeadingHeight + int(codes.size()) * 2 * kLine)) {
+                p.setPen(Qt::black);
+                TextOut(p, 20, y, QStringLiteral("\u2026 %1 more").arg(rec.ChannelCount() - c));
+                y += kLine;
+                break;
+            }
             const TKanal& k = *rec.Channel(c);
             Chip(p, 0, y, ToQColor(k.Color));
             p.setPen(Qt::black);
