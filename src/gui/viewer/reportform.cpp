@@ -51,7 +51,7 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     layout->addWidget(sections);
 
     const TReportOptions defaults;
-    auto* window = new QGroupBox(Msg(31), this);
+    auto* window = new QGroupBox(QStringLiteral("Window around each comment"), this);
     auto* windowLayout = new QFormLayout(window);
     DelaySpin = SecondsSpin(window, -100, 100, defaults.Delay);
     DurationSpin = SecondsSpin(window, 0, 100, defaults.Duration);
