@@ -20,6 +20,7 @@ const std::vector<Command>& Commands() {
         ConvertCommand(),
         SummaryCommand(),
         ExportCommand(),
+        ReportCommand(),
         MPInfoCommand(),
         MPChartCommand(),
         ConfigCommand(),

@@ -68,5 +68,6 @@ const Command& ConvertCommand();
 const Command& ValueTableCommand();
 const Command& KmlCommand();
 const Command& ExportCommand();
+const Command& ReportCommand();
 
 }  // namespace kav::cli

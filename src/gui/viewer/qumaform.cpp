@@ -46,6 +46,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateChannelOps();
     CreateExports();
     CreateFileExports();
+    CreateReport();
     FormCreate();
     resize(1432, 776);
     CreateRecentMenu();

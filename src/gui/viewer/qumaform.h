@@ -141,6 +141,8 @@ public:
     void A_ExportAllExecute();
     void A_ExportHistoExecute();
     void A_ExportValuesExecute();
+    // The survey report of the view as a PDF (qumareport.cpp).
+    void A_ReportExecute();
     // --- remembered state: recent files, window layout ---
     // Opens an entry of the recent-files menu as File/Open would; a file that is gone is dropped
     // from the list with a message naming it.
@@ -223,6 +225,7 @@ public:
     QAction* A_ExportAll = nullptr;
     QAction* A_ExportHisto = nullptr;
     QAction* A_ExportValues = nullptr;
+    QAction* A_Report = nullptr;
     QActionGroup* ScaleGroup = nullptr;
     QList<QAction*> ActionList1;
 
@@ -257,6 +260,7 @@ private:
     void UpdateTeslaGaus();
     void CreateExports();
     void CreateFileExports();
+    void CreateReport();
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);

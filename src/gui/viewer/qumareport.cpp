@@ -1,0 +1,57 @@
+// The viewer's survey report: the dialog's choices, then the PDF written with a progress window.
+#include "viewer/qumaform.h"
+
+#include "app/progressform.h"
+#include "app/prompts.h"
+#include "report.h"
+#include "viewer/channeltree.h"
+#include "viewer/reportform.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace kav {
+
+void TQUMAForm::CreateReport() {
+    A_Report = MakeAction("A_Report", QStringLiteral("Datei"), QStringLiteral("Create report…"));
+    // After the file exports, before the separator above Quit.
+    const QList<QAction*> actions = M_Datei->actions();
+    const qsizetype i = actions.indexOf(A_ExportValues);
+    M_Datei->insertAction(i >= 0 && i + 1 < actions.size() ? actions[i + 1] : A_Quit, A_Report);
+    connect(A_Report, &QAction::triggered, this, &TQUMAForm::A_ReportExecute);
+}
+
+void TQUMAForm::A_ReportExecute() {
+    if (m_rec.SampleCount() < 2 || m_busy) return;
+    TReportForm form(this, m_rec.DocumentFileName);
+    if (form.exec() != QDialog::Accepted) return;
+    TReportOptions o = form.Options();
+    o.Graph.showEdges = A_Edge->isChecked();
+    o.Graph.whiteBackground = A_schraffierung->isChecked();
+    o.Graph.buttonFace = palette().color(QPalette::Button);
+    o.Graph.windowText = palette().color(QPalette::WindowText);
+    const QString path = form.OutputFile();
+
+    m_busy = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    TProgressForm progress(this);
+    progress.setWindowTitle(A_Report->text());
+    progress.SetTask(path);
+    progress.show();
+    progress.Update(0);
+    o.Progress = [&progress](int done, int total) {
+        progress.Update(double(done) / std::max(1, total));
+        return true;
+    };
+    const QString error = WriteSurveyReport(m_rec, o, path);
+    progress.hide();
+    QGuiApplication::restoreOverrideCursor();
+    m_busy = false;
+    // The report computed the statistics for its own graphs: the screen's come back with the repaint.
+    RepaintGraph();
+    ChannelTree->viewport()->update();
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+}
+
+}  // namespace kav
