@@ -164,6 +164,8 @@ void TQUMAForm::LoadFile(const QString& name) {
         UpdateScrollbar();
         RebuildChannelTree();
         RepaintGraph();
+        // Left-out sound files, no samples: the recording is shown, and the user is told.
+        if (!result.warnings.isEmpty()) Prompts().ShowMessage(this, result.warnings.join(QStringLiteral("\r\n\r\n")));
         break;
     }
 }
