@@ -6,8 +6,42 @@
 #include <QByteArray>
 #include <QDir>
 
+#include <QIODevice>
+#include <QTextStream>
+
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Standard output written straight to the descriptor, keeping the system's reason when a write
+// fails (a full disk, a closed pipe): output that did not arrive is a failure, not a success
+// with truncated JSON.
+class StandardOutput : public QIODevice {
+public:
+    int Errno() const { return m_errno; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        qint64 done = 0;
+        while (done < size && m_errno == 0) {
+            const ssize_t n = ::write(STDOUT_FILENO, data + done, std::size_t(size - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) m_errno = n < 0 ? errno : EIO;
+            else done += n;
+        }
+        return m_errno == 0 ? done : -1;
+    }
+
+private:
+    int m_errno = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Drawing needs a platform plugin but never a display.
@@ -26,10 +60,18 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    QTextStream out(stdout);
+    StandardOutput stdoutDevice;
+    stdoutDevice.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QTextStream out(&stdoutDevice);
     QTextStream err(stderr);
-    const int rc = kav::cli::Main(args, out, err);
+    int rc = kav::cli::Main(args, out, err);
     out.flush();
+    if (out.status() != QTextStream::Ok || stdoutDevice.Errno() != 0) {
+        const int e = stdoutDevice.Errno();
+        err << "kavsoft-cli: cannot write to standard output: "
+            << (e ? QString::fromLocal8Bit(std::strerror(e)) : QStringLiteral("write error")) << "\n";
+        rc = kav::cli::ExitFailed;
+    }
     err.flush();
     return rc;
 }

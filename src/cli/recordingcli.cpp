@@ -1,11 +1,12 @@
 #include "recordingcli.h"
 
+#include "io/atomicfile.h"
 #include "io/logreader.h"
 #include "model/datetime.h"
 #include "model/viewstats.h"
 
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +17,9 @@ bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io) {
     try {
         const LoadResult r = LoadFile(rec, path, width);
         switch (r.outcome) {
-        case LoadOutcome::Loaded: return true;
+        case LoadOutcome::Loaded:
+            for (const QString& w : r.warnings) PrintError(io, w);
+            return true;
         case LoadOutcome::InvalidFile: io.err << r.message << "\n"; return false;
         case LoadOutcome::MultiPoint:
             io.err << path << ": a multi-point file; read it with 'kavsoft-cli mp-info' or draw it with 'kavsoft-cli mp-chart'\n";
@@ -121,18 +124,17 @@ bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io) {
 }
 
 bool WritePng(const QImage& img, const QString& path, Io& io) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        io.err << path << ": cannot write (" << f.errorString() << ")\n";
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, "PNG")) {
+        io.err << path << ": the picture could not be encoded\n";
         return false;
     }
-    if (!img.save(&f, "PNG")) {
-        f.cancelWriting();
-        io.err << path << ": the picture could not be written\n";
-        return false;
-    }
-    if (!f.commit()) {
-        io.err << path << ": cannot write (" << f.errorString() << ")\n";
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const KavError& e) {
+        PrintError(io, e.message());
         return false;
     }
     return true;

@@ -112,7 +112,7 @@ TEST(CliPictures, RefusedInputAndWrongUsage) {
         {{S("histograms"), Demo(), out, S("--show"), S("none")}, 1, "no channel is shown"},
         {{S("histograms"), Demo(), out, S("--edges")}, 2, "edges"},
         {{S("histogram-data"), Demo(), out}, 2, "expected 1 argument"},
-        {{S("graph"), Demo(), dir.filePath(S("missing/out.png"))}, 1, "cannot write"},
+        {{S("graph"), Demo(), dir.filePath(S("missing/out.png"))}, 1, "Cannot create"},
     });
     EXPECT_EQ(ReadAll(out), QByteArray("before"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{S("out.png")});

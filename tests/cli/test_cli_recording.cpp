@@ -137,14 +137,13 @@ TEST(CliSave, RoundTripAndAtomicOutput) {
     ASSERT_EQ(Cli({QStringLiteral("save"), once, twice}).code, 0);
     EXPECT_EQ(ReadAll(once), ReadAll(twice));
 
-    // What the viewer shows comes back; only the event marks are gone.
+    // What the viewer shows comes back, event marks included.
     auto info = [](const QString& path) {
         QJsonObject d = Cli({QStringLiteral("info"), path, QStringLiteral("--samples")}).json();
         d.remove(QStringLiteral("DocumentFileName"));
         QJsonArray channels;
         for (const auto& c : d[QStringLiteral("Channels")].toArray()) {
             QJsonObject o = c.toObject();
-            o.remove(QStringLiteral("EventMarks"));
             // The threshold is written with 15 significant digits: compared on its own.
             QJsonObject p = o[QStringLiteral("StatParams")].toObject();
             p.remove(QStringLiteral("Threshold"));

@@ -4,6 +4,7 @@
 #include "model/datetime.h"
 #include "testutil.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -219,12 +220,9 @@ TEST(LogReader, ErrorsCarryTheirContextAndDiscardTheRecording) {
         {kTwoChannels + Line("14:22:51,3", "1;2") + "#C0 X,X,drei,1\n",
          QStringLiteral("\"drei\" is an invalid integer\r\n1\r\n#C0 X,X,drei,1")},
         {"BB Date;User\n", QStringLiteral("The header names no channel\r\nBB Date;User")},
-        {kTwoChannels + Line("14:22:51,3", "1;2;Akaputt.wav"),
-         QStringLiteral("TRiffChunk.Create: Invalid File\r\n0\r\n05.03.2012 14:22:51,3;1;2;Akaputt.wav")},
     };
     for (const auto& c : cases) {
         Loaded l;
-        kavtest::WriteFile(l.dir, QStringLiteral("kaputt.wav"), "RIFF1234WAVx");
         l.Load(c.text);
         EXPECT_EQ(l.error, c.message);
         EXPECT_EQ(l.rec.ChannelCount(), 0);
@@ -396,4 +394,91 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
         EXPECT_EQ(one.ViewTo, four.ViewTo);
         EXPECT_EQ(one.Title, four.Title);
     }
+}
+
+// A reference names a file in the log's directory and nothing else; a file there that is no
+// sound gives its message once, and the recording is read all the same.
+TEST(LogReader, SoundReferencesStayInTheLogsDirectory) {
+    QTemporaryDir top;
+    kavtest::WriteFile(top, QStringLiteral("outside.wav"), Wave(800));
+    ASSERT_TRUE(QDir(top.path()).mkpath(QStringLiteral("card/sub.wav")));
+    kavtest::WriteFile(top, QStringLiteral("card/ok.wav"), Wave(800));
+    kavtest::WriteFile(top, QStringLiteral("card/kaputt.wav"), "RIFF1234WAVx");
+    const QByteArray text = kTwoChannels + Line("14:22:51,3", "1;2;A../outside.wav") +
+                            Line("14:22:52,3", "1;2;A../../../../etc/passwd") + Line("14:22:53,3", "1;2;A..") +
+                            Line("14:22:54,3", "1;2;Asub.wav") + Line("14:22:55,3", "1;2;A/etc/passwd") +
+                            Line("14:22:56,3", "1;2;Akaputt.wav") + Line("14:22:57,3", "1;2;Akaputt.wav;Aok.wav") +
+                            Line("14:22:58,3", "1;2;Aok.wav");
+    const QString path = kavtest::WriteFile(top, QStringLiteral("card/log.txt"), text);
+    TRecording rec;
+    const LoadResult r = LoadFile(rec, path, 100);
+    EXPECT_EQ(rec.SampleCount(), 8);
+    ASSERT_EQ(rec.AudioComments.size(), 2u);  // ok.wav after the broken one, and on its own
+    EXPECT_EQ(rec.AudioComments[0]->SampleIndex, 6);
+    EXPECT_EQ(rec.AudioComments[1]->SampleIndex, 7);
+    EXPECT_EQ(r.warnings, QStringList{QStringLiteral("TRiffChunk.Create: Invalid File\r\n5\r\n05.03.2012 14:22:56,3;1;2;Akaputt.wav")});
+}
+
+// Many references on one line and many lines naming one file: read in time linear in the
+// line, each file decoded once and its envelope held once.
+TEST(LogReader, ManyReferencesShareOneDecodedSound) {
+    Loaded l;
+    kavtest::WriteFile(l.dir, QStringLiteral("Aa.wav"), Wave(20000));
+    QByteArray refs;
+    for (int i = 0; i < 20000; ++i) refs += "AAa.wav;";
+    QByteArray text = kTwoChannels + Line("14:22:51,3", ("1;2;" + refs).constData());
+    for (int i = 0; i < 2000; ++i) text += "05.03.2012 14:23:00,0;1;2;AAa.wav\n";
+    l.Load(text);
+    ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+    ASSERT_EQ(l.rec.AudioComments.size(), 22000u);
+    const TWaveFile& first = *l.rec.AudioComments.front();
+    const TWaveFile& last = *l.rec.AudioComments.back();
+    EXPECT_EQ(first.SampleIndex, 0);
+    EXPECT_EQ(last.SampleIndex, 2000);
+    EXPECT_EQ(first.Envelope.size(), 250u);
+    EXPECT_EQ(first.Envelope.begin(), last.Envelope.begin());  // one envelope for all
+    EXPECT_EQ(last.StartTime, l.rec.TimeAxis[2000]);
+    EXPECT_NEAR((last.EndTime - last.StartTime) * 86400, 2.5, 1e-4);
+}
+
+// Loader faults: a line over the limit after a data line (the message quoted freed memory), a
+// header without data lines (no arrays to copy into), CR-only line ends (read as one line).
+TEST(LogReader, LongLinesEmptyLogsAndCarriageReturns) {
+    Loaded l;
+    QByteArray huge = kTwoChannels + Line("14:22:51,3", "1;2");
+    const qsizetype at = huge.size();
+    huge.resize(at + (64 << 20) + 16, 'x');
+    huge[at] = '9';
+    l.Load(huge);
+    EXPECT_TRUE(l.error.startsWith(QStringLiteral("Line too long (more than 67108864 bytes)\r\n1\r\n9xxx"))) << l.error.left(80).toStdString();
+    EXPECT_LT(l.error.size(), 1100);
+    huge.clear();
+
+    l.Load(kTwoChannels);
+    EXPECT_TRUE(l.error.isEmpty());
+    EXPECT_EQ(l.rec.ChannelCount(), 2);
+    EXPECT_EQ(l.rec.SampleCount(), 0);
+    EXPECT_EQ(l.result.warnings.size(), 1);
+    EXPECT_TRUE(l.result.warnings.value(0).startsWith(QStringLiteral("No samples found")));
+
+    for (const QByteArray& last : {QByteArray("\r"), QByteArray()}) {
+        l.Load("BB Date;X;Y;User\r05.03.2012 14:22:51,3;1;2\r05.03.2012 14:22:52,3;3;4;CHallo Welt\r#TTitel" + last);
+        ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+        ASSERT_EQ(l.rec.SampleCount(), 2);
+        EXPECT_EQ(l.ch(1).Values[1], 4.0f);
+        ASSERT_EQ(l.rec.Comments.size(), 1u);
+        EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("CHallo Welt"));
+        EXPECT_EQ(l.rec.Title, QStringLiteral("Titel"));
+        EXPECT_TRUE(l.result.warnings.isEmpty());
+    }
+}
+
+// A clock set back while logging: the time axis is marked as not ascending.
+TEST(LogReader, TimeAxisOrderIsNoted) {
+    Loaded l;
+    l.Load(kTwoChannels + Line("14:22:51,3", "1;2") + Line("14:22:52,3", "1;2") + Line("14:22:52,3", "1;2"));
+    EXPECT_TRUE(l.rec.TimeAxisAscending);
+    l.Load(kTwoChannels + Line("14:22:51,3", "1;2") + Line("14:22:52,3", "1;2") + Line("14:22:50,3", "1;2"));
+    EXPECT_EQ(l.rec.SampleCount(), 3);
+    EXPECT_FALSE(l.rec.TimeAxisAscending);
 }

@@ -80,7 +80,7 @@ TEST(LogWriter, FileLayout) {
     WriteLogFile(rec, path);
     EXPECT_EQ(ReadAll(path), QByteArray("BBE Date;\"X\";\"Y\";\"Z\";User\n"
                                         "05.03.2012 14:22:51,300;1,500;12,35;123,4;\n"
-                                        "05.03.2012 14:22:52,300;1235;-123,400;10,000;\"CHallo Welt\"\n"
+                                        "05.03.2012 14:22:52,300;1235;-123,400;10,000;CHallo Welt\n"
                                         "#C0 X,X,0,-1.00000000000000E+000\n"
                                         "#C1 Y,Y,0,-1.00000000000000E+000\n"
                                         "#C2 Z,Z,0,-1.00000000000000E+000\n"
@@ -104,7 +104,7 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     AddChannel(rec, QStringLiteral("X"), 'B', a);
     AddChannel(rec, QStringLiteral("Say \"hi\""), 'B', b);
     AddChannel(rec, QStringLiteral("Ä Ö"), 'E', c);
-    rec.Channels[0]->EventMarks[4] = 1;  // event marks are not kept
+    rec.Channels[0]->EventMarks[4] = 1;  // the device's mark comes back on every channel
     rec.Channels[0]->StatParams.Kind = fs_steigung;
     rec.Channels[0]->StatParams.Threshold = 3.5;
     rec.Channels[1]->StatParams.Kind = fs_relAnst;
@@ -150,7 +150,7 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
             char buf[kLogFieldMax];
             const float written = logparse::ParseValue(std::string_view(buf, std::size_t(FormatLogValue(o.Values[std::size_t(j)], buf))));
             EXPECT_EQ(n.Values[std::size_t(j)], written);
-            EXPECT_EQ(n.EventMarks[std::size_t(j)], 0);
+            EXPECT_EQ(n.EventMarks[std::size_t(j)], j == 4 ? 1 : 0);
         }
     }
     const std::vector<std::pair<int, QString>> comments = {
@@ -246,4 +246,89 @@ TEST(LogWriter, ProgressEvery5000Samples) {
     WriteLogFile(rec, dir.filePath(QStringLiteral("p.txt")), p);
     EXPECT_EQ(caption, QStringLiteral("Saving"));
     EXPECT_EQ(seen, (std::vector<double>{0.0, 4999.0 / 12000, 9999.0 / 12000}));
+}
+
+// A comment keeps the device's unquoted form wherever the reader gives it back unchanged.
+TEST(LogWriter, CommentsAreQuotedOnlyWhenTheReaderWouldAlterThem) {
+    const struct {
+        const char* text;
+        const char* field;  // as written on the data line
+    } cases[] = {
+        {"CHallo Welt", "CHallo Welt"},
+        {"Cdrei W\xC3\xB6rter hier", "Cdrei W\xC3\xB6rter hier"},
+        {"CZitat\"innen\" ok", "CZitat\"innen\" ok"},  // a quote inside a word stays
+        {"CZwei  Blanks", "\"CZwei  Blanks\""},
+        {"CEnde ", ""},  // the reader trims the trailing text: on a line of its own
+        {"CTab\there", "\"CTab\there\""},
+        {"CSemi;kolon", "\"CSemi;kolon\""},
+        {"CSag \"hi\"", "\"CSag \"\"hi\"\"\""},  // a word that begins with a quote
+        {"\"Zitat am Anfang", "\"\"\"Zitat am Anfang\""},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        TRecording rec;
+        AddChannel(rec, QStringLiteral("X"), 'B', {1, 2});
+        rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0)};
+        rec.ViewTo = 1;
+        const QString text = QString::fromUtf8(c.text);
+        rec.Comments.push_back({text, TRect::None(), 1});
+        rec.DocumentFileName = dir.filePath(QStringLiteral("c.txt"));
+        ASSERT_EQ(SaveRecording(rec), SaveOutcome::Saved);
+        const QList<QByteArray> lines = ReadAll(rec.DocumentFileName).split('\n');
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[2], "05.03.2012 01:00:01,000;2,000;" + QByteArray(c.field)) << c.text;
+        TRecording back;
+        LoadFile(back, rec.DocumentFileName, 100);
+        ASSERT_EQ(back.Comments.size(), 1u) << c.text;
+        EXPECT_EQ(back.Comments[0].Text, text);
+    }
+}
+
+// Event marks, comments and audio references at one sample all come back, and a reader that
+// knows only the device's format still reads what it read before.
+TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
+    QTemporaryDir dir;
+    kavtest::WriteFile(dir, QStringLiteral("n.wav"), Wave(400));
+    TRecording rec;
+    AddChannel(rec, QStringLiteral("X"), 'B', {1, 2, 3, 4, 5});
+    AddChannel(rec, QStringLiteral("Y"), 'E', {1, 2, 3, 4, 5});
+    for (int j = 0; j < 5; ++j) rec.TimeAxis.push_back(At(1, 0, j, 0));
+    for (int j : {0, 1, 2}) rec.Channels[0]->EventMarks[std::size_t(j)] = rec.Channels[1]->EventMarks[std::size_t(j)] = 1;
+    rec.Comments.push_back({QStringLiteral("CBemerkung dazu"), TRect::None(), 1});
+    rec.Comments.push_back({QStringLiteral("CMit Ton"), TRect::None(), 2});
+    rec.Comments.push_back({QStringLiteral("CUnmarkiert"), TRect::None(), 3});
+    auto w = std::make_unique<TWaveFile>(dir.filePath(QStringLiteral("n.wav")), rec.TimeAxis[2]);
+    w->SampleIndex = 2;
+    rec.AudioComments.push_back(std::move(w));
+    rec.ViewTo = 4;
+    rec.DocumentFileName = dir.filePath(QStringLiteral("m.txt"));
+    ASSERT_EQ(SaveRecording(rec), SaveOutcome::Saved);
+
+    const QList<QByteArray> lines = ReadAll(rec.DocumentFileName).split('\n');
+    ASSERT_GE(lines.size(), 13);
+    EXPECT_TRUE(lines[1].endsWith(";E"));
+    EXPECT_TRUE(lines[2].endsWith(";CBemerkung dazu"));
+    EXPECT_TRUE(lines[3].endsWith(";An.wav;CMit Ton"));
+    EXPECT_TRUE(lines[4].endsWith(";CUnmarkiert"));
+    EXPECT_TRUE(lines[5].endsWith(";5,000;"));
+    EXPECT_EQ(lines[9], "#T");
+    EXPECT_EQ(lines[10], "#E1");
+    EXPECT_EQ(lines[11], "#E2");
+
+    TRecording back;
+    ASSERT_EQ(LoadFile(back, rec.DocumentFileName, 100).outcome, LoadOutcome::Loaded);
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(back.Channels[std::size_t(c)]->EventMarks[std::size_t(j)], j < 3 ? 1 : 0) << c << j;
+    ASSERT_EQ(back.Comments.size(), 3u);
+    EXPECT_EQ(back.Comments[0].Text, QStringLiteral("CBemerkung dazu"));
+    EXPECT_EQ(back.Comments[1].Text, QStringLiteral("CMit Ton"));
+    EXPECT_EQ(back.Comments[1].SampleIndex, 2);
+    ASSERT_EQ(back.AudioComments.size(), 1u);
+    EXPECT_EQ(back.AudioComments[0]->SampleIndex, 2);
+    // Saved again, the data lines and the marks are the same (the loader's statistics run has
+    // set the edge criteria meanwhile).
+    WriteLogFile(back, dir.filePath(QStringLiteral("again.txt")));
+    const QList<QByteArray> again = ReadAll(dir.filePath(QStringLiteral("again.txt"))).split('\n');
+    ASSERT_EQ(again.size(), lines.size());
+    for (qsizetype k : {0, 1, 2, 3, 4, 5, 8, 9, 10, 11}) EXPECT_EQ(again[k], lines[k]) << k;
 }

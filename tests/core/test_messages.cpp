@@ -142,7 +142,7 @@ TEST(Messages, ChooseLanguage) {
         {{{"LC_MESSAGES", "es_ES"}, {"LANG", "de_DE"}}, {}, LangSpanish},
         {{{"LC_ALL", ""}, {"LANG", "de_DE"}}, {}, LangGerman},
         {{{"LANG", "de_DE"}}, {"sl", "fr"}, LangGerman},
-        {{{"LANG", "de_DE"}}, {"SL"}, LangGerman},
+        {{{"LANG", "de_DE"}}, {"SL"}, LangEnglish},  // the missing code is the empty code
         {{{"LANG", "nl_BE"}}, {"SL", "xfrde"}, LangGerman},  // "de" is searched before "fr"
     };
     for (const auto& c : cases) {

@@ -167,3 +167,19 @@ TEST(TimeRange, FieldTexts) {
     EXPECT_EQ(empty.ViewFrom, 0);
     EXPECT_EQ(empty.ViewTo, -1);
 }
+
+// A clock set back during logging: 0...599 s, then 300...899 s. Bisection would land in the
+// second run; the scan takes the earliest of the equally near samples.
+TEST(TimeRange, ClockSetBackIsScanned) {
+    TRecording rec;
+    const double t0 = At(2012, 3, 5, 14, 0, 0);
+    for (int i = 0; i < 1200; ++i) rec.TimeAxis.push_back(t0 + (i < 600 ? i : i - 300) * kSecond);
+    rec.ViewFrom = 0;
+    rec.ViewTo = 1199;
+    rec.TimeAxisAscending = false;  // as the loader notes it for this axis
+    SelectTimeRange(rec, t0 + 450 * kSecond, t0 + 880 * kSecond);
+    EXPECT_EQ(rec.ViewFrom, 450);
+    EXPECT_EQ(rec.ViewTo, 1180);
+    EXPECT_EQ(NearestSampleScan(rec.TimeAxis, t0 + 450 * kSecond, -1), 450);
+    EXPECT_EQ(NearestSampleScan({}, t0, -1), -1);
+}

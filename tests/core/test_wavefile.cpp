@@ -55,7 +55,8 @@ TEST(WaveFile, OneSecondOfEightBitSound) {
     QTemporaryDir dir;
     const QString path = kavtest::WriteFile(dir, QStringLiteral("c.wav"), Riff(Fmt(8, 8000) + Chunk("data", QByteArray(8000, char(128)))));
     const TWaveFile w(path, 40000.5);
-    EXPECT_EQ(w.Chunk.Samples.size(), 8000u);
+    EXPECT_EQ(w.SampleCount, 8000);
+    EXPECT_TRUE(w.Chunk.Samples.empty());  // let go once the envelope is built
     EXPECT_EQ(w.Chunk.SampleRate, 8000);
     EXPECT_NEAR((w.EndTime - w.StartTime) * 86400, 1.0, 1e-6);
     ASSERT_EQ(w.Envelope.size(), 100u);  // round(7999 / 8000 / 0.01)
@@ -84,10 +85,10 @@ TEST(WaveFile, ChunksAndSampleSizes) {
     // A LIST chunk is skipped; several data chunks follow one another; an odd last group is dropped.
     const TRIFFchunk c = Parse(Riff(Fmt(8, 8000) + Chunk("LIST", "INFOISFT\x04\0\0\0abc") + Chunk("data", "\x01\x02") +
                                     Chunk("data", "\x03")));
-    EXPECT_EQ(c.Samples, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(c.Samples, (std::vector<std::uint8_t>{1, 2, 3}));
     const TRIFFchunk s = Parse(Riff(Fmt(16, 8000) + Chunk("data", "\x01\x02\x03")));
-    EXPECT_EQ(s.Samples, (std::vector<int>{1}));
-    EXPECT_EQ(Parse(Riff(Fmt(8, 8000, 2) + Chunk("data", "\x05\x06"))).Samples, (std::vector<int>{5, 6}));
+    EXPECT_EQ(s.Samples, (std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(Parse(Riff(Fmt(8, 8000, 2) + Chunk("data", "\x05\x06"))).Samples, (std::vector<std::uint8_t>{5, 6}));
 }
 
 TEST(WaveFile, DamagedFilesGiveAnError) {

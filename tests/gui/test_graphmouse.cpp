@@ -332,3 +332,20 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     EXPECT_EQ(v.Recording().CursorSample, 100);
     EXPECT_TRUE(v.Recording().Modified);
 }
+
+TEST(GraphMouse, KeyLInTheOpenPopupDeletesTheOfferedComment) {
+    TQUMAForm v;
+    Prepare(v, 10000, {4000, 5000});
+    kav::AddComment(v.Recording(), QStringLiteral("Cweg"), 100);
+    QWidget* box = v.GraphPaintbox;
+    const QPoint right(box->width() / 4, 200);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, right, box->mapToGlobal(right));
+    QApplication::sendEvent(box, &menu);
+    ASSERT_TRUE(v.PopupMenuP->isVisible());
+    QTest::keyClick(v.PopupMenuP, Qt::Key_X);  // another key deletes nothing
+    EXPECT_EQ(v.Recording().Comments.back().Text, QStringLiteral("Cweg"));
+    QTest::keyClick(v.PopupMenuP, Qt::Key_L);
+    EXPECT_FALSE(v.PopupMenuP->isVisible());
+    EXPECT_TRUE(v.Recording().Comments.back().Text.isEmpty());
+    EXPECT_TRUE(v.Recording().Modified);
+}

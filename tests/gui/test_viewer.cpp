@@ -167,6 +167,17 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
     EXPECT_TRUE(v.RepaintPending());
 
+    // What the load left out is shown after the recording is.
+    v.Loader = [&loader](kav::TRecording& rec, const QString& name, int width, const kav::LoadProgress& progress) {
+        kav::LoadResult r = loader(rec, name, width, progress);
+        r.warnings = QStringList{QStringLiteral("one"), QStringLiteral("two")};
+        return r;
+    };
+    v.LoadFile(good);
+    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("one\r\n\r\ntwo")});
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
+    prompts.messages.clear();
+
     // An invalid file leaves the previous recording.
     v.Loader = [](kav::TRecording&, const QString&, int, const kav::LoadProgress&) {
         return kav::LoadResult{kav::LoadOutcome::InvalidFile, QStringLiteral("Invalid file")};

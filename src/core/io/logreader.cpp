@@ -19,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,7 +44,8 @@
 //
 // What our own writer adds to the format (logwriter.cpp) is read back here: U+2028 in names,
 // comments and the title stands for a line break; "#K<sample> <text>" is a comment that the
-// trailing text of a data line could not carry; an audio reference followed by further fields
+// trailing text of a data line could not carry; "#E<sample>" is the event mark of a sample
+// whose line carries a comment or an audio reference; an audio reference followed by further fields
 // at one sample ("A0003.WAV;CHallo") gives the audio comment and reads the rest again. Only
 // "#R" keeps the 255-character limit of directive arguments, so that long channel names (in
 // "#C") and long titles come back whole.
@@ -86,8 +88,8 @@ QString FileText(std::string_view bytes) {
 // CR) is not part of a line; a last line without LF counts.
 class LineSource {
 public:
-    LineSource(const QString& fileName, qint64 begin, qint64 end, CharVec& buf)
-        : m_file(fileName), m_pos(begin), m_end(end), m_buf(buf) {
+    LineSource(const QString& fileName, qint64 begin, qint64 end, CharVec& buf, char eol)
+        : m_file(fileName), m_pos(begin), m_end(end), m_buf(buf), m_eol(eol) {
         if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(begin)) ThrowReadError(m_file);
     }
 
@@ -95,7 +97,7 @@ public:
         for (;;) {
             const char* p = m_buf.data() + m_head;
             const char* e = m_buf.data() + m_tail;
-            if (const void* nl = std::memchr(p, '\n', std::size_t(e - p))) {
+            if (const void* nl = std::memchr(p, m_eol, std::size_t(e - p))) {
                 const char* n = static_cast<const char*>(nl);
                 m_head = std::size_t(n + 1 - m_buf.data());
                 if (n > p && n[-1] == '\r') --n;
@@ -113,6 +115,11 @@ public:
         }
     }
 
+    // The beginning of the line being read (at most `max` bytes), copied: for the message when
+    // reading it failed, before the buffer can move.
+    std::string Pending(std::size_t max) const {
+        return std::string(m_buf.data() + m_head, std::min(m_tail - m_head, max));
+    }
 
 private:
     void Refill() {
@@ -143,16 +150,17 @@ private:
     qint64 m_pos;
     qint64 m_end;
     CharVec& m_buf;
+    char m_eol;  // line feed, or carriage return for a file with CR-only line ends
     std::size_t m_head = 0;
     std::size_t m_tail = 0;
 };
 
-qint64 CountNewlines(const char* p, std::size_t n) {
+qint64 CountNewlines(const char* p, std::size_t n, char eol) {
     qint64 total = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     // 16 bytes at a time; the byte counters are summed before they can overflow.
-    const __m128i nl = _mm_set1_epi8('\n');
+    const __m128i nl = _mm_set1_epi8(eol);
     const std::size_t whole = n & ~std::size_t(15);
     while (i < whole) {
         __m128i acc = _mm_setzero_si128();
@@ -163,25 +171,25 @@ qint64 CountNewlines(const char* p, std::size_t n) {
         total += _mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum));
     }
 #endif
-    for (; i < n; ++i) total += p[i] == '\n';
+    for (; i < n; ++i) total += p[i] == eol;
     return total;
 }
 
 // Number of lines in [begin, end): line feeds, plus one for a last line without one.
-qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, CharVec& buf) {
+qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, CharVec& buf, char eol) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(begin)) ThrowReadError(f);
     qint64 lines = 0, pos = begin;
-    char last = '\n';
+    char last = eol;
     while (pos < end) {
         const qint64 got = f.read(buf.data(), std::min<qint64>(qint64(buf.size()), end - pos));
         if (got < 0) ThrowReadError(f);
         if (got == 0) break;
-        lines += CountNewlines(buf.data(), std::size_t(got));
+        lines += CountNewlines(buf.data(), std::size_t(got), eol);
         last = buf[std::size_t(got - 1)];
         pos += got;
     }
-    return lines + (last != '\n' ? 1 : 0);
+    return lines + (last != eol ? 1 : 0);
 }
 
 CharVec BlockBuffer(qint64 rangeBytes) {
@@ -191,7 +199,7 @@ CharVec BlockBuffer(qint64 rangeBytes) {
 }
 
 // Start of the first line that begins at or after pos (end when there is none).
-qint64 NextLineStart(const QString& fileName, qint64 pos, qint64 end) {
+qint64 NextLineStart(const QString& fileName, qint64 pos, qint64 end, char eol) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(pos - 1)) ThrowReadError(f);
     CharVec buf(1 << 16);
@@ -199,7 +207,7 @@ qint64 NextLineStart(const QString& fileName, qint64 pos, qint64 end) {
     while (at < end) {
         const qint64 got = f.read(buf.data(), std::min<qint64>(qint64(buf.size()), end - at));
         if (got <= 0) break;
-        if (const void* nl = std::memchr(buf.data(), '\n', std::size_t(got)))
+        if (const void* nl = std::memchr(buf.data(), eol, std::size_t(got)))
             return at + (static_cast<const char*>(nl) - buf.data()) + 1;
         at += got;
     }
@@ -282,6 +290,7 @@ struct Arrays {
 
 struct Shared {
     QString fileName;
+    char eol = '\n';
     Arrays arrays;
     TimeOrigin* origin = nullptr;
     std::atomic<int> firstEnded{std::numeric_limits<int>::max()};
@@ -296,6 +305,12 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
     double t0 = 0;
     qint64 local = 0, seen = 0, reported = 0;
     std::string_view line;
+    std::optional<LineSource> src;  // outside the try: its catch still quotes what it was reading
+    // The line an error is reported with: the current line, or the start of the one being read.
+    auto errorLine = [&] {
+        if (!line.empty() || !src) return std::string(line);
+        return src->Pending(std::size_t(kContextChars) * 4);
+    };
     // Samples are gathered in blocks and written to the arrays a block at a time: a run of
     // stores per array instead of interleaved single stores into all of them.
     constexpr int kStage = 64;
@@ -304,6 +319,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
     double stageTimes[kStage];
     int staged = 0;
     auto flush = [&] {
+        if (staged == 0) return;  // nothing staged: the arrays may not even exist (no data lines)
         const qint64 at = base + local - staged;
         std::memcpy(sh.arrays.times + at, stageTimes, std::size_t(staged) * sizeof(double));
         for (int c = 0; c < n; ++c) {
@@ -318,8 +334,12 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
         stageMarks.resize(std::size_t(n) * kStage);
         LineParser parser(n);
         float vals[kMaxChannels];
-        LineSource src(sh.fileName, begin, end, buf);
-        while (src.Next(line)) {
+        src.emplace(sh.fileName, begin, end, buf, sh.eol);
+        // `line` points into the read buffer, which a refill moves or frees: it is cleared
+        // before each read, so that an error while reading never quotes a stale line.
+        for (;;) {
+            line = {};
+            if (!src->Next(line)) break;
             if ((++seen & 1023) == 0) {
                 sh.linesDone.fetch_add(seen - reported, std::memory_order_relaxed);
                 reported = seen;
@@ -333,7 +353,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
             if (r.kind == LineKind::Skip) continue;
             if (r.kind == LineKind::Directive) {
                 const char letter = line[1];
-                if (letter == 'C' || letter == 'R' || letter == 'T' || letter == 'K') {
+                if (letter == 'C' || letter == 'R' || letter == 'T' || letter == 'K' || letter == 'E') {
                     res.events.push_back({local, Event::Directive, std::string(line)});
                     continue;
                 }
@@ -381,12 +401,12 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
         flush();
         res.end = RangeResult::Error;
         res.error = e.message();
-        res.errorLine = std::string(line);
+        res.errorLine = errorLine();
     } catch (const std::bad_alloc&) {
         flush();
         res.end = RangeResult::Error;
         res.error = QStringLiteral("Out of memory");
-        res.errorLine = std::string(line);
+        res.errorLine = errorLine();
     }
     res.samples = local;
     sh.linesDone.fetch_add(seen - reported, std::memory_order_relaxed);
@@ -406,52 +426,137 @@ public:
     void Run(const Event& ev, qint64 base) {
         const qint64 sample = base + ev.sample;
         try {
-            if (ev.kind == Event::Trailing) Trailing(TrailingFields(ev.line, m_rec.ChannelCount()), 0, int(sample));
+            if (ev.kind == Event::Trailing) Trailing(TrailingFields(ev.line, m_rec.ChannelCount()), int(sample), ev.line);
             else Directive(ev.line, sample);
         } catch (const KavError& e) {
             throw LineError(e.message(), sample, ev.line);
         }
     }
 
-private:
-    bool IsSoundFile(const QString& name) const { return QFileInfo(m_dir + u'/' + name).isFile(); }
+    // Messages about sound files that were left out; the load itself went on.
+    const QStringList& Warnings() const { return m_warnings; }
 
-    void AddAudio(const QString& name, int sample) {
-        auto w = std::make_unique<TWaveFile>(m_dir + u'/' + name, m_rec.TimeAxis[std::size_t(sample)]);
+private:
+    // The sound file a reference names, when it is a plain file name (no directory part, not
+    // "." or ".."): a reference never reaches outside the log's directory. Empty otherwise.
+    QString SoundPath(const QString& name) const {
+        if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\') ||
+            name.contains(QChar(0)))
+            return {};
+        return m_dir + u'/' + name;
+    }
+    bool IsSoundFile(const QString& name) const {
+        const QString path = SoundPath(name);
+        return !path.isEmpty() && QFileInfo(path).isFile();
+    }
+
+    void Warn(const QString& message) {
+        constexpr int kMaxWarnings = 20;
+        if (m_warnings.size() < kMaxWarnings) m_warnings << message;
+        else if (m_warnings.size() == kMaxWarnings) m_warnings << QStringLiteral("(further messages left out)");
+    }
+
+    // Each sound file is decoded once; every reference to it shares its envelope. A file that
+    // cannot be read gives one message and its references are left out, as are the files past
+    // the bound on what the sound files of one recording may take.
+    void AddAudio(const QString& name, int sample, std::string_view line) {
+        const QString path = SoundPath(name);
+        auto it = m_sounds.find(path);
+        if (it == m_sounds.end()) {
+            std::shared_ptr<const TWaveFile> decoded;
+            const qint64 bytes = QFileInfo(path).size();
+            if (m_soundBytes + bytes > kMaxRecordingSoundBytes || m_envelopeCells >= kMaxRecordingEnvelopeCells) {
+                if (!m_overBound)
+                    Warn(LineError(QStringLiteral("The sound files of this recording exceed %1 MB: \"%2\" and the "
+                                                  "further ones are left out")
+                                       .arg(kMaxRecordingSoundBytes >> 20)
+                                       .arg(name),
+                                   sample, line)
+                             .message());
+                m_overBound = true;
+            } else {
+                try {
+                    auto w = std::make_shared<TWaveFile>(path, 0.0);
+                    m_soundBytes += bytes;
+                    m_envelopeCells += qint64(w->Envelope.size());
+                    decoded = std::move(w);
+                } catch (const KavError& e) {
+                    Warn(LineError(e.message(), sample, line).message());
+                }
+            }
+            it = m_sounds.emplace(path, std::move(decoded)).first;
+        }
+        if (!it->second) return;
+        auto w = std::make_unique<TWaveFile>(*it->second, m_rec.TimeAxis[std::size_t(sample)]);
         w->SampleIndex = sample;
         m_rec.AudioComments.push_back(std::move(w));
     }
 
-    // The trailing text of a sample (fields `from` on): its first character decides.
-    void Trailing(const std::vector<std::string>& fields, std::size_t from, int sample) {
-        const std::string text = JoinTrailing(fields, from);
-        if (text.empty() || text[0] == '#') return;
-        if (text[0] == 'E') {
-            for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(sample)] = 1;
-            return;
-        }
-        if (text[0] == 'A') {
-            // The rest names a sound file next to the log. Our writer puts an audio reference
-            // and what follows it at the same sample into fields of their own: when the whole
-            // rest is no sound file but the first field is, the other fields are read again.
+    // The trailing text of a sample: its first character decides. Our writer puts an audio
+    // reference and what follows it at the same sample into fields of their own: when the
+    // whole rest is no sound file but its first field is, the fields after it are read again.
+    // One pass over the fields however many references a line holds.
+    void Trailing(const std::vector<std::string>& fields, int sample, std::string_view line) {
+        for (std::size_t from = 0;;) {
+            // A sound file name has at most 255 characters: the start of the text decides.
+            const std::string text = TrailingStart(fields, from, kNameBytes);
+            if (text.empty() || text[0] == '#') return;
+            if (text[0] == 'E') {
+                for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(sample)] = 1;
+                return;
+            }
+            if (text[0] != 'A') {
+                m_rec.Comments.push_back({FileText(JoinTrailing(fields, from)), TRect::None(), sample});
+                return;
+            }
             const QString name = DecodeText(std::string_view(text).substr(1)).left(255);
             if (IsSoundFile(name)) {
-                AddAudio(name, sample);
+                AddAudio(name, sample, line);
                 return;
             }
             std::size_t f = from;
             while (f < fields.size() && JoinTrailing(fields, f, f + 1).empty()) ++f;
             if (f + 1 >= fields.size()) return;  // no further field: the reference is missing
             const std::string first = JoinTrailing(fields, f, f + 1);
-            if (first[0] != 'A') return;
             const QString firstName = DecodeText(std::string_view(first).substr(1)).left(255);
             if (!IsSoundFile(firstName)) return;
-            AddAudio(firstName, sample);
-            Trailing(fields, f + 1, sample);
-            return;
+            AddAudio(firstName, sample, line);
+            from = f + 1;
         }
-        m_rec.Comments.push_back({FileText(text), TRect::None(), sample});
     }
+
+    // The start of JoinTrailing(fields, from): the whole text when it has at most `limit`
+    // bytes, else at least its first `limit` bytes (then not trimmed at the end, and cut
+    // before an unfinished UTF-8 sequence).
+    static std::string TrailingStart(const std::vector<std::string>& fields, std::size_t from, std::size_t limit) {
+        auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+        std::string text;
+        bool cut = false;
+        for (std::size_t k = from; k < fields.size(); ++k) {
+            const std::string& f = fields[k];
+            if (text.empty() && std::all_of(f.begin(), f.end(), blank)) continue;
+            const std::size_t room = limit + 1 - text.size();
+            text.append(f, 0, room);
+            if (f.size() >= room) {
+                cut = true;
+                for (int i = 0; i < 3 && !text.empty() && static_cast<unsigned char>(text.back()) >= 0x80; ++i) text.pop_back();
+                break;
+            }
+            text += ' ';
+        }
+        std::size_t a = 0;
+        while (a < text.size() && blank(text[a])) ++a;
+        text.erase(0, a);
+        if (!cut)
+            while (!text.empty() && blank(text.back())) text.pop_back();
+        return text;
+    }
+
+    static constexpr std::size_t kNameBytes = 1 + 255 * 4 + 8;
+    // What the sound files of one recording may take: their bytes on disk (each is read
+    // once) and their envelope cells (8 bytes each, held while the recording is open).
+    static constexpr qint64 kMaxRecordingSoundBytes = 512LL << 20;
+    static constexpr qint64 kMaxRecordingEnvelopeCells = 2 * kMaxEnvelopeCells;
 
     // readSoFar: the samples stored before the directive's line.
     void Directive(std::string_view line, qint64 readSoFar) {
@@ -494,6 +599,12 @@ private:
             if (k >= 0 && k < readSoFar && !text.isEmpty()) m_rec.Comments.push_back({text, TRect::None(), k});
             break;
         }
+        case 'E':
+            // The event mark of a sample whose data line carries other trailing text.
+            if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
+            if (k >= 0 && k < readSoFar)
+                for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(k)] = 1;
+            break;
         default:
             break;
         }
@@ -501,6 +612,11 @@ private:
 
     TRecording& m_rec;
     QString m_dir;
+    std::map<QString, std::shared_ptr<const TWaveFile>> m_sounds;  // decoded files; null: left out
+    qint64 m_soundBytes = 0;
+    qint64 m_envelopeCells = 0;
+    bool m_overBound = false;
+    QStringList m_warnings;
 };
 
 // The state after a load that ended by an error: no recording at all.
@@ -525,6 +641,7 @@ void ShrinkTo(TRecording& rec, qint64 count) {
 struct Header {
     std::string line;
     qint64 dataStart = 0;  // first byte after the header line
+    char eol = '\n';       // what ends the lines: LF (optionally after CR), or a lone CR
 };
 
 // The first line; nothing when the file holds no line break within the header limit and is
@@ -539,17 +656,34 @@ std::optional<Header> ReadHeader(QFile& f, qint64 size) {
             h.dataStart = size;
             break;
         }
-        const void* nl = std::memchr(buf.data(), '\n', std::size_t(got));
-        const std::size_t take = nl ? std::size_t(static_cast<const char*>(nl) - buf.data()) : std::size_t(got);
-        h.line.append(buf.data(), take);
-        if (nl) {
-            h.dataStart = qint64(h.line.size()) + 1;
+        const char* b = buf.data();
+        const char* e = b + got;
+        const char* end = std::find_if(b, e, [](char c) { return c == '\n' || c == '\r'; });
+        h.line.append(b, std::size_t(end - b));
+        if (end == e) {
+            if (qint64(h.line.size()) > kMaxHeaderBytes) return std::nullopt;
+            continue;
+        }
+        const qint64 at = qint64(h.line.size());  // offset of the line end
+        if (*end == '\n') {
+            h.dataStart = at + 1;
             break;
         }
-        if (qint64(h.line.size()) > kMaxHeaderBytes) return std::nullopt;
+        // A carriage return: before a line feed it is part of the line end; alone, the file
+        // has CR-only line ends (old Mac style) and every line ends with one.
+        char next = 0;
+        const bool more = end + 1 < e ? (next = end[1], true) : f.peek(&next, 1) == 1;
+        if (!more) {
+            h.dataStart = size;
+        } else if (next == '\n') {
+            h.dataStart = at + 2;
+        } else {
+            h.dataStart = at + 1;
+            h.eol = '\r';
+        }
+        break;
     }
     if (qint64(h.line.size()) > kMaxHeaderBytes) return std::nullopt;
-    if (!h.line.empty() && h.line.back() == '\r') h.line.pop_back();
     if (h.line.rfind("\xEF\xBB\xBF", 0) == 0) h.line.erase(0, 3);  // a UTF-8 byte order mark
     return h;
 }
@@ -615,6 +749,7 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
     Discard(rec);
     if (progress.begin) progress.begin(Msg(20), Msg(20) + u' ' + fileName);
 
+    LoadResult result{LoadOutcome::Loaded, {}, {}};
     try {
         try {
             CreateChannels(rec, header->line);
@@ -629,7 +764,8 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
         const int ranges = int(std::clamp<qint64>(data / MinRangeBytes(), 1, MaxRanges()));
         std::vector<qint64> bounds{header->dataStart};
         for (int k = 1; k < ranges; ++k)
-            bounds.push_back(std::max(bounds.back(), NextLineStart(fileName, header->dataStart + data * k / ranges, size)));
+            bounds.push_back(
+                std::max(bounds.back(), NextLineStart(fileName, header->dataStart + data * k / ranges, size, header->eol)));
         bounds.push_back(size);
 
         std::vector<qint64> lines(static_cast<std::size_t>(ranges), 0);
@@ -638,7 +774,7 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
             auto count = [&](int k) {
                 const qint64 a = bounds[std::size_t(k)], b = bounds[std::size_t(k) + 1];
                 buffers[std::size_t(k)] = BlockBuffer(b - a);
-                lines[std::size_t(k)] = CountLines(fileName, a, b, buffers[std::size_t(k)]);
+                lines[std::size_t(k)] = CountLines(fileName, a, b, buffers[std::size_t(k)], header->eol);
             };
             std::vector<std::future<void>> counts;
             for (int k = 1; k < ranges; ++k) counts.push_back(std::async(std::launch::async, count, k));
@@ -654,6 +790,7 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
         // Exact capacity, not filled: every cell is written before it counts.
         Shared sh;
         sh.fileName = fileName;
+        sh.eol = header->eol;
         rec.TimeAxis.resize(std::size_t(total));
         AdviseHugePages(rec.TimeAxis);
         sh.arrays.channels = n;
@@ -724,6 +861,9 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
             if (r.end == RangeResult::Stop) break;
         }
         ShrinkTo(rec, count);
+        rec.TimeAxisAscending = std::is_sorted(rec.TimeAxis.begin(), rec.TimeAxis.end());
+        result.warnings = replay.Warnings();
+        if (count == 0) result.warnings << QStringLiteral("No samples found in \"%1\"").arg(fileName);
         if (rec.ViewFrom >= rec.ViewTo) {
             rec.ViewFrom = 0;
             rec.ViewTo = int(count) - 1;
@@ -757,7 +897,7 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
         Discard(rec);
         throw KavError(QString::fromLocal8Bit(e.what()));
     }
-    return {LoadOutcome::Loaded, {}};
+    return result;
 }
 
 }  // namespace kav

@@ -5,6 +5,7 @@
 #include "model/recording.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,6 +29,8 @@ enum class LoadOutcome {
 struct LoadResult {
     LoadOutcome outcome = LoadOutcome::Loaded;
     QString message;  // for InvalidFile: the text to show
+    // Loaded: what the user should still be told (sound files left out, no samples found).
+    QStringList warnings = {};
 };
 
 // True when the upper-cased extension (dot included) has "PM" as its third and fourth characters.

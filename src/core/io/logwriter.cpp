@@ -1,12 +1,12 @@
 #include "io/logwriter.h"
 
+#include "io/atomicfile.h"
 #include "io/logreader.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
 #include "text/messages.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +24,15 @@
 // - The audio references and the comments of one sample form the trailing text of its data line:
 //   each audio reference ("A" + file name) is a field of its own, the comments follow as ONE
 //   field holding their concatenation (two comments at one sample come back as one). A field
-//   is quoted when the field splitting would alter it (a character <= 32, ';' or '"').
+//   is quoted when the reader would not give it back: a file name with a character <= 32, ';'
+//   or '"'; a comment only when its words would not come back joined by one blank each.
+// - The device's event marks: a flagged sample without other trailing text gets the field "E";
+//   one that also carries a comment or an audio reference keeps them on its line and its mark
+//   becomes a directive line "#E<sample>" after the "#T" line.
 // - A comment that the trailing text would not give back as a comment (its text begins with
-//   'A', 'E', '#' or a blank) is written as a directive line "#K<sample> <text>" after the "#T"
-//   line. A reader that does not know "#K" stops quietly there, after everything else was read.
+//   'A', 'E', '#' or a blank, or ends with a blank) is written as a directive line
+//   "#K<sample> <text>" after the "#T" line. A reader that does not know "#K" stops quietly
+//   there, after everything else was read.
 // - Line breaks in names, comments and the title are written as U+2028 (LINE SEPARATOR); the
 //   reader turns them back into line feeds.
 
@@ -89,16 +94,38 @@ QString Quoted(const QString& s) {
 
 QString FieldText(const QString& s) { return NeedsQuotes(s) ? Quoted(s) : s; }
 
-// True when the trailing text of a data line gives this comment back as a comment.
+// A comment is written as it is when the reader's splitting (at ';' and at runs of characters
+// up to 32, a '"' opening a quoted field) and rejoining (one blank between fields) give it back
+// unchanged, so that "Hallo Welt" stays the device's unquoted form; otherwise it is quoted.
+QString CommentField(const QString& s) {
+    bool quote = s.isEmpty() || s.front() == u' ' || s.back() == u' ' || s.front() == u'"';
+    for (qsizetype i = 0; i < s.size() && !quote; ++i) {
+        const QChar c = s.at(i);
+        if (c == u';' || (c.unicode() < 32) ||
+            (c == u' ' && i + 1 < s.size() && (s.at(i + 1) == u' ' || s.at(i + 1) == u'"')))
+            quote = true;
+    }
+    return quote ? Quoted(s) : s;
+}
+
+// True when the trailing text of a data line gives this comment back as a comment (the reader
+// trims blanks at both ends of the trailing text).
 bool FitsTrailingText(const QString& text) {
     const QChar c = text.at(0);
-    return c.unicode() > 32 && c != u'A' && c != u'E' && c != u'#';
+    return c.unicode() > 32 && c != u'A' && c != u'E' && c != u'#' && text.back().unicode() > 32;
 }
 
 // A character of the unit-code field that the field splitting would alter becomes '_'.
 char CodeChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u <= 32 || c == ';' || c == '"') ? '_' : c;
+}
+
+// A sample is flagged when the device marked it on any channel.
+bool IsFlagged(const TRecording& rec, int j) {
+    for (const auto& ch : rec.Channels)
+        if (std::size_t(j) < ch->EventMarks.size() && ch->EventMarks[std::size_t(j)]) return true;
+    return false;
 }
 
 struct Trailing {
@@ -111,7 +138,10 @@ class LineFormatter {
 public:
     LineFormatter(const TRecording& rec, const std::vector<Trailing>& trailing)
         : m_rec(rec), m_trailing(trailing) {
-        for (const auto& ch : rec.Channels) m_values.push_back({ch->Values.data(), ch->Values.size()});
+        for (const auto& ch : rec.Channels) {
+            m_values.push_back({ch->Values.data(), ch->Values.size()});
+            m_marks.push_back({ch->EventMarks.data(), ch->EventMarks.size()});
+        }
     }
 
     void Format(int from, int to, std::string& out) const {
@@ -121,7 +151,7 @@ public:
                                   [](const Trailing& a, int s) { return a.sample < s; });
         char line[kLogFieldMax * 2];
         long long cachedDay = std::numeric_limits<long long>::min();
-        char dateText[16];
+        char dateText[kLogFieldMax];  // the whole time stamp is formatted, its date part kept
         int dateLen = 0;
         const double* times = m_rec.TimeAxis.data();
         for (int j = from; j < to; ++j) {
@@ -160,42 +190,26 @@ public:
                 *q++ = ';';
                 out.append(line, std::size_t(q - line));
             }
-            while (t != m_trailing.end() && t->sample == j) {
-                out += t->text;
-                ++t;
+            if (t != m_trailing.end() && t->sample == j) {
+                for (; t != m_trailing.end() && t->sample == j; ++t) out += t->text;
+            } else if (Flagged(j)) {
+                out += 'E';
             }
             out += '\n';
         }
     }
 
 private:
+    bool Flagged(int j) const {
+        for (const auto& [m, size] : m_marks)
+            if (std::size_t(j) < size && m[j]) return true;
+        return false;
+    }
+
     const TRecording& m_rec;
     const std::vector<Trailing>& m_trailing;
     std::vector<std::pair<const float*, std::size_t>> m_values;
-};
-
-class Output {
-public:
-    explicit Output(const QString& fileName) : m_file(fileName), m_name(fileName) {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw KavError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, m_file.errorString()));
-    }
-    void Write(const std::string& s) {
-        if (s.empty()) return;
-        if (m_file.write(s.data(), qint64(s.size())) != qint64(s.size())) Fail();
-    }
-    void Commit() {
-        if (!m_file.commit()) Fail();
-    }
-
-private:
-    [[noreturn]] void Fail() {
-        const QString why = m_file.errorString();
-        m_file.cancelWriting();
-        throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(m_name, why));
-    }
-    QSaveFile m_file;
-    QString m_name;
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> m_marks;
 };
 
 void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress& progress);
@@ -290,13 +304,13 @@ void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProg
 
 namespace {
 
-// The unfinished temporary file is removed when the QSaveFile goes out of scope uncommitted.
+// The unfinished temporary file is removed when the TAtomicFile goes out of scope uncommitted.
 void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress& progress) {
     if (progress.begin) progress.begin(Msg(24), Msg(24));
     if (progress.update) progress.update(0);
 
     const int count = rec.SampleCount();
-    Output file(fileName);
+    TAtomicFile file(fileName);
 
     // Header: codes, " Date;", the quoted names each followed by ";", "User".
     std::string header;
@@ -309,6 +323,7 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
     // Trailing texts and the comments that need their own directive line.
     std::vector<Trailing> trailing;
     std::vector<std::pair<int, QString>> ownLines;
+    std::vector<int> markLines;
     {
         std::vector<std::pair<int, QStringList>> fields;  // per sample, in sample order
         std::vector<std::pair<int, const TWaveFile*>> audio;
@@ -334,8 +349,11 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
                 if (FitsTrailingText(text)) joined += text;
                 else ownLines.emplace_back(j, text);
             }
-            if (!joined.isEmpty()) f << FieldText(joined);
-            if (!f.isEmpty()) trailing.push_back({j, f.join(u';').toStdString()});
+            if (!joined.isEmpty()) f << CommentField(joined);
+            if (!f.isEmpty()) {
+                trailing.push_back({j, f.join(u';').toStdString()});
+                if (IsFlagged(rec, j)) markLines.push_back(j);
+            }
         }
     }
 
@@ -381,6 +399,7 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
     tail += "#R" + std::to_string(rec.ViewFrom) + ' ' + std::to_string(rec.ViewTo) + '\n';
     tail += "#T" + OneLine(rec.Title).toStdString() + '\n';
     for (const auto& [j, text] : ownLines) tail += "#K" + std::to_string(j) + ' ' + text.toStdString() + '\n';
+    for (const int j : markLines) tail += "#E" + std::to_string(j) + '\n';
     file.Write(tail);
     file.Commit();
 }

@@ -18,8 +18,6 @@ int Le16(const char* p) {
     return int(qint16(quint16(u[0]) | (quint16(u[1]) << 8)));
 }
 
-constexpr long long kMaxEnvelopeCells = 100LL * 3600 * 24;  // a day of sound
-
 }  // namespace
 
 TRIFFchunk::TRIFFchunk(QIODevice& file) {
@@ -40,6 +38,8 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
         const bool isFmt = std::memcmp(ch, "fmt ", 4) == 0;
         const bool isData = std::memcmp(ch, "data", 4) == 0;
         qint64 got = 0;
+        if (isData && qint64(Samples.size()) + want > kMaxSoundBytes)
+            throw KavError(QStringLiteral("TRiffChunk: more than %1 MB of sound data").arg(kMaxSoundBytes >> 20));
         if (isFmt || isData) {
             body = file.read(want);
             got = body.size();
@@ -75,15 +75,24 @@ TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime) : StartTime(s
     Chunk = TRIFFchunk(f);
     if (Chunk.SampleRate <= 0)
         throw KavError(QStringLiteral("Division by zero (sample rate %1)").arg(Chunk.SampleRate));
-    EndTime = StartTime + double(Chunk.Samples.size()) / Chunk.SampleRate / 86400.0;
+    SampleCount = (long long)Chunk.Samples.size();
+    EndTime = StartTime + double(SampleCount) / Chunk.SampleRate / 86400.0;
     BuildEnvelope();
+    Chunk.Samples = {};
+}
+
+TWaveFile::TWaveFile(const TWaveFile& decoded, TDateTime startTime) : TWaveFile(decoded) {
+    StartTime = startTime;
+    EndTime = startTime + (decoded.EndTime - decoded.StartTime);
+    ScreenRect = TRect::None();
+    SampleIndex = -1;
 }
 
 void TWaveFile::BuildEnvelope() {
     const double rate = Chunk.SampleRate;
     const long long last = (long long)Chunk.Samples.size() - 1;
     const double cellCount = std::nearbyint(double(last) / rate / 0.01);
-    Envelope.clear();
+    Envelope = TEnvelope();
     if (!(cellCount > 0)) return;
     // One cell per 10 ms: a damaged header with a tiny rate would ask for gigabytes.
     if (cellCount > double(kMaxEnvelopeCells))
@@ -92,8 +101,8 @@ void TWaveFile::BuildEnvelope() {
                            .arg(Chunk.SampleRate)
                            .arg(kMaxEnvelopeCells / 360000));
     const long long cells = (long long)cellCount;
-    Envelope.resize(std::size_t(cells), 0.0);
-    const int* s = Chunk.Samples.data();
+    std::vector<double> env(std::size_t(cells), 0.0);
+    const std::uint8_t* s = Chunk.Samples.data();
     for (long long k = 0; k < cells; ++k) {
         long long a = (long long)std::nearbyint(double(k) * 0.01 * rate);
         long long b = (long long)std::nearbyint(double(k + 1) * 0.01 * rate);
@@ -106,11 +115,12 @@ void TWaveFile::BuildEnvelope() {
         const double mean = sum / double(n);
         double sq = 0;
         for (long long i = a; i <= b; ++i) sq += (s[i] - mean) * (s[i] - mean);
-        Envelope[std::size_t(k)] = std::sqrt(sq) / double(n);
+        env[std::size_t(k)] = std::sqrt(sq) / double(n);
     }
     double m = 0.1;
-    for (double e : Envelope) m = std::max(m, e);
-    for (double& e : Envelope) e /= m;
+    for (double e : env) m = std::max(m, e);
+    for (double& e : env) e /= m;
+    Envelope = TEnvelope(std::move(env));
 }
 
 }  // namespace kav

@@ -6,9 +6,16 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kav {
+
+// Bounds of what one sound file may make the program hold: its envelope (a day of sound) and
+// its sample bytes while the envelope is built.
+constexpr long long kMaxEnvelopeCells = 100LL * 3600 * 24;
+constexpr long long kMaxSoundBytes = 256LL << 20;  // of "data" in one file (9 hours at 8 kHz)
 
 // The parsed sound file. Only the first byte of each sample group counts (the device records
 // 8-bit mono); several "data" chunks are appended.
@@ -24,16 +31,38 @@ public:
     int ChannelCount = 0;
     int BitsPerSample = 0;
     int SampleRate = 0;
-    std::vector<int> Samples;  // 0..255
+    std::vector<std::uint8_t> Samples;  // 0..255, one byte each (the device's samples are 8-bit)
+};
+
+// The loudness envelope, shared between the audio comments of one sound file: a file named by
+// many lines is decoded once and its cells are held once.
+class TEnvelope {
+public:
+    TEnvelope() = default;
+    explicit TEnvelope(std::vector<double> cells)
+        : m_cells(std::make_shared<const std::vector<double>>(std::move(cells))) {}
+    std::size_t size() const { return m_cells ? m_cells->size() : 0; }
+    bool empty() const { return size() == 0; }
+    double operator[](std::size_t i) const { return (*m_cells)[i]; }
+    const double* begin() const { return m_cells ? m_cells->data() : nullptr; }
+    const double* end() const { return m_cells ? m_cells->data() + m_cells->size() : nullptr; }
+
+private:
+    std::shared_ptr<const std::vector<double>> m_cells;
 };
 
 class TWaveFile {
 public:
     // Opens and parses the file, computes EndTime and the envelope. Throws KavError on failure.
+    // The samples are let go once the envelope is built (Chunk.Samples is then empty): nothing
+    // else needs them, the player reads the file itself.
     TWaveFile(const QString& fileName, TDateTime startTime);
+    // Another comment for the same sound file, starting at startTime: shares the envelope.
+    TWaveFile(const TWaveFile& decoded, TDateTime startTime);
 
     TRIFFchunk Chunk;
-    std::vector<double> Envelope;  // loudness per 10 ms cell, 0..1
+    long long SampleCount = 0;  // samples of the file
+    TEnvelope Envelope;         // loudness per 10 ms cell, 0..1
     TDateTime StartTime = 0;
     TDateTime EndTime = 0;
     TRect ScreenRect = TRect::None();

@@ -28,6 +28,7 @@ void TRecording::ClearChannels() {
 void TRecording::ClearRecording() {
     ClearChannels();
     TimeAxis = DoubleVec();
+    TimeAxisAscending = false;
     Comments.clear();
     AudioComments.clear();
     Title.clear();

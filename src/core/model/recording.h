@@ -42,6 +42,9 @@ public:
     int ViewTo = -1;   // last visible sample (inclusive)
     QString DocumentFileName;
     bool Modified = false;
+    // Set by the loader when the time stamps never decrease (a clock set back during logging
+    // breaks that); searches by time may then bisect.
+    bool TimeAxisAscending = false;
 
     std::array<TColorRGB, kMaxChannels> ChannelPalette{};
     std::array<bool, kMaxChannels> ChannelShown{};

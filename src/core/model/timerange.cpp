@@ -83,6 +83,19 @@ int NearestSample(const DoubleVec& axis, TDateTime t, int fallback) {
     return best < axis.size() ? int(best) : fallback;
 }
 
+int NearestSampleScan(const DoubleVec& axis, TDateTime t, int fallback) {
+    double best = 2147483647.0;
+    int k = fallback;
+    for (std::size_t i = 0; i < axis.size(); ++i) {
+        const double d = std::fabs(axis[i] - t);
+        if (d < best) {
+            best = d;
+            k = int(i);
+        }
+    }
+    return k;
+}
+
 bool CanSelectTimeRange(const TRecording& rec) { return rec.SampleCount() > 0; }
 
 void TimeRangeOfView(const TRecording& rec, TDateTime& from, TDateTime& to) {
@@ -96,8 +109,12 @@ void TimeRangeOfView(const TRecording& rec, TDateTime& from, TDateTime& to) {
 bool SelectTimeRange(TRecording& rec, TDateTime from, TDateTime to) {
     if (!CanSelectTimeRange(rec)) return false;
     const int last = rec.LastIndex();
-    int a = NearestSample(rec.TimeAxis, from, rec.ViewFrom);
-    int b = NearestSample(rec.TimeAxis, to, rec.ViewTo);
+    // Bisection needs time stamps that never decrease; otherwise every sample is looked at.
+    auto nearest = [&](TDateTime t, int fallback) {
+        return rec.TimeAxisAscending ? NearestSample(rec.TimeAxis, t, fallback) : NearestSampleScan(rec.TimeAxis, t, fallback);
+    };
+    int a = nearest(from, rec.ViewFrom);
+    int b = nearest(to, rec.ViewTo);
     if (b < a) std::swap(a, b);
     if (b - a < kMinWindow) {
         a = b - kMinWindow / 2;

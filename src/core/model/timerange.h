@@ -18,6 +18,8 @@ bool TryParseMaskDateTime(const QString& text, TDateTime& out);
 // The sample whose time is nearest to t on an ascending time axis; of equally near samples the
 // earliest. `fallback` when the axis is empty or no sample lies within 2147483647 days.
 int NearestSample(const DoubleVec& axis, TDateTime t, int fallback);
+// The same on any time axis (a clock set back during logging): every sample is compared.
+int NearestSampleScan(const DoubleVec& axis, TDateTime t, int fallback);
 
 // Whether the dialog can be offered: the recording has samples.
 bool CanSelectTimeRange(const TRecording& rec);
@@ -26,7 +28,7 @@ void TimeRangeOfView(const TRecording& rec, TDateTime& from, TDateTime& to);
 
 // Moves the view to the samples nearest to `from` and `to` (in either order), widened to a
 // window of 100 samples around the end when narrower, limited to the recording. Returns whether
-// the range changed.
+// the range changed. Bisects only when rec.TimeAxisAscending is set.
 bool SelectTimeRange(TRecording& rec, TDateTime from, TDateTime to);
 // The dialog was confirmed with these field texts. Both are converted before anything moves:
 // a field that is not a valid date and time throws KavError (naming the field) and the view

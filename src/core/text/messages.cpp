@@ -1,5 +1,7 @@
 #include "text/messages.h"
 
+#include "io/atomicfile.h"
+
 #include "model/kavtypes.h"
 #include "text/messages_table.h"
 
@@ -73,7 +75,8 @@ int ChooseLanguage(const QStringList& args, const EnvGetter& env) {
     while (b < e && s.at(b).unicode() <= 32) ++b;
     while (e > b && s.at(e - 1).unicode() <= 32) --e;
     s = s.mid(b, e - b);
-    if (args.size() >= 2 && args.at(0) == u"SL") s = args.at(1);
+    // "SL" without a code gives the empty code, and so English.
+    if (!args.isEmpty() && args.at(0) == u"SL") s = args.size() >= 2 ? args.at(1) : QString();
 
     int lang = LangEnglish;
     if (s.contains(u"en")) lang = LangEnglish;
@@ -91,12 +94,7 @@ QString LanguageFilePath(const QString& exePath) {
 }
 
 void WriteLanguageFile(const QString& path, const QString& code) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw KavError(QStringLiteral("Unable to create file \"%1\": %2").arg(path, f.errorString()));
-    const QByteArray line = code.toUtf8() + '\n';
-    if (f.write(line) != line.size() || !f.flush())
-        throw KavError(QStringLiteral("Unable to write file \"%1\": %2").arg(path, f.errorString()));
+    WriteFileAtomically(path, code.toUtf8() + '\n');
 }
 
 }  // namespace kav

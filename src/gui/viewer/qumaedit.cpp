@@ -12,6 +12,8 @@
 #include "viewer/vonbisform.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -35,6 +37,29 @@ QString MenuCaption(QString text) {
     return text;
 }
 
+// Triggers an action of an open menu by the action's one-key shortcut.
+class TMenuKeyFilter : public QObject {
+public:
+    TMenuKeyFilter(QMenu* menu, QAction* action) : QObject(menu), m_menu(menu), m_action(action) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_menu && event->type() == QEvent::KeyPress && m_action->isVisible() && m_action->isEnabled()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (QKeySequence(key->keyCombination()) == m_action->shortcut()) {
+                m_menu->close();
+                m_action->trigger();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenu* m_menu;
+    QAction* m_action;
+};
+
 }  // namespace
 
 void TQUMAForm::CreateEditing() {
@@ -46,6 +71,9 @@ void TQUMAForm::CreateEditing() {
     connect(A_Ueberschrift, &QAction::triggered, this, &TQUMAForm::A_UeberschriftExecute);
     connect(A_vonbis, &QAction::triggered, this, &TQUMAForm::A_vonbisExecute);
     connect(PopupMenuP, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenuPPopup);
+    // An open menu takes the keys for itself and knows only mnemonics: the delete item's key L
+    // is handed to it here.
+    PopupMenuP->installEventFilter(new TMenuKeyFilter(PopupMenuP, K_loesch));
 }
 
 // --- edges ---

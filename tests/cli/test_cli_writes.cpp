@@ -1,0 +1,167 @@
+// kavsoft-cli's outputs when writing fails: a full disk, a read-only directory, a full standard
+// output, a run killed in the middle of a save.
+#include "clirun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace clitest;
+
+namespace {
+
+// A device log of n samples with three channels (about 50 bytes per line).
+QByteArray BigLog(int n) {
+    QByteArray text = "BBE Date;X;Y;Z;User\n";
+    text.reserve(qsizetype(n) * 52 + 64);
+    char line[96];
+    for (int i = 0; i < n; ++i) {
+        const int s = i % 86400;
+        const int len = std::snprintf(line, sizeof line, "%02d.03.2012 %02d:%02d:%02d,0;%d,%03d;%d,5;0,%03d;\n", 5 + i / 86400,
+                                      s / 3600, s / 60 % 60, s % 60, i % 997, i % 1000, i % 13, i % 1000);
+        text.append(line, len);
+    }
+    return text;
+}
+
+QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
+
+// A small file system of its own, where the system allows mounting one (root in a container
+// usually may); the tests that need it are skipped otherwise.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size) {
+        m_path = m_dir.filePath(QStringLiteral("disk"));
+        QDir().mkpath(m_path);
+        const QByteArray opts = QByteArray("size=") + size;
+        m_mounted = ::mount("tmpfs", m_path.toLocal8Bit().constData(), "tmpfs", 0, opts.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) ::umount(m_path.toLocal8Bit().constData());
+    }
+    bool mounted() const { return m_mounted; }
+    QString file(const char* name) const { return m_path + u'/' + QLatin1String(name); }
+    const QString& path() const { return m_path; }
+    bool makeReadOnly() {
+        return ::mount("tmpfs", m_path.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    bool m_mounted = false;
+};
+
+}  // namespace
+
+TEST(CliWrites, FullStandardOutputFails) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    for (const QStringList& args : {QStringList{QStringLiteral("info"), Demo(), QStringLiteral("--samples")},
+                                    QStringList{QStringLiteral("stats"), Demo()},
+                                    QStringList{QStringLiteral("histogram-data"), Demo()}}) {
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(KAV_CLI_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(p.readAllStandardError().contains("cannot write to standard output: No space left on device"));
+    }
+}
+
+// A full disk and a read-only directory: the message names the file and the system's reason,
+// the old file stays byte for byte, no temporary file is left.
+TEST(CliWrites, FullDiskAndReadOnlyDirectory) {
+    SmallDisk disk("256k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    QTemporaryDir dir;
+    const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(20000));  // about 1 MB
+    const QString out = disk.file("out.txt");
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the old file\n");
+    f.close();
+
+    Result r = Cli({QStringLiteral("save"), big, out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("Cannot write \"%1\": No space left on device").arg(out));
+    EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
+    EXPECT_EQ(FilesIn(disk.path()), QStringList{QStringLiteral("out.txt")});
+
+    // A picture onto the nearly full disk.
+    QFile filler(disk.file("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(240 << 10, 'f'));
+    filler.close();
+    r = Cli({QStringLiteral("graph"), Demo(), disk.file("g.png"), QStringLiteral("--show"), QStringLiteral("all")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("Cannot write \"%1\": No space left on device").arg(disk.file("g.png")));
+    EXPECT_EQ(FilesIn(disk.path()), (QStringList{QStringLiteral("filler"), QStringLiteral("out.txt")}));
+
+    ASSERT_TRUE(disk.makeReadOnly());
+    r = Cli({QStringLiteral("save"), Demo(), out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(QString::fromUtf8(r.err).trimmed().toStdString(),
+              QStringLiteral("Cannot create \"%1\": Read-only file system").arg(out).toStdString());
+    EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
+}
+
+// Without a disk to fill: a file size limit cuts the write short the same way (the kernel
+// refuses further bytes with "File too large").
+TEST(CliWrites, ShortWriteGivesTheReason) {
+    QTemporaryDir dir;
+    const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(20000));
+    const QString out = kavtest::WriteFile(dir, QStringLiteral("out.txt"), "the old file\n");
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 64; exec \"$0\" save \"$1\" \"$2\""),
+                                        QStringLiteral(KAV_CLI_PATH), big, out});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).trimmed(), QStringLiteral("Cannot write \"%1\": File too large").arg(out));
+    EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("big.txt"), QStringLiteral("out.txt")}));
+}
+
+// A save killed at random moments leaves either the old file or the whole new one.
+TEST(CliWrites, KilledSaveLeavesOldOrNew) {
+    QTemporaryDir dir;
+    const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(400000));  // about 20 MB
+    const QString reference = dir.filePath(QStringLiteral("reference.txt"));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(Cli({QStringLiteral("save"), big, reference}).code, 0);
+    const qint64 full = std::max<qint64>(clock.elapsed(), 50);
+    const QByteArray complete = ReadAll(reference);
+    const QByteArray old = "the old file\n";
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+
+    std::mt19937 rng(13);
+    int oldSeen = 0, newSeen = 0;
+    for (int run = 0; run < 8; ++run) {
+        kavtest::WriteFile(dir, QStringLiteral("out.txt"), old);
+        QProcess p;
+        p.start(QStringLiteral(KAV_CLI_PATH), {QStringLiteral("save"), big, out});
+        ASSERT_TRUE(p.waitForStarted());
+        // Most kills fall into the run, a few after it.
+        QThread::msleep(std::uniform_int_distribution<qint64>(0, full * 5 / 4)(rng));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(120000);
+        const QByteArray now = ReadAll(out);
+        EXPECT_TRUE(now == old || now == complete) << "run " << run << ": " << now.size() << " bytes";
+        (now == old ? oldSeen : newSeen)++;
+    }
+    RecordProperty("old", oldSeen);
+    RecordProperty("new", newSeen);
+}
