@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 gui=OFF
 if [ "${1:-}" = "--all" ]; then gui=ON; fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
+# The build carries debug information: without this, ccache would not share it between clones.
+export CCACHE_NOHASHDIR=1
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAV_SANITIZE=address,undefined \
   -DKAV_BUILD_BENCH=OFF -DKAV_BUILD_GUI=$gui >/dev/null
 cmake --build build-san
