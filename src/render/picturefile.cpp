@@ -1,10 +1,13 @@
 #include "picturefile.h"
 
+#include "io/atomicfile.h"
+#include "model/kavtypes.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -42,8 +45,10 @@ std::optional<PictureFormat> PictureFormatOf(const QString& path) {
 QString WritePicture(const QString& path, PictureFormat format, QSize size, const PicturePainter& paint, int scale,
                      const QString& title) {
     if (size.isEmpty()) return QStringLiteral("%1: the picture is empty").arg(path);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return CannotWrite(path, f.errorString());
+    // The picture is made in memory and then written atomically: a failed or interrupted write
+    // leaves the previous file, and the message names the system's reason.
+    QBuffer f;
+    f.open(QIODevice::WriteOnly);
     bool painted = false;
     QString message;
     switch (format) {
@@ -51,7 +56,6 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
         scale = std::clamp(scale, 1, kMaxPictureScale);
         QImage img(size * scale, QImage::Format_RGB32);
         if (img.isNull()) {
-            f.cancelWriting();
             return QStringLiteral("%1: a picture of %2 x %3 pixels is too large")
                 .arg(path)
                 .arg(size.width() * scale)
@@ -92,16 +96,14 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
         break;
     }
     }
-    if (!message.isEmpty()) {
-        f.cancelWriting();
-        return message;
+    if (!message.isEmpty()) return message;
+    if (!painted) return CannotWrite(path, QStringLiteral("the picture could not be made"));
+    f.close();
+    try {
+        WriteFileAtomically(path, f.data());
+    } catch (const KavError& e) {
+        return e.message();
     }
-    if (!painted) {
-        const QString reason = f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("the picture could not be made");
-        f.cancelWriting();
-        return CannotWrite(path, reason);
-    }
-    if (!f.commit()) return CannotWrite(path, f.errorString());
     return {};
 }
 
