@@ -118,21 +118,7 @@ int RunConvert(const QStringList& args, Io& io) {
         return ExitFailed;
     }
 
-    rec.DocumentFileName = pos[1];
-    try {
-        switch (SaveRecording(rec)) {
-        case SaveOutcome::Saved: return ExitOk;
-        case SaveOutcome::NothingToSave:
-            io.err << pos[0] << ": nothing to save (the recording has fewer than two samples)\n";
-            return ExitFailed;
-        case SaveOutcome::Document:
-            io.err << pos[1] << ": nothing written (a .KRD document holds nothing)\n";
-            return ExitFailed;
-        }
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-    }
-    return ExitFailed;
+    return SaveForCommand(rec, pos[0], pos[1], io);
 }
 
 }  // namespace

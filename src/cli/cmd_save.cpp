@@ -4,6 +4,25 @@
 #include "io/logwriter.h"
 
 namespace kav::cli {
+
+int SaveForCommand(TRecording& rec, const QString& source, const QString& target, Io& io) {
+    rec.DocumentFileName = target;
+    try {
+        switch (SaveRecording(rec)) {
+        case SaveOutcome::Saved: return ExitOk;
+        case SaveOutcome::NothingToSave:
+            io.err << source << ": nothing to save (the recording has fewer than two samples)\n";
+            return ExitFailed;
+        case SaveOutcome::Document:
+            io.err << target << ": nothing written (a .KRD document holds nothing)\n";
+            return ExitFailed;
+        }
+    } catch (const KavError& e) {
+        PrintError(io, e.message());
+    }
+    return ExitFailed;
+}
+
 namespace {
 
 int RunSave(const QStringList& args, Io& io) {
@@ -12,21 +31,7 @@ int RunSave(const QStringList& args, Io& io) {
     const QStringList pos = Positionals(p, 2, SaveCommand());
     TRecording rec;
     if (!LoadForCommand(rec, pos[0], 1000, io)) return ExitFailed;
-    rec.DocumentFileName = pos[1];
-    try {
-        switch (SaveRecording(rec)) {
-        case SaveOutcome::Saved: return ExitOk;
-        case SaveOutcome::NothingToSave:
-            io.err << pos[0] << ": nothing to save (the recording has fewer than two samples)\n";
-            return ExitFailed;
-        case SaveOutcome::Document:
-            io.err << pos[1] << ": nothing written (a .KRD document holds nothing)\n";
-            return ExitFailed;
-        }
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-    }
-    return ExitFailed;
+    return SaveForCommand(rec, pos[0], pos[1], io);
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ void AddGraphStateOptions(QCommandLineParser& parser);
 // for a channel the recording does not have.
 bool ApplyGraphStateOptions(const QCommandLineParser& p, TRecording& rec, Io& io, GraphOptions& opt);
 
+// Writes rec to target with the viewer's Save (atomically); prints why nothing was written and
+// returns the exit status.
+int SaveForCommand(TRecording& rec, const QString& source, const QString& target, Io& io);
+
 // makestats as the viewer's screen paint runs it; prints the message and returns false on failure.
 bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io);
 

@@ -1,5 +1,6 @@
 #include "ops/summary.h"
 
+#include "io/delimited.h"
 #include "io/logreader.h"
 #include "model/datetime.h"
 #include "model/recording.h"
@@ -140,16 +141,6 @@ std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int
 
 namespace {
 
-QString CsvItem(const QString& s) {
-    bool quote = false;
-    for (QChar c : s)
-        if (c.unicode() <= 32 || c == u'"' || c == u';') quote = true;
-    if (!quote && !s.isEmpty()) return s;
-    QString q = s;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 QString CsvNumber(double v) {
     if (!std::isfinite(v)) return QString();
     QString t = QString::number(v, 'g', 10);
@@ -173,9 +164,7 @@ QString SummaryCsv(const std::vector<FileSummary>& files) {
                                 QStringLiteral("AboveLevel2"), QStringLiteral("Error")};
     QString out;
     auto line = [&out](const QStringList& items) {
-        QStringList q;
-        for (const QString& s : items) q << CsvItem(s);
-        out += q.join(u';') + QStringLiteral("\r\n");
+        out += JoinDelimited(items, u';') + QStringLiteral("\r\n");
     };
     line(header);
     for (const FileSummary& f : files) {

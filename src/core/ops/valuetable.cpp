@@ -1,5 +1,7 @@
 #include "ops/valuetable.h"
 
+#include "io/delimited.h"
+
 #include "io/wavefile.h"
 #include "model/datetime.h"
 #include "model/units.h"
@@ -104,23 +106,9 @@ QString FormatTableValue(double v, QChar decimalSeparator) {
 }
 
 QString JoinTableLine(const QStringList& items, QChar separator) {
+    // A lone empty item would vanish in the joined line: it is written as two quotes.
     if (items.size() == 1 && items.first().isEmpty()) return QStringLiteral("\"\"");
-    QString out;
-    for (qsizetype k = 0; k < items.size(); ++k) {
-        if (k) out += separator;
-        const QString& it = items.at(k);
-        const bool quote = std::any_of(it.begin(), it.end(), [&](QChar c) {
-            return c.unicode() <= 32 || c == u'"' || c == separator;
-        });
-        if (quote) {
-            QString q = it;
-            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            out += u'"' + q + u'"';
-        } else {
-            out += it;
-        }
-    }
-    return out;
+    return JoinDelimited(items, separator);
 }
 
 TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
