@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds (in build-fuzz/, with clang) and runs one libFuzzer target for SECONDS seconds:
 #   scripts/fuzz.sh fuzz_logload 600
-# Targets: fuzz_logload fuzz_fields fuzz_wave fuzz_statparams. The seeds are fuzz/corpus/TARGET;
-# what the run finds goes to build-fuzz/corpus/TARGET, crashes to build-fuzz/findings/TARGET.
+# Targets: fuzz_logload fuzz_fields fuzz_wave fuzz_statparams fuzz_mpfile fuzz_gpx fuzz_presets.
+# The seeds are fuzz/corpus/TARGET; what the run finds goes to build-fuzz/corpus/TARGET, crashes
+# to build-fuzz/findings/TARGET.
 # FUZZ_MERGE=1 afterwards merges the inputs that add coverage into fuzz/corpus/TARGET.
 # Extra arguments after SECONDS go to the fuzzer (e.g. -jobs=2). FUZZ_TIMEOUT (seconds, default 1)
 # is the time per input that counts as a hang; raise it on a machine that is busy otherwise.
