@@ -34,6 +34,18 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Runs work under the hourglass; the message of a refused operation, empty when it went through.
+template <class Work>
+QString Busy(Work&& work) {
+    WaitCursor wait;
+    try {
+        work();
+    } catch (const KavError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 constexpr int kTagNanoteslaToMilligauss = 1;
 constexpr int kTagMilligaussToNanotesla = 2;
 
@@ -102,16 +114,10 @@ void TQUMAForm::A_KFarbeaendernExecute() {
 
 void TQUMAForm::A_KanaelesummierenExecute() {
     if (!m_rec.Channel(m_rec.SelectedChannel)) return;
-    QString error;
-    {
-        WaitCursor wait;
-        try {
-            TKanal* sum = m_rec.Channel(SumChannels(m_rec));
-            sum->UpdateStats();
-        } catch (const KavError& e) {
-            error = e.message();
-        }
-    }
+    const QString error = Busy([&] {
+        TKanal* sum = m_rec.Channel(SumChannels(m_rec));
+        sum->UpdateStats();
+    });
     RebuildChannelTree();
     RepaintGraph();
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
@@ -151,15 +157,9 @@ void TQUMAForm::A_KEinheitExecute() {
     form.Examples[2].x = ch->Stats.Maximum;
     form.Formula = TFormula{0, 0, 0, 19.4164};
     if (form.exec() != QDialog::Accepted) return;
-    QString error;
-    {
-        WaitCursor wait;
-        try {
-            ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
-        } catch (const KavError& e) {
-            error = e.message();
-        }
-    }
+    const QString error = Busy([&] {
+        ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
+    });
     if (!error.isEmpty()) {
         Prompts().ShowMessage(this, error);
         return;
@@ -172,15 +172,9 @@ void TQUMAForm::A_HFumrechnenExecute() {
     if (!m_rec.Channel(m_rec.SelectedChannel)) return;
     double factor = 0;
     if (!AskHFFactor(this, factor)) return;
-    QString error;
-    {
-        WaitCursor wait;
-        try {
-            ConvertHF(m_rec, factor);
-        } catch (const KavError& e) {
-            error = e.message();
-        }
-    }
+    const QString error = Busy([&] {
+        ConvertHF(m_rec, factor);
+    });
     if (!error.isEmpty()) {
         Prompts().ShowMessage(this, error);
         return;
@@ -219,15 +213,9 @@ void TQUMAForm::A_CopyAllExecute() {
 
 void TQUMAForm::A_CopyHistoExecute() {
     QImage img;
-    QString error;
-    {
-        WaitCursor wait;
-        try {
-            img = RenderHistograms(m_rec, std::max(1, GraphPaintbox->width()));
-        } catch (const KavError& e) {
-            error = e.message();
-        }
-    }
+    const QString error = Busy([&] {
+        img = RenderHistograms(m_rec, std::max(1, GraphPaintbox->width()));
+    });
     // With no shown channel there is no picture: the clipboard keeps what it holds.
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
     else if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
