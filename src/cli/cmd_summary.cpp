@@ -1,11 +1,11 @@
 // kavsoft-cli summary: many recordings evaluated in one run, one row per file and channel.
 #include "recordingcli.h"
 
+#include "io/atomicfile.h"
 #include "model/datetime.h"
 #include "ops/summary.h"
 
 #include <QJsonArray>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <thread>
@@ -107,10 +107,10 @@ int RunSummary(const QStringList& args, Io& io) {
     bool ok = true;
     if (p.isSet(QStringLiteral("csv"))) {
         const QString out = p.value(QStringLiteral("csv"));
-        QSaveFile f(out);
-        const QByteArray bytes = SummaryCsv(files).toUtf8();
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-            io.err << out << ": cannot write (" << f.errorString() << ")\n";
+        try {
+            WriteFileAtomically(out, SummaryCsv(files).toUtf8());
+        } catch (const KavError& e) {
+            io.err << e.message() << "\n";
             return ExitFailed;
         }
     }

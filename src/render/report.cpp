@@ -3,6 +3,7 @@
 #include "exports.h"
 #include "gps/kmlexport.h"
 #include "gps/posdaten.h"
+#include "io/atomicfile.h"
 #include "model/datetime.h"
 #include "model/units.h"
 #include "model/viewstats.h"
@@ -22,12 +23,12 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPen>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace kav {
 namespace {
@@ -507,19 +508,22 @@ QString WriteSurveyReport(TRecording& rec, const TReportOptions& o, const QStrin
     }
     const auto pages = Paginate(blocks);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
+    std::optional<TAtomicFile> file;
+    try {
+        file.emplace(path);
+    } catch (const KavError& e) {
+        return e.message();
+    }
     const QString created = DefaultDateTimeText(o.CreationTime != 0 ? o.CreationTime : NowDateTime());
     QString error;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&file->Device());
         pdf.setCreator(QStringLiteral("KAVsoft %1").arg(KAV_VERSION_NUMBER));
         pdf.setTitle(rec.Title.isEmpty() ? QFileInfo(rec.DocumentFileName).fileName() : rec.Title);
         pdf.setResolution(kDpi);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter p;
         if (!p.begin(&pdf)) {
-            file.cancelWriting();
             return QStringLiteral("%1: cannot write (the PDF could not be started)").arg(path);
         }
         for (std::size_t n = 0; n < pages.size() && error.isEmpty(); ++n) {
@@ -547,11 +551,13 @@ QString WriteSurveyReport(TRecording& rec, const TReportOptions& o, const QStrin
         }
         p.end();
     }
-    if (!error.isEmpty()) {
-        file.cancelWriting();
-        return error;
+    // Unless committed, the temporary file goes away and an older report stays as it was.
+    if (!error.isEmpty()) return error;
+    try {
+        file->Commit();
+    } catch (const KavError& e) {
+        return e.message();
     }
-    if (!file.commit()) return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
     return {};
 }
 

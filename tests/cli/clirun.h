@@ -38,6 +38,7 @@ inline Result Cli(const QStringList& args) {
 
 inline QString Data(const char* name) { return kavtest::DataPath(QStringLiteral("io/") + QLatin1String(name)); }
 inline QString Demo() { return QStringLiteral(KAV_EXAMPLES_DIR "/demo.txt"); }
+inline QString DemoGpx() { return QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"); }
 
 // A run the program must refuse: its exit status and a piece of its message on standard error.
 struct Refused {

@@ -13,8 +13,6 @@ using namespace clitest;
 
 namespace {
 
-QString DemoGpx() { return QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"); }
-
 QStringList Lines(const QByteArray& out) {
     QStringList lines = QString::fromUtf8(out).split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -127,7 +125,7 @@ TEST(CliKml, Refusals) {
         {{QStringLiteral("kml"), Demo(), one, out}, 1, "fewer than two points"},
         {{QStringLiteral("kml"), Demo(), bad, out}, 1, "\"x\" is an invalid float"},
         {{QStringLiteral("kml"), Demo(), dir.filePath(QStringLiteral("none.gpx")), out}, 1, "none.gpx"},
-        {{QStringLiteral("kml"), Demo(), DemoGpx(), dir.filePath(QStringLiteral("keep.kml/x.kml"))}, 1, "cannot write"},
+        {{QStringLiteral("kml"), Demo(), DemoGpx(), dir.filePath(QStringLiteral("keep.kml/x.kml"))}, 1, "Not a directory"},
         {{QStringLiteral("kml"), Demo(), DemoGpx(), out, QStringLiteral("--scaling"), QStringLiteral("3")}, 2, "--scaling"},
         {{QStringLiteral("kml"), Demo(), DemoGpx(), out, QStringLiteral("--step"), QStringLiteral("5")}, 2, "--step"},
         {{QStringLiteral("kml"), Demo(), DemoGpx(), out, QStringLiteral("--value"), QStringLiteral("mean")}, 2, "--value"},

@@ -122,6 +122,6 @@ TEST(CliExports, ValuesOfTheViewForSpreadsheets) {
         {{S("export"), Demo(), out, S("--time"), S("utc")}, 2, "--time"},
         {{S("export"), Demo()}, 2, "expected 2 argument"},
         {{S("export"), Demo(), out, S("--show"), S("9")}, 1, "no channel 9"},
-        {{S("export"), Demo(), dir.filePath(S("missing/values.csv"))}, 1, "cannot write"},
+        {{S("export"), Demo(), dir.filePath(S("missing/values.csv"))}, 1, "No such file or directory"},
     });
 }

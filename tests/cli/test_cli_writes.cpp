@@ -37,6 +37,12 @@ QByteArray BigLog(int n) {
     return text;
 }
 
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
 
 // A small file system of its own, where the system allows mounting one (root in a container
@@ -134,34 +140,97 @@ TEST(CliWrites, ShortWriteGivesTheReason) {
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("big.txt"), QStringLiteral("out.txt")}));
 }
 
-// A save killed at random moments leaves either the old file or the whole new one.
-TEST(CliWrites, KilledSaveLeavesOldOrNew) {
+// A save and a spreadsheet export killed at random moments leave either the old file or the whole
+// new one.
+TEST(CliWrites, KilledWriteLeavesOldOrNew) {
     QTemporaryDir dir;
     const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(400000));  // about 20 MB
-    const QString reference = dir.filePath(QStringLiteral("reference.txt"));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_EQ(Cli({QStringLiteral("save"), big, reference}).code, 0);
-    const qint64 full = std::max<qint64>(clock.elapsed(), 50);
-    const QByteArray complete = ReadAll(reference);
     const QByteArray old = "the old file\n";
-    const QString out = dir.filePath(QStringLiteral("out.txt"));
-
     std::mt19937 rng(13);
-    int oldSeen = 0, newSeen = 0;
-    for (int run = 0; run < 8; ++run) {
-        kavtest::WriteFile(dir, QStringLiteral("out.txt"), old);
-        QProcess p;
-        p.start(QStringLiteral(KAV_CLI_PATH), {QStringLiteral("save"), big, out});
-        ASSERT_TRUE(p.waitForStarted());
-        // Most kills fall into the run, a few after it.
-        QThread::msleep(std::uniform_int_distribution<qint64>(0, full * 5 / 4)(rng));
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(120000);
-        const QByteArray now = ReadAll(out);
-        EXPECT_TRUE(now == old || now == complete) << "run " << run << ": " << now.size() << " bytes";
-        (now == old ? oldSeen : newSeen)++;
+    for (const char* command : {"save", "export"}) {
+        const QString reference = dir.filePath(QStringLiteral("reference"));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(Cli({QLatin1String(command), big, reference}).code, 0);
+        const qint64 full = std::max<qint64>(clock.elapsed(), 50);
+        const QByteArray complete = ReadAll(reference);
+        const QString out = dir.filePath(QStringLiteral("out"));
+
+        int oldSeen = 0, newSeen = 0;
+        for (int run = 0; run < 8; ++run) {
+            kavtest::WriteFile(dir, QStringLiteral("out"), old);
+            QProcess p;
+            p.start(QStringLiteral(KAV_CLI_PATH), {QLatin1String(command), big, out});
+            ASSERT_TRUE(p.waitForStarted());
+            // Most kills fall into the run, a few after it.
+            QThread::msleep(std::uniform_int_distribution<qint64>(0, full * 5 / 4)(rng));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished(120000);
+            const QByteArray now = ReadAll(out);
+            EXPECT_TRUE(now == old || now == complete) << command << " run " << run << ": " << now.size() << " bytes";
+            (now == old ? oldSeen : newSeen)++;
+        }
+        RecordProperty(std::string(command) + "_old", oldSeen);
+        RecordProperty(std::string(command) + "_new", newSeen);
     }
-    RecordProperty("old", oldSeen);
-    RecordProperty("new", newSeen);
+}
+
+// Every command that writes a file, onto a full disk and into a read-only file system: the file's
+// name and the system's reason, exit 1, the old file byte for byte, no temporary file left.
+TEST(CliWrites, EveryWriterKeepsTheOldFile) {
+    SmallDisk disk("1m");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const QString s = QStringLiteral("summary");
+    const std::vector<std::pair<QString, QStringList>> writers = {
+        {QStringLiteral("saved.txt"), {QStringLiteral("save"), Demo()}},
+        {QStringLiteral("converted.txt"), {QStringLiteral("convert"), Demo(), {}, QStringLiteral("--nt-mg")}},
+        {QStringLiteral("graph.svg"), {QStringLiteral("graph"), Demo()}},
+        {QStringLiteral("values.csv"), {QStringLiteral("export"), Demo()}},
+        {QStringLiteral("track.kml"), {QStringLiteral("kml"), Demo(), DemoGpx()}},
+        {QStringLiteral("report.pdf"), {QStringLiteral("report"), Demo()}},
+        {QStringLiteral("CONFIG.KAV"), {QStringLiteral("config")}},
+        {QStringLiteral("summary.csv"), {s, Demo(), QStringLiteral("--csv")}},
+    };
+    // The output goes in place of the empty argument, or last.
+    auto argsFor = [&](const std::pair<QString, QStringList>& w) {
+        QStringList args = w.second;
+        const qsizetype gap = args.indexOf(QString());
+        if (gap >= 0) args[gap] = disk.file(qPrintable(w.first));
+        else args << disk.file(qPrintable(w.first));
+        return args;
+    };
+    QStringList names;
+    for (const auto& w : writers) {
+        Put(disk.file(qPrintable(w.first)), "old " + w.first.toUtf8() + '\n');
+        names << w.first;
+    }
+    // Fill the disk to the last block.
+    QFile filler(disk.file("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    names << QStringLiteral("filler");
+    names.sort();
+
+    for (const auto& w : writers) {
+        const Result r = Cli(argsFor(w));
+        EXPECT_EQ(r.code, 1) << w.first.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.err).trimmed().toStdString(),
+                  QStringLiteral("Cannot write \"%1\": No space left on device").arg(disk.file(qPrintable(w.first))).toStdString());
+        EXPECT_EQ(ReadAll(disk.file(qPrintable(w.first))), "old " + w.first.toUtf8() + '\n');
+    }
+    QStringList left = FilesIn(disk.path());
+    left.sort();
+    EXPECT_EQ(left, names);
+
+    ASSERT_TRUE(disk.makeReadOnly());
+    for (const auto& w : writers) {
+        const Result r = Cli(argsFor(w));
+        EXPECT_EQ(r.code, 1) << w.first.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.err).trimmed().toStdString(),
+                  QStringLiteral("Cannot create \"%1\": Read-only file system").arg(disk.file(qPrintable(w.first))).toStdString());
+        EXPECT_EQ(ReadAll(disk.file(qPrintable(w.first))), "old " + w.first.toUtf8() + '\n');
+    }
 }

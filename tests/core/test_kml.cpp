@@ -307,6 +307,6 @@ TEST(Kml, SaveReplacesAtomically) {
         pos.SaveKML(blocked);
         ADD_FAILURE();
     } catch (const KavError& e) {
-        EXPECT_TRUE(e.message().startsWith(blocked)) << e.message().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot create \"%1\": Not a directory").arg(blocked));
     }
 }

@@ -233,7 +233,7 @@ TEST(KmlExport, FailuresWriteNothing) {
     });
     v.A_KMLerzeugen2->trigger();
     ASSERT_EQ(prompts.messages.size(), 2);
-    EXPECT_TRUE(prompts.messages[1].startsWith(blocked));
+    EXPECT_EQ(prompts.messages[1], QStringLiteral("Cannot create \"%1\": Not a directory").arg(blocked));
 
     prompts.openNames.push_back(Example("demo.gpx"));
     const QString closed = dir.filePath(QStringLiteral("closed.kml"));

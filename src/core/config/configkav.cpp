@@ -1,21 +1,16 @@
 #include "config/configkav.h"
 
 #include "config/expertmode.h"
+#include "io/atomicfile.h"
 #include "model/datetime.h"
 #include "text/messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kav {
 namespace {
@@ -174,18 +169,6 @@ QByteArray KeptRecords(const QString& fileName) {
     return kept;
 }
 
-// The rename of a saved file lasts only once its directory entry reached the device too.
-void SyncDirectory(const QString& fileName) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    // File systems that cannot sync a directory say so (EINVAL); only a device error counts.
-    if (rc != 0 && err == EIO)
-        throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, QString::fromLocal8Bit(std::strerror(err))));
-}
 
 }  // namespace
 
@@ -316,18 +299,8 @@ void TConfigKAV::WriteToFile(const QString& fileName, bool expert) const {
     // Everything that can be refused is refused before the card is touched.
     const QByteArray bytes = FileBytes(KeptRecords(fileName), expert);
 
-    QSaveFile f(fileName);
-    auto fail = [&](const QString& why) {
-        f.cancelWriting();
-        throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, why));
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        throw KavError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.flush()) fail(f.errorString());
     // The card may be pulled right after the window reports success.
-    if (::fsync(f.handle()) != 0) fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!f.commit()) throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
-    SyncDirectory(fileName);
+    WriteFileAtomically(fileName, bytes, TAtomicFile::Sync::Durable);
 }
 
 QString DriveConfigPath(const QString& exePath) {

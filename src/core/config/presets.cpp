@@ -1,10 +1,10 @@
 #include "config/presets.h"
 
+#include "io/atomicfile.h"
 #include "text/messages.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -264,18 +264,9 @@ void SavePresets(const QString& dir) {
         const QString line = PresetToLine(p);
         if (!lines.contains(line, Qt::CaseInsensitive)) lines << line;
     }
-    const QString fileName = InDir(dir, kPresetsFileName);
-    QSaveFile f(fileName);
-    const QString shown = QFileInfo(fileName).absoluteFilePath();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw KavError(QStringLiteral("Cannot write the presets file \"%1\": %2").arg(shown, f.errorString()));
     QByteArray bytes;
     for (const QString& l : lines) bytes += l.toUtf8() + '\n';
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        throw KavError(QStringLiteral("Cannot write the presets file \"%1\": %2").arg(shown, why));
-    }
+    WriteFileAtomically(QFileInfo(InDir(dir, kPresetsFileName)).absoluteFilePath(), bytes);
     const QString legacy = InDir(dir, kLegacyPresetsFileName);
     if (QFile::exists(legacy)) QFile::remove(legacy);
 }

@@ -1,9 +1,9 @@
 #include "gps/posdaten.h"
 
+#include "io/atomicfile.h"
 #include "model/datetime.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -453,17 +453,6 @@ QByteArray TPosDaten::KmlDocument() const {
     return out;
 }
 
-void TPosDaten::SaveKML(const QString& fileName) const {
-    const QByteArray bytes = KmlDocument();
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw KavError(QStringLiteral("%1: cannot write (%2)").arg(fileName, f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        throw KavError(QStringLiteral("%1: cannot write (%2)").arg(fileName, why));
-    }
-    if (!f.commit()) throw KavError(QStringLiteral("%1: cannot write (%2)").arg(fileName, f.errorString()));
-}
+void TPosDaten::SaveKML(const QString& fileName) const { WriteFileAtomically(fileName, KmlDocument()); }
 
 }  // namespace kav

@@ -4,9 +4,11 @@
 // when everything was written. Every file the program writes goes through here.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSaveFile>
 #include <QString>
 
+#include <memory>
 #include <string_view>
 
 namespace kav {
@@ -26,20 +28,32 @@ public:
     void Write(const char* data, qint64 size);
     void Write(std::string_view bytes) { Write(bytes.data(), qint64(bytes.size())); }
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
-    // Puts the file in place of the target; throws when that fails.
-    void Commit();
+    // For writers that stream into a QIODevice (the PDF writer, the CSV export): writes through
+    // it go the same way as Write; the first refusal is kept and thrown by Commit.
+    QIODevice& Device();
+    // Throws the file's message when a write through Device() was refused.
+    void CheckDevice();
+
+    enum class Sync { No, Durable };
+    // Puts the file in place of the target; throws when that fails. Durable also waits until the
+    // content and the renamed entry reached the device (a card that may be pulled at once).
+    void Commit(Sync sync = Sync::No);
 
     const QString& FileName() const { return m_name; }
 
 private:
+    class Stream;
     [[noreturn]] void Fail(const char* what, int err);
+    // 0 or the errno of the refusal; a refusal without one throws with Qt's text.
+    int WriteSome(const char* data, qint64 size);
 
     QSaveFile m_file;
     QString m_name;
+    std::unique_ptr<Stream> m_stream;
 };
 
 // The whole content at once, atomically as above.
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes, TAtomicFile::Sync sync = TAtomicFile::Sync::No);
 
 // The system's text for an errno value ("No space left on device").
 QString SystemErrorText(int err);

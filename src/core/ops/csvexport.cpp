@@ -1,10 +1,10 @@
 #include "ops/csvexport.h"
 
+#include "io/atomicfile.h"
 #include "model/datetime.h"
 
 #include <QDate>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -201,19 +201,17 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
 }
 
 bool ExportCsvFile(const QString& path, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw KavError(QStringLiteral("%1: cannot write (%2)").arg(path, f.errorString()));
+    // Cancelled or failed, the file goes away uncommitted and an older one stays as it was.
+    TAtomicFile f(path);
+    bool done = false;
     try {
-        if (!WriteCsv(f, rec, opt, progress)) {
-            f.cancelWriting();
-            return false;
-        }
-    } catch (...) {
-        f.cancelWriting();
+        done = WriteCsv(f.Device(), rec, opt, progress);
+    } catch (const KavError&) {
+        f.CheckDevice();  // a refused write: the file's name and the system's reason
         throw;
     }
-    if (!f.commit()) throw KavError(QStringLiteral("%1: cannot write (%2)").arg(path, f.errorString()));
+    if (!done) return false;
+    f.Commit();
     return true;
 }
 
