@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program with AddressSanitizer and UndefinedBehaviorSanitizer in build-san/ and runs
 # the test suites there; any report fails its test. By default the core, drawing and CLI suites
-# run (the CI's share); --all builds and runs the windows' suite too.
+# run; --all builds and runs the windows' suite too (offscreen), as CI does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 gui=OFF
