@@ -29,7 +29,8 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAV_FUZZ=ON \
     -DKAV_BUILD_TESTS=OFF -DKAV_BUILD_BENCH=OFF -DKAV_BUILD_GUI=OFF
 fi
-cmake --build build-fuzz --target "$target"
+# Runs of several targets side by side share the build tree: one build at a time.
+flock build-fuzz/.build-lock cmake --build build-fuzz --target "$target"
 work=build-fuzz/corpus/$target
 findings=build-fuzz/findings/$target
 mkdir -p "$work" "$findings"
