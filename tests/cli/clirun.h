@@ -23,14 +23,15 @@ struct Result {
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
-// Runs the program with the English messages and the C number format.
-inline Result Cli(const QStringList& args) {
+// Runs the program with the English messages and the C number format, in `dir` when one is given.
+inline Result Cli(const QStringList& args, const QString& dir = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     env.remove(QStringLiteral("LC_MESSAGES"));
     p.setProcessEnvironment(env);
+    if (!dir.isEmpty()) p.setWorkingDirectory(dir);
     p.start(QStringLiteral(KAV_CLI_PATH), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};

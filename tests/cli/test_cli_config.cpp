@@ -15,20 +15,6 @@ using clitest::ReadAll;
 
 namespace {
 
-// The program run in `dir`, where it looks for KAVsoft.ini.
-clitest::Result CliIn(const QString& dir, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_MESSAGES"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral(KAV_CLI_PATH), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
 const char* const kClock = "2024-05-17 12:34:56";
 
 // The bytes the window writes for these values and the clock above.
@@ -46,7 +32,7 @@ TEST(CliConfig, WritesTheFactorySettingsPresetsAndChanges) {
     const QString out = dir.filePath("CONFIG.KAV");
     const auto factory = kav::FactoryPreset().SettingValues;
 
-    clitest::Result r = CliIn(dir.path(), {"config", out, "--clock", kClock});
+    clitest::Result r = Cli({"config", out, "--clock", kClock}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(ReadAll(out), Expected(factory, false));
 
@@ -59,8 +45,8 @@ TEST(CliConfig, WritesTheFactorySettingsPresetsAndChanges) {
     kavtest::WriteFile(dir, "KAVsoft.ini", kav::PresetToLine(mine).toUtf8() + "\n");
     const QByteArray kept = QByteArray::fromHex("0102030405060708090a0ba00c0d0e0f");
     kavtest::WriteFile(dir, "CONFIG.KAV", kept + "xyz");
-    r = CliIn(dir.path(), {"config", out, "--preset", "My preset", "--set", "eMesMagFlussd=mG", "--set", "eHochpass=16",
-                           "--set", "eHochpass=5", "--clock", kClock});
+    r = Cli({"config", out, "--preset", "My preset", "--set", "eMesMagFlussd=mG", "--set", "eHochpass=16",
+             "--set", "eHochpass=5", "--clock", kClock}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     auto values = mine.SettingValues;
     values[1] = 1;
@@ -122,7 +108,7 @@ TEST(CliPresets, ListsTheFactoryPresetFirstAndSkipsBadLines) {
     mine.ID2 = 2;
     const QByteArray text = kav::PresetToLine(mine).toUtf8() + "\nNAME=x,PAGE=NIX,ID1=3,ID2=4\nbroken \"line\n";
     kavtest::WriteFile(dir, "KAVsoft.ini", text);
-    const clitest::Result r = CliIn(dir.path(), {"presets"});
+    const clitest::Result r = Cli({"presets"}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonArray list = r.json().value("Presets").toArray();
     ASSERT_EQ(list.size(), 3);
@@ -137,7 +123,7 @@ TEST(CliPresets, ListsTheFactoryPresetFirstAndSkipsBadLines) {
     // The older file is read when KAVsoft.ini is missing.
     QTemporaryDir other;
     kavtest::WriteFile(other, "KAVset.set", kav::PresetToLine(mine).toUtf8());
-    EXPECT_EQ(CliIn(other.path(), {"presets"}).json().value("Presets").toArray().size(), 2);
-    EXPECT_EQ(CliIn(other.path(), {"presets", "--lang", "de"}).json().value("Presets").toArray()[0].toObject().value("Name").toString(),
+    EXPECT_EQ(Cli({"presets"}, other.path()).json().value("Presets").toArray().size(), 2);
+    EXPECT_EQ(Cli({"presets", "--lang", "de"}, other.path()).json().value("Presets").toArray()[0].toObject().value("Name").toString(),
               "Werkseinstellung");
 }

@@ -214,23 +214,21 @@ TEST(CliWrites, EveryWriterKeepsTheOldFile) {
     names << QStringLiteral("filler");
     names.sort();
 
-    for (const auto& w : writers) {
-        const Result r = Cli(argsFor(w));
-        EXPECT_EQ(r.code, 1) << w.first.toStdString();
-        EXPECT_EQ(QString::fromUtf8(r.err).trimmed().toStdString(),
-                  QStringLiteral("Cannot write \"%1\": No space left on device").arg(disk.file(qPrintable(w.first))).toStdString());
-        EXPECT_EQ(ReadAll(disk.file(qPrintable(w.first))), "old " + w.first.toUtf8() + '\n');
-    }
+    // Every writer refused with `message "file": reason`, the old file kept.
+    auto expectRefused = [&](const char* message, const char* reason) {
+        for (const auto& w : writers) {
+            const Result r = Cli(argsFor(w));
+            EXPECT_EQ(r.code, 1) << w.first.toStdString();
+            EXPECT_EQ(QString::fromUtf8(r.err).trimmed().toStdString(),
+                      QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(message), disk.file(qPrintable(w.first)), QLatin1String(reason)).toStdString());
+            EXPECT_EQ(ReadAll(disk.file(qPrintable(w.first))), "old " + w.first.toUtf8() + '\n');
+        }
+    };
+    expectRefused("Cannot write", "No space left on device");
     QStringList left = FilesIn(disk.path());
     left.sort();
     EXPECT_EQ(left, names);
 
     ASSERT_TRUE(disk.makeReadOnly());
-    for (const auto& w : writers) {
-        const Result r = Cli(argsFor(w));
-        EXPECT_EQ(r.code, 1) << w.first.toStdString();
-        EXPECT_EQ(QString::fromUtf8(r.err).trimmed().toStdString(),
-                  QStringLiteral("Cannot create \"%1\": Read-only file system").arg(disk.file(qPrintable(w.first))).toStdString());
-        EXPECT_EQ(ReadAll(disk.file(qPrintable(w.first))), "old " + w.first.toUtf8() + '\n');
-    }
+    expectRefused("Cannot create", "Read-only file system");
 }

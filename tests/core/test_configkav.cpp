@@ -9,11 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
 using namespace kav;
 
 namespace {
@@ -189,24 +184,15 @@ TEST(ConfigFile, RefusedOrFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(path), old);
 
     // A write that fails half-way: a read-only directory, or (root ignores that) a file-size limit.
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    rlimit saved{};
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 40;
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &small);
+    {
+        const kavtest::RefusedWrites refused(dir.path());
+        try {
+            DefaultConfig().WriteToFile(path, false);
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const KavError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
     }
-    try {
-        DefaultConfig().WriteToFile(path, false);
-        ADD_FAILURE() << "the write did not fail";
-    } catch (const KavError& e) {
-        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
-    }
-    if (root) ::setrlimit(RLIMIT_FSIZE, &saved);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"CONFIG.KAV"});  // no temporary left
 }

@@ -26,20 +26,6 @@ void Prepare(TRecording& rec, int n, int from, int to) {
     rec.ViewTo = to;
 }
 
-// The plain forward scan: nearest sample, the earliest of equally near ones.
-int NearestLinear(const DoubleVec& axis, double t, int fallback) {
-    double best = 2147483647.0;
-    int k = fallback;
-    for (std::size_t i = 0; i < axis.size(); ++i) {
-        const double d = std::fabs(axis[i] - t);
-        if (d < best) {
-            best = d;
-            k = int(i);
-        }
-    }
-    return k;
-}
-
 }  // namespace
 
 TEST(TimeRange, MaskTexts) {
@@ -91,7 +77,7 @@ TEST(TimeRange, NearestSampleMatchesTheForwardScan) {
             queries.push_back(axis[i] - 0.3 * kSecond);
         }
         for (double q : queries)
-            ASSERT_EQ(NearestSample(axis, q, 7), NearestLinear(axis, q, 7)) << "round " << round << " query " << q;
+            ASSERT_EQ(NearestSample(axis, q, 7), NearestSampleScan(axis, q, 7)) << "round " << round << " query " << q;
     }
     const DoubleVec ties = {0.0, 2.0, 2.0, 4.0};
     EXPECT_EQ(NearestSample(ties, 1.0, -1), 0) << "equally near: the earlier";

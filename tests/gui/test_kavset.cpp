@@ -24,11 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
 using kav::TKAVSetF;
 using kav::TRadioGroup;
 
@@ -221,20 +216,11 @@ TEST_F(KAVsetTest, SaveDialogCancelWritesNothingAndAFailedWriteKeepsTheOldFileAn
 
     const QByteArray old = QByteArray::fromHex("0102030405060708090a0ba00c0d0e0f") + "tail";
     const QString path = kavtest::WriteFile(dir, "CONFIG.KAV", old);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    rlimit saved{};
-    const bool root = ::geteuid() == 0;  // root writes into read-only folders: limit the file size
-    if (root) {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 40;
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &small);
+    {
+        const kavtest::RefusedWrites refused(dir.path());
+        prompts.saveNames.push_back(path);
+        f.BitBtn2->click();
     }
-    prompts.saveNames.push_back(path);
-    f.BitBtn2->click();
-    if (root) ::setrlimit(RLIMIT_FSIZE, &saved);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ReadAll(path), old);
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].contains(path)) << prompts.messages[0].toStdString();

@@ -169,7 +169,6 @@ QByteArray KeptRecords(const QString& fileName) {
     return kept;
 }
 
-
 }  // namespace
 
 const std::array<TSettingDef, kSettingCount>& SettingTable() { return kSettings; }

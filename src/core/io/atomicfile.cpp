@@ -95,8 +95,7 @@ void TAtomicFile::Commit(Sync sync) {
     errno = 0;
     if (!m_file.commit()) Fail("Cannot write", errno);
     if (sync == Sync::Durable) {
-        if (const int err = SyncDirectoryOf(m_name))
-            throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(m_name, SystemErrorText(err)));
+        if (const int err = SyncDirectoryOf(m_name)) Fail("Cannot write", err);
     }
 }
 

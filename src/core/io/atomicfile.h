@@ -44,7 +44,7 @@ public:
 private:
     class Stream;
     [[noreturn]] void Fail(const char* what, int err);
-    // 0 or the errno of the refusal; a refusal without one throws with Qt's text.
+    // 0, or the errno of the refusal (EIO where the system left none).
     int WriteSome(const char* data, qint64 size);
 
     QSaveFile m_file;
