@@ -1,0 +1,19 @@
+#pragma once
+// Opening files the program reads: only regular files are read (a FIFO, a device or a link to
+// /dev/zero would block or never end), and whole-file readers read at most their limit plus one
+// byte, so that no file can make them read without bound.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kav {
+
+// Throws KavError '"FILE" is not a regular file' for anything but a regular file (links are
+// followed), and 'Cannot open "FILE": reason' when it does not exist.
+void RequireRegularFile(const QString& fileName);
+
+// The whole content of a regular file of at most maxBytes bytes; throws KavError with
+// '"FILE" is larger than N MB' (what names the kind of file, e.g. "multi-point file") beyond.
+QByteArray ReadFileLimited(const QString& fileName, qint64 maxBytes, const QString& what);
+
+}  // namespace kav
