@@ -63,7 +63,14 @@ TEST(ViewStats, RefusedThreadsGiveTheSameStatistics) {
     TRecording threaded, alone;
     Fill(threaded, 4, 120000);
     Fill(alone, 4, 120000);
-    makestats(threaded, true, 800);
+    {
+        // The statistics threads start through the starter whose refusal falls back to this thread.
+        const RefusedThreads counted(100);
+        makestats(threaded, true, 800);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_LT(WorkerStartsLeft().load(), 100);
+        }
+    }
     {
         const RefusedThreads refused(0);
         ASSERT_NO_THROW(makestats(alone, true, 800));
