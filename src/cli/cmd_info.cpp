@@ -98,7 +98,9 @@ const Command& InfoCommand() {
                            "Usage: kavsoft-cli info LOG [--samples]\n"
                            "Loads LOG with the viewer's loader and prints its recording as JSON: file name, title,\n"
                            "view range, sample count, first and last time, the channels (name, unit, colour, event\n"
-                           "marks, edge criterion), the comments and the audio comments.\n"
+                           "marks, edge criterion), the comments and the audio comments. The edge criterion is as the\n"
+                           "load's statistics of the view leave it: an automatic one carries its computed threshold.\n"
+                           "Times are the analyser's wall-clock times as stored, never shifted by the machine's zone.\n"
                            "  --samples   also every value of every channel and the time axis\n"
                            "Exit status: 0 success, 1 the file was refused (the message is printed), 2 wrong usage.\n",
                            RunInfo};

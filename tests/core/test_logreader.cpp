@@ -469,7 +469,53 @@ TEST(LogReader, LongLinesEmptyLogsAndCarriageReturns) {
         ASSERT_EQ(l.rec.Comments.size(), 1u);
         EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("CHallo Welt"));
         EXPECT_EQ(l.rec.Title, QStringLiteral("Titel"));
-        EXPECT_TRUE(l.result.warnings.isEmpty());
+        // A CR ends the last line; without it the file may be cut off, which the user is told.
+        EXPECT_EQ(l.result.warnings.size(), last.isEmpty() ? 1 : 0);
+    }
+}
+
+// A log whose last line has no line end (the analyser's battery died while logging): the user
+// is told, and the last sample counts only when its values are all closed by a separator.
+TEST(LogReader, LastLineWithoutLineEnd) {
+    QByteArray body = "BE Date;X;E;User\n";
+    for (int j = 0; j < 40; ++j)
+        body += "05.03.2012 14:22:" + QByteArray::number(10 + j) + ",0;1,5;" + QByteArray::number(j) + ",5;\n";
+    const struct {
+        const char* last;
+        int samples;     // besides the 40 complete ones
+        float lastValue;  // of channel E
+        bool warned;
+        const char* comment;
+    } cases[] = {
+        {"05.03.2012 14:23:00,0;15,20;24", 0, 39.5f, true, nullptr},  // cut inside the last value
+        {"05.03.2012 14:23:00,0;15,20;248,1", 0, 39.5f, true, nullptr},  // the separator is missing
+        {"05.03.2012 14:23:00,0;15,20;248,1;", 1, 248.1f, true, nullptr},
+        {"05.03.2012 14:23:00,0;15,20;248,1;CHal", 1, 248.1f, true, "CHal"},
+        {"05.03.2012 14:23:00,0;15", 0, 39.5f, true, nullptr},  // too few fields in any case
+        {"05.03.2012 14:2", 0, 39.5f, true, nullptr},             // no comma: no data line
+        {"05.03.2012 14:23:00,0;15,20;248,1\n", 1, 248.1f, false, nullptr},
+        {"05.03.2012 14:23:00,0;15,20;248,1\r", 1, 248.1f, false, nullptr},
+        {"05.03.2012 14:23:00,0;15,20;248,1\r\n", 1, 248.1f, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (int ranges : {1, 4}) {
+            SCOPED_TRACE(std::string(c.last) + " in " + std::to_string(ranges) + " ranges");
+            logparse::SetRangeSplitting(ranges, 100);
+            Loaded l;
+            l.Load(body + c.last);
+            logparse::SetRangeSplitting(0, 0);
+            ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+            ASSERT_EQ(l.rec.SampleCount(), 40 + c.samples);
+            EXPECT_EQ(l.ch(1).Values.back(), c.lastValue);
+            EXPECT_EQ(l.rec.ViewTo, 39 + c.samples);
+            const QString cut = QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off")
+                                    .arg(l.dir.filePath(QStringLiteral("log.txt")));
+            EXPECT_EQ(l.result.warnings, c.warned ? QStringList{cut} : QStringList{});
+            ASSERT_EQ(l.rec.Comments.size(), c.comment ? 1u : 0u);
+            if (c.comment) {
+                EXPECT_EQ(l.rec.Comments[0].Text, QString::fromLatin1(c.comment));
+            }
+        }
     }
 }
 

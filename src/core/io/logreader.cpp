@@ -107,13 +107,19 @@ public:
             if (m_pos >= m_end) {
                 if (p == e) return false;
                 m_head = m_tail;
-                if (e[-1] == '\r') --e;  // keep the rule symmetric for a last line ending in CR
+                // A CR without its LF still ends the line: only a file cut inside a line matters.
+                if (e[-1] == '\r') --e;
+                else m_unended = true;
                 line = std::string_view(p, std::size_t(e - p));
                 return true;
             }
             Refill();
         }
     }
+
+    // True once Next returned a last line that no line end closes: ranges end after a line
+    // end, so that is the file's last line, and the file may have been cut off inside it.
+    bool Unended() const { return m_unended; }
 
     // The beginning of the line being read (at most `max` bytes), copied: for the message when
     // reading it failed, before the buffer can move.
@@ -153,6 +159,7 @@ private:
     char m_eol;  // line feed, or carriage return for a file with CR-only line ends
     std::size_t m_head = 0;
     std::size_t m_tail = 0;
+    bool m_unended = false;
 };
 
 qint64 CountNewlines(const char* p, std::size_t n, char eol) {
@@ -243,6 +250,7 @@ struct RangeResult {
     QString error;
     std::string errorLine;
     std::vector<Event> events;
+    bool unended = false;  // the range read the file's last line, and no line end closed it
 };
 
 // The timestamp of sample 0, which every range needs for the time window: the first sample of
@@ -297,6 +305,14 @@ struct Shared {
     std::atomic<qint64> linesDone{0};
 };
 
+// Whether a data line has the field after its n values (the header's "User" column): then the
+// last value was ended by a separator and cannot have been cut short.
+bool ReachesUserColumn(std::string_view line, int n) {
+    std::vector<std::string> fields;
+    SplitDelimited(line, ';', fields);
+    return fields.size() >= std::size_t(n) + 3;
+}
+
 // Parses range k, whose samples go to arrays from index `base` on (at most `capacity` of them).
 void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 capacity, CharVec& buf,
                RangeResult& res, const std::function<void(qint64)>& tick) {
@@ -350,6 +366,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
                 }
             }
             const LineResult r = parser.Parse(line, vals);
+            if (src->Unended()) res.unended = true;
             if (r.kind == LineKind::Skip) continue;
             if (r.kind == LineKind::Directive) {
                 const char letter = line[1];
@@ -370,6 +387,9 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
                 res.errorLine = std::string(line);
                 break;
             }
+            // A last line cut off inside its values (a battery that died while logging) would
+            // give a wrong last value: it counts only when its last value is closed by a separator.
+            if (res.unended && !ReachesUserColumn(line, n)) break;
             if (!haveOrigin) {
                 const std::optional<double> o = sh.origin->OriginFor(k, r.time);
                 if (!o) {
@@ -844,6 +864,7 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
         rec.ViewTo = 0;
         Replayer replay(rec, fileName);
         qint64 count = 0;
+        bool unended = false;
         for (int k = 0; k < ranges; ++k) {
             const RangeResult& r = results[std::size_t(k)];
             if (r.end == RangeResult::Abandoned) break;  // an earlier range ended the reading
@@ -857,12 +878,15 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
             }
             for (const Event& ev : r.events) replay.Run(ev, count);
             count += r.samples;
+            unended = unended || r.unended;
             if (r.end == RangeResult::Error) throw LineError(r.error, count, r.errorLine);
             if (r.end == RangeResult::Stop) break;
         }
         ShrinkTo(rec, count);
         rec.TimeAxisAscending = std::is_sorted(rec.TimeAxis.begin(), rec.TimeAxis.end());
         result.warnings = replay.Warnings();
+        if (unended)
+            result.warnings << QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off").arg(fileName);
         if (count == 0) result.warnings << QStringLiteral("No samples found in \"%1\"").arg(fileName);
         if (rec.ViewFrom >= rec.ViewTo) {
             rec.ViewFrom = 0;

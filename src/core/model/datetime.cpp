@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <cstdio>
 
 namespace kav {
 namespace {
@@ -88,7 +89,10 @@ DateTimeParts DecodeDateTime(TDateTime t) {
 
 QDateTime ToQDateTime(TDateTime t) {
     const DateTimeParts p = DecodeDateTime(t);
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+    // UTC serves as a zone-less wall clock: the analyser's clock knows no daylight saving, so
+    // the spring hour must not vanish nor the autumn hour turn ambiguous. It also spares the
+    // zone lookup that a local-time value makes for every time stamp.
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec), Qt::UTC);
 }
 
 TDateTime FromQDateTime(const QDateTime& dt) {
@@ -107,22 +111,29 @@ TDateTime FromQDateTime(const QDateTime& dt) {
 
 TDateTime NowDateTime() { return FromQDateTime(QDateTime::currentDateTime()); }
 
+// Plain QDate and QTime: the texts show the wall time as stored, never through the machine's zone.
 QString LongTimeText(TDateTime t) {
     const QLocale loc;
-    const QDateTime dt = ToQDateTime(t);
-    return loc.toString(dt.time(), WithoutZone(loc.timeFormat(QLocale::LongFormat)));
+    const DateTimeParts p = DecodeDateTime(t);
+    return loc.toString(QTime(p.hour, p.minute, p.second, p.msec), WithoutZone(loc.timeFormat(QLocale::LongFormat)));
 }
 
 QString DefaultDateTimeText(TDateTime t) {
     const QLocale loc;
-    const QDateTime dt = ToQDateTime(t);
-    QString s = loc.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time() != QTime(0, 0)) s += u' ' + LongTimeText(t);
+    const DateTimeParts p = DecodeDateTime(t);
+    const QTime time(p.hour, p.minute, p.second, p.msec);
+    QString s = loc.toString(QDate(p.year, p.month, p.day), QLocale::ShortFormat);
+    if (time != QTime(0, 0)) s += u' ' + loc.toString(time, WithoutZone(loc.timeFormat(QLocale::LongFormat)));
     return s;
 }
 
 QString IsoDateTimeText(TDateTime t) {
-    return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    // By hand: a time axis of many thousand stamps goes through here.
+    const DateTimeParts p = DecodeDateTime(t);
+    char buf[32];
+    const int len = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day,
+                                  p.hour, p.minute, p.second, p.msec);
+    return QString::fromLatin1(buf, len);
 }
 
 }  // namespace kav

@@ -23,8 +23,11 @@ TDateTime EncodeDateTime(const DateTimeParts& p);
 // Splits into calendar fields; milliseconds are rounded to the nearest millisecond.
 DateTimeParts DecodeDateTime(TDateTime t);
 
-QDateTime ToQDateTime(TDateTime t);      // local time, as stored (no zone conversion)
+// The wall time as stored, as a QDateTime in Qt::UTC: no zone, so no hour is skipped or doubled.
+QDateTime ToQDateTime(TDateTime t);
+// The date and time fields of dt as they read in dt's own zone.
 TDateTime FromQDateTime(const QDateTime& dt);
+// The machine's local wall clock.
 TDateTime NowDateTime();
 
 // The locale's short date, a blank and the locale's long time (without a time-zone name);

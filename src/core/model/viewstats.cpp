@@ -1,5 +1,7 @@
 #include "model/viewstats.h"
 
+#include "model/parallelblocks.h"
+
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -40,14 +42,8 @@ void makestats(TRecording& rec, bool allChannels, int width) {
             }
         }
     };
-    if (threads <= 1) {
-        runFrom(0);
-    } else {
-        std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(runFrom, t);
-        runFrom(0);
-        for (auto& th : pool) th.join();
-    }
+    // A thread the system refuses leaves its share to this thread.
+    RunTasks(threads, runFrom);
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
 }
