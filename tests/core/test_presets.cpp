@@ -129,9 +129,9 @@ TEST_F(PresetsTest, ItemsNamingNoSettingAreIgnoredAndWrittenBack) {
     EXPECT_EQ(p->SettingValues[1], 1);
     EXPECT_EQ(p->SettingValues[5], 3);
     EXPECT_EQ(p->SettingValues[0], 0);
-    EXPECT_EQ(p->ExtraItems, (QStringList{"eExtra284=1", "justtext", "eNix=5", "odd item"}));
+    EXPECT_EQ(p->ExtraItems, (QStringList{"eExtra284=1", "justtext", "odd item"}));  // eNix is the unused setting 0
     const QString line = PresetToLine(*p);
-    EXPECT_TRUE(line.endsWith(",eGefMesgAulz281=kuerzer,eExtra284=1,justtext,eNix=5,\"odd item\"")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(",eGefMesgAulz281=kuerzer,eExtra284=1,justtext,\"odd item\"")) << line.toStdString();
     const auto back = PresetFromLine(line);
     ASSERT_TRUE(back);
     EXPECT_TRUE(PresetsEqual(*back, *p));

@@ -213,10 +213,11 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
         } else if (key.compare(u"ID2", Qt::CaseInsensitive) == 0) {
             first(id2);
         } else {
-            // Keys of no setting land on the unused setting 0: the preset stays valid.
+            // Keys of no setting land on the unused setting 0: the preset stays valid. The
+            // placeholder's own key is dropped (a deleted preset's line carries it).
             const int s = SettingIndex(key);
             if (s == 0) {
-                p.ExtraItems << item;
+                if (key != QLatin1String(SettingTable()[0].Key)) p.ExtraItems << item;
                 continue;
             }
             try {
