@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -204,17 +205,26 @@ int RunPresets(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, PresetsCommand(), io)) return ExitOk;
     Positionals(p, 0, PresetsCommand());
     if (!LoadPresetList(p, io)) return ExitFailed;
-    QJsonArray list;
+    // The same text as one indented document, written a preset at a time: a long presets file
+    // would need many times its size as one JSON tree.
+    io.out << "{\n    \"Presets\": [\n";
+    bool first = true;
     for (const TPreset& pr : Presets()) {
         QJsonArray values;
         for (int v : pr.SettingValues) values.append(v);
-        list.append(QJsonObject{{QStringLiteral("Name"), pr.Name},
+        const QJsonObject entry{{QStringLiteral("Name"), pr.Name},
                                 {QStringLiteral("PageKind"), pr.PageKind},
                                 {QStringLiteral("ID1"), pr.ID1},
                                 {QStringLiteral("ID2"), pr.ID2},
-                                {QStringLiteral("SettingValues"), values}});
+                                {QStringLiteral("SettingValues"), values}};
+        QByteArray text = QJsonDocument(entry).toJson(QJsonDocument::Indented);
+        text.chop(1);  // its line end
+        text.replace("\n", "\n        ");
+        if (!first) io.out << ",\n";
+        first = false;
+        io.out << "        " << QString::fromUtf8(text);
     }
-    PrintJson(io, QJsonObject{{QStringLiteral("Presets"), list}});
+    io.out << "\n    ]\n}\n";
     return ExitOk;
 }
 
