@@ -3,11 +3,13 @@
 
 #include "config/configkav.h"
 #include "config/presets.h"
+#include "io/inputfile.h"
 #include "model/datetime.h"
 #include "recordingcli.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -17,13 +19,20 @@ namespace kav::cli {
 namespace {
 
 // The presets as the program holds them after start-up: the factory preset, then the file's.
-// Skipped lines are told on standard error; false when a named file is missing.
+// Skipped lines and a default file that cannot be read are told on standard error; false when
+// a named file is missing or no regular file.
 bool LoadPresetList(const QCommandLineParser& p, Io& io) {
     QStringList notes;
     if (p.isSet(QStringLiteral("presets"))) {
         const QString file = p.value(QStringLiteral("presets"));
-        if (!QFileInfo(file).isFile()) {
+        if (!QFileInfo::exists(file)) {
             io.err << file << ": no such presets file\n";
+            return false;
+        }
+        try {
+            RequireRegularFile(file);
+        } catch (const KavError& e) {
+            PrintError(io, e.message());
             return false;
         }
         Presets().clear();
@@ -34,6 +43,43 @@ bool LoadPresetList(const QCommandLineParser& p, Io& io) {
     }
     for (const QString& n : notes) io.err << n << "\n";
     return true;
+}
+
+// The setting a --set names: its key, its number (1 to 27) or its device number (256 to 283).
+// A name shared by two settings is refused with the ways to choose one.
+int SettingOfName(const QString& name, const QString& item) {
+    std::vector<int> found;
+    bool ok = false;
+    const int number = name.toInt(&ok);
+    const auto& table = SettingTable();
+    for (int s = 1; s < kSettingCount; ++s) {
+        const TSettingDef& def = table[std::size_t(s)];
+        if (ok ? (number == s || number == def.DeviceNumber) : name == QLatin1String(def.Key)) found.push_back(s);
+    }
+    if (found.empty())
+        throw UsageError{QStringLiteral("--set: '%1' is not KEY=VALUE with a setting key such as eAPO=6015, a setting "
+                                        "number (1 to 27) or a device number (256 to 283)")
+                             .arg(item)};
+    if (found.size() > 1) {
+        QStringList which;
+        for (int s : found)
+            which << QStringLiteral("%1 (%2, device number %3)")
+                         .arg(s)
+                         .arg(QLatin1String(table[std::size_t(s)].Key))
+                         .arg(table[std::size_t(s)].DeviceNumber);
+        throw UsageError{QStringLiteral("--set: '%1' names settings %2; name one by its setting number, e.g. --set %3=%4")
+                             .arg(name, which.join(QStringLiteral(" and ")))
+                             .arg(found.front())
+                             .arg(item.mid(item.indexOf(u'=') + 1))};
+    }
+    return found.front();
+}
+
+// The values of a preset for its page, or the refusals of its values out of range on stderr.
+bool ApplyPresetOrTell(const TPreset& preset, TConfigKAV& config, Io& io) {
+    const QStringList refused = ApplyPreset(preset, config.SettingValues);
+    for (const QString& r : refused) io.err << QStringLiteral("preset \"%1\": %2\n").arg(preset.Name, r);
+    return refused.isEmpty();
 }
 
 // "YYYY-MM-DD hh:mm:ss" as a date-time; UsageError when it is none.
@@ -71,10 +117,10 @@ int RunConfig(const QStringList& args, Io& io) {
     std::vector<Assignment> sets;
     for (const QString& item : p.values(QStringLiteral("set"))) {
         const qsizetype eq = item.indexOf(u'=');
-        const QString key = eq > 0 ? item.left(eq) : item;
-        const int s = SettingIndex(key);
-        if (eq <= 0 || s == 0)
+        if (eq <= 0)
             throw UsageError{QStringLiteral("--set: '%1' is not KEY=VALUE with a setting key such as eAPO=6015").arg(item)};
+        const QString key = item.left(eq);
+        const int s = SettingOfName(key, item);
         if (PageKindOfSetting(s) == kPageExpert && !expert)
             throw UsageError{QStringLiteral("--set: %1 belongs to the expert page; add --expert").arg(key)};
         const QString valueText = item.mid(eq + 1);
@@ -108,13 +154,12 @@ int RunConfig(const QStringList& args, Io& io) {
     if (!LoadPresetList(p, io)) return ExitFailed;
 
     // Every page starts with its first preset, as the window does; a named preset then replaces
-    // its own page's values.
+    // its own page's values. A value out of its setting's range is refused, as in the window.
     TConfigKAV config;
     for (int kind : {kPageDevice, kPageExpert}) {
+        if (kind == kPageExpert && !expert) continue;  // not written: its presets do not matter
         const std::vector<TPreset*> list = PresetsOfKind(kind);
-        if (list.empty()) continue;
-        for (int s = 1; s < kSettingCount; ++s)
-            if (PageKindOfSetting(s) == kind) config.SettingValues[std::size_t(s)] = list.front()->SettingValues[std::size_t(s)];
+        if (!list.empty() && !ApplyPresetOrTell(*list.front(), config, io)) return ExitFailed;
     }
     if (p.isSet(QStringLiteral("preset"))) {
         const QString name = p.value(QStringLiteral("preset"));
@@ -128,15 +173,12 @@ int RunConfig(const QStringList& args, Io& io) {
             io.err << "no preset named \"" << name << "\"\n";
             return ExitFailed;
         }
-        for (int s = 1; s < kSettingCount; ++s)
-            if (PageKindOfSetting(s) == found->PageKind) config.SettingValues[std::size_t(s)] = found->SettingValues[std::size_t(s)];
+        if (!ApplyPresetOrTell(*found, config, io)) return ExitFailed;
     }
     for (const Assignment& a : sets) {
-        const int range = SettingTable()[std::size_t(a.setting)].Range;
-        if (a.value < -1 || a.value > range) {
-            io.err << QStringLiteral("%1=%2: the value must lie between -1 and %3\n")
-                          .arg(QLatin1String(SettingTable()[std::size_t(a.setting)].Key), a.text)
-                          .arg(range);
+        const QString problem = SettingValueProblem(a.setting, a.value, a.text);
+        if (!problem.isEmpty()) {
+            io.err << problem << "\n";
             return ExitFailed;
         }
         config.SettingValues[std::size_t(a.setting)] = a.value;
@@ -163,17 +205,26 @@ int RunPresets(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, PresetsCommand(), io)) return ExitOk;
     Positionals(p, 0, PresetsCommand());
     if (!LoadPresetList(p, io)) return ExitFailed;
-    QJsonArray list;
+    // The same text as one indented document, written a preset at a time: a long presets file
+    // would need many times its size as one JSON tree.
+    io.out << "{\n    \"Presets\": [\n";
+    bool first = true;
     for (const TPreset& pr : Presets()) {
         QJsonArray values;
         for (int v : pr.SettingValues) values.append(v);
-        list.append(QJsonObject{{QStringLiteral("Name"), pr.Name},
+        const QJsonObject entry{{QStringLiteral("Name"), pr.Name},
                                 {QStringLiteral("PageKind"), pr.PageKind},
                                 {QStringLiteral("ID1"), pr.ID1},
                                 {QStringLiteral("ID2"), pr.ID2},
-                                {QStringLiteral("SettingValues"), values}});
+                                {QStringLiteral("SettingValues"), values}};
+        QByteArray text = QJsonDocument(entry).toJson(QJsonDocument::Indented);
+        text.chop(1);  // its line end
+        text.replace("\n", "\n        ");
+        if (!first) io.out << ",\n";
+        first = false;
+        io.out << "        " << QString::fromUtf8(text);
     }
-    PrintJson(io, QJsonObject{{QStringLiteral("Presets"), list}});
+    io.out << "\n    ]\n}\n";
     return ExitOk;
 }
 
@@ -187,15 +238,20 @@ const Command& ConfigCommand() {
         "                          [--switch-on \"YYYY-MM-DD hh:mm:ss\"] [--switch-off \"YYYY-MM-DD hh:mm:ss\"]\n"
         "                          [--presets FILE]\n"
         "Writes CONFIG.KAV to OUT as the settings editor's save button does; records of type 0xA0\n"
-        "already in OUT are kept. Settings start from the first preset of their page (the factory\n"
-        "setting) or from the preset NAME of the presets file (default KAVsoft.ini in the working\n"
-        "directory). --set takes a setting key and an option key or number as in the presets file\n"
-        "(eAPO=6015, eMesMagFlussd=mG) and may be repeated; a later one wins. --expert writes the\n"
-        "expert page's settings too. The clock is the current time unless --clock gives one; a\n"
-        "switch-off without a switch-on writes no timer record.\n"
+        "already in OUT are kept (an OUT that is no regular file or is larger than 1 MB is refused).\n"
+        "Settings start from the first preset of their page (the factory setting) or from the preset\n"
+        "NAME of the presets file (default KAVsoft.ini in the working directory).\n"
+        "--set names a setting by its key as in the presets file (eAPO), by its setting number (1 to\n"
+        "27) or by its device number (256 to 283), and gives an option key as in the presets file or a\n"
+        "whole number (eAPO=6015, eMesMagFlussd=mG, 280=3); it may be repeated, a later one wins. A\n"
+        "name shared by two settings is refused: the key eLogMitMax (settings 8 and 13) and the device\n"
+        "number 270 (settings 8 and 15); name those by setting number (--set 8=maximum, --set 13=\"1 s\").\n"
+        "A value outside -1 to the setting's range is refused, from --set or from a preset, as the\n"
+        "settings window refuses it. --expert writes the expert page's settings too. The clock is the\n"
+        "current time unless --clock gives one; a switch-off without a switch-on writes no timer record.\n"
         "OUT is replaced only when everything was written, and flushed to the device.\n"
-        "Exit status: 0 success, 1 a value or time out of range or the file could not be written,\n"
-        "2 wrong usage.\n",
+        "Exit status: 0 success, 1 a value or time out of range or the file could not be read or\n"
+        "written, 2 wrong usage.\n",
         RunConfig};
     return c;
 }
@@ -207,8 +263,10 @@ const Command& PresetsCommand() {
                            "first, then those of FILE (default KAVsoft.ini, else KAVset.set, in the working\n"
                            "directory), deleted ones (PageKind 0) included:\n"
                            "{ \"Presets\": [ { \"Name\", \"PageKind\", \"ID1\", \"ID2\", \"SettingValues\": [28 integers] } ] }\n"
-                           "Lines that are no presets are skipped and named on standard error.\n"
-                           "Exit status: 0 success, 1 FILE does not exist, 2 wrong usage.\n",
+                           "Items that name no setting are ignored, and lines that cannot be read are skipped; both\n"
+                           "are named on standard error (the program keeps them in the file). A default file that\n"
+                           "is no regular file or is larger than 16 MB is named there too and not read.\n"
+                           "Exit status: 0 success, 1 FILE does not exist or is no regular file, 2 wrong usage.\n",
                            RunPresets};
     return c;
 }

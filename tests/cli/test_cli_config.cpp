@@ -5,8 +5,11 @@
 #include "model/datetime.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -54,13 +57,86 @@ TEST(CliConfig, WritesTheFactorySettingsPresetsAndChanges) {
     EXPECT_EQ(ReadAll(out), Expected(values, false, kept));
 
     // The expert page: without a preset of its own its settings are 0; numbers by value.
-    r = Cli({"config", out, "--expert", "--set", "etemp275=300", "--set", "eLogMitMax=1 s", "--clock", kClock,
+    r = Cli({"config", out, "--expert", "--set", "etemp275=300", "--set", "13=1 s", "--clock", kClock,
              "--presets", dir.filePath("KAVsoft.ini")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     values = factory;
     values[20] = 300;
     values[13] = 10;
     EXPECT_EQ(ReadAll(out), Expected(values, true, kept));
+}
+
+TEST(CliConfig, SetNamesASettingByKeyNumberOrDeviceNumber) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("CONFIG.KAV");
+    const QString presets = kavtest::WriteFile(dir, "p.ini", "");
+    // Settings 8 and 13 share their key, 8 and 15 their device number.
+    const clitest::Result r = Cli({"config", out, "--expert", "--set", "8=maximum", "--set", "264=10", "--set",
+                                   "eXYZsbew=peak", "--set", "280=off", "--clock", kClock, "--presets", presets});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    auto values = kav::FactoryPreset().SettingValues;
+    values[8] = 1;
+    values[13] = 10;
+    values[15] = 1;
+    values[5] = 0;
+    EXPECT_EQ(ReadAll(out), Expected(values, true));
+
+    clitest::ExpectRefused({
+        {{"config", out, "--expert", "--set", "eLogMitMax=maximum"}, 2, "settings 8 (eLogMitMax, device number 270) and 13"},
+        {{"config", out, "--expert", "--set", "eLogMitMax=1"}, 2, "--set 8=1"},
+        {{"config", out, "--expert", "--set", "270=1"}, 2, "settings 8 (eLogMitMax, device number 270) and 15"},
+        {{"config", out, "--expert", "--set", "0=1"}, 2, "a setting number (1 to 27)"},
+        {{"config", out, "--expert", "--set", "263=1"}, 2, "a device number (256 to 283)"},
+        {{"config", out, "--set", "8=maximum"}, 2, "--expert"},
+    });
+}
+
+TEST(CliConfig, PresetValuesOutOfRangeAreRefusedAsSetValuesAre) {
+    QTemporaryDir dir;
+    const QByteArray old = "old content";
+    const QString out = kavtest::WriteFile(dir, "CONFIG.KAV", old);
+    const QString presets = kavtest::WriteFile(dir, "p.ini",
+                                               "NAME=apo,PAGE=gereinst,ID1=1,ID2=2,eAPO=200\n"
+                                               "NAME=unit,PAGE=gereinst,ID1=1,ID2=2,eMesMagFlussd=65535\n"
+                                               "NAME=temp,PAGE=intern,ID1=1,ID2=2,etemp275=70000\n");
+    clitest::ExpectRefused({
+        {{"config", out, "--preset", "apo", "--presets", presets}, 1, "eAPO=200: the value must lie between -1 and 3"},
+        {{"config", out, "--preset", "unit", "--presets", presets}, 1, "eMesMagFlussd=65535: the value must lie between -1 and 1"},
+        // The expert page starts with its first preset.
+        {{"config", out, "--expert", "--presets", presets}, 1, "etemp275=70000: the value must lie between -1 and 65535"},
+        {{"config", out, "--expert", "--set", "20=70000", "--presets", kavtest::WriteFile(dir, "empty.ini", "")}, 1,
+         "etemp275=70000: the value must lie between -1 and 65535"},
+    });
+    EXPECT_EQ(ReadAll(out), old);
+    // Without --expert that page is not written, so its presets do not matter.
+    EXPECT_EQ(Cli({"config", out, "--presets", presets}).code, 0);
+}
+
+TEST(CliConfig, InputsThatAreNoRegularFilesAreRefusedWithoutHanging) {
+    QTemporaryDir dir;
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.KAV")));
+    QByteArray big;
+    for (int i = 0; i < (1 << 20) / 16 + 1; ++i) big += QByteArray::fromHex("0102030405060708090a0ba00c0d0e0f");
+    const QString bigFile = kavtest::WriteFile(dir, "BIG.KAV", big);
+    clitest::ExpectRefused({
+        {{"config", dir.filePath("zero.KAV"), "--presets", dir.filePath("fifo")}, 1, "is not a regular file"},
+        {{"config", dir.filePath("zero.KAV")}, 1, "zero.KAV\" is not a regular file"},
+        {{"config", dir.filePath("fifo")}, 1, "fifo\" is not a regular file"},
+        {{"config", bigFile}, 1, "larger than 1 MB"},
+        {{"presets", "--presets", dir.filePath("zero.KAV")}, 1, "is not a regular file"},
+    });
+    EXPECT_EQ(ReadAll(bigFile), big);
+
+    // A default presets file that is none is told; the factory setting is used.
+    ASSERT_TRUE(QFile::rename(dir.filePath("fifo"), dir.filePath("KAVsoft.ini")));
+    clitest::Result r = Cli({"presets"}, dir.path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.json().value("Presets").toArray().size(), 1);
+    EXPECT_TRUE(r.err.contains("KAVsoft.ini\" is not a regular file")) << r.err.toStdString();
+    r = Cli({"config", "OUT.KAV", "--clock", kClock}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadAll(dir.filePath("OUT.KAV")), Expected(kav::FactoryPreset().SettingValues, false));
 }
 
 TEST(CliConfig, TimerRecordsNeedASwitchOn) {
@@ -106,12 +182,14 @@ TEST(CliPresets, ListsTheFactoryPresetFirstAndSkipsBadLines) {
     mine.Name = "Flat, \"upstairs\"";
     mine.ID1 = 1;
     mine.ID2 = 2;
-    const QByteArray text = kav::PresetToLine(mine).toUtf8() + "\nNAME=x,PAGE=NIX,ID1=3,ID2=4\nbroken \"line\n";
+    const QByteArray text = kav::PresetToLine(mine).toUtf8() +
+                            "\nNAME=x,PAGE=NIX,ID1=3,ID2=4\nbroken \"line\n"
+                            "NAME=Other,PAGE=gereinst,ID1=21,ID2=22,eMesMagFlussd=mG,eAPO=3005,eExtra284=1\n";
     kavtest::WriteFile(dir, "KAVsoft.ini", text);
     const clitest::Result r = Cli({"presets"}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonArray list = r.json().value("Presets").toArray();
-    ASSERT_EQ(list.size(), 3);
+    ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0].toObject().value("Name").toString(), "Factory Setting");
     EXPECT_EQ(list[0].toObject().value("SettingValues").toArray().size(), 28);
     EXPECT_EQ(list[0].toObject().value("SettingValues").toArray()[4].toInt(), 3);
@@ -119,6 +197,10 @@ TEST(CliPresets, ListsTheFactoryPresetFirstAndSkipsBadLines) {
     EXPECT_EQ(list[1].toObject().value("ID2").toInt(), 2);
     EXPECT_EQ(list[2].toObject().value("PageKind").toInt(), 0);  // deleted presets are listed
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(":3:")) << r.err.toStdString();
+    // A preset with an item that names no setting is listed; the item is told.
+    EXPECT_EQ(list[3].toObject().value("Name").toString(), "Other");
+    EXPECT_EQ(list[3].toObject().value("SettingValues").toArray()[5].toInt(), 3);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(":4: item \"eExtra284=1\"")) << r.err.toStdString();
 
     // The older file is read when KAVsoft.ini is missing.
     QTemporaryDir other;

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,36 @@ TEST(ConfigFile, RefusedOrFailedWriteLeavesTheOldFile) {
     }
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"CONFIG.KAV"});  // no temporary left
+}
+
+TEST(ConfigFile, ExistingFileThatIsNoCardFileIsRefusedUntouched) {
+    QTemporaryDir dir;
+    // The largest accepted file keeps all its records; one record more is refused.
+    QByteArray full;
+    for (qint64 i = 0; i < kMaxConfigFileBytes / 16; ++i) full += kKeptA;
+    const QString path = kavtest::WriteFile(dir, "CONFIG.KAV", full);
+    DefaultConfig().WriteToFile(path, false);
+    EXPECT_EQ(ReadAll(path), full + DefaultConfig().FileBytes({}, false));
+
+    const QByteArray over = full + kKeptB;
+    kavtest::WriteFile(dir, "CONFIG.KAV", over);
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo.KAV")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.KAV")));
+    const std::pair<QString, const char*> cases[] = {
+        {path, "larger than 1 MB"},
+        {dir.filePath("fifo.KAV"), "not a regular file"},
+        {dir.filePath("zero.KAV"), "not a regular file"},
+    };
+    for (const auto& [file, reason] : cases) {
+        try {
+            DefaultConfig().WriteToFile(file, false);
+            ADD_FAILURE() << file.toStdString();
+        } catch (const KavError& e) {
+            EXPECT_TRUE(e.message().contains(reason)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(ReadAll(path), over);
+    EXPECT_TRUE(QFileInfo(dir.filePath("zero.KAV")).isSymLink());
 }
 
 TEST(ConfigSaveTarget, CardDirectoryNeedsExactlyOneMediumWithAConfig) {

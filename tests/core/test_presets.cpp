@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -105,9 +110,7 @@ TEST_F(PresetsTest, MalformedLinesAreRefused) {
         "NAME=x,PAGE=gereinst,ID1=one,ID2=2",                  // not a number
         "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=12x",           // bad value
         "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=99999999999",   // too big for an integer
-        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eFoo=1",             // unknown key
         "\"NAME=x,PAGE=gereinst,ID1=1,ID2=2",                  // unbalanced quote
-        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,justtext",           // no key=value
     };
     for (const char* line : bad) {
         QString why;
@@ -115,6 +118,63 @@ TEST_F(PresetsTest, MalformedLinesAreRefused) {
         EXPECT_FALSE(why.isEmpty()) << line;
     }
     EXPECT_FALSE(PresetFromLine(QString("NAME=x,PAGE=gereinst,ID1=1,ID2=2") + QChar(0) + "z"));
+}
+
+TEST_F(PresetsTest, ItemsNamingNoSettingAreIgnoredAndWrittenBack) {
+    const auto p = PresetFromLine(
+        "NAME=Other,PAGE=gereinst,ID1=21,ID2=22,eMesMagFlussd=mG,eAPO=3005,eExtra284=1,justtext,eNix=5,\"odd item\"");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Name, "Other");
+    EXPECT_EQ(p->PageKind, kPageDevice);
+    EXPECT_EQ(p->SettingValues[1], 1);
+    EXPECT_EQ(p->SettingValues[5], 3);
+    EXPECT_EQ(p->SettingValues[0], 0);
+    EXPECT_EQ(p->ExtraItems, (QStringList{"eExtra284=1", "justtext", "odd item"}));  // eNix is the unused setting 0
+    const QString line = PresetToLine(*p);
+    EXPECT_TRUE(line.endsWith(",eGefMesgAulz281=kuerzer,eExtra284=1,justtext,\"odd item\"")) << line.toStdString();
+    const auto back = PresetFromLine(line);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(PresetsEqual(*back, *p));
+    EXPECT_EQ(back->ExtraItems, p->ExtraItems);
+}
+
+TEST_F(PresetsTest, ApplyPutsThePageValuesAndRefusesValuesOutOfRange) {
+    std::array<int, kSettingCount> values;
+    values.fill(7);
+    TPreset wild = FactoryPreset();
+    wild.SettingValues[5] = 200;     // eAPO: -1..3
+    wild.SettingValues[1] = 65535;   // eMesMagFlussd: -1..1
+    wild.SettingValues[20] = 70000;  // another page: not applied, not refused
+    const QStringList refused = ApplyPreset(wild, values);
+    EXPECT_EQ(refused, (QStringList{"eMesMagFlussd=65535: the value must lie between -1 and 1",
+                                    "eAPO=200: the value must lie between -1 and 3"}));
+    const std::array<int, kSettingCount> expected = {7, 7, 0, 7, 3, 7, 1, 1, 7, 7, 7, 7, 7, 7,
+                                                     7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 2, 7, 7};
+    EXPECT_EQ(values, expected);
+
+    TPreset expert;
+    expert.PageKind = kPageExpert;
+    expert.SettingValues[20] = 70000;
+    expert.SettingValues[21] = -1;
+    expert.SettingValues[23] = 65535;
+    expert.SettingValues[3] = 64;
+    values.fill(7);
+    EXPECT_EQ(ApplyPreset(expert, values), QStringList{"etemp275=70000: the value must lie between -1 and 65535"});
+    EXPECT_EQ(values[20], 7);
+    EXPECT_EQ(values[21], -1);
+    EXPECT_EQ(values[23], 65535);
+    EXPECT_EQ(values[3], 64);
+    EXPECT_EQ(values[5], 7);
+
+    // Every page's values for a preset of all pages.
+    TPreset all = expert;
+    all.PageKind = kPageAll;
+    all.SettingValues[20] = 1;
+    values.fill(7);
+    EXPECT_TRUE(ApplyPreset(all, values).isEmpty());
+    EXPECT_EQ(values[5], 0);
+    EXPECT_EQ(values[20], 1);
+    EXPECT_EQ(values[0], 7);
 }
 
 TEST_F(PresetsTest, StartUpLoadsTheFileAfterTheFactoryPresetAndSkipsBadLines) {
@@ -133,12 +193,14 @@ TEST_F(PresetsTest, StartUpLoadsTheFileAfterTheFactoryPresetAndSkipsBadLines) {
     kavtest::WriteFile(dir, kLegacyPresetsFileName, PresetToLine(ExpertPreset()).toUtf8());
 
     const QStringList notes = InitPresets(dir.path());
-    ASSERT_EQ(Presets().size(), 2u);
+    ASSERT_EQ(Presets().size(), 3u);
     EXPECT_EQ(Presets()[0].Name, "Factory Setting");
-    EXPECT_EQ(Presets()[1].Name, "My preset");
+    EXPECT_EQ(Presets()[1].Name, "x");  // its unknown item is ignored
+    EXPECT_EQ(Presets()[2].Name, "My preset");
     ASSERT_EQ(notes.size(), 3);
-    EXPECT_TRUE(notes[0].contains(":2:")) << notes[0].toStdString();
-    EXPECT_TRUE(notes[1].contains("too long")) << notes[1].toStdString();
+    EXPECT_TRUE(notes[0].contains(":2:") && notes[0].contains("eFoo=1")) << notes[0].toStdString();
+    EXPECT_TRUE(notes[1].contains(":3:") && notes[1].contains("too long")) << notes[1].toStdString();
+    EXPECT_TRUE(notes[2].contains(":4:")) << notes[2].toStdString();
 
     // The factory line written in German is another preset in English.
     SetCurrentLanguage(LangGerman);
@@ -148,6 +210,81 @@ TEST_F(PresetsTest, StartUpLoadsTheFileAfterTheFactoryPresetAndSkipsBadLines) {
     InitPresets(dir.path());
     ASSERT_EQ(Presets().size(), 2u);
     EXPECT_EQ(Presets()[1].Name, "Werkseinstellung");
+}
+
+TEST_F(PresetsTest, RewritingKeepsEveryPresetAndUnreadLinesAsTheyWere) {
+    QTemporaryDir dir;
+    const QByteArray other = "NAME=Other,PAGE=gereinst,ID1=21,ID2=22,eMesMagFlussd=mG,eAPO=3005,eExtra284=1";
+    const QByteArray unread[] = {"NAME=y,PAGE=gereinst,ID1=1,ID2=2,eAPO=12x", "NAME=no identifiers",
+                                 QByteArray("\x01\xff\xfe garbage =\x00=", 15), "\"unbalanced,x=1",
+                                 "NAME=z,PAGE=intern,ID1=3,ID2=4," + QByteArray(70 * 1024, 'a')};
+    for (const QString& name : {kPresetsFileName, kLegacyPresetsFileName}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(dir.filePath(kPresetsFileName));
+        QByteArray text = other + "\r\n";
+        for (const QByteArray& line : unread) text += line + "\n";
+        kavtest::WriteFile(dir, name, text);
+        InitPresets(dir.path());
+        ASSERT_EQ(Presets().size(), 2u);
+        EXPECT_EQ(Presets()[1].SettingValues[1], 1);
+
+        // The user deletes the factory preset; nothing else is lost.
+        Presets()[0].PageKind = kPageNone;
+        SavePresets(dir.path());
+        QByteArray expected = PresetToLine(Presets()[1]).toUtf8() + "\n";
+        for (const QByteArray& line : unread) expected += line + "\n";
+        EXPECT_EQ(ReadAll(dir.filePath(kPresetsFileName)), expected);
+        EXPECT_TRUE(expected.startsWith("NAME=Other,") && expected.contains(",eExtra284=1\n"));
+        EXPECT_FALSE(QFile::exists(dir.filePath(kLegacyPresetsFileName)));
+
+        // Read again and written again: the same file.
+        InitPresets(dir.path());
+        SavePresets(dir.path());
+        EXPECT_EQ(ReadAll(dir.filePath(kPresetsFileName)), PresetToLine(FactoryPreset()).toUtf8() + "\n" + expected);
+    }
+}
+
+TEST_F(PresetsTest, PresetsFileThatCannotBeReadIsToldAndNeverReplaced) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(kPresetsFileName);
+    const QString legacy = dir.filePath(kLegacyPresetsFileName);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(ini).constData(), 0600), 0); }, "not a regular file"},
+        {"link to /dev/zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", ini)); }, "not a regular file"},
+        {"too large",
+         [&] {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(kMaxPresetsFileBytes + 1));
+         },
+         "larger than 16 MB"},
+        {"legacy fifo", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(legacy).constData(), 0600), 0); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ini);
+        QFile::remove(legacy);
+        c.make();
+        const QStringList notes = InitPresets(dir.path());
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes[0].contains(c.reason)) << notes[0].toStdString();
+        ASSERT_EQ(Presets().size(), 1u);
+        AddPreset(kPageDevice, "new", 1, 2);
+        try {
+            SavePresets(dir.path());
+            ADD_FAILURE() << "saved";
+        } catch (const KavError& e) {
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+        }
+    }
+    // The last case: the legacy file stays, no new file hides it.
+    EXPECT_TRUE(QFileInfo(legacy).exists());
+    EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
 TEST_F(PresetsTest, LegacyFileIsReadOnlyWithoutTheIniAndDeletedAfterSaving) {

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -287,4 +288,84 @@ TEST_F(KAVsetTest, TimerPageClockAndSwitchOffArithmetic) {
     EXPECT_TRUE(f.Ausschalt_nd->isChecked());
     f.Ausschalt_nd_edit->setValue(2);
     EXPECT_EQ(f.Ausschalt_Datum->date(), QDate(2025, 3, 3));
+}
+
+TEST_F(KAVsetTest, PresetWithAnItemNamingNoSettingIsOfferedAndKeptWhenTheFileIsRewritten) {
+    const QByteArray other = "NAME=Other,PAGE=gereinst,ID1=21,ID2=22,eMesMagFlussd=mG,eAPO=3005,eExtra284=1";
+    const QByteArray unread = "NAME=y,PAGE=gereinst,ID1=1,ID2=2,eAPO=12x";
+    kavtest::WriteFile(dir, kav::kLegacyPresetsFileName, other + "\n" + unread + "\n");
+    kav::InitPresets(dir.path());
+    TKAVSetF f(Options());
+    f.show();
+    QComboBox* selector = f.PresetCombo(1);
+    ASSERT_EQ(selector->count(), 2);
+    EXPECT_EQ(selector->itemText(1), "Other");
+    QTest::keyClick(selector, Qt::Key_Down);
+    EXPECT_EQ(f.ReadSettingControl(1), 1);
+    EXPECT_EQ(f.ReadSettingControl(5), 3);
+
+    // Delete Selection on the factory preset, then Cancel: only the deleted preset is gone.
+    QTest::keyClick(selector, Qt::Key_Up);
+    ASSERT_EQ(selector->currentIndex(), 0);
+    f.DeleteButton(1)->click();
+    f.BitBtn1->click();
+    const QByteArray text = ReadAll(dir.filePath(kav::kPresetsFileName));
+    EXPECT_EQ(text, kav::PresetToLine(*kav::PresetsOfKind(1).at(0)).toUtf8() + "\n" + unread + "\n");
+    EXPECT_TRUE(text.startsWith("NAME=Other,") && text.contains(",eExtra284=1\n")) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(kav::kLegacyPresetsFileName)));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(KAVsetTest, PresetValuesOutOfRangeAreRefusedWithAMessageAndNotSaved) {
+    kavtest::WriteFile(dir, kav::kPresetsFileName,
+                       "NAME=Wild,PAGE=gereinst,ID1=1,ID2=2,eMesMagFlussd=65535,eAPO=200,eHochpass=16\n"
+                       "NAME=Hot,PAGE=intern,ID1=3,ID2=4,etemp275=70000,eLautls276=7\n");
+    kav::SetExpertMode(true);
+    kav::InitPresets(dir.path());
+    TKAVSetF f(Options());
+    // The expert page starts with its first preset: 70000 is refused, not clamped to 65535.
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains("etemp275=70000: the value must lie between -1 and 65535"))
+        << prompts.messages[0].toStdString();
+    EXPECT_EQ(f.ReadSettingControl(20), 0);
+    EXPECT_EQ(f.ReadSettingControl(21), 7);
+
+    f.show();
+    QTest::keyClick(f.PresetCombo(1), Qt::Key_Down);
+    ASSERT_EQ(prompts.messages.size(), 2);
+    EXPECT_TRUE(prompts.messages[1].contains("eMesMagFlussd=65535: the value must lie between -1 and 1"));
+    EXPECT_TRUE(prompts.messages[1].contains("eAPO=200: the value must lie between -1 and 3"));
+    EXPECT_EQ(f.ReadSettingControl(1), 0);  // the refused ones keep the factory values
+    EXPECT_EQ(f.ReadSettingControl(5), 2);
+    EXPECT_EQ(f.ReadSettingControl(4), 1);  // the others are applied
+
+    prompts.saveNames.push_back(dir.filePath("CONFIG.KAV"));
+    f.BitBtn2->click();
+    // Wild's values (settings it does not name are 0) but for the two refused; Hot's but etemp275.
+    kav::TConfigKAV expected;
+    expected.SettingValues = {};
+    expected.SettingValues[4] = 1;
+    expected.SettingValues[5] = 2;
+    expected.SettingValues[21] = 7;
+    const QByteArray bytes = ReadAll(dir.filePath("CONFIG.KAV"));
+    EXPECT_EQ(bytes.chopped(16).toHex(' ').toStdString(), expected.FileBytes({}, true).chopped(16).toHex(' ').toStdString());
+}
+
+TEST_F(KAVsetTest, PresetsFileThatCannotBeReadStillOpensTheWindowAndIsNotReplaced) {
+    const QString ini = dir.filePath(kav::kPresetsFileName);
+    ASSERT_TRUE(QFile::link("/dev/zero", ini));
+    const QStringList notes = kav::InitPresets(dir.path());  // what the program does at start
+    ASSERT_EQ(notes.size(), 1);
+    TKAVSetF f(Options());
+    f.show();
+    EXPECT_EQ(f.PresetCombo(1)->count(), 1);
+    prompts.inputs.push_back([](QString& t) {
+        t = "Mine";
+        return true;
+    });
+    f.BitBtn3->click();
+    f.BitBtn1->click();
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains("not a regular file")) << prompts.messages[0].toStdString();
+    EXPECT_EQ(QFileInfo(ini).symLinkTarget(), "/dev/zero");
 }

@@ -2,6 +2,7 @@
 
 #include "config/expertmode.h"
 #include "io/atomicfile.h"
+#include "io/inputfile.h"
 #include "model/datetime.h"
 #include "text/messages.h"
 
@@ -152,21 +153,11 @@ QString DateTimeText(TDateTime t) {
     return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// The whole 0xA0 records of the file, in order; a trailing partial block is dropped.
-QByteArray KeptRecords(const QString& fileName) {
-    QByteArray kept;
-    if (!QFileInfo::exists(fileName)) return kept;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString()));
-    char block[kConfigRecordSize];
-    for (;;) {
-        const qint64 n = f.read(block, kConfigRecordSize);
-        if (n < 0) throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString()));
-        if (n < kConfigRecordSize) break;
-        if (std::uint8_t(block[11]) == kRecordKept) kept.append(block, kConfigRecordSize);
-    }
-    return kept;
+// The present content of the file, when there is one; only its whole 0xA0 records are kept.
+QByteArray ExistingContent(const QString& fileName) {
+    // exists() is false for a dangling link: the writer then creates the file.
+    if (!QFileInfo::exists(fileName)) return {};
+    return ReadFileLimited(fileName, kMaxConfigFileBytes, QStringLiteral("configuration file"));
 }
 
 }  // namespace
@@ -245,6 +236,14 @@ int PageKindIndex(const QString& text) {
     return kPageNone;
 }
 
+QString SettingValueProblem(int setting, int value, const QString& valueText) {
+    const int range = kSettings[std::size_t(setting)].Range;
+    if (value >= -1 && value <= range) return {};
+    return QStringLiteral("%1=%2: the value must lie between -1 and %3")
+        .arg(QLatin1String(kSettings[std::size_t(setting)].Key), valueText)
+        .arg(range);
+}
+
 TDateTime LastDeviceDateTime() { return kDeviceEpoch + kLastDeviceSecond / 86400.0; }
 
 std::uint32_t DeviceSeconds(TDateTime t) {
@@ -296,7 +295,7 @@ void TConfigKAV::WriteToFile(const QString& fileName) const { WriteToFile(fileNa
 
 void TConfigKAV::WriteToFile(const QString& fileName, bool expert) const {
     // Everything that can be refused is refused before the card is touched.
-    const QByteArray bytes = FileBytes(KeptRecords(fileName), expert);
+    const QByteArray bytes = FileBytes(ExistingContent(fileName), expert);
 
     // The card may be pulled right after the window reports success.
     WriteFileAtomically(fileName, bytes, TAtomicFile::Sync::Durable);

@@ -80,6 +80,14 @@ int SettingIndex(const QString& key);
 // -1..2 for "ALL", "NIX", "gereinst", "intern"; 0 for anything else.
 int PageKindIndex(const QString& text);
 
+// Empty when `value` fits the setting (-1, "not set", up to its range word); else the refusal
+// that the CLI and the settings window both show, e.g. "eAPO=200: the value must lie between -1 and 3".
+QString SettingValueProblem(int setting, int value, const QString& valueText);
+
+// An existing CONFIG.KAV larger than this is refused: the card file holds a few dozen records,
+// and its 0xA0 records are copied into the new one.
+constexpr qint64 kMaxConfigFileBytes = 1 << 20;
+
 // Whole seconds since 1980-01-01 00:00:00 (local, as stored); 0 at or before it. Throws KavError
 // past 2116-02-07 06:28:15, the last instant the device's 32-bit clock holds.
 std::uint32_t DeviceSeconds(TDateTime t);
@@ -105,7 +113,8 @@ public:
 
     // Writes fileName as FileBytes of its present content with ExpertMode(). The new file is
     // written beside it, flushed to the device and renamed over it, so a failure leaves the old
-    // file as it was. Throws KavError naming the file and the reason.
+    // file as it was. Throws KavError naming the file and the reason, also for an existing
+    // fileName that is no regular file or is larger than kMaxConfigFileBytes.
     void WriteToFile(const QString& fileName) const;
     void WriteToFile(const QString& fileName, bool expert) const;
 };

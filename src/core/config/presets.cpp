@@ -1,12 +1,16 @@
 #include "config/presets.h"
 
 #include "io/atomicfile.h"
+#include "io/inputfile.h"
 #include "text/messages.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kav {
 namespace {
@@ -14,7 +18,16 @@ namespace {
 // Longer lines are no presets (a stray binary file, a broken editor); they are skipped unread.
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
 
+// A file with many faulty lines names the first few only.
+constexpr int kMaxNotesPerFile = 50;
+
 std::vector<TPreset> g_presets;
+// The lines of the loaded files that could not be read, each with its line end: written back as
+// they were. One block rather than a list, so that a file of tiny faulty lines stays small.
+QByteArray g_unreadLines;
+// Why a presets file read since the last start-up could not be read; saving then would replace
+// presets the list never held.
+QString g_unreadFileProblem;
 
 QString InDir(const QString& dir, const QString& name) { return dir.isEmpty() ? name : dir + u'/' + name; }
 
@@ -81,31 +94,16 @@ std::optional<QStringList> SplitItems(const QString& line, QString* why) {
     return items;
 }
 
-// One line of the file as text, its end of line removed; a line over the limit is read to its
-// end but kept as `tooLong` only. False at the end of the file.
-bool ReadLine(QFile& f, QString& text, bool& tooLong) {
-    QByteArray bytes;
-    tooLong = false;
-    bool any = false;
-    char buf[8192];
-    for (;;) {
-        const qint64 n = f.readLine(buf, sizeof buf);
-        if (n <= 0) break;
-        any = true;
-        const bool end = buf[n - 1] == '\n';
-        if (!tooLong) {
-            bytes.append(buf, n);
-            if (bytes.size() > kMaxLineBytes + 2) {
-                tooLong = true;
-                bytes.clear();
-            }
-        }
-        if (end) break;
-    }
-    if (!any) return false;
-    while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
-    text = QString::fromUtf8(bytes);
-    return true;
+// Equal for presets that PresetsEqual finds equal.
+std::size_t PresetHash(const TPreset& p) {
+    std::size_t h = qHash(p.Name);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::size_t(p.PageKind + 1));
+    mix(std::size_t(quint32(p.ID1)));
+    mix(std::size_t(quint32(p.ID2)));
+    for (int s = 0; s < kSettingCount; ++s)
+        if (PageKindOfSetting(s) == p.PageKind) mix(std::size_t(quint32(p.SettingValues[std::size_t(s)])));
+    return h;
 }
 
 }  // namespace
@@ -177,6 +175,7 @@ QString PresetToLine(const TPreset& preset) {
     }
     QStringList parts;
     for (const auto& [key, value] : items) parts << QuotedItem(key + u'=' + value);
+    for (const QString& extra : preset.ExtraItems) parts << QuotedItem(extra);
     return parts.join(u',');
 }
 
@@ -196,7 +195,10 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
     for (const QString& item : *items) {
         if (item.isEmpty()) continue;
         const qsizetype eq = item.indexOf(u'=');
-        if (eq <= 0) return refuse(QStringLiteral("\"%1\" is no key=value item").arg(item.left(40)));
+        if (eq <= 0) {
+            p.ExtraItems << item;
+            continue;
+        }
         const QString key = item.left(eq);
         const QString value = item.mid(eq + 1);
         auto first = [&](std::optional<QString>& slot) {
@@ -211,9 +213,13 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
         } else if (key.compare(u"ID2", Qt::CaseInsensitive) == 0) {
             first(id2);
         } else {
+            // Keys of no setting land on the unused setting 0: the preset stays valid. The
+            // placeholder's own key is dropped (a deleted preset's line carries it).
             const int s = SettingIndex(key);
-            if (s == 0 && key != QLatin1String(SettingTable()[0].Key))
-                return refuse(QStringLiteral("unknown key \"%1\"").arg(key.left(40)));
+            if (s == 0) {
+                if (key != QLatin1String(SettingTable()[0].Key)) p.ExtraItems << item;
+                continue;
+            }
             try {
                 p.SettingValues[std::size_t(s)] = OptionValue(s, value);
             } catch (const KavError& e) {
@@ -221,7 +227,6 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
             }
         }
     }
-    p.SettingValues[0] = 0;
     bool ok1 = false, ok2 = false;
     if (id1) p.ID1 = id1->toInt(&ok1);
     if (id2) p.ID2 = id2->toInt(&ok2);
@@ -233,46 +238,97 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
 
 QStringList LoadPresets(const QString& fileName) {
     QStringList notes;
-    QFile f(fileName);
-    if (!f.exists()) return notes;
-    if (!f.open(QIODevice::ReadOnly)) {
-        notes << QStringLiteral("%1: %2").arg(fileName, f.errorString());
+    if (!QFileInfo::exists(fileName)) return notes;
+    QByteArray bytes;
+    try {
+        bytes = ReadFileLimited(fileName, kMaxPresetsFileBytes, QStringLiteral("presets file"));
+    } catch (const KavError& e) {
+        g_unreadFileProblem = e.message();
+        notes << e.message() + QStringLiteral("; no presets read from it, and it is not replaced");
         return notes;
     }
-    QString line;
-    bool tooLong = false;
-    for (int number = 1; ReadLine(f, line, tooLong); ++number) {
+
+    // Presets equal to one in the list are not added twice; looked up by hash, so that a long
+    // file loads in linear time.
+    std::unordered_multimap<std::size_t, std::size_t> known;
+    known.reserve(g_presets.size() + std::size_t(bytes.count('\n')) + 1);
+    for (std::size_t i = 0; i < g_presets.size(); ++i) known.emplace(PresetHash(g_presets[i]), i);
+
+    int noted = 0;
+    auto note = [&](int number, const QString& text) {
+        if (noted++ < kMaxNotesPerFile) notes << QStringLiteral("%1:%2: %3").arg(fileName).arg(number).arg(text);
+    };
+    qsizetype start = 0;
+    for (int number = 1; start < bytes.size(); ++number) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        QByteArrayView raw(bytes.constData() + start, end - start);
+        start = end + 1;
+        while (raw.endsWith('\r')) raw.chop(1);
+        // Blank lines (an empty file after every preset was deleted) are no presets and no fault.
+        if (std::all_of(raw.begin(), raw.end(), [](char c) { return quint8(c) <= ' '; })) continue;
+
         QString why = QStringLiteral("line too long");
         std::optional<TPreset> p;
-        if (!tooLong) {
-            // Blank lines (an empty file after every preset was deleted) are no presets and no fault.
-            if (line.trimmed().isEmpty()) continue;
-            p = PresetFromLine(line, &why);
+        if (raw.size() <= kMaxLineBytes) p = PresetFromLine(QString::fromUtf8(raw), &why);
+        if (!p) {
+            g_unreadLines.append(raw.data(), raw.size()).append('\n');
+            note(number, why + QStringLiteral(" (line not read; kept in the file as it is)"));
+            continue;
         }
-        if (p)
-            AddPresetIfNew(*p);
-        else
-            notes << QStringLiteral("%1:%2: %3 (line skipped)").arg(fileName).arg(number).arg(why);
+        for (const QString& extra : p->ExtraItems)
+            note(number, QStringLiteral("item \"%1\" names no setting; ignored (kept in the file)").arg(extra.left(40)));
+
+        const std::size_t h = PresetHash(*p);
+        const auto [lo, hi] = known.equal_range(h);
+        if (std::any_of(lo, hi, [&](const auto& kv) { return PresetsEqual(g_presets[kv.second], *p); })) continue;
+        known.emplace(h, g_presets.size());
+        g_presets.push_back(std::move(*p));
     }
+    if (noted > kMaxNotesPerFile)
+        notes << QStringLiteral("%1: %2 more notes not shown").arg(fileName).arg(noted - kMaxNotesPerFile);
     return notes;
 }
 
 void SavePresets(const QString& dir) {
-    QStringList lines;
+    const QString target = QFileInfo(InDir(dir, kPresetsFileName)).absoluteFilePath();
+    if (!g_unreadFileProblem.isEmpty())
+        throw KavError(QStringLiteral("The presets are not saved to \"%1\": the presets file could not be read at start (%2)")
+                           .arg(target, g_unreadFileProblem));
+    QByteArray bytes;
+    QSet<QString> written;
     for (const TPreset& p : g_presets) {
         if (p.PageKind == kPageNone) continue;
         const QString line = PresetToLine(p);
-        if (!lines.contains(line, Qt::CaseInsensitive)) lines << line;
+        const qsizetype before = written.size();
+        written.insert(line.toCaseFolded());
+        if (written.size() == before) continue;
+        bytes += line.toUtf8() + '\n';
     }
-    QByteArray bytes;
-    for (const QString& l : lines) bytes += l.toUtf8() + '\n';
-    WriteFileAtomically(QFileInfo(InDir(dir, kPresetsFileName)).absoluteFilePath(), bytes);
+    bytes += g_unreadLines;
+    WriteFileAtomically(target, bytes);
     const QString legacy = InDir(dir, kLegacyPresetsFileName);
     if (QFile::exists(legacy)) QFile::remove(legacy);
 }
 
+QStringList ApplyPreset(const TPreset& preset, std::array<int, kSettingCount>& values) {
+    QStringList refused;
+    for (int s = 1; s < kSettingCount; ++s) {
+        if (preset.PageKind != kPageAll && PageKindOfSetting(s) != preset.PageKind) continue;
+        const int v = preset.SettingValues[std::size_t(s)];
+        const QString problem = SettingValueProblem(s, v, OptionKey(s, v));
+        if (problem.isEmpty())
+            values[std::size_t(s)] = v;
+        else
+            refused << problem;
+    }
+    return refused;
+}
+
 QStringList InitPresets(const QString& dir) {
     g_presets.clear();
+    g_unreadLines.clear();
+    g_unreadFileProblem.clear();
     g_presets.push_back(FactoryPreset());
     const QString ini = InDir(dir, kPresetsFileName);
     if (QFile::exists(ini)) return LoadPresets(ini);

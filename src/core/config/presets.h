@@ -23,6 +23,9 @@ struct TPreset {
     QString Name;
     qint32 ID1 = 0;
     qint32 ID2 = 0;
+    // Items of its file line that name no setting (written by a later version, or by hand): they
+    // mean nothing here but are written back after the settings, so that nothing is lost.
+    QStringList ExtraItems;
 };
 
 // The program-wide list, in insertion order. Deleting a preset sets its PageKind to 0.
@@ -44,18 +47,30 @@ std::vector<TPreset*> PresetsOfKind(int pageKind);
 // The file line of a preset: NAME, PAGE, ID1, ID2, then the keys of the settings of its page.
 QString PresetToLine(const TPreset& preset);
 // A preset read from a line; nullopt with the reason in *why for a line that cannot be one
-// (missing or unreadable ID1/ID2, unknown key, unreadable value, unbalanced quote, control bytes).
+// (missing or unreadable ID1/ID2, unreadable value of a setting, unbalanced quote, control bytes).
+// Items whose key is no setting key, and items without "=", are kept in ExtraItems.
 std::optional<TPreset> PresetFromLine(const QString& line, QString* why = nullptr);
 
+// The largest presets file that is read (about 100 000 presets).
+constexpr qint64 kMaxPresetsFileBytes = 16 << 20;
+
 // Reads every line of an existing file into the list (AddPresetIfNew). Lines that cannot be
-// presets are skipped; the result names each as "file:line: reason". A file that cannot be
-// opened gives one such text and changes nothing.
+// presets are kept as they are and written back by SavePresets; the result names each as
+// "file:line: reason", and each ignored item too. A file that cannot be read (no regular file,
+// larger than kMaxPresetsFileBytes) gives one such text, changes nothing, and stops SavePresets
+// from replacing it.
 QStringList LoadPresets(const QString& fileName);
 
-// Writes the list (deleted ones left out, lines equal but for letter case once) to
-// dir/KAVsoft.ini atomically, then deletes dir/KAVset.set. Throws KavError naming the file and
-// the reason; the list is kept either way.
+// Writes the list (deleted ones left out, lines equal but for letter case once), then the unread
+// lines, to dir/KAVsoft.ini atomically, then deletes dir/KAVset.set. Throws KavError naming the
+// file and the reason; the list is kept either way. Refuses (KavError) when the file read at
+// start-up could not be read, so that its presets are not replaced by the list.
 void SavePresets(const QString& dir = QString());
+
+// Puts the values of `preset` for the settings of its page kind (all pages for kind -1) into
+// `values`. A value outside a setting's range is not put; the result holds one refusal per such
+// setting (SettingValueProblem), empty when every value was put.
+QStringList ApplyPreset(const TPreset& preset, std::array<int, kSettingCount>& values);
 
 // What the program does before any window opens: the list holds the factory preset, then the
 // presets of dir/KAVsoft.ini, or else of dir/KAVset.set. Returns LoadPresets' notes.

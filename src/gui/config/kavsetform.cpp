@@ -278,10 +278,17 @@ void TKAVSetF::ApplyPreset(QComboBox* selector) {
     const int index = selector->currentIndex();
     if (index < 0 || index >= int(presets.size())) return;
     const TPreset preset = *presets[std::size_t(index)];
+    // A value out of its setting's range is refused and its control left as it was, as the CLI
+    // refuses it: a spin edit would clamp it, a choice would show none and save 0.
+    std::array<int, kSettingCount> values{};
+    for (int s = 0; s < kSettingCount; ++s) values[std::size_t(s)] = ReadSettingControl(s);
+    const QStringList refused = kav::ApplyPreset(preset, values);
     m_applying = true;
-    for (int s = 0; s < kSettingCount; ++s)
-        if (kind == kPageAll || PageKindOfSetting(s) == kind) WriteSettingControl(s, preset.SettingValues[std::size_t(s)]);
+    for (int s = 1; s < kSettingCount; ++s)
+        if (kind == kPageAll || PageKindOfSetting(s) == kind) WriteSettingControl(s, values[std::size_t(s)]);
     m_applying = false;
+    if (!refused.isEmpty())
+        Prompts().ShowMessage(this, QStringLiteral("Preset \"%1\": %2").arg(preset.Name, refused.join(u'\n')));
 }
 
 void TKAVSetF::DeletePreset(int pageKind) {

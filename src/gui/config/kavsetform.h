@@ -125,8 +125,8 @@ private:
     QList<int> m_pageKinds;
     bool m_presetsChanged = false;
     bool m_hasExpertPage = false;
-    bool m_applying = false;
-    bool m_placed = false;  // centred on the screen at the first showing  // ApplyPreset is showing values: they are no user change
+    bool m_applying = false;  // ApplyPreset is showing values: they are no user change
+    bool m_placed = false;    // centred on the screen at the first showing
 };
 
 }  // namespace kav
