@@ -2,6 +2,8 @@
 
 #include "text/messages.h"
 
+#include <new>
+
 namespace kav::cli {
 namespace {
 
@@ -18,7 +20,9 @@ QString GeneralHelp() {
         "  --help           this text; COMMAND --help describes one command\n"
         "  --version        the program's version\n"
         "  --lang de|en|fr|es  language of the messages (default: from the locale)\n\n"
-        "Exit status: 0 success, 1 the input was refused or an operation failed, 2 wrong usage.\n");
+        "A file argument '-' as OUT of save, convert, export and summary --csv is standard output.\n\n"
+        "Exit status: 0 success, 1 the input was refused, an operation failed or memory ran out,\n"
+        "2 wrong usage.\n");
     return s;
 }
 
@@ -86,6 +90,11 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
                 err << "kavsoft-cli " << c.name << ": " << e.message << "\n";
                 err << "Try 'kavsoft-cli " << c.name << " --help'.\n";
                 return ExitUsage;
+            } catch (const std::bad_alloc&) {
+                // What was built is freed by now; outputs are replaced only on success, so the
+                // files are as they were.
+                err << "kavsoft-cli " << c.name << ": Not enough memory for the command\n";
+                return ExitFailed;
             }
         }
     }
@@ -121,6 +130,8 @@ double ParseDoubleOption(const QCommandLineParser& p, const QString& name, doubl
     if (!ok) throw UsageError{QStringLiteral("--%1: '%2' is not a number").arg(name, p.value(name))};
     return v;
 }
+
+QString OutputPath(const QString& arg) { return arg == u"-" ? QStringLiteral("/dev/stdout") : arg; }
 
 QStringList Positionals(const QCommandLineParser& p, int n, const Command& cmd) {
     const QStringList pos = p.positionalArguments();

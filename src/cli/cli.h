@@ -38,6 +38,8 @@ int Main(const QStringList& args, QTextStream& out, QTextStream& err);
 bool ParseOrHelp(QCommandLineParser& parser, const QStringList& args, const Command& cmd, Io& io);
 int ParseIntOption(const QCommandLineParser& p, const QString& name, int def);
 double ParseDoubleOption(const QCommandLineParser& p, const QString& name, double def);
+// The file a text output goes to: "-" is standard output (written directly, never replaced).
+QString OutputPath(const QString& arg);
 // Exactly n positional arguments, else UsageError.
 QStringList Positionals(const QCommandLineParser& p, int n, const Command& cmd);
 

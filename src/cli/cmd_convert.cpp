@@ -118,7 +118,7 @@ int RunConvert(const QStringList& args, Io& io) {
         return ExitFailed;
     }
 
-    return SaveForCommand(rec, pos[0], pos[1], io);
+    return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);
 }
 
 }  // namespace
@@ -129,7 +129,8 @@ const Command& ConvertCommand() {
         "Usage: kavsoft-cli convert LOG OUT [--channel I] (--nt-mg | --formula A,B,C,D --unit TEXT |\n"
         "                                   --hf RANGE,VOLTS | --sum LIST)\n"
         "Loads LOG, applies one operation of the viewer's Channel menu to the selected channel and\n"
-        "writes the result with the viewer's Save to OUT (written only when everything succeeded).\n"
+        "writes the result with the viewer's Save to OUT (written only when everything succeeded;\n"
+        "'-' writes to standard output).\n"
         "  --channel I          the selected channel (default 0)\n"
         "  --nt-mg              converts an nT channel to mG or an mG channel to nT, in place\n"
         "  --formula A,B,C,D    adds \"<name> in <unit>\" with the values a*x^2 + b*x + c + d*sqrt(|x|)\n"

@@ -44,7 +44,7 @@ int RunExport(const QStringList& args, Io& io) {
     opt.From = all ? 0 : rec.ViewFrom;
     opt.To = all ? rec.LastIndex() : rec.ViewTo;
     try {
-        ExportCsvFile(pos[1], rec, opt);
+        ExportCsvFile(OutputPath(pos[1]), rec, opt);
     } catch (const KavError& e) {
         PrintError(io, e.message());
         return ExitFailed;
@@ -65,6 +65,8 @@ const Command& ExportCommand() {
         "then one line per sample with its time, the values (empty where a channel has no value) and\n"
         "the comments at that sample. Items holding a blank, a control character, a double quote or\n"
         "the separator are quoted, inner quotes doubled. Values keep every digit of the recording.\n"
+        "Names and comments that begin with =, +, -, @, a tab or a carriage return get a leading '\n"
+        "so that a spreadsheet shows them as text. OUT '-' writes to standard output.\n"
         "  --show LIST        channels written: 'all', 'none' or indices such as 0,2,3 (default all)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
         "  --all-samples      every sample of the recording instead of the view\n"

@@ -31,7 +31,7 @@ int RunSave(const QStringList& args, Io& io) {
     const QStringList pos = Positionals(p, 2, SaveCommand());
     TRecording rec;
     if (!LoadForCommand(rec, pos[0], 1000, io)) return ExitFailed;
-    return SaveForCommand(rec, pos[0], pos[1], io);
+    return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ const Command& SaveCommand() {
                            "Usage: kavsoft-cli save LOG OUT\n"
                            "Loads LOG and writes it to OUT with the viewer's Save: the same log format with the\n"
                            "edge criteria, the view range and the title as directive lines. OUT is replaced only\n"
-                           "when everything was written.\n"
+                           "when everything was written; '-' writes to standard output.\n"
                            "Exit status: 0 success, 1 the file was refused or could not be written, 2 wrong usage.\n",
                            RunSave};
     return c;

@@ -60,13 +60,32 @@ QJsonObject FileJson(const FileSummary& f) {
 
 QString Num(double v, bool valid) { return valid ? QString::number(v, 'g', 6) : QStringLiteral("-"); }
 
+// A name in the table: one row per line and one column per tab, whatever the name holds, so a
+// line break, a tab or another control character is written as an escape (a backslash as two).
+QString Cell(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 32 || c.unicode() == 127) out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+            else out += c;
+        }
+    }
+    return out;
+}
+
 void PrintTable(Io& io, const std::vector<FileSummary>& files) {
     io.out << "File\tChannel\tUnit\tFirst\tLast\tSamples\tMinimum\tMaximum\tMean\tStdDev\tP95\tEdges/h\tBands %\n";
     for (const FileSummary& f : files) {
         if (!f.Error.isEmpty()) {
             QString msg = f.Error;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
-            io.out << f.FileName << "\tERROR: " << msg << "\n";
+            io.out << Cell(f.FileName) << "\tERROR: " << Cell(msg) << "\n";
             continue;
         }
         for (const ChannelSummary& c : f.Channels) {
@@ -76,7 +95,7 @@ void PrintTable(Io& io, const std::vector<FileSummary>& files) {
                 for (double s : c.BandShare) parts << QString::number(100.0 * s, 'f', 1);
                 bands = parts.join(u'/');
             }
-            io.out << f.FileName << '\t' << c.Name << '\t' << c.UnitText << '\t' << IsoDateTimeText(f.FirstTime)
+            io.out << Cell(f.FileName) << '\t' << Cell(c.Name) << '\t' << Cell(c.UnitText) << '\t' << IsoDateTimeText(f.FirstTime)
                    << '\t' << IsoDateTimeText(f.LastTime) << '\t' << f.SampleCount << '\t'
                    << Num(c.Minimum, c.StatsValid) << '\t' << Num(c.Maximum, c.StatsValid) << '\t'
                    << Num(c.Mean, c.StatsValid) << '\t' << Num(c.StdDev, c.StatsValid) << '\t'
@@ -93,6 +112,8 @@ int RunSummary(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, SummaryCommand(), io)) return ExitOk;
     const QStringList paths = p.positionalArguments();
     if (paths.isEmpty()) throw UsageError{QStringLiteral("expected at least one LOG")};
+    if (p.isSet(QStringLiteral("json")) && p.value(QStringLiteral("csv")) == u"-")
+        throw UsageError{QStringLiteral("--csv - and --json would both go to standard output")};
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     const int workers = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -106,7 +127,7 @@ int RunSummary(const QStringList& args, Io& io) {
 
     bool ok = true;
     if (p.isSet(QStringLiteral("csv"))) {
-        const QString out = p.value(QStringLiteral("csv"));
+        const QString out = OutputPath(p.value(QStringLiteral("csv")));
         try {
             WriteFileAtomically(out, SummaryCsv(files).toUtf8());
         } catch (const KavError& e) {
@@ -140,7 +161,8 @@ const Command& SummaryCommand() {
         "deviation, 95th percentile, edges per hour and the share of the samples below level 0, up to\n"
         "level 1, up to level 2 and above level 2 of the quantity's evaluation levels. A file that\n"
         "cannot be loaded gets its message in its row; the others are still evaluated.\n"
-        "  --csv OUT   write the rows to OUT (';' between fields, decimal comma) instead of the table\n"
+        "  --csv OUT   write the rows to OUT (';' between fields, decimal comma) instead of the table;\n"
+        "              '-' is standard output\n"
         "  --json      print the rows as JSON\n"
         "Exit status: 0 success, 1 a file could not be evaluated or OUT not written, 2 wrong usage.\n",
         RunSummary};

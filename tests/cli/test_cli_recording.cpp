@@ -6,11 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace clitest;
 
@@ -74,7 +78,12 @@ TEST(CliInfo, SamplesAndTheSmallFixtures) {
 TEST(Cli, RefusedInputAndWrongUsage) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.txt"));
+    // A log on a FIFO would be read several times: refused at once, not waited on.
+    const QString fifo = dir.filePath(QStringLiteral("log.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ExpectRefused({
+        {{QStringLiteral("info"), fifo}, 1, "is not a regular file"},
+        {{QStringLiteral("save"), fifo, out}, 1, "is not a regular file"},
         {{QStringLiteral("info"), Data("not_a_log.txt")}, 1, "Invalid file"},
         {{QStringLiteral("info"), Data("not_a_log.txt"), QStringLiteral("--lang"), QStringLiteral("de")}, 1, "Ungültige Datei"},
         {{QStringLiteral("info"), Data("bad_date.txt")}, 1, "\"5.\" is an invalid integer\n2\n5.3.2012 14:22:53,3;1;2"},
@@ -170,4 +179,22 @@ TEST(CliSave, RoundTripAndAtomicOutput) {
     EXPECT_EQ(Cli({QStringLiteral("save"), Data("bad_date.txt"), once}).code, 1);
     EXPECT_EQ(ReadAll(once), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+// Qt reads arguments as UTF-8: a file name of other bytes is refused with a message that says
+// so, rather than "No such file or directory" about a file that is there.
+TEST(Cli, FileNameThatIsNotUtf8IsNamedInTheMessage) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff\xfe.txt";
+    FILE* f = std::fopen(name.constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;\n", f);
+    std::fclose(f);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" info \"$(printf 'bad\\377\\376.txt')\""),
+                                        QStringLiteral(KAV_CLI_PATH)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("\"bad\\xff\\xfe.txt\" is not UTF-8 text"));
 }

@@ -46,3 +46,28 @@ TEST(CliSummary, FiguresMatchStatsAndAFailedFileGivesExitOne) {
     EXPECT_EQ(r.out.count('\n'), 1 + 6);
     ExpectRefused({{{QStringLiteral("summary")}, 2, "at least one LOG"}});
 }
+
+// File names from a folder of third-party logs: a line break keeps the table at one row per line,
+// a formula stays text in the CSV.
+TEST(CliSummary, NamesWithLineBreaksAndFormulas) {
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("two\nlines.txt"));
+    const QString formula = dir.filePath(QStringLiteral("=HYPERLINK(1).txt"));
+    ASSERT_TRUE(QFile::copy(Demo(), broken));
+    ASSERT_TRUE(QFile::copy(Demo(), formula));
+    Result r = Cli({QStringLiteral("summary"), QStringLiteral("two\nlines.txt"), QStringLiteral("=HYPERLINK(1).txt")}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_EQ(lines.size(), 1 + 6 + 6 + 1);  // the header, six channels each, the last line end
+    EXPECT_TRUE(lines[1].startsWith("two\\nlines.txt\t")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[7].startsWith("=HYPERLINK(1).txt\t")) << lines[7].toStdString();
+
+    r = Cli({QStringLiteral("summary"), QStringLiteral("two\nlines.txt"), QStringLiteral("=HYPERLINK(1).txt"),
+             QStringLiteral("--csv"), QStringLiteral("-")},
+            dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QList<QByteArray> rows = r.out.split('\r');
+    ASSERT_EQ(rows.size(), 1 + 6 + 6 + 1);
+    EXPECT_TRUE(rows[1].startsWith("\n\"two\nlines.txt\";")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[7].startsWith("\n'=HYPERLINK(1).txt;")) << rows[7].toStdString();
+}

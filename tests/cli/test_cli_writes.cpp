@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -17,6 +18,8 @@
 #include <random>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace clitest;
@@ -42,6 +45,10 @@ void Put(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+// An address-space limit (KB) that kavsoft-cli starts and works within (it needs about 150 MB for
+// the demo), but not with the JSON or the track of a 300 000-line log (about 500 MB).
+constexpr int kOomLimitKb = 300 * 1024;
 
 QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
 
@@ -231,4 +238,89 @@ TEST(CliWrites, EveryWriterKeepsTheOldFile) {
 
     ASSERT_TRUE(disk.makeReadOnly());
     expectRefused("Cannot create", "Read-only file system");
+}
+
+// An output that is not a regular file is written to and stays what it is: a device node (never
+// the real /dev/null: a node of it in the test's folder, where the system lets us make one) and
+// a FIFO with a reader. "-" is standard output.
+TEST(CliWrites, DevicesFifosAndStandardOutputAreWrittenNotReplaced) {
+    QTemporaryDir dir;
+    auto typeOf = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+    };
+    const QString null = dir.filePath(QStringLiteral("mynull"));
+    if (::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        const Result r = Cli({QStringLiteral("save"), Demo(), null});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(typeOf(null), mode_t(S_IFCHR));
+    }
+
+    const QString fifo = dir.filePath(QStringLiteral("out.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess reader;
+    const QString got = dir.filePath(QStringLiteral("got.csv"));
+    reader.setStandardOutputFile(got);
+    reader.start(QStringLiteral("cat"), {fifo});
+    ASSERT_TRUE(reader.waitForStarted());
+    const Result r = Cli({QStringLiteral("export"), Demo(), fifo});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    if (!reader.waitForFinished(10000)) reader.kill();
+    EXPECT_EQ(typeOf(fifo), mode_t(S_IFIFO));
+    ASSERT_EQ(Cli({QStringLiteral("export"), Demo(), dir.filePath(QStringLiteral("values.csv"))}).code, 0);
+    EXPECT_EQ(ReadAll(got), ReadAll(dir.filePath(QStringLiteral("values.csv"))));
+
+    // "-": the bytes the file would get, on standard output; no file "-" appears.
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    const QString converted = dir.filePath(QStringLiteral("converted.txt"));
+    const QString values = dir.filePath(QStringLiteral("values.csv"));
+    const QString rows = dir.filePath(QStringLiteral("rows.csv"));
+    const QString dash = QStringLiteral("-");
+    const std::pair<QStringList, QStringList> runs[] = {
+        {{QStringLiteral("save"), Demo(), saved}, {QStringLiteral("save"), Demo(), dash}},
+        {{QStringLiteral("convert"), Demo(), converted, QStringLiteral("--nt-mg")},
+         {QStringLiteral("convert"), Demo(), dash, QStringLiteral("--nt-mg")}},
+        {{QStringLiteral("export"), Demo(), values}, {QStringLiteral("export"), Demo(), dash}},
+        {{QStringLiteral("summary"), Demo(), QStringLiteral("--csv"), rows},
+         {QStringLiteral("summary"), Demo(), QStringLiteral("--csv"), dash}},
+    };
+    for (const auto& [toFile, toStdout] : runs) {
+        ASSERT_EQ(Cli(toFile).code, 0) << toFile.join(u' ').toStdString();
+        const Result s = Cli(toStdout, dir.path());
+        EXPECT_EQ(s.code, 0) << s.err.toStdString();
+        const QString file = toFile.contains(saved) ? saved : toFile.contains(converted) ? converted
+                             : toFile.contains(values)  ? values : rows;
+        EXPECT_EQ(s.out, ReadAll(file)) << toStdout.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(dash)));
+    ExpectRefused({{{QStringLiteral("summary"), Demo(), QStringLiteral("--csv"), dash, QStringLiteral("--json")}, 2, "standard output"}});
+}
+
+// Running out of memory is a message and exit 1, never an abort; the output file stays as it was.
+// The address space is limited in a subshell; the log is big enough that its JSON cannot fit.
+TEST(CliWrites, OutOfMemoryIsAMessage) {
+    QTemporaryDir dir;
+    const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(300000));
+    const QString out = kavtest::WriteFile(dir, QStringLiteral("out.kml"), "the old file\n");
+    auto limited = [&](const QStringList& args) {
+        QProcess p;
+        QStringList all{QStringLiteral("-c"), QStringLiteral("ulimit -v %1; exec \"$@\"").arg(kOomLimitKb), QStringLiteral("sh"),
+                        QStringLiteral(KAV_CLI_PATH)};
+        p.start(QStringLiteral("/bin/sh"), all + args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return Result{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                      p.readAllStandardError()};
+    };
+    // Within the limit the program works: the limit only takes away what the big input needs.
+    // (A sanitizer build reserves far more address space and cannot run under any such limit.)
+    const Result small = limited({QStringLiteral("info"), Demo()});
+    if (small.code != 0) GTEST_SKIP() << "kavsoft-cli does not run within the limit here: " << small.err.toStdString();
+    for (const QStringList& args : {QStringList{QStringLiteral("info"), big, QStringLiteral("--samples")},
+                                    QStringList{QStringLiteral("kml"), big, DemoGpx(), out}}) {
+        const Result r = limited(args);
+        EXPECT_EQ(r.code, 1) << args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Not enough memory for")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
 }

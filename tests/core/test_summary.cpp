@@ -88,3 +88,25 @@ TEST(Summary, DamagedFilesKeepTheirRowAndTheOthersGoOn) {
         << lines[2].toStdString();
     EXPECT_TRUE(lines[2].contains(QStringLiteral(";0,5;0,25;0,125;0,125;"))) << lines[2].toStdString();
 }
+
+// File, channel and unit names are text cells that never run as formulas; negative figures
+// stay numbers.
+TEST(Summary, CsvNamesStayTextAndNumbersStayNumbers) {
+    FileSummary ok;
+    ok.FileName = QStringLiteral("=HYPERLINK(1).txt");
+    ok.SampleCount = 2;
+    ChannelSummary c;
+    c.Name = QStringLiteral("-2+3");
+    c.UnitText = QStringLiteral("@u");
+    c.StatsValid = true;
+    c.Minimum = -2.5;
+    ok.Channels = {c};
+    FileSummary failed;
+    failed.FileName = QStringLiteral("+bad.txt");
+    failed.Error = QStringLiteral("-oops");
+    const QStringList lines = SummaryCsv({ok, failed}).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("'=HYPERLINK(1).txt;'-2+3;'@u;"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(";2;-2,5;0;"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("'+bad.txt;;;;;;;;;;;;;;;;'-oops"));
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kav {
@@ -37,18 +38,84 @@ private:
     TAtomicFile& m_owner;
 };
 
+namespace {
+
+// The descriptor N that a name of the form /proc/self/fd/N, /dev/fd/N or /proc/PID/fd/N (our
+// own PID) names, followed through links (/dev/stdout); -1 for any other name.
+int InheritedDescriptor(QByteArray path) {
+    const QByteArray own = "/proc/" + QByteArray::number(qint64(::getpid())) + "/fd/";
+    for (int hop = 0; hop < 40; ++hop) {
+        for (const QByteArray& prefix : {QByteArray("/proc/self/fd/"), QByteArray("/dev/fd/"), own}) {
+            if (!path.startsWith(prefix)) continue;
+            bool ok = false;
+            const int fd = path.mid(prefix.size()).toInt(&ok);
+            return ok && fd >= 0 ? fd : -1;
+        }
+        char target[4096];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        if (n <= 0) return -1;
+        QByteArray next(target, qsizetype(n));
+        if (!next.startsWith('/')) next = path.left(path.lastIndexOf('/') + 1) + next;
+        path = next;
+    }
+    return -1;
+}
+
+}  // namespace
+
 TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fileName) {
+    const QByteArray path = QFile::encodeName(fileName);
+    if (const int fd = InheritedDescriptor(path); fd >= 0) {
+        // Written where the descriptor points, at its offset and in its mode (a shell's ">>").
+        m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        if (m_fd < 0) Fail("Cannot create", errno);
+        return;
+    }
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        OpenDirect(path, st.st_mode);
+        return;
+    }
     // Unbuffered: every write reaches the system at once, so its refusal (and errno) is seen
     // where it happens rather than at a later flush that only knows "Unknown error".
     errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail("Cannot create", errno);
 }
 
+void TAtomicFile::OpenDirect(const QByteArray& path, unsigned mode) {
+    if (S_ISDIR(mode)) Fail("Cannot create", EISDIR);
+    // Replacing a disk would be no export; a socket cannot be opened as a file.
+    if (!S_ISFIFO(mode) && !S_ISCHR(mode))
+        throw KavError(QStringLiteral("Cannot create \"%1\": not a regular file, a FIFO or a character device").arg(m_name));
+    // A FIFO waits here for its reader, as any program writing into one does.
+    do m_fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0) Fail("Cannot create", errno);
+}
+
+void TAtomicFile::CloseDirect() {
+    if (m_fd < 0) return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno == EIO) Fail("Cannot write", EIO);
+}
+
 TAtomicFile::~TAtomicFile() {
     if (m_file.isOpen()) m_file.cancelWriting();
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 int TAtomicFile::WriteSome(const char* data, qint64 size) {
+    if (m_fd >= 0) {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, std::size_t(size));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n < 0 ? errno : EIO;
+            data += n;
+            size -= n;
+        }
+        return 0;
+    }
     while (size > 0) {
         errno = 0;
         const qint64 n = m_file.write(data, size);
@@ -91,6 +158,12 @@ void TAtomicFile::CheckDevice() {
 
 void TAtomicFile::Commit(Sync sync) {
     CheckDevice();
+    if (m_fd >= 0) {
+        // Pipes and terminals cannot be synced (EINVAL); only a device error counts.
+        if (sync == Sync::Durable && ::fsync(m_fd) != 0 && errno == EIO) Fail("Cannot write", EIO);
+        CloseDirect();
+        return;
+    }
     if (sync == Sync::Durable && ::fsync(m_file.handle()) != 0) Fail("Cannot write", errno);
     errno = 0;
     if (!m_file.commit()) Fail("Cannot write", errno);
@@ -104,6 +177,10 @@ void TAtomicFile::Fail(const char* what, int err) {
     // for a full disk, "Existing file ... is not writable" for a read-only file system).
     const QString why = err != 0 ? SystemErrorText(err) : m_file.errorString();
     if (m_file.isOpen()) m_file.cancelWriting();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     throw KavError(QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), m_name, why));
 }
 

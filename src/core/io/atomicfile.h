@@ -15,9 +15,15 @@ namespace kav {
 
 // Errors throw KavError naming the file and the system's reason, e.g.
 // 'Cannot write "/media/card/log.txt": No space left on device'.
+//
+// Only a regular file (or a missing one) is replaced, a link to one through the link. Any other
+// existing target is never replaced: a FIFO or a character device (/dev/null, a terminal) is
+// written to directly, as is a descriptor the program already holds (/dev/stdout, /dev/fd/N);
+// a directory, a block device or a socket is refused.
 class TAtomicFile {
 public:
-    // Creates the temporary file; throws 'Cannot create "name": reason'.
+    // Creates the temporary file (or opens the target that is written directly); throws
+    // 'Cannot create "name": reason'.
     explicit TAtomicFile(const QString& fileName);
     // Without Commit the temporary file is removed and the target stays as it was.
     ~TAtomicFile();
@@ -40,15 +46,20 @@ public:
     void Commit(Sync sync = Sync::No);
 
     const QString& FileName() const { return m_name; }
+    // True when the target is written directly (not a regular file): what was written stays.
+    bool IsDirect() const { return m_fd >= 0; }
 
 private:
     class Stream;
     [[noreturn]] void Fail(const char* what, int err);
     // 0, or the errno of the refusal (EIO where the system left none).
     int WriteSome(const char* data, qint64 size);
+    void OpenDirect(const QByteArray& path, unsigned mode);
+    void CloseDirect();
 
     QSaveFile m_file;
     QString m_name;
+    int m_fd = -1;  // the target itself, when it is written directly
     std::unique_ptr<Stream> m_stream;
 };
 

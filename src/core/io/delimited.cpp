@@ -78,4 +78,19 @@ QString JoinDelimited(const QStringList& items, QChar delimiter) {
     return out;
 }
 
+QString SpreadsheetText(const QString& text) {
+    if (text.isEmpty()) return text;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return u'\'' + text;
+    default:
+        return text;
+    }
+}
+
 }  // namespace kav

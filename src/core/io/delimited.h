@@ -21,4 +21,9 @@ QStringList SplitDelimited(const QString& text, QChar delimiter);
 // quoted, inner quotes doubled; items joined by the delimiter.
 QString JoinDelimited(const QStringList& items, QChar delimiter);
 
+// A text cell for a spreadsheet: one that begins with "=", "+", "-", "@", a tab or a carriage
+// return would be run as a formula, so it gets a leading apostrophe and stays text. Only for
+// text: numbers are written as they are (a negative value is no formula).
+QString SpreadsheetText(const QString& text);
+
 }  // namespace kav

@@ -1,6 +1,7 @@
 #include "io/logreader.h"
 
 #include "io/delimited.h"
+#include "io/inputfile.h"
 #include "io/logparse.h"
 #include "io/wavefile.h"
 #include "model/viewstats.h"
@@ -81,7 +82,8 @@ QString FileText(std::string_view bytes) {
 }
 
 [[noreturn]] void ThrowReadError(const QFile& f) {
-    throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(f.fileName(), f.errorString()));
+    const QString name = f.fileName().isEmpty() ? f.objectName() : f.fileName();  // see OpenRegularFile
+    throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(name, f.errorString()));
 }
 
 // The lines of a byte range of a file, read in big blocks. The line end (LF, optionally after
@@ -89,8 +91,9 @@ QString FileText(std::string_view bytes) {
 class LineSource {
 public:
     LineSource(const QString& fileName, qint64 begin, qint64 end, CharVec& buf, char eol)
-        : m_file(fileName), m_pos(begin), m_end(end), m_buf(buf), m_eol(eol) {
-        if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(begin)) ThrowReadError(m_file);
+        : m_pos(begin), m_end(end), m_buf(buf), m_eol(eol) {
+        OpenRegularFile(m_file, fileName);
+        if (!m_file.seek(begin)) ThrowReadError(m_file);
     }
 
     bool Next(std::string_view& line) {
@@ -184,8 +187,9 @@ qint64 CountNewlines(const char* p, std::size_t n, char eol) {
 
 // Number of lines in [begin, end): line feeds, plus one for a last line without one.
 qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, CharVec& buf, char eol) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(begin)) ThrowReadError(f);
+    QFile f;
+    OpenRegularFile(f, fileName);
+    if (!f.seek(begin)) ThrowReadError(f);
     qint64 lines = 0, pos = begin;
     char last = eol;
     while (pos < end) {
@@ -207,8 +211,9 @@ CharVec BlockBuffer(qint64 rangeBytes) {
 
 // Start of the first line that begins at or after pos (end when there is none).
 qint64 NextLineStart(const QString& fileName, qint64 pos, qint64 end, char eol) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(pos - 1)) ThrowReadError(f);
+    QFile f;
+    OpenRegularFile(f, fileName);
+    if (!f.seek(pos - 1)) ThrowReadError(f);
     CharVec buf(1 << 16);
     qint64 at = pos - 1;
     while (at < end) {
@@ -465,9 +470,13 @@ private:
             return {};
         return m_dir + u'/' + name;
     }
+    // Any file by that name counts, not only a regular one: a FIFO or a device is then left out
+    // with a message, as other unreadable sound files are. A directory is no sound file.
     bool IsSoundFile(const QString& name) const {
         const QString path = SoundPath(name);
-        return !path.isEmpty() && QFileInfo(path).isFile();
+        if (path.isEmpty()) return false;
+        const QFileInfo info(path);
+        return info.exists() && !info.isDir();
     }
 
     void Warn(const QString& message) {
@@ -753,10 +762,10 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
         return {LoadOutcome::Document, {}};
     }
 
-    // Nothing of the recording changes until the header is accepted.
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
+    // Nothing of the recording changes until the header is accepted. The file is opened again
+    // for counting and for each range: only a regular file reads the same every time.
+    QFile file;
+    OpenRegularFile(file, fileName);
     const qint64 size = file.size();
     const std::optional<Header> header = ReadHeader(file, size);
     file.close();
@@ -916,7 +925,7 @@ LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, co
         throw;
     } catch (const std::bad_alloc&) {
         Discard(rec);
-        throw KavError(QStringLiteral("Out of memory while reading \"%1\"").arg(fileName));
+        throw KavError(QStringLiteral("Not enough memory for reading \"%1\"").arg(fileName));
     } catch (const std::exception& e) {
         Discard(rec);
         throw KavError(QString::fromLocal8Bit(e.what()));

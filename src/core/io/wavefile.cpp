@@ -1,5 +1,7 @@
 #include "io/wavefile.h"
 
+#include "io/inputfile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -33,16 +35,23 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
         if (size > 2147483647u)
             throw KavError(QStringLiteral("TRiffChunk.Create: chunk size %1 too large").arg(size));
         // Never ask for more than the file still holds: a damaged size must not allocate gigabytes.
-        const qint64 left = std::max<qint64>(0, file.size() - file.pos());
+        // Nor past the bound of a sound file: a file that grows while it is read stops there.
+        const qint64 end = std::min<qint64>(file.size(), kMaxSoundFileBytes + 1);
+        const qint64 left = std::max<qint64>(0, end - file.pos());
         const qint64 want = std::min<qint64>(qint64(size), left);
         const bool isFmt = std::memcmp(ch, "fmt ", 4) == 0;
         const bool isData = std::memcmp(ch, "data", 4) == 0;
         qint64 got = 0;
         if (isData && qint64(Samples.size()) + want > kMaxSoundBytes)
             throw KavError(QStringLiteral("TRiffChunk: more than %1 MB of sound data").arg(kMaxSoundBytes >> 20));
-        if (isFmt || isData) {
+        if (isData) {
             body = file.read(want);
             got = body.size();
+        } else if (isFmt) {
+            // The format needs 16 bytes; the rest of a long "fmt " chunk is skipped, not held.
+            body = file.read(std::min<qint64>(want, 16));
+            got = body.size();
+            if (got < want) got += std::max<qint64>(0, file.skip(want - got));
         } else {
             got = file.skip(want);
         }
@@ -69,9 +78,12 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
 }
 
 TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime) : StartTime(startTime), FileName(fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString()));
+    QFile f;
+    OpenRegularFile(f, fileName);
+    if (f.size() > kMaxSoundFileBytes)
+        throw KavError(QStringLiteral("\"%1\" is larger than %2 MB, too large for a sound file")
+                           .arg(fileName)
+                           .arg(kMaxSoundFileBytes >> 20));
     Chunk = TRIFFchunk(f);
     if (Chunk.SampleRate <= 0)
         throw KavError(QStringLiteral("Division by zero (sample rate %1)").arg(Chunk.SampleRate));

@@ -16,6 +16,8 @@ namespace kav {
 // its sample bytes while the envelope is built.
 constexpr long long kMaxEnvelopeCells = 100LL * 3600 * 24;
 constexpr long long kMaxSoundBytes = 256LL << 20;  // of "data" in one file (9 hours at 8 kHz)
+// Of a whole sound file: its sound data and room for other chunks beside it.
+constexpr long long kMaxSoundFileBytes = kMaxSoundBytes + (16LL << 20);
 
 // The parsed sound file. Only the first byte of each sample group counts (the device records
 // 8-bit mono); several "data" chunks are appended.

@@ -1,6 +1,7 @@
 #include "ops/csvexport.h"
 
 #include "io/atomicfile.h"
+#include "io/delimited.h"
 #include "model/datetime.h"
 
 #include <QDate>
@@ -123,18 +124,7 @@ CsvExportOptions CsvAllOf(const TRecording& rec) {
     return opt;
 }
 
-QString CsvQuote(const QString& item, QChar separator) {
-    bool quote = false;
-    for (QChar c : item)
-        if (c.unicode() <= 32 || c == u'"' || c == separator) {
-            quote = true;
-            break;
-        }
-    if (!quote) return item;
-    QString q = item;
-    q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
+QString CsvQuote(const QString& item, QChar separator) { return JoinDelimited({item}, separator); }
 
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
     for (int c : opt.Channels)
@@ -155,7 +145,7 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
         QString head = ch->DisplayName();
         if (!ch->UnitText.isEmpty()) head += QStringLiteral(" [%1]").arg(ch->UnitText);
         buf += sepText;
-        AppendQuoted(buf, head, sep);
+        AppendQuoted(buf, SpreadsheetText(head), sep);
     }
     buf += sepText;
     AppendQuoted(buf, QStringLiteral("Comment"), sep);
@@ -187,7 +177,7 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
         }
         buf += sepText;
         if (nextComment != comments.end() && nextComment->first == i) {
-            AppendQuoted(buf, nextComment->second, sep);
+            AppendQuoted(buf, SpreadsheetText(nextComment->second), sep);
             ++nextComment;
         }
         buf += "\r\n";

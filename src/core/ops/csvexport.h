@@ -35,7 +35,8 @@ struct CsvExportOptions {
 CsvExportOptions CsvAllOf(const TRecording& rec);
 
 // One item of a line: quoted, inner quotes doubled, when it contains a character of code 32 or
-// below, a double quote or the separator (as the value table quotes).
+// below, a double quote or the separator (as the value table quotes). Channel names and comments
+// are written as SpreadsheetText, so that a log's text never runs as a formula.
 QString CsvQuote(const QString& item, QChar separator);
 
 // Called with the fraction done (0..1) now and then; returning false cancels the export.

@@ -105,7 +105,7 @@ FileSummary SummariseFile(const QString& path, int width) {
     } catch (const KavError& e) {
         s.Error = e.message();
     } catch (const std::bad_alloc&) {
-        s.Error = QStringLiteral("Out of memory");
+        s.Error = QStringLiteral("Not enough memory for \"%1\"").arg(path);
     }
     return s;
 }
@@ -172,14 +172,15 @@ QString SummaryCsv(const std::vector<FileSummary>& files) {
             QString msg = f.Error;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             QStringList row(16);
-            row[0] = f.FileName;
-            row << msg;
+            row[0] = SpreadsheetText(f.FileName);
+            row << SpreadsheetText(msg);
             line(row);
             continue;
         }
         for (const ChannelSummary& c : f.Channels) {
-            QStringList row = {f.FileName, c.Name, c.UnitText, CsvTime(f.FirstTime), CsvTime(f.LastTime),
-                               QString::number(f.SampleCount)};
+            // File, channel and unit names come from outside: text cells, never formulas.
+            QStringList row = {SpreadsheetText(f.FileName), SpreadsheetText(c.Name), SpreadsheetText(c.UnitText),
+                               CsvTime(f.FirstTime), CsvTime(f.LastTime), QString::number(f.SampleCount)};
             if (c.StatsValid)
                 row << CsvNumber(c.Minimum) << CsvNumber(c.Maximum) << CsvNumber(c.Mean) << CsvNumber(c.StdDev)
                     << CsvNumber(c.Percentile95) << CsvNumber(c.EdgesPerHour);
@@ -188,7 +189,7 @@ QString SummaryCsv(const std::vector<FileSummary>& files) {
             for (double share : c.BandShare) row << (c.HasBands ? CsvNumber(share) : QString());
             QString msg = c.StatsError;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            row << msg;
+            row << SpreadsheetText(msg);
             line(row);
         }
     }

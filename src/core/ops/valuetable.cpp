@@ -140,7 +140,8 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
     }
 
     QStringList header{QStringLiteral("Datum Uhrzeit")};
-    for (int k : table.ShownChannels) header << rec.Channels[std::size_t(k)]->DisplayName();
+    // Names and comment texts come from the log: pasted into a spreadsheet they must stay text.
+    for (int k : table.ShownChannels) header << SpreadsheetText(rec.Channels[std::size_t(k)]->DisplayName());
     table.Lines << JoinTableLine(header, s.FieldSeparator);
 
     table.RowValues.assign(table.ShownChannels.size(), std::vector<double>(table.Events.size(), 0.0));
@@ -153,7 +154,7 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
         QStringList items{DefaultDateTimeText(rec.TimeAxis[std::size_t(table.Events[j].FirstSample)])};
         for (std::size_t k = 0; k < table.ShownChannels.size(); ++k)
             items << FormatTableValue(table.RowValues[k][j], s.DecimalSeparator);
-        items << table.Events[j].RowText;
+        items << SpreadsheetText(table.Events[j].RowText);
         table.Lines << JoinTableLine(items, s.FieldSeparator);
     }
 

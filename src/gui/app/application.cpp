@@ -4,6 +4,7 @@
 #include "model/kavtypes.h"
 
 #include <exception>
+#include <new>
 
 namespace kav {
 
@@ -14,6 +15,9 @@ bool TKAVApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const KavError& e) {
         Prompts().ShowMessage(activeWindow(), e.message());
+    } catch (const std::bad_alloc&) {
+        // What the action built is freed by now; its files are replaced only on success.
+        Prompts().ShowMessage(activeWindow(), QStringLiteral("Not enough memory for this action"));
     } catch (const std::exception& e) {
         Prompts().ShowMessage(activeWindow(), QString::fromUtf8(e.what()));
     }
