@@ -48,6 +48,17 @@ QByteArray CrowdedAttributes(int n) {
     return out;
 }
 
+// `levels` nested elements "e", each declaring 60 namespace prefixes.
+QByteArray NamespaceNest(int levels) {
+    QByteArray out;
+    for (int d = 0; d < levels; ++d) {
+        out += "<e";
+        for (int i = 0; i < 60; ++i) out += " xmlns:p" + QByteArray::number(d) + "_" + QByteArray::number(i) + "=\"u:x\"";
+        out += ">";
+    }
+    return out;
+}
+
 QString LoadError(const QByteArray& bytes) {
     TPosDaten pos(QStringLiteral("t"));
     try {
@@ -160,6 +171,8 @@ TEST(Gpx, BadAndHostileFilesAreRefused) {
         // Crowded start tags are refused before the XML reader spends quadratic time on them.
         {Gpx("<wpt lat=\"1\" lon=\"1\"" + CrowdedAttributes(100000) + "/>"), "line 3: an element with more than 64"},
         {Gpx("<wpt lat=\"1\" lon=\"1\"" + CrowdedAttributes(63) + "/>"), "more than 64 attributes"},
+        // Each name is looked up among the namespaces in scope: their number is bounded too.
+        {Gpx(NamespaceNest(3) + "<x/>" + "</e></e></e>"), "too many namespace declarations"},
         {Gpx("<wpt lat=\"1\" lon=\"2\" desc=\"" + QByteArray(2 << 20, 'y') + "\"><time/></wpt>"),
          "attribute is too long"},
     };
@@ -173,6 +186,11 @@ TEST(Gpx, BadAndHostileFilesAreRefused) {
     EXPECT_EQ(LoadError(Gpx("<!--" + CrowdedAttributes(100) + "--><wpt lat=\"1\" lon=\"1\"" + CrowdedAttributes(61) +
                             " b=\"" + QByteArray(100, '=') + "\"><time>2012-10-17T09:40:14Z</time></wpt>")),
               QString());
+
+    // Declarations leave the scope with their element: many in turn are fine.
+    QByteArray inTurn;
+    for (int k = 0; k < 10; ++k) inTurn += NamespaceNest(2) + "</e></e>";
+    EXPECT_EQ(LoadError(Gpx(inTurn)), QString());
 
     QTemporaryDir dir;
     TPosDaten pos(QStringLiteral("t"));

@@ -268,6 +268,10 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
         TPosPoint point;
     } pending;
     int depth = 0;
+    // Namespace declarations in scope, per open element: the reader looks every name up among
+    // them, so thousands in scope would slow each element down.
+    std::vector<int> declarations;
+    int declarationsInScope = 0;
     int timeDepth = 0;  // depth of the time element whose text is being collected, 0 outside
     QString timeText;
 
@@ -302,6 +306,9 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
             if (++depth > kMaxGpxDepth) throw fail(QStringLiteral("elements nested too deeply"));
             // A time holds text only; reading on would let elements nest without bound inside it.
             if (timeDepth) throw fail(QStringLiteral("unexpected element in time"));
+            declarations.push_back(int(r.namespaceDeclarations().size()));
+            declarationsInScope += declarations.back();
+            if (declarationsInScope > kMaxGpxNamespaces) throw fail(QStringLiteral("too many namespace declarations"));
             const QXmlStreamAttributes attributes = r.attributes();
             for (const QXmlStreamAttribute& a : attributes)
                 if (a.value().size() > kMaxGpxValueLength) throw fail(QStringLiteral("an attribute is too long"));
@@ -351,6 +358,10 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
                 route = std::move(run);
                 run = Run{};
                 container = Container::None;
+            }
+            if (!declarations.empty()) {
+                declarationsInScope -= declarations.back();
+                declarations.pop_back();
             }
             --depth;
             break;

@@ -44,6 +44,8 @@ constexpr qsizetype kMaxGpxValueLength = 64 * 1024;  // one attribute value or t
 // No GPX element has more than a few attributes; the XML reader's duplicate check costs the square
 // of their number, so crowded start tags are refused before it sees them.
 constexpr int kMaxGpxAttributes = 64;
+// Namespace declarations in scope at once; files use a handful.
+constexpr int kMaxGpxNamespaces = 128;
 
 class TPosDaten {
 public:
