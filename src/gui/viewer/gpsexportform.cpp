@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -172,6 +173,10 @@ void TGPS_ExportF::UpdateHinweis() {
     }
     HinweisL->setText(lines.join(u'\n'));
     HinweisL->setVisible(!lines.isEmpty());
+    // The dialog grows to show the whole text rather than cutting it off.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+    if (needed > height()) resize(width(), needed);
 }
 
 void TGPS_ExportF::FileNameButtonClick() {
