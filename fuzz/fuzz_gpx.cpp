@@ -1,26 +1,54 @@
-// The GPX reader and its date-time texts: any bytes as a track file, refused or read whole.
+// The GPX reader and its date-time texts: any bytes as a track file, refused or read whole. The
+// first byte may also wrap the rest into a time text or into the attributes of a start tag, so
+// that those paths are reached without the fuzzer having to find the surrounding markup.
+#include "gps/kmlexport.h"
 #include "gps/posdaten.h"
 #include "model/kavtypes.h"
 
 #include <cmath>
 #include <cstdint>
 
+namespace {
+
+QByteArray Wrapped(const uint8_t* data, size_t size) {
+    if (size == 0) return {};
+    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    switch (data[0]) {
+    case 0xF0:  // the text of a track point's time
+        return "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"1\"><time>" + rest +
+               "</time></trkpt><trkpt lat=\"2\" lon=\"2\"><time>2012-10-17T09:40:14Z</time></trkpt></trkseg></trk></gpx>";
+    case 0xF1:  // the attributes of a waypoint
+        return "<gpx><wpt lat=\"1\" lon=\"1\" " + rest + "><time>2012-10-17T09:40:14Z</time></wpt></gpx>";
+    case 0xF2:  // the body of a route
+        return "<gpx><rte>" + rest + "</rte></gpx>";
+    default: return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes = Wrapped(data, size);
     kav::TPosDaten pos(QStringLiteral("fuzz.txt"));
     try {
         pos.LoadGPX(bytes, QStringLiteral("fuzz.gpx"));
     } catch (const kav::KavError&) {
         // A refused file changes nothing.
-        if (!pos.TrackPoints.empty() || !pos.Waypoints.empty()) __builtin_trap();
+        if (!pos.TrackPoints.empty() || !pos.Waypoints.empty() || !pos.Notes.isEmpty()) __builtin_trap();
     }
     for (const auto& p : pos.TrackPoints)
-        if (!(std::fabs(p.Lat) <= 90 && std::fabs(p.Lon) <= 180)) __builtin_trap();
+        if (!(std::fabs(p.Lat) <= 90 && std::fabs(p.Lon) <= 180) || !p.HasTime) __builtin_trap();
     if (!pos.TrackPoints.empty()) {
         const int n = int(pos.TrackPoints.size());
         (void)pos.FindTrackIndex(0, n, pos.TrackPoints.front().Time);
-        double lat = 0, lon = 0;
-        (void)pos.PositionAtTime(pos.TrackPoints.back().Time, lat, lon);
+        // Positions lie on the track: within its latitudes and on the map.
+        const double from = pos.TrackPoints.front().Time - 1, to = pos.TrackPoints.back().Time + 1;
+        for (int k = 0; k <= 16; ++k) {
+            double lat = 0, lon = 0;
+            (void)pos.PositionAtTime(from + (to - from) * k / 16, lat, lon);
+            if (!(lat >= pos.MinLat - 1e-9 && lat <= pos.MaxLat + 1e-9 && std::fabs(lon) <= 180)) __builtin_trap();
+        }
+        (void)kav::TrackOverlapWarning(pos, from, to, 0);
     }
     try {
         (void)kav::XMLDateToDateTime(QString::fromUtf8(bytes.left(64)));

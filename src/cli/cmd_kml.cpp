@@ -68,6 +68,10 @@ int RunKml(const QStringList& args, Io& io) {
     // The dialog shows the suggestion rounded to its one decimal.
     const double suggested = std::round(SuggestTimeDifference(track, start, AudioStartTimes(rec)) * 10) / 10;
     s.TimeDifference = (p.isSet(QStringLiteral("shift")) ? shift : suggested) / 86400.0;
+    for (const QString& note : track.Notes) PrintError(io, note);
+    const TDateTime end = rec.SampleCount() > 0 ? rec.TimeAxis.back() : 0;
+    const QString warning = TrackOverlapWarning(track, start, end, s.TimeDifference);
+    if (!warning.isEmpty()) PrintError(io, pos[1] + QStringLiteral(": ") + warning);
     try {
         FillKml(track, rec, s);
         track.SaveKML(pos[2]);
@@ -92,6 +96,8 @@ const Command& KmlCommand() {
         "  --value            the value of each step: min, max (default) or avg\n"
         "  --step             the time step in seconds: 10, 1 or 0.1 (default)\n"
         "  --shift SECONDS    device time less GPS time (default: the export dialog's suggestion)\n"
+        "Notes on the track (points without a time left out) and a warning when less than half of the\n"
+        "recording's time span lies inside the track's go to standard error; they do not change the exit status.\n"
         "Exit status: 0 success, 1 a file was refused, the track has fewer than two points or the\n"
         "output could not be written, 2 wrong usage.\n",
         RunKml};

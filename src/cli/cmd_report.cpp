@@ -3,6 +3,12 @@
 
 #include "report.h"
 
+#include "gps/kmlexport.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
 namespace kav::cli {
 namespace {
 
@@ -19,6 +25,25 @@ void ParseWindow(const QCommandLineParser& p, TReportOptions& o) {
         throw UsageError{QStringLiteral("--window: the delay must lie in -100 ... 100, the duration in 0 ... 100 seconds")};
     o.Delay = delay;
     o.Duration = duration;
+}
+
+// What the KML export says about the track: points left out, a recording mostly outside the
+// track's time. A file that cannot be read is left to the report, which names the fault.
+void PrintTrackNotes(const TRecording& rec, const QString& gpxFile, Io& io) {
+    TPosDaten track(QFileInfo(rec.DocumentFileName).fileName());
+    try {
+        track.LoadGPX(gpxFile);
+    } catch (const KavError&) {
+        return;
+    }
+    if (track.TrackPoints.size() < 2) return;
+    for (const QString& note : track.Notes) PrintError(io, note);
+    const TDateTime start = rec.SampleCount() > 0 ? rec.TimeAxis.front() : 0;
+    const TDateTime end = rec.SampleCount() > 0 ? rec.TimeAxis.back() : 0;
+    // The report uses the difference the export suggests, rounded as its dialog shows it.
+    const double shift = std::round(SuggestTimeDifference(track, start, AudioStartTimes(rec)) * 10) / 10 / 86400.0;
+    const QString warning = TrackOverlapWarning(track, start, end, shift);
+    if (!warning.isEmpty()) PrintError(io, gpxFile + QStringLiteral(": ") + warning);
 }
 
 int RunReport(const QStringList& args, Io& io) {
@@ -41,6 +66,7 @@ int RunReport(const QStringList& args, Io& io) {
     if (!LoadForCommand(rec, pos[0], kReportGraphWidth, io)) return ExitFailed;
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
     if (!ApplyGraphStateOptions(p, rec, io, o.Graph)) return ExitFailed;
+    if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);
     const QString error = WriteSurveyReport(rec, o, pos[1]);
     if (!error.isEmpty()) {
         PrintError(io, error);
@@ -64,7 +90,8 @@ const Command& ReportCommand() {
         "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
         "  --selected, --edges, --white, --top   the graph's state, as for 'graph'\n"
-        "  --gpx FILE         adds the track of FILE with a pin per comment\n"
+        "  --gpx FILE         adds the track of FILE with a pin per comment; notes on the track and a\n"
+        "                     warning when the recording lies mostly outside its time go to standard error\n"
         "  --mp FILE          adds the charts of a multi-point file (may be repeated)\n"
         "  --window D,L       the window around a comment: from D to D + L seconds (default -3,2.9)\n"
         "Exit status: 0 success, 1 a file was refused or the report could not be written, 2 wrong usage.\n",

@@ -134,6 +134,30 @@ TEST(CliKml, Refusals) {
     EXPECT_EQ(ReadAll(out), "old") << "a refused export leaves the existing file";
 }
 
+// A track a day after the recording: written (exit 0), with the warning naming both spans and
+// the note on untimed points on standard error; the demo's own track gets neither.
+TEST(CliKml, WarnsWhenTheTrackMissesTheRecording) {
+    QTemporaryDir dir;
+    QByteArray late = ReadAll(DemoGpx()).replace("2012-10-17T", "2012-10-18T");
+    late.replace("<trkseg>", "<trkseg><trkpt lat=\"48.1\" lon=\"11.5\"/>");
+    const QString gpx = kavtest::WriteFile(dir, QStringLiteral("late.gpx"), late);
+    const QString out = dir.filePath(QStringLiteral("late.kml"));
+    Result r = Cli({QStringLiteral("kml"), Demo(), gpx, out, QStringLiteral("--shift"), QStringLiteral("7200")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(gpx + QStringLiteral(": one track point without a time was left out"))) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Only 0 % of the exported time span 2012-10-17T09:40:14"))) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("the track's time span 2012-10-18T"))) << r.err.toStdString();
+
+    r = Cli({QStringLiteral("kml"), Demo(), gpx, out, QStringLiteral("--shift"), QStringLiteral("-79200")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Only")) << "shifted onto the track: " << r.err.toStdString();
+    r = Cli({QStringLiteral("kml"), Demo(), DemoGpx(), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
 // GDAL reads the demo's KML: one layer with a line per channel and a pin per comment, at the
 // flat's coordinates.
 TEST(CliKml, OgrinfoReadsTheDemo) {

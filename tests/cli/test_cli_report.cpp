@@ -109,3 +109,20 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
     EXPECT_EQ(ReadAll(out), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
+
+// The track's notes and the warning of a track that misses the recording, as the KML export
+// gives them; the report is written all the same.
+TEST(CliReport, TrackNotesOnStandardError) {
+    QTemporaryDir dir;
+    QByteArray late = ReadAll(DemoGpx());
+    late.replace("<wpt", "<!-- wpt").replace("</wpt>", "-->").replace("2012-10-17T", "2012-10-18T");
+    late.replace("<trkseg>", "<trkseg><trkpt lat=\"48.1\" lon=\"11.5\"/>");
+    const QString gpx = kavtest::WriteFile(dir, QStringLiteral("late.gpx"), late);
+    const QString out = dir.filePath(QStringLiteral("late.pdf"));
+    const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--gpx"), gpx});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(gpx + QStringLiteral(": one track point without a time was left out"))) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(gpx + QStringLiteral(": Only 0 % of the exported time span"))) << r.err.toStdString();
+}

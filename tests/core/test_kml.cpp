@@ -149,7 +149,8 @@ TEST(Kml, ValueChoicesAndEventMarks) {
     } cases[] = {
         {1, {0, 3, 17}, {4, 50, 60}},
         {0, {0, 7, 11}, {4, -2, 1}},  // of equal values the first
-        {2, {-1, 5, 16}, {4, (50 - 2 + 7) / 9.0, (60 + 9) / 10.0}},  // half a step before closing
+        // Half a step before closing; before the track the position is held at its start.
+        {2, {0, 5, 16}, {4, (50 - 2 + 7) / 9.0, (60 + 9) / 10.0}},
     };
     for (const auto& c : cases) {
         TPosDaten pos = StraightTrack(30);
@@ -309,4 +310,28 @@ TEST(Kml, SaveReplacesAtomically) {
     } catch (const KavError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot create \"%1\": Not a directory").arg(blocked));
     }
+}
+
+// Less than half of the recording inside the track's time (after the difference) puts most values
+// at the track's ends: a warning names both spans.
+TEST(Kml, WarnsWhenTheRecordingMissesTheTrack) {
+    const TPosDaten pos = StraightTrack(10);  // ticks 0 ... 9
+    const struct {
+        double from, to, shift;  // ticks
+        double share;
+    } cases[] = {
+        {0, 9, 0, 1},     {100, 109, 0, 0},     {4, 14, 0, 0.5}, {5, 15, 0, 0.4},
+        {100, 109, 100, 1}, {3, 3, 0, 1},       {12, 12, 0, 0},  {-20, 30, 0, 9.0 / 50},
+    };
+    for (const auto& c : cases) {
+        const TDateTime start = kDay0 + c.from * kTick, end = kDay0 + c.to * kTick, d = c.shift * kTick;
+        EXPECT_NEAR(CoverageOfTrack(pos, start, end, d).Share, c.share, 1e-12) << c.from << " " << c.to;
+        const QString warning = TrackOverlapWarning(pos, start, end, d);
+        EXPECT_EQ(warning.isEmpty(), c.share >= 0.5) << c.from << " " << c.to << " " << warning.toStdString();
+        if (!warning.isEmpty()) {
+            for (TDateTime t : {start - d, end - d, kDay0, kDay0 + 9 * kTick})
+                EXPECT_TRUE(warning.contains(IsoDateTimeText(t))) << warning.toStdString();
+        }
+    }
+    EXPECT_TRUE(TrackOverlapWarning(TPosDaten(QStringLiteral("none")), kDay0, kDay0 + 1, 0).isEmpty());
 }

@@ -41,6 +41,24 @@ TPosDaten Track(int n, double step, double (*lat)(int), double (*lon)(int)) {
 double Curved(int i) { return 48 + 0.0001 * i * i - 0.00002 * i * i * i; }
 double Wiggly(int i) { return 11 + 0.0003 * ((i * 7) % 5) - 0.0001 * i; }
 
+// n attributes a0="v" a1="v" ... of a start tag.
+QByteArray CrowdedAttributes(int n) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) out += " a" + QByteArray::number(i) + "=\"v\"";
+    return out;
+}
+
+// `levels` nested elements "e", each declaring 60 namespace prefixes.
+QByteArray NamespaceNest(int levels) {
+    QByteArray out;
+    for (int d = 0; d < levels; ++d) {
+        out += "<e";
+        for (int i = 0; i < 60; ++i) out += " xmlns:p" + QByteArray::number(d) + "_" + QByteArray::number(i) + "=\"u:x\"";
+        out += ">";
+    }
+    return out;
+}
+
 QString LoadError(const QByteArray& bytes) {
     TPosDaten pos(QStringLiteral("t"));
     try {
@@ -61,6 +79,9 @@ TEST(GpxTime, ZoneAndFractionAreDropped) {
     EXPECT_EQ(XMLDateToDateTime(QStringLiteral("2012-10-17T11:40:14.5Z")), expected);
     EXPECT_EQ(XMLDateToDateTime(QStringLiteral("2012-10-17T11:40:14-05:00")), expected);
     EXPECT_EQ(XMLDateToDateTime(QString()), 0);
+    // Pretty-printed files put the time on a line of its own.
+    EXPECT_EQ(XMLDateToDateTime(QStringLiteral("\n      2012-10-17T11:40:14Z\n    ")), expected);
+    EXPECT_EQ(XMLDateToDateTime(QStringLiteral(" 2012-10-17T11:40:14.250+02:00\t")), expected);
 
     for (const char* bad : {"2012-10-17", "2012-13-17T11:40:14Z", "2012-10-17T25:00:00Z", "2012--10-17T1:2:3",
                             "99999-10-17T11:40:14Z", "T"}) {
@@ -96,20 +117,23 @@ TEST(Gpx, WaypointsAndTheFirstSegmentOfEachTrack) {
         "</trkseg><trkseg>\n" + Trkpt(40, 10, "2012-10-17T11:50:00Z") +
         "</trkseg></trk>\n"
         "<trk><trkseg>" +
-        Trkpt(48.3, 11.3, "") + "</trkseg></trk>\n" + "<rte><rtept lat=\"1\" lon=\"1\"/></rte>\n");
+        Trkpt(48.3, 11.3, "") + Trkpt(48.4, 11.4, "2012-10-17T11:42:00Z") + "</trkseg></trk>\n" +
+        "<rte><rtept lat=\"1\" lon=\"1\"><time>2012-10-17T11:00:00Z</time></rtept></rte>\n");
     TPosDaten pos(QStringLiteral("doc"));
     pos.LoadGPX(gpx, QStringLiteral("walk.gpx"));
-    ASSERT_EQ(pos.TrackPoints.size(), 3u) << "only the first segment of a track";
+    ASSERT_EQ(pos.TrackPoints.size(), 3u) << "only the first segment of a track, no route beside a track";
     EXPECT_EQ(pos.TrackPoints[1].Lat, 48.2);
     EXPECT_EQ(pos.TrackPoints[1].Time, At(2012, 10, 17, 11, 40, 5));
-    EXPECT_EQ(pos.TrackPoints[2].Time, 0) << "an empty time text gives 0";
+    EXPECT_EQ(pos.TrackPoints[2].Lat, 48.4) << "a point with an empty time is left out";
+    EXPECT_EQ(pos.Notes, QStringList{QStringLiteral("walk.gpx: one track point without a time was left out")});
     ASSERT_EQ(pos.Waypoints.size(), 1u);
     EXPECT_EQ(pos.Waypoints[0].Lon, 11.5);
     EXPECT_EQ(pos.MinLat, 48.1);
     EXPECT_EQ(pos.MaxLat, 48.5);
     EXPECT_EQ(pos.MinLon, 11.1);
     EXPECT_EQ(pos.MaxLon, 11.5);
-    EXPECT_EQ(pos.MinTime, 0);
+    EXPECT_EQ(pos.MinTime, At(2012, 10, 17, 11, 40, 0));
+    EXPECT_EQ(pos.MaxTime, At(2012, 10, 17, 11, 42, 0));
 
     // A second file: waypoints replaced, track points appended.
     pos.LoadGPX(Gpx("<trk><trkseg>" + Trkpt(1, 2, "2012-10-17T12:00:00Z") + "</trkseg></trk>"), QStringLiteral("b"));
@@ -122,8 +146,10 @@ TEST(Gpx, BadAndHostileFilesAreRefused) {
         QByteArray bytes;
         const char* expect;
     } cases[] = {
-        {Gpx("<wpt lat=\"1\" lon=\"2\"><name>x</name></wpt>"), "a waypoint without a \"time\" element"},
-        {Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>"), "a track point without"},
+        {Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/>" + Trkpt(1, 2, "2012-10-17T11:00:00Z") + "</trkseg></trk>"),
+         "1 of the 2 track points have no time"},
+        {Gpx("<rte><rtept lat=\"1\" lon=\"2\"/><rtept lat=\"1\" lon=\"2\"><time> </time></rtept></rte>"),
+         "2 of the 2 route points have no time"},
         {Gpx("<wpt lat=\"north\" lon=\"2\"><time/></wpt>"), "\"north\" is an invalid float"},
         {Gpx("<wpt lat=\"91\" lon=\"2\"><time/></wpt>"), "latitude 91"},
         {Gpx("<wpt lat=\"1\" lon=\"2\"><time>yesterday</time></wpt>"), "XMLDateToDateTime: "},
@@ -137,6 +163,16 @@ TEST(Gpx, BadAndHostileFilesAreRefused) {
                     "<gpx>&b;</gpx>"),
          "document type declaration"},
         {"<gpx>" + QByteArray(100000, 'x').replace('x', "<a>") + "</gpx>", "nested too deeply"},
+        // A time holds text only: elements inside it neither nest without bound nor pass.
+        {Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\"><time>" + QByteArray(70000, 'x').replace('x', "<a>") +
+             QByteArray(70000, 'x').replace('x', "</a>") + "2012-10-17T09:40:14Z</time></trkpt></trkseg></trk>"),
+         "unexpected element in time"},
+        {Gpx("<wpt lat=\"1\" lon=\"1\"><time>2012-10-17<b/>T09:40:14Z</time></wpt>"), "unexpected element in time"},
+        // Crowded start tags are refused before the XML reader spends quadratic time on them.
+        {Gpx("<wpt lat=\"1\" lon=\"1\"" + CrowdedAttributes(100000) + "/>"), "line 3: an element with more than 64"},
+        {Gpx("<wpt lat=\"1\" lon=\"1\"" + CrowdedAttributes(63) + "/>"), "more than 64 attributes"},
+        // Each name is looked up among the namespaces in scope: their number is bounded too.
+        {Gpx(NamespaceNest(3) + "<x/>" + "</e></e></e>"), "too many namespace declarations"},
         {Gpx("<wpt lat=\"1\" lon=\"2\" desc=\"" + QByteArray(2 << 20, 'y') + "\"><time/></wpt>"),
          "attribute is too long"},
     };
@@ -146,9 +182,25 @@ TEST(Gpx, BadAndHostileFilesAreRefused) {
         EXPECT_TRUE(msg.startsWith(QStringLiteral("walk.gpx: "))) << msg.toStdString();
     }
 
+    // 64 attributes are still read; '=' in values and comments does not count.
+    EXPECT_EQ(LoadError(Gpx("<!--" + CrowdedAttributes(100) + "--><wpt lat=\"1\" lon=\"1\"" + CrowdedAttributes(61) +
+                            " b=\"" + QByteArray(100, '=') + "\"><time>2012-10-17T09:40:14Z</time></wpt>")),
+              QString());
+
+    // Declarations leave the scope with their element: many in turn are fine.
+    QByteArray inTurn;
+    for (int k = 0; k < 10; ++k) inTurn += NamespaceNest(2) + "</e></e>";
+    EXPECT_EQ(LoadError(Gpx(inTurn)), QString());
+
     QTemporaryDir dir;
     TPosDaten pos(QStringLiteral("t"));
     EXPECT_THROW(pos.LoadGPX(dir.filePath(QStringLiteral("missing.gpx"))), KavError);
+    try {
+        pos.LoadGPX(dir.path());
+        ADD_FAILURE() << "a folder was read";
+    } catch (const KavError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a regular file"))) << e.message().toStdString();
+    }
 }
 
 TEST(Gpx, FindTrackIndex) {
@@ -162,28 +214,82 @@ TEST(Gpx, FindTrackIndex) {
     EXPECT_EQ(pos.FindTrackIndex(10, 10, T(0)), 10);
 }
 
-TEST(Gpx, PositionsAtTrackPointsAndBeforeTheTrack) {
+// Positions lie on the track's steps: at a point its coordinates, between two points the straight
+// line in time (a gap too), outside the track its ends.
+TEST(Gpx, PositionsLieOnTheTrack) {
     const int n = 12;
     TPosDaten pos = Track(n, 5, Curved, Wiggly);
     double lat = 0, lon = 0;
-    for (int i = 1; i < n - 1; ++i) {
+    for (int i = 0; i < n; ++i) {
         ASSERT_TRUE(pos.PositionAtTime(pos.TrackPoints[std::size_t(i)].Time, lat, lon));
         EXPECT_NEAR(lat, Curved(i), 1e-12) << i;
         EXPECT_NEAR(lon, Wiggly(i), 1e-12) << i;
     }
     const TDateTime t0 = pos.TrackPoints[0].Time, step = 5 / 86400.0;
-    pos.PositionAtTime(t0 - step / 2, lat, lon);
-    EXPECT_NEAR(lat, Curved(0) - (Curved(1) - Curved(0)) / 2, 1e-9);
-    EXPECT_NEAR(lon, Wiggly(0) - (Wiggly(1) - Wiggly(0)) / 2, 1e-9);
-    double lat2 = 0, lon2 = 0;
-    pos.PositionAtTime(t0 - 2 * step, lat, lon);
-    pos.PositionAtTime(2 * t0 - pos.TrackPoints[1].Time, lat2, lon2);
-    EXPECT_EQ(lat, lat2) << "at most one step beyond the track";
-    EXPECT_EQ(lon, lon2);
-    // Between points the curve stays near the track and is continuous.
-    pos.PositionAtTime(t0 + 6.5 * step, lat, lon);
-    EXPECT_GT(lat, std::min(Curved(6), Curved(7)) - 1e-4);
-    EXPECT_LT(lat, std::max(Curved(6), Curved(7)) + 1e-4);
+    const struct {
+        double steps;  // from the first point
+        double lat, lon;
+    } cases[] = {
+        {6.25, Curved(6) + 0.25 * (Curved(7) - Curved(6)), Wiggly(6) + 0.25 * (Wiggly(7) - Wiggly(6))},
+        {-0.5, Curved(0), Wiggly(0)},
+        {-1000, Curved(0), Wiggly(0)},
+        {n - 1 + 0.5, Curved(n - 1), Wiggly(n - 1)},
+        {n + 1000, Curved(n - 1), Wiggly(n - 1)},
+    };
+    for (const auto& c : cases) {
+        pos.PositionAtTime(t0 + c.steps * step, lat, lon);
+        EXPECT_NEAR(lat, c.lat, 1e-9) << c.steps;
+        EXPECT_NEAR(lon, c.lon, 1e-9) << c.steps;
+    }
+
+    // A 50 m indoor walk with a 20-minute gap: positions in the gap stay on the step across it.
+    TPosDaten walk(QStringLiteral("w"));
+    const TDateTime s0 = At(2012, 10, 17, 11, 0, 0);
+    walk.AddTrackPoint(48.0, 11.0, s0);
+    walk.AddTrackPoint(48.0001, 11.0002, s0 + 5 / 86400.0);
+    walk.AddTrackPoint(48.0002, 11.0004, s0 + 10 / 86400.0);
+    walk.AddTrackPoint(48.0003, 11.0005, s0 + 1210 / 86400.0);
+    walk.AddTrackPoint(48.0004, 11.0006, s0 + 1215 / 86400.0);
+    walk.AddTrackPoint(48.0005, 11.0006, s0 + 1220 / 86400.0);
+    for (int sec = 0; sec <= 1230; sec += 10) {
+        walk.PositionAtTime(s0 + sec / 86400.0, lat, lon);
+        EXPECT_GE(lat, walk.MinLat - 1e-12) << sec;
+        EXPECT_LE(lat, walk.MaxLat + 1e-12) << sec;
+        EXPECT_GE(lon, walk.MinLon - 1e-12) << sec;
+        EXPECT_LE(lon, walk.MaxLon + 1e-12) << sec;
+    }
+    walk.PositionAtTime(s0 + 610 / 86400.0, lat, lon);
+    EXPECT_NEAR(lat, 48.00025, 1e-9) << "half-way through the gap";
+    EXPECT_NEAR(lon, 11.00045, 1e-9);
+}
+
+// Steps across the 180th meridian go the short way and stay within -180 ... 180.
+TEST(Gpx, PositionsAcrossTheDateLine) {
+    const struct {
+        double lon0, lon1, quarter;  // the longitude a quarter of the way
+    } cases[] = {
+        {179.9, -179.9, 179.95},
+        {-179.9, 179.9, -179.95},
+        {-179.7, 179.9, -179.8},
+        {10, 20, 12.5},
+    };
+    for (const auto& c : cases) {
+        TPosDaten pos(QStringLiteral("t"));
+        const TDateTime t0 = At(2012, 10, 17, 11, 0, 0);
+        pos.AddTrackPoint(-17, c.lon0, t0);
+        pos.AddTrackPoint(-17, c.lon1, t0 + 4 / 86400.0);
+        for (int sec = 0; sec <= 4; ++sec) {
+            double lat = 0, lon = 0;
+            pos.PositionAtTime(t0 + sec / 86400.0, lat, lon);
+            EXPECT_LE(std::fabs(lon), 180) << c.lon0 << " " << sec;
+            const double toNearest = std::min(std::fabs(lon - c.lon0), 360 - std::fabs(lon - c.lon0));
+            EXPECT_LE(toNearest, std::fabs(c.lon1 - c.lon0) <= 180 ? std::fabs(c.lon1 - c.lon0) : 360 - std::fabs(c.lon1 - c.lon0))
+                << c.lon0 << " " << sec;
+        }
+        double lat = 0, lon = 0;
+        pos.PositionAtTime(t0 + 1 / 86400.0, lat, lon);
+        EXPECT_NEAR(lon, c.quarter, 1e-6) << c.lon0;  // date-times near 41000 days resolve about 1 us
+    }
 }
 
 // Two to four points are too few for the quadratics: straight lines, the ends held.

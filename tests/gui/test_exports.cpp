@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -244,6 +245,63 @@ TEST(KmlExport, FailuresWriteNothing) {
     });
     v.A_KMLerzeugen2->trigger();
     EXPECT_FALSE(QFile::exists(closed));
+}
+
+// The "..." button opens the save dialog at the suggested KML file; a track that misses the
+// recording's time, or had points without a time, is named in the dialog.
+TEST(KmlExport, SaveDialogAndTrackNotes) {
+    QTemporaryDir dir;
+    QFile demo(Example("demo.gpx"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QByteArray original = demo.readAll();
+    const QString walk = kavtest::WriteFile(dir, QStringLiteral("walk.GPX"), original);
+    // A day later and without waypoints: nothing of the recording lies inside the track.
+    QByteArray late;
+    for (const QByteArray& line : original.split('\n'))
+        if (!line.contains("<wpt")) late += QByteArray(line).replace("2012-10-17T", "2012-10-18T") + '\n';
+    late.replace("</trkpt>", "</trkpt><trkpt lat=\"48.1\" lon=\"11.5\"/>");
+    const QString lateName = kavtest::WriteFile(dir, QStringLiteral("late.gpx"), late);
+
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    v.LoadFile(Example("demo.txt"));
+    const QString chosen = dir.filePath(QStringLiteral("elsewhere/chosen.kml"));
+    prompts.openNames.push_back(walk);
+    prompts.saveNames.push_back(chosen);
+    QString afterButton;
+    bool noteShown = true;
+    kavtest::AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<kav::TGPS_ExportF*>(w);
+        ASSERT_NE(d, nullptr);
+        noteShown = d->HinweisL->isVisible();
+        QTest::mouseClick(d->FileNameButton, Qt::LeftButton);
+        afterButton = d->FileNameEdit->text();
+        d->CloseButton->click();
+    });
+    v.A_KMLerzeugen2->trigger();
+    EXPECT_EQ(prompts.saveDirs, QStringList{dir.path()});
+    EXPECT_EQ(prompts.saveProposals, QStringList{QStringLiteral("walk.kml")});
+    EXPECT_EQ(afterButton, chosen);
+    EXPECT_FALSE(noteShown) << "the demo's track covers its recording";
+
+    prompts.openNames.push_back(lateName);
+    QString note, noteShifted;
+    kavtest::AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<kav::TGPS_ExportF*>(w);
+        ASSERT_NE(d, nullptr);
+        note = d->HinweisL->isVisible() ? d->HinweisL->text() : QString();
+        // Shifting the recording onto the track takes the warning away; the note stays.
+        d->Zeitverschiebungedit->setValue(-86400 + 7200);
+        noteShifted = d->HinweisL->text();
+        d->CloseButton->click();
+    });
+    v.A_KMLerzeugen2->trigger();
+    EXPECT_TRUE(note.contains(QStringLiteral("track points without a time were left out"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("Only 0 % of the exported time span 2012-10-17T"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("track's time span 2012-10-18T"))) << note.toStdString();
+    EXPECT_TRUE(noteShifted.contains(QStringLiteral("left out")));
+    EXPECT_FALSE(noteShifted.contains(QStringLiteral("Only"))) << noteShifted.toStdString();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'|').toStdString();
 }
 
 TEST(GsmImport, HiddenPlaceholder) {

@@ -3,6 +3,9 @@
 #include "io/delimited.h"
 #include "io/wavefile.h"
 
+#include "model/datetime.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace kav {
@@ -22,8 +25,9 @@ double KmlTimeStepOf(int item) {
 }
 
 double SuggestTimeDifference(const TPosDaten& pos, TDateTime startTime, const std::vector<TDateTime>& audioTimes) {
-    if (!audioTimes.empty() && !pos.Waypoints.empty())
-        return (audioTimes.front() - pos.Waypoints.front().Time) * 86400.0;
+    // Waypoints without a time cannot be matched with a comment.
+    const auto waypoint = std::find_if(pos.Waypoints.begin(), pos.Waypoints.end(), [](const TPosPoint& w) { return w.HasTime; });
+    if (!audioTimes.empty() && waypoint != pos.Waypoints.end()) return (audioTimes.front() - waypoint->Time) * 86400.0;
     if (pos.TrackPoints.empty()) return 0;
     // In whole milliseconds, so that a difference of exactly one hour is not lost to the rounding
     // of date-times near 40000 days.
@@ -35,6 +39,35 @@ double SuggestTimeDifference(const TPosDaten& pos, TDateTime startTime, const st
         if (std::fabs(seconds - whole * 3600) < 1800) seconds = whole * 3600;
     }
     return seconds;
+}
+
+TrackCoverage CoverageOfTrack(const TPosDaten& pos, TDateTime start, TDateTime end, double d) {
+    TrackCoverage c;
+    c.From = start - d;
+    c.To = end - d;
+    if (pos.TrackPoints.empty()) return c;
+    c.TrackFrom = c.TrackTo = pos.TrackPoints.front().Time;
+    for (const TPosPoint& p : pos.TrackPoints) {
+        c.TrackFrom = std::min(c.TrackFrom, p.Time);
+        c.TrackTo = std::max(c.TrackTo, p.Time);
+    }
+    if (c.To > c.From) {
+        c.Share = std::max(0.0, std::min(c.To, c.TrackTo) - std::max(c.From, c.TrackFrom)) / (c.To - c.From);
+    } else {
+        c.Share = c.From >= c.TrackFrom && c.From <= c.TrackTo ? 1 : 0;
+    }
+    return c;
+}
+
+QString TrackOverlapWarning(const TPosDaten& pos, TDateTime start, TDateTime end, double d) {
+    const TrackCoverage c = CoverageOfTrack(pos, start, end, d);
+    if (pos.TrackPoints.empty() || c.Share >= 0.5) return {};
+    return QStringLiteral("Only %1 % of the exported time span %2 ... %3 (in GPS time, after the time difference of %4 s) "
+                          "lies inside the track's time span %5 ... %6; values outside it are placed at the track's ends.")
+        .arg(int(std::floor(c.Share * 100)))
+        .arg(IsoDateTimeText(c.From), IsoDateTimeText(c.To))
+        .arg(std::round(d * 864000) / 10)
+        .arg(IsoDateTimeText(c.TrackFrom), IsoDateTimeText(c.TrackTo));
 }
 
 QString PlacemarkText(const QString& commentText) {

@@ -29,6 +29,18 @@ double KmlTimeStepOf(int item);  // days: 10 s, 1 s, else 0.1 s
 // recording's start less the first track point, as whole hours when within an hour, else 0.
 double SuggestTimeDifference(const TPosDaten& pos, TDateTime startTime, const std::vector<TDateTime>& audioTimes);
 
+// How much of the exported span (start ... end less the time difference d, in GPS time) the
+// track's time span covers: Share 0 ... 1 (a recording of one instant: 1 inside, 0 outside).
+struct TrackCoverage {
+    TDateTime From = 0, To = 0;            // the exported span in GPS time
+    TDateTime TrackFrom = 0, TrackTo = 0;  // the track's span
+    double Share = 0;
+};
+TrackCoverage CoverageOfTrack(const TPosDaten& pos, TDateTime start, TDateTime end, double d);
+// A warning naming both spans when less than half of the exported span lies inside the track's
+// (the values outside would pile up at the track's ends); empty otherwise.
+QString TrackOverlapWarning(const TPosDaten& pos, TDateTime start, TDateTime end, double d);
+
 // The pin's name for a comment: a text comment's words (split at commas and white space, a
 // quoted part kept whole) joined by single blanks; an audio mark's whole text.
 QString PlacemarkText(const QString& commentText);

@@ -1,15 +1,17 @@
 #include "gps/posdaten.h"
 
 #include "io/atomicfile.h"
+#include "io/inputfile.h"
 #include "model/datetime.h"
 
-#include <QFile>
+#include <QStringConverter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kav {
 namespace {
@@ -39,36 +41,73 @@ double ParseCoordinate(QStringView text, double limit, const char* what) {
     return v;
 }
 
-// The quadratic through a, b, c evaluated at t, with b as origin.
-double Quadratic(double ta, double va, double tb, double vb, double tc, double vc, double t) {
-    const double x1 = ta - tb, y1 = va - vb;
-    const double x2 = tc - tb, y2 = vc - vb;
-    const double x = t - tb;
-    if (std::fabs(x1 * x2 * (x2 - x1)) < 1e-40) return vb + (y1 + y2) / 2;
-    return vb + y1 * x * (x - x2) / (x1 * (x1 - x2)) + y2 * x * (x - x1) / (x2 * (x2 - x1));
+// Longitudes in -180 ... 180 after a step across the 180th meridian.
+double NormalLongitude(double lon) {
+    if (lon > 180) return lon - 360;
+    if (lon < -180) return lon + 360;
+    return lon;
 }
 
-// The straight line through (ta, va) and (tb, vb) at t.
-double Line(double ta, double va, double tb, double vb, double t) {
-    if (tb == ta) return va;
-    return va + (vb - va) * (t - ta) / (tb - ta);
-}
-
-// One coordinate (latitude or longitude) at t.
-template <typename Get>
-double Interpolate(const std::vector<TPosPoint>& p, int i, TDateTime t, Get get) {
-    const TPosPoint* w = &p[std::size_t(i - 2)];
-    const double T0 = w[0].Time, T1 = w[1].Time, T2 = w[2].Time, T3 = w[3].Time, T4 = w[4].Time;
-    if (t >= T0 && t <= T4) {
-        const double A = Quadratic(T0, get(w[0]), T1, get(w[1]), T2, get(w[2]), t);
-        const double B = Quadratic(T1, get(w[1]), T2, get(w[2]), T3, get(w[3]), t);
-        const double C = Quadratic(T2, get(w[2]), T3, get(w[3]), T4, get(w[4]), t);
-        return Quadratic(T1, A, T2, B, T3, C, t);
+// Where the first start tag with more than `limit` attributes begins, -1 when there is none. One
+// pass over the text; comments, CDATA sections and processing instructions are skipped, quoted
+// values may hold '=' and '>'. Works on bytes of ASCII-based encodings and on UTF-16 units alike.
+template <typename Ch>
+qsizetype CrowdedStartTag(const Ch* s, qsizetype n, int limit) {
+    const auto at = [&](qsizetype i, const char* text) {
+        for (qsizetype k = 0; text[k]; ++k)
+            if (i + k >= n || s[i + k] != Ch(uchar(text[k]))) return false;
+        return true;
+    };
+    const auto skipPast = [&](qsizetype i, const char* end) {
+        while (i < n && !at(i, end)) ++i;
+        return i < n ? i + qsizetype(std::strlen(end)) : n;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        if (s[i] != Ch('<')) {
+            ++i;
+        } else if (at(i, "<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (at(i, "<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (at(i, "<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (at(i, "<!") || at(i, "</")) {
+            i = skipPast(i + 2, ">");
+        } else {
+            const qsizetype start = i;
+            int equals = 0;
+            Ch quote = 0;
+            for (++i; i < n; ++i) {
+                const Ch c = s[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == Ch('"') || c == Ch('\'')) {
+                    quote = c;
+                } else if (c == Ch('=')) {
+                    if (++equals > limit) return start;
+                } else if (c == Ch('>')) {
+                    break;
+                }
+            }
+            ++i;
+        }
     }
-    // Beyond the track: the straight line through the two outermost points at that end (the
-    // quadratic through the time origin would lose its precision on date-times near 40000).
-    if (t < T0) return Line(T0, get(w[0]), T1, get(w[1]), t);
-    return Line(T3, get(w[3]), T4, get(w[4]), t);
+    return -1;
+}
+
+// The line (from 1) of the crowded start tag, or 0 when there is none.
+int CrowdedStartTagLine(const QByteArray& bytes, int limit) {
+    const auto encoding = QStringConverter::encodingForData(bytes, u'<');
+    if (encoding && *encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1) {
+        // UTF-16 or UTF-32: the markup characters are only found in the decoded text.
+        QStringDecoder decode(*encoding);
+        const QString text = decode(bytes);
+        const qsizetype at = CrowdedStartTag(text.utf16(), text.size(), limit);
+        return at < 0 ? 0 : int(QStringView(text).left(at).count(u'\n')) + 1;
+    }
+    const qsizetype at = CrowdedStartTag(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), limit);
+    return at < 0 ? 0 : int(bytes.left(at).count('\n')) + 1;
 }
 
 }  // namespace
@@ -98,7 +137,9 @@ bool FastXmlDate(QStringView text, TDateTime& out) {
 
 }  // namespace
 
-TDateTime XMLDateToDateTime(const QString& text) {
+TDateTime XMLDateToDateTime(const QString& original) {
+    // Pretty-printed files put the time on a line of its own.
+    const QString text = original.trimmed();
     if (text.isEmpty()) return 0;
     TDateTime fast = 0;
     if (FastXmlDate(text, fast)) return fast;
@@ -124,7 +165,7 @@ TDateTime XMLDateToDateTime(const QString& text) {
         p.second = v[5];
         return EncodeDateTime(p);  // calendar arithmetic only: no zone, no daylight saving
     } catch (const KavError& e) {
-        throw KavError(QStringLiteral("XMLDateToDateTime: ") + e.message() + QStringLiteral("\r\n") + text);
+        throw KavError(QStringLiteral("XMLDateToDateTime: ") + e.message() + QStringLiteral("\r\n") + original);
     }
 }
 
@@ -172,6 +213,7 @@ void TPosDaten::Widen(const TPosPoint& p) {
     MaxLat = std::max(MaxLat, p.Lat);
     MinLon = std::min(MinLon, p.Lon);
     MaxLon = std::max(MaxLon, p.Lon);
+    if (!p.HasTime) return;
     MinTime = std::min(MinTime, p.Time);
     MaxTime = std::max(MaxTime, p.Time);
 }
@@ -182,28 +224,42 @@ void TPosDaten::AddTrackPoint(double lat, double lon, TDateTime time) {
 }
 
 void TPosDaten::AddWaypoint(double lat, double lon, TDateTime time) {
-    Waypoints.push_back({lat, lon, time});
+    Waypoints.push_back({lat, lon, time, true});
     Widen(Waypoints.back());
 }
 
 void TPosDaten::LoadGPX(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw KavError(QStringLiteral("%1: %2").arg(fileName, f.errorString()));
-    // Read one byte more than allowed to tell a file at the limit from a larger one (also for
-    // devices without a size).
-    const QByteArray bytes = f.read(kMaxGpxBytes + 1);
-    if (bytes.size() > kMaxGpxBytes)
-        throw KavError(QStringLiteral("%1: the GPX file is larger than %2 MB").arg(fileName).arg(kMaxGpxBytes >> 20));
-    LoadGPX(bytes, fileName);
+    LoadGPX(ReadFileLimited(fileName, kMaxGpxBytes, QStringLiteral("GPX file")), fileName);
 }
 
 void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
-    QXmlStreamReader r(bytes);
-    std::vector<TPosPoint> waypoints, track;
+    if (const int line = CrowdedStartTagLine(bytes, kMaxGpxAttributes))
+        throw KavError(QStringLiteral("%1: line %2: an element with more than %3 attributes").arg(name).arg(line).arg(kMaxGpxAttributes));
 
-    // The point being read: a waypoint (a child of the root) or a track point (a child of the
-    // first segment of a child of the root).
+    QXmlStreamReader r(bytes);
+    const auto fail = [&](const QString& what) {
+        return KavError(QStringLiteral("%1: line %2, column %3: %4")
+                            .arg(name)
+                            .arg(r.lineNumber())
+                            .arg(r.columnNumber())
+                            .arg(what));
+    };
+
+    // The points of one track segment or route while it is read.
+    struct Run {
+        std::vector<TPosPoint> timed;
+        int untimed = 0;
+        bool Empty() const { return timed.empty() && untimed == 0; }
+    };
+    std::vector<TPosPoint> waypoints;
+    Run track;            // the segments taken, one per track
+    Run route;            // the first route with points
+    Run run;              // the segment or route being read
+    enum class Container { None, Segment, Route } container = Container::None;
+    bool segmentTaken = false;  // the current child of the root had its segment with points
+
+    // The point being read: a waypoint (a child of the root), a track point (a child of a segment
+    // being read) or a route point.
     struct Pending {
         bool active = false;
         bool isWaypoint = false;
@@ -212,15 +268,13 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
         TPosPoint point;
     } pending;
     int depth = 0;
-    int segmentDepth = 0;        // depth of the segment being read, 0 outside
-    bool segmentSeen = false;    // the current child of the root had its first segment
-    const auto fail = [&](const QString& what) {
-        return KavError(QStringLiteral("%1: line %2, column %3: %4")
-                            .arg(name)
-                            .arg(r.lineNumber())
-                            .arg(r.columnNumber())
-                            .arg(what));
-    };
+    // Namespace declarations in scope, per open element: the reader looks every name up among
+    // them, so thousands in scope would slow each element down.
+    std::vector<int> declarations;
+    int declarationsInScope = 0;
+    int timeDepth = 0;  // depth of the time element whose text is being collected, 0 outside
+    QString timeText;
+
     const auto startPoint = [&](bool isWaypoint, const QXmlStreamAttributes& a) {
         pending = Pending{};
         pending.active = true;
@@ -233,6 +287,13 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
             throw fail(e.message());
         }
     };
+    const auto endPoint = [&] {
+        pending.active = false;
+        pending.point.HasTime = pending.hasTime;
+        if (pending.isWaypoint) waypoints.push_back(pending.point);
+        else if (pending.hasTime) run.timed.push_back(pending.point);
+        else ++run.untimed;
+    };
 
     while (!r.atEnd()) {
         const QXmlStreamReader::TokenType token = r.readNext();
@@ -243,6 +304,11 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
             throw fail(QStringLiteral("entity references are not accepted"));
         case QXmlStreamReader::StartElement: {
             if (++depth > kMaxGpxDepth) throw fail(QStringLiteral("elements nested too deeply"));
+            // A time holds text only; reading on would let elements nest without bound inside it.
+            if (timeDepth) throw fail(QStringLiteral("unexpected element in time"));
+            declarations.push_back(int(r.namespaceDeclarations().size()));
+            declarationsInScope += declarations.back();
+            if (declarationsInScope > kMaxGpxNamespaces) throw fail(QStringLiteral("too many namespace declarations"));
             const QXmlStreamAttributes attributes = r.attributes();
             for (const QXmlStreamAttribute& a : attributes)
                 if (a.value().size() > kMaxGpxValueLength) throw fail(QStringLiteral("an attribute is too long"));
@@ -250,50 +316,91 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
             if (depth == 1) {
                 if (local != u"gpx") throw fail(QStringLiteral("not a GPX file (the root element is \"%1\")").arg(local));
             } else if (depth == 2) {
-                segmentSeen = false;
+                segmentTaken = false;
                 if (local == u"wpt") startPoint(true, attributes);
-            } else if (depth == 3 && local == u"trkseg" && !segmentSeen) {
-                segmentSeen = true;
-                segmentDepth = depth;
-            } else if (depth == 4 && segmentDepth == 3 && local == u"trkpt") {
+                else if (local == u"rte" && route.Empty()) container = Container::Route;
+            } else if (depth == 3 && local == u"trkseg" && !segmentTaken && container == Container::None) {
+                container = Container::Segment;
+            } else if (depth == 3 && local == u"rtept" && container == Container::Route && !pending.active) {
                 startPoint(false, attributes);
-            }
-            if (pending.active && depth == pending.depth + 1 && local == u"time" && !pending.hasTime) {
-                const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (r.hasError()) break;
-                --depth;  // the end element was consumed
-                if (text.size() > kMaxGpxValueLength) throw fail(QStringLiteral("a time text is too long"));
-                try {
-                    pending.point.Time = XMLDateToDateTime(text);
-                } catch (const KavError& e) {
-                    throw fail(e.message());
-                }
-                pending.hasTime = true;
+            } else if (depth == 4 && local == u"trkpt" && container == Container::Segment && !pending.active) {
+                startPoint(false, attributes);
+            } else if (pending.active && depth == pending.depth + 1 && local == u"time" && !pending.hasTime) {
+                timeDepth = depth;
+                timeText.clear();
             }
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (pending.active && depth == pending.depth) {
-                if (!pending.hasTime)
-                    throw fail(pending.isWaypoint ? QStringLiteral("a waypoint without a \"time\" element")
-                                                  : QStringLiteral("a track point without a \"time\" element"));
-                (pending.isWaypoint ? waypoints : track).push_back(pending.point);
-                pending.active = false;
+            if (depth == timeDepth) {
+                timeDepth = 0;
+                // An empty time says no more than a missing one.
+                if (!timeText.trimmed().isEmpty()) {
+                    try {
+                        pending.point.Time = XMLDateToDateTime(timeText);
+                    } catch (const KavError& e) {
+                        throw fail(e.message());
+                    }
+                    pending.hasTime = true;
+                }
+            } else if (pending.active && depth == pending.depth) {
+                endPoint();
+            } else if (depth == 3 && container == Container::Segment) {
+                // The first segment with points stands for its track; empty ones are passed over.
+                if (!run.Empty()) {
+                    segmentTaken = true;
+                    track.timed.insert(track.timed.end(), run.timed.begin(), run.timed.end());
+                    track.untimed += run.untimed;
+                }
+                run = Run{};
+                container = Container::None;
+            } else if (depth == 2 && container == Container::Route) {
+                route = std::move(run);
+                run = Run{};
+                container = Container::None;
             }
-            if (depth == segmentDepth) segmentDepth = 0;
+            if (!declarations.empty()) {
+                declarationsInScope -= declarations.back();
+                declarations.pop_back();
+            }
             --depth;
             break;
         case QXmlStreamReader::Characters:
             if (r.text().size() > kMaxGpxValueLength) throw fail(QStringLiteral("a text is too long"));
+            if (timeDepth) {
+                if (timeText.size() + r.text().size() > kMaxGpxValueLength) throw fail(QStringLiteral("a time text is too long"));
+                timeText += r.text();
+            }
             break;
         default: break;
         }
     }
     if (r.hasError()) throw fail(r.errorString());
 
+    // Files that only plan a way (a route with times) are read like a track.
+    QStringList notes;
+    const bool byRoute = track.timed.empty() && (!route.timed.empty() || track.untimed == 0) && !route.Empty();
+    const Run& chosen = byRoute ? route : track;
+    const QString kind = byRoute ? QStringLiteral("route point") : QStringLiteral("track point");
+    if (chosen.untimed > 0) {
+        if (chosen.timed.size() < 2)
+            throw KavError(QStringLiteral("%1: %2 of the %3 %4s have no time; at least two with a time are needed")
+                               .arg(name)
+                               .arg(chosen.untimed)
+                               .arg(chosen.untimed + qsizetype(chosen.timed.size()))
+                               .arg(kind));
+        notes << (chosen.untimed == 1 ? QStringLiteral("%1: one %2 without a time was left out").arg(name, kind)
+                                      : QStringLiteral("%1: %2 %3s without a time were left out").arg(name).arg(chosen.untimed).arg(kind));
+    }
+    if (byRoute) notes << QStringLiteral("%1: the file holds no track with times; its route was read instead").arg(name);
+
     Waypoints.clear();
-    for (const TPosPoint& p : waypoints) AddWaypoint(p.Lat, p.Lon, p.Time);
-    for (const TPosPoint& p : track) AddTrackPoint(p.Lat, p.Lon, p.Time);
+    for (const TPosPoint& p : waypoints) {
+        Waypoints.push_back(p);
+        Widen(p);
+    }
+    for (const TPosPoint& p : chosen.timed) AddTrackPoint(p.Lat, p.Lon, p.Time);
+    Notes << notes;
 }
 
 int TPosDaten::FindTrackIndex(int low, int high, TDateTime t) const {
@@ -309,32 +416,28 @@ bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const {
     const int n = int(TrackPoints.size());
     if (n == 0) return false;
     const auto& p = TrackPoints;
-    if (n < 5) {
-        // Too few points for the quadratics: straight lines between neighbours, the ends held.
-        if (t <= p.front().Time) {
-            lat = p.front().Lat;
-            lon = p.front().Lon;
-        } else if (t >= p.back().Time) {
-            lat = p.back().Lat;
-            lon = p.back().Lon;
-        } else {
-            const int i = FindTrackIndex(0, n - 1, t);
-            const TPosPoint& a = p[std::size_t(i)];
-            const TPosPoint& b = p[std::size_t(i + 1)];
-            lat = Line(a.Time, a.Lat, b.Time, b.Lat, t);
-            lon = Line(a.Time, a.Lon, b.Time, b.Lon, t);
-        }
+    // Outside the track the walker is held at its ends: nothing is known beyond them, and going
+    // on in the last step's direction put positions kilometres away after a long gap.
+    if (n == 1 || t <= p.front().Time) {
+        lat = p.front().Lat;
+        lon = p.front().Lon;
         return true;
     }
-    const int last = n - 1;
-    int i = FindTrackIndex(0, last, t);
-    if (i < 3) i = 2;
-    if (last <= i + 2) i = last - 2;
-    const TPosPoint* w = &p[std::size_t(i - 2)];
-    // At most one track step beyond the outer points.
-    t = std::clamp(t, 2 * w[0].Time - w[1].Time, std::max(2 * w[0].Time - w[1].Time, 2 * w[4].Time - w[3].Time));
-    lat = Interpolate(p, i, t, [](const TPosPoint& q) { return q.Lat; });
-    lon = Interpolate(p, i, t, [](const TPosPoint& q) { return q.Lon; });
+    if (t >= p.back().Time) {
+        lat = p.back().Lat;
+        lon = p.back().Lon;
+        return true;
+    }
+    const int i = FindTrackIndex(0, n - 1, t);
+    const TPosPoint& a = p[std::size_t(i)];
+    const TPosPoint& b = p[std::size_t(i + 1)];
+    // Clamped, so that a track out of time order still yields a place on one of its steps.
+    const double f = b.Time > a.Time ? std::clamp((t - a.Time) / (b.Time - a.Time), 0.0, 1.0) : 0.0;
+    lat = a.Lat + f * (b.Lat - a.Lat);
+    double dLon = b.Lon - a.Lon;
+    if (dLon > 180) dLon -= 360;
+    else if (dLon < -180) dLon += 360;
+    lon = NormalLongitude(a.Lon + f * dLon);
     return true;
 }
 

@@ -24,10 +24,13 @@ struct TPosPoint {
     double Lat = 0;  // degrees
     double Lon = 0;  // degrees
     TDateTime Time = 0;
+    // Waypoints may lack a time; they still mark the map but cannot match a spoken comment.
+    // Track points always have one (points without are left out when reading).
+    bool HasTime = true;
 };
 
 // GPX times: the first six digit groups as year, month, day, hour, minute, second; zone and
-// fraction are dropped; an empty text gives 0. Throws KavError ("XMLDateToDateTime: " + reason +
+// fraction are dropped; white space around the text is ignored; an empty text gives 0. Throws KavError ("XMLDateToDateTime: " + reason +
 // CR LF + text).
 TDateTime XMLDateToDateTime(const QString& text);
 
@@ -38,6 +41,11 @@ QString KmlNumber(double v);
 constexpr qint64 kMaxGpxBytes = 64LL * 1024 * 1024;
 constexpr int kMaxGpxDepth = 64;
 constexpr qsizetype kMaxGpxValueLength = 64 * 1024;  // one attribute value or text run
+// No GPX element has more than a few attributes; the XML reader's duplicate check costs the square
+// of their number, so crowded start tags are refused before it sees them.
+constexpr int kMaxGpxAttributes = 64;
+// Namespace declarations in scope at once; files use a handful.
+constexpr int kMaxGpxNamespaces = 128;
 
 class TPosDaten {
 public:
@@ -48,10 +56,15 @@ public:
     TDateTime MinTime = 0, MaxTime = 0;
     std::vector<TPosPoint> TrackPoints;
     std::vector<TPosPoint> Waypoints;
+    // What the user should know about the files read, e.g. track points left out for want of a
+    // time; one sentence each, naming the file.
+    QStringList Notes;
 
-    // Reads the waypoints and the first segment of every track of a GPX file. Waypoints are
-    // replaced, track points appended. Throws KavError naming the file and the place of the fault;
-    // nothing changes then. Files with a document type declaration are refused (no entities).
+    // Reads the waypoints and, of every track, the first segment that holds points; a file
+    // without a timed track reads its first route instead. Track points without a time are left
+    // out (see Notes); a track with fewer than two timed points besides such points is refused.
+    // Waypoints are replaced, track points appended. Throws KavError naming the file and the place
+    // of the fault; nothing changes then. Files with a document type declaration are refused.
     void LoadGPX(const QString& fileName);
     void LoadGPX(const QByteArray& bytes, const QString& nameForMessages);
 
@@ -62,9 +75,9 @@ public:
     // every point).
     int FindTrackIndex(int low, int high, TDateTime t) const;
 
-    // Where the walker was at time t: a blend of three quadratics over five track points, at most
-    // one track step of straight-line extrapolation beyond the ends. Two to four points are
-    // joined by straight lines and the ends are held outside them. False without track points.
+    // Where the walker was at time t: on the straight line between the track points before and
+    // after t (across a gap in the recording too), the end points held outside the track. Steps
+    // across the 180th meridian go the short way. False without track points.
     bool PositionAtTime(TDateTime t, double& lat, double& lon) const;
 
     // --- the KML document ---

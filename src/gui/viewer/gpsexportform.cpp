@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -100,7 +101,13 @@ TGPS_ExportF::TGPS_ExportF(QWidget* owner) : QDialog(owner) {
     fileRow->addWidget(FileNameEdit, 1);
     fileRow->addWidget(FileNameButton);
     grid->addLayout(fileRow, 5, 1, 1, 2);
-    grid->setRowStretch(6, 1);
+    HinweisL = new QLabel(left);
+    HinweisL->setObjectName(QStringLiteral("HinweisL"));
+    HinweisL->setWordWrap(true);
+    HinweisL->setStyleSheet(QStringLiteral("color: #b00000"));
+    HinweisL->hide();
+    grid->addWidget(HinweisL, 6, 0, 1, 3);
+    grid->setRowStretch(7, 1);
     top->addWidget(left);
 
     PaintBox1 = new TPreviewBox(this, this);
@@ -149,12 +156,35 @@ void TGPS_ExportF::showEvent(QShowEvent* event) {
 
 void TGPS_ExportF::FormShow() {
     if (PosDaten) Zeitverschiebungedit->setValue(SuggestTimeDifference(*PosDaten, StartTime, AudioTimes));
+    UpdateHinweis();
 }
 
-void TGPS_ExportF::ZeitverschiebungeditChange() { PaintBox1->update(); }
+void TGPS_ExportF::ZeitverschiebungeditChange() {
+    PaintBox1->update();
+    UpdateHinweis();
+}
+
+void TGPS_ExportF::UpdateHinweis() {
+    QStringList lines;
+    if (PosDaten) {
+        lines = PosDaten->Notes;
+        const QString warning = TrackOverlapWarning(*PosDaten, StartTime, EndTime, GetZeitverschiebung());
+        if (!warning.isEmpty()) lines << warning;
+    }
+    HinweisL->setText(lines.join(u'\n'));
+    HinweisL->setVisible(!lines.isEmpty());
+    // The dialog grows to show the whole text rather than cutting it off.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+    if (needed > height()) resize(width(), needed);
+}
 
 void TGPS_ExportF::FileNameButtonClick() {
-    const QString name = Prompts().SaveFileName(this, {QStringLiteral("*.kml")});
+    // Opens where the suggested (or typed) KML file would go, with its name preselected.
+    const QFileInfo current(FileNameEdit->text().trimmed());
+    const QString name = FileNameEdit->text().trimmed().isEmpty()
+                             ? Prompts().SaveFileName(this, {QStringLiteral("*.kml")})
+                             : Prompts().SaveFileName(this, {QStringLiteral("*.kml")}, current.absolutePath(), current.fileName());
     if (!name.isEmpty()) FileNameEdit->setText(name);
 }
 

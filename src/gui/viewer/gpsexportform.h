@@ -46,6 +46,9 @@ public:
     QLineEdit* FileNameEdit = nullptr;
     QPushButton* FileNameButton = nullptr;
     QWidget* PaintBox1 = nullptr;
+    // Notes on the track read and the warning when the recording lies mostly outside the track's
+    // time; hidden when there is nothing to say.
+    QLabel* HinweisL = nullptr;
     QPushButton* OkButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
@@ -60,6 +63,7 @@ private:
     void FormShow();
     void ZeitverschiebungeditChange();
     void FileNameButtonClick();
+    void UpdateHinweis();
 };
 
 }  // namespace kav
