@@ -1,5 +1,6 @@
 // kavsoft-cli: the recording, drawing and export functions of the program, headless.
 #include "cli.h"
+#include "io/filename.h"
 
 #include <QGuiApplication>
 
@@ -59,22 +60,10 @@ int main(int argc, char** argv) {
             qputenv("XDG_RUNTIME_DIR", dir);
     }
     QGuiApplication app(argc, argv);
-    // Qt reads arguments as UTF-8 and turns other bytes into U+FFFD, so such a file name would
-    // name no file ("No such file or directory" about a file that is there): say what is wrong.
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray raw(argv[i]);
-        if (QFile::encodeName(QFile::decodeName(raw)) == raw) continue;
-        QString shown;
-        for (const char c : raw) {
-            const auto u = static_cast<unsigned char>(c);
-            shown += u < 0x80 ? QString(QChar(u)) : QStringLiteral("\\x%1").arg(u, 2, 16, QChar(u'0'));
-        }
-        QTextStream(stderr) << "kavsoft-cli: the argument \"" << shown
-                            << "\" is not UTF-8 text; a file of that name cannot be opened (rename it)\n";
-        return kav::cli::ExitFailed;
-    }
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // Qt reads arguments as UTF-8 and turns other bytes into U+FFFD, which names no file; the
+    // raw bytes keep a file name that is not UTF-8 openable.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << kav::FileNameFromBytes(QByteArray(argv[i]));
     StandardOutput stdoutDevice;
     stdoutDevice.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     QTextStream out(&stdoutDevice);

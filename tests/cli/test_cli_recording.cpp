@@ -183,18 +183,32 @@ TEST(CliSave, RoundTripAndAtomicOutput) {
 
 // Qt reads arguments as UTF-8: a file name of other bytes is refused with a message that says
 // so, rather than "No such file or directory" about a file that is there.
-TEST(Cli, FileNameThatIsNotUtf8IsNamedInTheMessage) {
+// A card written by another system can hold names that are not UTF-8: they open as they are,
+// and only writing a new file of such a name (which Qt cannot name) is refused with a message.
+TEST(Cli, FileNameThatIsNotUtf8IsReadAndNamedInMessages) {
     QTemporaryDir dir;
     const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff\xfe.txt";
     FILE* f = std::fopen(name.constData(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;\n", f);
     std::fclose(f);
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" info \"$(printf 'bad\\377\\376.txt')\""),
-                                        QStringLiteral(KAV_CLI_PATH)});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(p.readAllStandardError().contains("\"bad\\xff\\xfe.txt\" is not UTF-8 text"));
+    const auto run = [&](const QString& script) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(KAV_CLI_PATH)});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    const auto [infoRc, infoOut] = run(QStringLiteral("exec \"$0\" info \"$(printf 'bad\\377\\376.txt')\""));
+    EXPECT_EQ(infoRc, 0) << infoOut.constData();
+    EXPECT_TRUE(infoOut.contains("\"SampleCount\": 1")) << infoOut.constData();
+    const auto [saveRc, saveOut] = run(QStringLiteral("exec \"$0\" save \"$(printf 'bad\\377\\376.txt')\" good.txt"));
+    EXPECT_EQ(saveRc, 0) << saveOut.constData();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("good.txt"))));
+    const auto [badRc, badOut] = run(QStringLiteral("exec \"$0\" save good.txt \"$(printf 'out\\377.txt')\""));
+    EXPECT_EQ(badRc, 1);
+    EXPECT_TRUE(badOut.contains("out\\xff.txt\": the name is not UTF-8 text")) << badOut.constData();
+    const auto [fifoRc, fifoOut] = run(QStringLiteral("mkfifo \"$(printf 'f\\377')\" && exec \"$0\" info \"$(printf 'f\\377')\""));
+    EXPECT_EQ(fifoRc, 1);
+    EXPECT_TRUE(fifoOut.contains("\"f\\xff\" is not a regular file")) << fifoOut.constData();
 }

@@ -1,5 +1,7 @@
 #include "io/atomicfile.h"
 
+#include "io/filename.h"
+
 #include "model/kavtypes.h"
 
 #include <QFileInfo>
@@ -64,6 +66,10 @@ int InheritedDescriptor(QByteArray path) {
 }  // namespace
 
 TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fileName) {
+    // The temporary file and its rename go through Qt, which has no name for stray bytes.
+    if (HasRawBytes(fileName))
+        throw KavError(QStringLiteral("Cannot create \"%1\": the name is not UTF-8 text; choose another name")
+                           .arg(DisplayFileName(fileName)));
     const QByteArray path = QFile::encodeName(fileName);
     if (const int fd = InheritedDescriptor(path); fd >= 0) {
         // Written where the descriptor points, at its offset and in its mode (a shell's ">>").

@@ -1,6 +1,7 @@
 #include "io/inputfile.h"
 
 #include "io/atomicfile.h"
+#include "io/filename.h"
 #include "model/kavtypes.h"
 
 #include <QFile>
@@ -14,18 +15,18 @@ namespace kav {
 namespace {
 
 [[noreturn]] void ThrowCannotOpen(const QString& fileName, int err) {
-    throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemErrorText(err)));
+    throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(DisplayFileName(fileName), SystemErrorText(err)));
 }
 
 [[noreturn]] void ThrowNotRegular(const QString& fileName) {
-    throw KavError(QStringLiteral("\"%1\" is not a regular file").arg(fileName));
+    throw KavError(QStringLiteral("\"%1\" is not a regular file").arg(DisplayFileName(fileName)));
 }
 
 }  // namespace
 
 void RequireRegularFile(const QString& fileName) {
     struct stat st {};
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) ThrowCannotOpen(fileName, errno);
+    if (::stat(FileNameBytes(fileName).constData(), &st) != 0) ThrowCannotOpen(fileName, errno);
     if (!S_ISREG(st.st_mode)) ThrowNotRegular(fileName);
 }
 
@@ -33,7 +34,7 @@ void OpenRegularFile(QFile& f, const QString& fileName) {
     // Checked by name first, so that no device is even opened (opening some has side effects);
     // then checked again on the descriptor, which is what will be read.
     RequireRegularFile(fileName);
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = FileNameBytes(fileName);
     int fd = -1;
     do fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);

@@ -1,6 +1,7 @@
 #include "io/logreader.h"
 
 #include "io/delimited.h"
+#include "io/filename.h"
 #include "io/inputfile.h"
 #include "io/logparse.h"
 #include "io/wavefile.h"
@@ -30,6 +31,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/stat.h>
 #endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -475,8 +477,8 @@ private:
     bool IsSoundFile(const QString& name) const {
         const QString path = SoundPath(name);
         if (path.isEmpty()) return false;
-        const QFileInfo info(path);
-        return info.exists() && !info.isDir();
+        struct stat st {};
+        return ::stat(FileNameBytes(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
     }
 
     void Warn(const QString& message) {
@@ -493,7 +495,8 @@ private:
         auto it = m_sounds.find(path);
         if (it == m_sounds.end()) {
             std::shared_ptr<const TWaveFile> decoded;
-            const qint64 bytes = QFileInfo(path).size();
+            struct stat st {};
+            const qint64 bytes = ::stat(FileNameBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
             if (m_soundBytes + bytes > kMaxRecordingSoundBytes || m_envelopeCells >= kMaxRecordingEnvelopeCells) {
                 if (!m_overBound)
                     Warn(LineError(QStringLiteral("The sound files of this recording exceed %1 MB: \"%2\" and the "

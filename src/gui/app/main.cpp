@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/launcher.h"
 #include "app/startoptions.h"
+#include "io/filename.h"
 #include "splash.h"
 #include "text/messages.h"
 
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("kavsoft"));
 
     // Every text a window takes from the message table is in the chosen language.
-    const QStringList args = QApplication::arguments().mid(1);
+    // From the bytes: a file name that is not UTF-8 stays openable (Qt would make it U+FFFD).
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << kav::FileNameFromBytes(QByteArray(argv[i]));
     kav::ChooseLanguage(args);
     kav::LoadPresetsAtStart();
 
