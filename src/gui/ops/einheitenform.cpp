@@ -41,7 +41,8 @@ private:
 // and 38.8328 reads in full, while 5 stays 5.
 class TExampleBox : public TNumberBox {
 public:
-    TExampleBox(QWidget* parent, int width) : TNumberBox(parent, 6, 1, width) {}
+    // Without the arrow buttons, six decimals fit the narrow column.
+    TExampleBox(QWidget* parent, int width) : TNumberBox(parent, 6, 1, width) { setButtonSymbols(QAbstractSpinBox::NoButtons); }
     QString textFromValue(double value) const override {
         QString t = QDoubleSpinBox::textFromValue(value);
         const QString point = locale().decimalPoint();
