@@ -46,16 +46,14 @@ TEST(DeleteChannel, LastChannelTakesTheFreedPlace) {
     EXPECT_EQ(rec.ChannelCount(), 3);
 }
 
-TEST(DeleteChannel, CombinedChannelForgetsADeletedChild) {
+TEST(DeleteChannel, CombinedChannelKeepsItsValuesWithoutTheDeletedChild) {
     TRecording rec;
     Fill(rec, 3);
     TKanal* sum = rec.Channels[2].get();
     sum->AddChild(rec.Channels[0].get());
     sum->AddChild(rec.Channels[1].get());
-    TKanal* kept = rec.Channels[1].get();
     DeleteChannel(rec, 0);
-    ASSERT_EQ(sum->Children.size(), 1u);
-    EXPECT_EQ(sum->Children[0], kept);
+    EXPECT_TRUE(sum->Children.empty());  // no reference to the freed channel, no recomputation
 }
 
 namespace {
@@ -204,7 +202,7 @@ TEST(ConvertTeslaGauss, SumsNeverMixTheUnits) {
     // S = X,Y; T = S,Z. Converting X or S must not let a later recomputation of T mix nT and mG.
     TRecording rec;
     TKanal& x = AddConst(rec, "X", 'B', 4, 300);
-    TKanal& y = AddConst(rec, "Y", 'B', 4, 400);
+    AddConst(rec, "Y", 'B', 4, 400);
     TKanal& z = AddConst(rec, "Z", 'B', 4, 1200, false);
     rec.SelectedChannel = 0;
     TKanal& s = *rec.Channel(SumChannels(rec));
@@ -214,16 +212,101 @@ TEST(ConvertTeslaGauss, SumsNeverMixTheUnits) {
     EXPECT_EQ(t.Values[0], 1300.0f);
 
     ConvertTeslaGauss(rec);  // X
-    EXPECT_EQ(s.Children, std::vector<TKanal*>{&y});
-    EXPECT_EQ(s.Values[0], 500.0f);  // the sum keeps its values until it is made again
+    EXPECT_TRUE(s.Children.empty());
+    t.Recompute3D();
+    EXPECT_EQ(s.Values[0], 500.0f);  // in nT as before, never again recomputed
+    EXPECT_EQ(t.Values[0], 1300.0f);
     rec.SelectedChannel = 3;
     ConvertTeslaGauss(rec);  // S
     EXPECT_TRUE(s.Children.empty());
-    EXPECT_EQ(t.Children, std::vector<TKanal*>{&z});
+    EXPECT_TRUE(t.Children.empty());
     t.Recompute3D();
-    EXPECT_EQ(t.Values[0], 1200.0f);
+    EXPECT_EQ(t.Values[0], 1300.0f);
     EXPECT_EQ(s.Values[0], 5.0f);
     EXPECT_EQ(x.Values[0], 3.0f);
+    EXPECT_EQ(z.Values[0], 1200.0f);
+}
+
+// X, Y, Z summed; then Z is deleted or converted, and X with the old sum is summed again. The
+// old sum keeps its values and its statistics stay those of its values; the new sum is built
+// from the old sum's unchanged values.
+TEST(SumChannels, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
+    struct Case {
+        const char* what;
+        bool deleteZ;
+    };
+    for (const Case c : {Case{"delete Z", true}, Case{"convert Z to mG", false}}) {
+        SCOPED_TRACE(c.what);
+        TRecording rec;
+        AddConst(rec, "X", 'B', 20, 3);
+        AddConst(rec, "Y", 'B', 20, 4);
+        AddConst(rec, "Z", 'B', 20, 12);
+        rec.TimeAxis.resize(20);
+        for (int i = 0; i < 20; ++i) rec.TimeAxis[std::size_t(i)] = 45000 + i / 86400.0;
+        rec.ViewTo = 19;
+        rec.Channel(0)->Values[5] = 9;  // some spread, so the statistics are valid
+        rec.SelectedChannel = 0;
+        const int first = SumChannels(rec);
+        TKanal& xyz = *rec.Channel(first);
+        UpdateStatsForView(rec, first, 100);
+        ASSERT_TRUE(xyz.StatsValid);
+        const double maxBefore = xyz.Stats.Maximum;
+        EXPECT_FLOAT_EQ(xyz.Values[0], 13.0f);
+
+        rec.SelectedChannel = 2;
+        if (c.deleteZ) DeleteChannel(rec, 2);  // the sum moves into place 2
+        else ConvertTeslaGauss(rec);
+        ASSERT_EQ(rec.IndexOf(&xyz), c.deleteZ ? 2 : 3);
+        rec.ChannelShown.fill(false);
+        rec.ChannelShown[0] = rec.ChannelShown[std::size_t(rec.IndexOf(&xyz))] = true;
+        rec.SelectedChannel = 0;
+        const int second = SumChannels(rec);
+        EXPECT_FLOAT_EQ(xyz.Values[0], 13.0f);
+        EXPECT_FLOAT_EQ(rec.Channel(second)->Values[0], float(std::sqrt(9.0 + 169.0)));
+        UpdateStatsForView(rec, rec.IndexOf(&xyz), 100);
+        EXPECT_DOUBLE_EQ(xyz.Stats.Maximum, maxBefore);
+        EXPECT_DOUBLE_EQ(xyz.Stats.Maximum, *std::max_element(xyz.Values.begin(), xyz.Values.end()));
+    }
+}
+
+TEST(SumChannels, RecomputingMarksTheStatisticsStale) {
+    TRecording rec;
+    TKanal& x = AddConst(rec, "X", 'B', 10, 3);
+    AddConst(rec, "Y", 'B', 10, 4);
+    x.Values[2] = 30;
+    rec.SelectedChannel = 0;
+    TKanal& sum = *rec.Channel(SumChannels(rec));
+    sum.StatParams = {0, 9, 10, 100, fs_schwelle};
+    sum.UpdateStats();
+    ASSERT_TRUE(sum.StatsValid);
+    EXPECT_FLOAT_EQ(float(sum.Stats.Maximum), float(std::sqrt(900.0 + 16.0)));
+
+    x.Values[2] = 300;
+    sum.Recompute3D();
+    EXPECT_FALSE(sum.StatsValid);
+    sum.UpdateStats();  // the same request as before, but new values
+    EXPECT_FLOAT_EQ(float(sum.Stats.Maximum), float(std::sqrt(90000.0 + 16.0)));
+}
+
+// The statistics of a new channel match what the screen's run for the view gives, including the
+// edges per hour, which need the view's sample interval.
+TEST(UpdateStatsForView, AsTheScreenRunWouldLeaveThem) {
+    TRecording rec;
+    TKanal& x = AddConst(rec, "X", 'B', 3600, 0);
+    for (int i = 0; i < 3600; ++i) x.Values[std::size_t(i)] = (i % 600) < 10 ? 1000.0f : 0.0f;  // 6 bursts
+    rec.TimeAxis.resize(3600);
+    for (int i = 0; i < 3600; ++i) rec.TimeAxis[std::size_t(i)] = 45000 + i / 86400.0;  // one second apart
+    rec.ViewFrom = 0;
+    rec.ViewTo = 3599;
+    x.StatParams.Threshold = 500;
+    x.StatParams.Kind = fs_schwelle;
+    rec.SelectedChannel = 0;
+    const int i = SumChannels(rec);
+    UpdateStatsForView(rec, i, 800);
+    const TKanal& sum = *rec.Channel(i);
+    EXPECT_EQ(sum.StatParams, (TKanalStatParams{0, 3599, 800, 500, fs_schwelle}));
+    EXPECT_EQ(sum.Stats.Params, sum.StatParams);
+    EXPECT_NEAR(sum.Stats.EdgesPerHour, 5 * 3600.0 / 3599.0, 1e-6);  // the burst at sample 0 is no crossing
 }
 
 TEST(ConvertTeslaGauss, OtherUnitsAndNoSelection) {

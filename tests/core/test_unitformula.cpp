@@ -71,3 +71,42 @@ TEST(UnitFormula, PreviewGeometry) {
     EXPECT_TRUE(ComputePreview(TFormula{}, ex, 80, 60).Curve.empty());
     EXPECT_TRUE(ComputePreview(TFormula{1e300, 0, 0, 0}, TExamples{{{0, 0}, {1e200, 0}, {2, 0}}}, 400, 300).Curve.empty());
 }
+
+// The six value labels of the preview, with texts 7 pixels a character and 13 high: examples
+// with close values (minimum and mean of a quiet channel) and values around zero put several
+// labels at the same spot; none may touch another.
+TEST(UnitFormula, ExampleLabelsNeverRunTogether) {
+    const auto sizeOf = [](double v) { return QSize(7 * int(QString::number(v, 'f', 1).size()), 13); };
+    struct Case {
+        const char* what;
+        TFormula f;
+        TExamples ex;
+    } cases[] = {
+        {"close examples", TFormula{0, 0, 0, 19.4164}, TExamples{{{5.17, 44.15}, {5.2, 44.3}, {19.01, 84.66}}}},
+        {"both labels at the origin", TFormula{}, TExamples{{{0, 0}, {0.1, 0.1}, {10, 10}}}},
+        {"values below zero", TFormula{0, 1, 80, 0}, TExamples{{{-20, 60}, {5.17, 84.66}, {10, 90}}}},
+        {"one example three times", TFormula{}, TExamples{{{3, 3}, {3, 3}, {3, 3}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TPreview p = ComputePreview(c.f, c.ex, 310, 240);
+        std::array<QSize, 6> sizes;
+        for (std::size_t i = 0; i < 3; ++i) {
+            sizes[i] = sizeOf(c.ex[i].x);
+            sizes[i + 3] = sizeOf(c.ex[i].y);
+        }
+        const std::array<QRect, 6> boxes = PlaceExampleLabels(p, sizes);
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(boxes[i].size(), sizes[i]);
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(boxes[i].adjusted(-2, 0, 2, 0).intersects(boxes[j])) << i << " touches " << j;
+        }
+    }
+    // Alone, a label sits where its guide ends: under the foot on the x axis, left of the y axis.
+    const TPreview p = ComputePreview(TFormula{}, TExamples{{{0, 0}, {5, 5}, {10, 10}}}, 400, 300);
+    const std::array<QRect, 6> boxes = PlaceExampleLabels(p, {QSize(21, 13), QSize(21, 13), QSize(28, 13),
+                                                              QSize(21, 13), QSize(21, 13), QSize(28, 13)});
+    EXPECT_EQ(boxes[1].topLeft(), QPoint(205 - 10, 260));
+    EXPECT_EQ(boxes[4].right(), 50 - 4 - 1);
+    EXPECT_EQ(boxes[4].center().y(), 155);
+}

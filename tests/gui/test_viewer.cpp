@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -315,6 +317,37 @@ TEST(Viewer, CursorKeysReachTheWindowFirstAndTheTreeIgnoresKeys) {
     EXPECT_EQ(out.count(), 2);
     EXPECT_EQ(v.ChannelTree->currentItem(), current);  // the tree did not move
     EXPECT_TRUE(v.ChannelNode(0)->isExpanded());
+}
+
+// Alt gives the keys to the menu bar: cursor down then opens the File menu and leaves the view.
+TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
+    TQUMAForm v;
+    Load(v, 3, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    v.ChannelTree->setFocus();
+    QWindow* window = v.windowHandle();
+    QTest::keyClick(window, Qt::Key_Up);  // zoomed in, so that zooming out would show
+    const int from = v.Recording().ViewFrom, to = v.Recording().ViewTo;
+    ASSERT_LT(to - from, 499);
+
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(v.menuBar()->hasFocus()) << "Alt did not activate the menu bar";
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(v.M_Datei->isVisible());
+    QTest::keyClick(window, Qt::Key_Down);  // within the open menu
+    EXPECT_EQ(v.Recording().ViewFrom, from);
+    EXPECT_EQ(v.Recording().ViewTo, to);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Escape);
+    v.M_Datei->close();
+
+    // Back on the tree, the same key zooms out.
+    v.ChannelTree->setFocus();
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_GT(v.Recording().ViewTo - v.Recording().ViewFrom, to - from);
 }
 
 TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {

@@ -21,6 +21,8 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using kav::TQUMAForm;
 
@@ -74,6 +77,32 @@ void AnswerQuestion(QMessageBox::StandardButton button, QString* text = nullptr,
 }
 
 kavtest::ScriptedPrompts& Scripted() { return static_cast<kavtest::ScriptedPrompts&>(kav::Prompts()); }
+
+// A press on the hand-drawn expand mark of a channel node, as the user opens or closes it.
+void ClickMark(TQUMAForm& v, QTreeWidgetItem* node) {
+    v.ChannelTree->scrollToItem(node);
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent()) ++level;
+    const QRect r = v.ChannelTree->visualItemRect(node);
+    const int h = r.height();
+    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, QPoint((h / 2) * (level + 1), r.top() + h / 2));
+}
+
+// A click on a channel node's name: selects the channel.
+void ClickName(TQUMAForm& v, QTreeWidgetItem* node) {
+    v.ChannelTree->scrollToItem(node);
+    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, v.ChannelTree->visualItemRect(node).center());
+}
+
+// X, Y, Z in nT on one-second samples, nothing shown, X selected, the window on screen.
+void LoadXYZ(TQUMAForm& v, int samples, std::initializer_list<float> values) {
+    Load(v, QStringLiteral("B"), values, samples, 0);
+    const char* names[3] = {"X", "Y", "Z"};
+    for (int c = 0; c < 3; ++c) v.Recording().Channel(c)->SetName(QString::fromLatin1(names[c]));
+    v.RebuildChannelTree();
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+}
 
 }  // namespace
 
@@ -193,7 +222,11 @@ TEST(ChannelOps, SumOfTheShownChannels) {
     const kav::TKanal& sum = *r.Channel(3);
     EXPECT_EQ(sum.Name, QStringLiteral("K0 K1"));
     EXPECT_TRUE(std::all_of(sum.Values.begin(), sum.Values.end(), [](float x) { return x == 5.0f; }));
-    EXPECT_EQ(sum.StatParams, r.Channel(1)->StatParams);  // those of the last shown channel
+    // The edge criterion of the last shown channel, the range and slots of the graph's view.
+    EXPECT_EQ(sum.StatParams.Threshold, r.Channel(1)->StatParams.Threshold);
+    EXPECT_EQ(sum.StatParams.Kind, r.Channel(1)->StatParams.Kind);
+    EXPECT_EQ(sum.StatParams, (kav::TKanalStatParams{0, 999, std::max(1, v.GraphPaintbox->width()),
+                                                     sum.StatParams.Threshold, sum.StatParams.Kind}));
     EXPECT_FALSE(r.ChannelShown[3]);
     EXPECT_FALSE(r.Modified);
     // The tree lists the sum with its components beneath it.
@@ -203,6 +236,94 @@ TEST(ChannelOps, SumOfTheShownChannels) {
     EXPECT_EQ(node->text(0), QStringLiteral("K0 K1"));
     EXPECT_EQ(node->childCount(), 3);  // statistics, K0, K1
     EXPECT_FALSE(node->isExpanded());
+}
+
+// Summing X, Y, Z, deleting or converting Z, then summing X with the first sum: the first sum
+// keeps its values and statistics, and the second is built from them.
+TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
+    for (const bool deleteZ : {true, false}) {
+        SCOPED_TRACE(deleteZ ? "delete Z" : "convert Z");
+        TQUMAForm v;
+        LoadXYZ(v, 200, {3, 4, 12});
+        kav::TRecording& r = v.Recording();
+        r.Channel(0)->Values[100] = 9;  // a peak, so the statistics have a spread
+        r.Channel(0)->ValuesChanged();
+        ClickMark(v, v.ChannelNode(1));
+        ClickMark(v, v.ChannelNode(2));
+        ClickName(v, v.ChannelNode(0));
+        ASSERT_EQ(r.SelectedChannel, 0);
+        RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+        ASSERT_EQ(r.ChannelCount(), 4);
+        kav::TKanal* xyz = r.Channel(3);
+        EXPECT_FLOAT_EQ(xyz->Values[0], 13.0f);
+
+        // Z sits beneath the sum: open the sum to reach it.
+        ClickMark(v, v.ChannelNode(3));
+        ClickName(v, v.ChannelNode(2));
+        ASSERT_EQ(r.SelectedChannel, 2);
+        if (deleteZ) {
+            AnswerQuestion(QMessageBox::Yes);
+            RunFromMenu(v.M_Kanal, v.A_KDelete);
+        } else {
+            RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+        }
+        v.RepaintGraph_();
+        const int xyzIndex = r.IndexOf(xyz);
+        ASSERT_GE(xyzIndex, 0);
+        // Show X and the sum only, select X, sum again.
+        for (int c = 0; c < r.ChannelCount(); ++c)
+            if (r.ChannelShown[std::size_t(c)] != (c == 0 || c == xyzIndex)) ClickMark(v, v.ChannelNode(c));
+        ClickName(v, v.ChannelNode(0));
+        RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+        v.RepaintGraph_();
+
+        EXPECT_FLOAT_EQ(xyz->Values[0], 13.0f);
+        EXPECT_FLOAT_EQ(xyz->Values[100], float(std::sqrt(81.0 + 16.0 + 144.0)));
+        EXPECT_DOUBLE_EQ(xyz->Stats.Maximum, double(*std::max_element(xyz->Values.begin(), xyz->Values.end())));
+        const kav::TKanal& again = *r.Channel(r.ChannelCount() - 1);
+        EXPECT_EQ(again.Name, QStringLiteral("X X Y Z"));
+        EXPECT_FLOAT_EQ(again.Values[0], float(std::sqrt(9.0 + 169.0)));
+    }
+}
+
+// With an absolute threshold on all channels, a new sum of X, Y, Z: its box has the edges per
+// hour of the view at once, its node starts collapsed, and X, Y, Z stay on screen.
+TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
+    TQUMAForm v;
+    LoadXYZ(v, 3600, {1, 1, 1});
+    kav::TRecording& r = v.Recording();
+    kav::TKanal& x = *r.Channel(0);
+    for (int j = 0; j < 3600; ++j) x.Values[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
+    x.ValuesChanged();
+    for (int c = 0; c < 3; ++c) {
+        r.Channel(c)->StatParams.Threshold = 500;
+        r.Channel(c)->StatParams.Kind = kav::fs_schwelle;
+    }
+    ClickMark(v, v.ChannelNode(1));
+    ClickMark(v, v.ChannelNode(2));
+    ClickName(v, v.ChannelNode(0));
+    v.RepaintGraph_();
+
+    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    ASSERT_EQ(r.ChannelCount(), 4);
+    const kav::TKanal& sum = *r.Channel(3);
+    const double perHour = 5 * 3600.0 / 3599.0;  // five upward crossings in 3599 s
+    EXPECT_NEAR(sum.Stats.EdgesPerHour, perHour, 1e-6);
+    EXPECT_FALSE(v.ChannelNode(3)->isExpanded());
+    EXPECT_FALSE(r.ChannelShown[3]);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(r.ChannelShown[std::size_t(c)]) << c;
+        EXPECT_TRUE(v.ChannelNode(c)->isExpanded()) << c;
+    }
+    EXPECT_EQ(r.SelectedChannel, 0);
+
+    // Opening the node shows it; the screen's statistics run finds the figures current.
+    ClickMark(v, v.ChannelNode(3));
+    EXPECT_TRUE(r.ChannelShown[3]);
+    v.RepaintGraph_();
+    EXPECT_NEAR(sum.Stats.EdgesPerHour, perHour, 1e-6);
+    // Expanded always means shown, for every channel node.
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(v.ChannelNode(c)->isExpanded(), r.ChannelShown[std::size_t(c)]) << c;
 }
 
 TEST(ChannelOps, SumOfDifferentUnitsIsRefused) {
@@ -280,8 +401,8 @@ TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->sqrtEdit->value(), 19.4164);
         EXPECT_EQ(f->ExampleOut[0]->value(), 0);
-        EXPECT_EQ(f->ExampleOut[1]->value(), 38.83);
-        EXPECT_EQ(f->ExampleOut[2]->value(), 194.16);
+        EXPECT_NEAR(f->ExampleOut[1]->value(), 38.8328, 1e-9);
+        EXPECT_NEAR(f->ExampleOut[2]->value(), 194.164, 1e-9);
         EXPECT_FALSE(f->ExampleOut[0]->isEnabled());
         EXPECT_EQ(f->EinheitenCombo->currentText(), QStringLiteral("mV/m"));
         EXPECT_EQ(f->Beispielwerte->title(), QStringLiteral("Example values"));
@@ -320,6 +441,44 @@ TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
     EXPECT_TRUE(r.Modified);
     EXPECT_EQ(src.SampleCount(), 500);
+}
+
+// An edit the fit cannot follow says why nothing changed, and small values read in full.
+TEST(FormulaDialog, RefusedFitSaysWhyAndSmallValuesReadInFull) {
+    TQUMAForm v;
+    Load(v, QStringLiteral("E"), {2}, 50);
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TEinheitenform*>(w);
+        ASSERT_NE(f, nullptr);
+        f->sqrtEdit->setValue(0);
+        const auto type = [f](int i, const char* text) {
+            QLineEdit* edit = f->ExampleIn[std::size_t(i)]->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        };
+        f->ExampleIn[1]->setValue(5);
+        f->ExampleIn[2]->setValue(10);
+        type(0, "0.01");
+        type(1, "0.02");
+        EXPECT_TRUE(f->LHinweis->text().isEmpty());
+        const kav::TFormula before = f->Formula;
+        type(2, "0.03");
+        EXPECT_DOUBLE_EQ(f->ExampleIn[2]->value(), 0.03);
+        EXPECT_EQ(f->Formula, before);
+        EXPECT_TRUE(f->LHinweis->isVisible());
+        EXPECT_EQ(f->LHinweis->text(), kav::TEinheitenform::NoFitMessage());
+
+        // A new formula: the note goes, and outputs far below one hundredth read as they are.
+        f->QuadratEdit->setValue(0);
+        f->OffsetEdit->setValue(0);
+        f->LinearEdit->setValue(0.5);
+        EXPECT_TRUE(f->LHinweis->text().isEmpty());
+        EXPECT_EQ(f->ExampleOut[0]->text(), QStringLiteral("0.005"));
+        EXPECT_EQ(f->ExampleOut[2]->text(), QStringLiteral("0.015"));
+        f->BitBtn2->click();
+    });
+    RunFromMenu(v.M_Kanal, v.A_KEinheit);
 }
 
 TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {

@@ -302,6 +302,14 @@ void TKanal::Recompute3D() {
         }
     });
     ValuesChanged();
+    InvalidateStats();
+}
+
+void TKanal::InvalidateStats() {
+    StatsValid = false;
+    // No request has a negative slot count (the computation refuses one), so the recorded
+    // parameters can never match the next request.
+    Stats.Params.MarkSlots = -1;
 }
 
 void TKanal::UpdateStats() {

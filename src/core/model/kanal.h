@@ -82,8 +82,12 @@ public:
     float GetValue(qsizetype i) const;
 
     void AddChild(TKanal* ch);
-    // Derived channel: root of the sum of the children's squares, sample by sample.
+    // Derived channel: root of the sum of the children's squares, sample by sample. New values
+    // make the old statistics stale, so they are marked for recomputation.
     void Recompute3D();
+
+    // Marks the statistics as not computed, so that the next UpdateStats runs whatever the request.
+    void InvalidateStats();
 
     // Recomputes only when StatParams differs from the parameters of the last computation.
     void UpdateStats();

@@ -53,11 +53,12 @@ int AppendShown(TRecording& rec, std::unique_ptr<TKanal> ch) {
     return index;
 }
 
-// Removes ch from the components of every combined channel.
-void LeaveSums(TRecording& rec, const TKanal* ch) {
+// Every combined channel that has ch among its components stops being a sum of components: it
+// keeps the values it has and is never recomputed, because without ch (deleted, or now in
+// another unit) a recomputation would silently give other values under the same name.
+void FreezeSumsOf(TRecording& rec, const TKanal* ch) {
     for (auto& sum : rec.Channels) {
-        auto& kids = sum->Children;
-        kids.erase(std::remove(kids.begin(), kids.end(), ch), kids.end());
+        if (std::find(sum->Children.begin(), sum->Children.end(), ch) != sum->Children.end()) sum->Children.clear();
     }
 }
 
@@ -66,7 +67,7 @@ void LeaveSums(TRecording& rec, const TKanal* ch) {
 void DeleteChannel(TRecording& rec, int index) {
     if (index < 0 || index >= rec.ChannelCount()) return;
     // A combined channel must not keep pointing at a freed child.
-    LeaveSums(rec, rec.Channels[std::size_t(index)].get());
+    FreezeSumsOf(rec, rec.Channels[std::size_t(index)].get());
     const int last = rec.ChannelCount() - 1;
     rec.Channels[std::size_t(index)] = std::move(rec.Channels[std::size_t(last)]);
     rec.ChannelShown[std::size_t(index)] = rec.ChannelShown[std::size_t(last)];
@@ -117,10 +118,20 @@ int SumChannels(TRecording& rec) {
     return AppendChannel(rec, std::move(sum));
 }
 
-void InvalidateStats(TKanal& k) {
-    // No request has a negative slot count (the computation refuses one), so the recorded
-    // parameters can never match the next request.
-    k.Stats.Params.MarkSlots = -1;
+void InvalidateStats(TKanal& k) { k.InvalidateStats(); }
+
+void UpdateStatsForView(TRecording& rec, int index, int width) {
+    TKanal* k = rec.Channel(index);
+    if (!k) return;
+    // The same parameters as the screen's statistics run uses, so that run finds them current.
+    if (rec.ViewFrom < rec.ViewTo && rec.ViewFrom >= 0 && rec.ViewTo <= rec.LastIndex()) {
+        k->SampleInterval = (rec.TimeAxis[std::size_t(rec.ViewTo)] - rec.TimeAxis[std::size_t(rec.ViewFrom)]) /
+                            (rec.ViewTo - rec.ViewFrom);
+        k->StatParams.MarkSlots = std::min(width, rec.ViewTo - rec.ViewFrom);
+        k->StatParams.FromIndex = rec.ViewFrom;
+        k->StatParams.ToIndex = rec.ViewTo;
+    }
+    k->UpdateStats();
 }
 
 char ConvertTeslaGauss(TRecording& rec) {
@@ -136,10 +147,10 @@ char ConvertTeslaGauss(TRecording& rec) {
         }
     });
     k->ValuesChanged();
-    // A combined channel is the sum of its components in one unit. The converted channel leaves
-    // the sums it belongs to, and a converted sum keeps its values but not its components, so
-    // that no later recomputation (a sum nested in a new one) mixes nT and mG.
-    LeaveSums(rec, k);
+    // A combined channel is the sum of its components in one unit. The sums the converted
+    // channel belongs to keep their values and are no longer recomputed, and so does a
+    // converted sum, so that no later recomputation (a sum nested in a new one) mixes nT and mG.
+    FreezeSumsOf(rec, k);
     k->Children.clear();
     k->SetUnitCode(toGauss ? 'b' : 'B');
     if (k->StatParams.Threshold >= 0 && k->StatParams.Kind != fs_relAnst) k->StatParams.Threshold = scale(k->StatParams.Threshold);

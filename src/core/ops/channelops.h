@@ -9,9 +9,10 @@
 namespace kav {
 
 // Removes and frees the channel at index; the last channel moves into the freed place with its
-// ChannelShown flag (the order is not kept). Derived channels drop their reference to it, and
-// SelectedChannel stays a valid index (or -1 when no channel is left). Sets Modified. An index
-// outside the list does nothing.
+// ChannelShown flag (the order is not kept). A combined channel built from it keeps its values
+// but drops all its components, so it is never recomputed without it. SelectedChannel stays a
+// valid index (or -1 when no channel is left). Sets Modified. An index outside the list does
+// nothing.
 void DeleteChannel(TRecording& rec, int index);
 
 // The refusal of a channel beyond the kMaxChannels the viewer's tables hold.
@@ -34,10 +35,16 @@ int SumChannels(TRecording& rec);
 // Marks the statistics as not computed, so that the next UpdateStats runs whatever the request.
 void InvalidateStats(TKanal& k);
 
+// Brings the statistics of the channel at index up to date for the visible range and a graph
+// `width` pixels wide, as the screen's statistics run would (which then finds them current).
+// For a new channel, before it is first shown. Throws KavError as UpdateStats.
+void UpdateStatsForView(TRecording& rec, int index, int width);
+
 // nT <-> mG for the selected channel (1 mG = 100 nT): values, unit and the edge threshold. The
 // threshold of an absolute criterion follows the unit, so the same edges stay marked; a relative
 // one is a ratio and stays. The statistics are marked for recomputation (call UpdateStats).
-// The channel leaves every combined channel it is part of and, if it is one, its components.
+// A combined channel it is part of keeps its values but drops its components (it is no longer
+// recomputed), and so does the channel itself when it is a combined one.
 // Sets Modified. Returns the channel's new unit code, or 0 when no channel is selected or its
 // unit is neither nT nor mG (nothing changes).
 char ConvertTeslaGauss(TRecording& rec);

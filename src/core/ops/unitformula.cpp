@@ -72,4 +72,28 @@ TPreview ComputePreview(const TFormula& f, const TExamples& ex, int w, int h) {
     return p;
 }
 
+std::array<QRect, 6> PlaceExampleLabels(const TPreview& v, const std::array<QSize, 6>& sizes) {
+    // Labels closer than this read as one number.
+    constexpr int kGap = 4;
+    std::array<QRect, 6> boxes;
+    for (std::size_t k = 0; k < 6; ++k) {
+        const bool input = k < 3;
+        const TPreview::Example& e = v.Examples[k % 3];
+        const QSize size = sizes[k];
+        QRect box = input ? QRect(QPoint(e.OnXAxis.x - size.width() / 2, e.OnXAxis.y), size)
+                          : QRect(QPoint(e.OnYAxis.x - size.width() - kGap, e.OnYAxis.y - size.height() / 2), size);
+        const int step = (size.height() + 1) * (input ? 1 : -1);
+        // At most two moves per label placed before clear the way.
+        for (std::size_t tries = 0; tries <= 2 * k; ++tries) {
+            const QRect padded = box.adjusted(-kGap, -1, kGap, 1);
+            bool clear = true;
+            for (std::size_t j = 0; j < k; ++j) clear = clear && !padded.intersects(boxes[j]);
+            if (clear) break;
+            box.translate(0, step);
+        }
+        boxes[k] = box;
+    }
+    return boxes;
+}
+
 }  // namespace kav

@@ -2,6 +2,8 @@
 // The conversion formula Display = a·x² + b·x + c + d·√|x|, its fit through three example
 // points and the geometry of its preview plot.
 
+#include <QRect>
+
 #include <array>
 #include <vector>
 
@@ -50,5 +52,12 @@ struct TPreview {
 };
 
 TPreview ComputePreview(const TFormula& f, const TExamples& ex, int w, int h);
+
+// Where the six value labels of the examples go, given the size of each text (inputs 0..2, then
+// outputs 0..2): an input centred under the foot of its guide on the x axis, an output
+// right-aligned left of the foot of its guide on the y axis. A label that would touch one
+// placed before it moves one line further down (an input) or up (an output), so no two labels
+// run together into one number. The boxes are returned in the same order.
+std::array<QRect, 6> PlaceExampleLabels(const TPreview& v, const std::array<QSize, 6>& sizes);
 
 }  // namespace kav

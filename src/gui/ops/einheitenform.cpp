@@ -37,6 +37,23 @@ private:
     int m_width;
 };
 
+// An example value: kept to six decimals but shown without trailing zeros, so 0.004 reads 0.004
+// and 38.8328 reads in full, while 5 stays 5.
+class TExampleBox : public TNumberBox {
+public:
+    // Without the arrow buttons, six decimals fit the narrow column.
+    TExampleBox(QWidget* parent, int width) : TNumberBox(parent, 6, 1, width) { setButtonSymbols(QAbstractSpinBox::NoButtons); }
+    QString textFromValue(double value) const override {
+        QString t = QDoubleSpinBox::textFromValue(value);
+        const QString point = locale().decimalPoint();
+        if (t.contains(point)) {
+            while (t.endsWith(u'0')) t.chop(1);
+            if (t.endsWith(point)) t.chop(point.size());
+        }
+        return t;
+    }
+};
+
 // Sets a field from code (the caller keeps its change signal from counting as an edit). A field
 // that already holds the value is left alone, so text being typed into it is not reformatted.
 void SetField(QDoubleSpinBox* box, double v) {
@@ -75,10 +92,10 @@ TEinheitenform::TEinheitenform(QWidget* owner) : QDialog(owner) {
     const char* inNames[3] = {"Bspw0x", "bspw1x", "bspw2x"};
     const char* outNames[3] = {"bspw0y", "bspw1y", "bspw2y"};
     for (int i = 0; i < 3; ++i) {
-        ExampleIn[std::size_t(i)] = new TNumberBox(Beispielwerte, 2, 1, 80);
+        ExampleIn[std::size_t(i)] = new TExampleBox(Beispielwerte, 80);
         ExampleIn[std::size_t(i)]->setObjectName(QString::fromLatin1(inNames[i]));
         ExampleIn[std::size_t(i)]->setProperty("tag", 10 + i);
-        ExampleOut[std::size_t(i)] = new TNumberBox(Beispielwerte, 2, 1, 80);
+        ExampleOut[std::size_t(i)] = new TExampleBox(Beispielwerte, 80);
         ExampleOut[std::size_t(i)]->setObjectName(QString::fromLatin1(outNames[i]));
         ExampleOut[std::size_t(i)]->setProperty("tag", 20 + i);
         grid->addWidget(ExampleIn[std::size_t(i)], i + 1, 0);
@@ -93,6 +110,10 @@ TEinheitenform::TEinheitenform(QWidget* owner) : QDialog(owner) {
     EinheitenCombo->addItems({QStringLiteral("V/m"), QStringLiteral("uW/m^2"), QStringLiteral("mW/m^2"), QStringLiteral("kA/m")});
     grid->addWidget(LEinheit, 4, 0);
     grid->addWidget(EinheitenCombo, 4, 1);
+    LHinweis = new QLabel(Beispielwerte);
+    LHinweis->setObjectName(QStringLiteral("LHinweis"));
+    LHinweis->setWordWrap(true);
+    grid->addWidget(LHinweis, 5, 0, 1, 2, Qt::AlignTop);
     grid->setRowStretch(5, 1);
     top->addWidget(Beispielwerte);
 
@@ -194,6 +215,7 @@ void TEinheitenform::QuadratEditChange() {
 }
 
 void TEinheitenform::FormulaChanged() {
+    LHinweis->clear();
     for (TExample& e : Examples) e.y = Formula(e.x);
     WriteExampleFields();
     const bool fit = Formula.SqrtCoeff == 0;
@@ -210,8 +232,14 @@ void TEinheitenform::Bspw0xChange(int tag, double value) {
         return;
     }
     if (kind == 2) Examples[std::size_t(i)].y = value;
-    // Inputs that (nearly) coincide keep the coefficients as they are.
-    if (!FitQuadratic(Examples, Formula)) return;
+    // Inputs that (nearly) coincide keep the coefficients as they are; the user learns why the
+    // formula did not follow the edit.
+    if (!FitQuadratic(Examples, Formula)) {
+        LHinweis->setText(NoFitMessage());
+        PaintBox1->update();
+        return;
+    }
+    LHinweis->clear();
     WriteFormulaFields();
     PaintBox1->update();
 }
@@ -233,21 +261,28 @@ void TEinheitenform::PaintBox1Paint(QPainter& p, int w, int h) const {
         }
     }
     const QFontMetrics fm(p.font());
+    std::array<QString, 6> texts;
+    std::array<QSize, 6> sizes;
+    for (std::size_t i = 0; i < 3; ++i) {
+        texts[i] = FormatFixed(Examples[i].x, 1);
+        texts[i + 3] = FormatFixed(Examples[i].y, 1);
+    }
+    for (std::size_t k = 0; k < 6; ++k) sizes[k] = QSize(fm.horizontalAdvance(texts[k]), fm.height());
+    const std::array<QRect, 6> labels = PlaceExampleLabels(v, sizes);
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& e = v.Examples[i];
         p.setPen(QPen(QColor(136, 136, 136), 1, Qt::DotLine));
         const QPoint at(e.Point.x, e.Point.y);
-        const QPoint xEnd(e.OnXAxis.x, e.OnXAxis.y), yEnd(e.OnYAxis.x, e.OnYAxis.y);
-        p.drawLine(at, xEnd);
-        p.drawLine(at, yEnd);
-        p.save();
-        p.setPen(Qt::black);
-        const QString xs = FormatFixed(Examples[i].x, 1);
-        p.drawText(xEnd.x() - fm.horizontalAdvance(xs) / 2, xEnd.y() + fm.ascent(), xs);
-        const QString ys = FormatFixed(Examples[i].y, 1);
-        p.drawText(yEnd.x() - fm.horizontalAdvance(ys), yEnd.y() - fm.height() / 2 + fm.ascent(), ys);
-        p.restore();
+        p.drawLine(at, QPoint(e.OnXAxis.x, e.OnXAxis.y));
+        p.drawLine(at, QPoint(e.OnYAxis.x, e.OnYAxis.y));
     }
+    p.setPen(Qt::black);
+    for (std::size_t k = 0; k < 6; ++k) p.drawText(labels[k].left(), labels[k].top() + fm.ascent(), texts[k]);
+}
+
+QString TEinheitenform::NoFitMessage() {
+    return QStringLiteral("The example inputs are too close together to fit a formula through them; "
+                          "the formula was not changed.");
 }
 
 }  // namespace kav

@@ -52,6 +52,8 @@ public:
     void EinheitenComboChange(const QString& text);
     // Draws the preview into a w x h canvas.
     void PaintBox1Paint(QPainter& p, int w, int h) const;
+    // Shown beside the examples when their inputs are too close for a fit.
+    static QString NoFitMessage();
 
     QGroupBox* Beispielwerte = nullptr;
     QLabel* LEingang = nullptr;
@@ -60,6 +62,7 @@ public:
     std::array<QDoubleSpinBox*, 3> ExampleIn{};   // Bspw0x, bspw1x, bspw2x (tags 10..12)
     std::array<QDoubleSpinBox*, 3> ExampleOut{};  // bspw0y, bspw1y, bspw2y (tags 20..22)
     QComboBox* EinheitenCombo = nullptr;
+    QLabel* LHinweis = nullptr;  // why an edited example changed nothing; empty otherwise
     QGroupBox* Graph = nullptr;
     TFormulaPreview* PaintBox1 = nullptr;
     QGroupBox* FormelBox = nullptr;

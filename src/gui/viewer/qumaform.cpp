@@ -314,7 +314,10 @@ bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
         // A key that a control ignores travels on to its parents and passes this filter again;
         // only its first delivery counts.
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this) {
+        // Keys for an open menu or the menu bar's keyboard navigation (after Alt) are not the
+        // graph's: cursor down there opens a menu, it must not zoom as well.
+        const bool menuActive = QApplication::activePopupWidget() || (menuBar() && menuBar()->hasFocus());
+        if (w && w->window() == this && !menuActive) {
             const bool propagated = event == m_keyEvent && m_keyTarget && w->isAncestorOf(m_keyTarget);
             if (!propagated) {
                 m_keyEvent = event;

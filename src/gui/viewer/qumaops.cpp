@@ -115,8 +115,7 @@ void TQUMAForm::A_KFarbeaendernExecute() {
 void TQUMAForm::A_KanaelesummierenExecute() {
     if (!m_rec.Channel(m_rec.SelectedChannel)) return;
     const QString error = Busy([&] {
-        TKanal* sum = m_rec.Channel(SumChannels(m_rec));
-        sum->UpdateStats();
+        UpdateStatsForView(m_rec, SumChannels(m_rec), std::max(1, GraphPaintbox->width()));
     });
     RebuildChannelTree();
     RepaintGraph();
@@ -157,30 +156,32 @@ void TQUMAForm::A_KEinheitExecute() {
     form.Examples[2].x = ch->Stats.Maximum;
     form.Formula = TFormula{0, 0, 0, 19.4164};
     if (form.exec() != QDialog::Accepted) return;
+    int added = -1;
     const QString error = Busy([&] {
-        ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
+        added = ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
+        UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
     });
-    if (!error.isEmpty()) {
-        Prompts().ShowMessage(this, error);
-        return;
+    if (added >= 0) {
+        RebuildChannelTree();
+        RepaintGraph();
     }
-    RebuildChannelTree();
-    RepaintGraph();
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
 }
 
 void TQUMAForm::A_HFumrechnenExecute() {
     if (!m_rec.Channel(m_rec.SelectedChannel)) return;
     double factor = 0;
     if (!AskHFFactor(this, factor)) return;
+    int added = -1;
     const QString error = Busy([&] {
-        ConvertHF(m_rec, factor);
+        added = ConvertHF(m_rec, factor);
+        UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
     });
-    if (!error.isEmpty()) {
-        Prompts().ShowMessage(this, error);
-        return;
+    if (added >= 0) {
+        RebuildChannelTree();
+        RepaintGraph();
     }
-    RebuildChannelTree();
-    RepaintGraph();
+    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
 }
 
 // --- clipboard ---

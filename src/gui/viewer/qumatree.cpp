@@ -21,11 +21,6 @@ int NestingDepth(const TKanal* ch, int guard = 0) {
     return d;
 }
 
-void CollapseAll(QTreeWidgetItem* item) {
-    item->setExpanded(false);
-    for (int i = 0; i < item->childCount(); ++i) CollapseAll(item->child(i));
-}
-
 struct TreeBuilder {
     TRecording& rec;
     TChannelTree* tree;
@@ -47,8 +42,9 @@ struct TreeBuilder {
         for (TKanal* child : ch->Children)
             if (child && !added.count(child)) Add(child, node);
         const bool open = i >= 0 && (i == rec.SelectedChannel || rec.ChannelShown[std::size_t(i)]);
-        if (open) node->setExpanded(true);
-        else CollapseAll(node);
+        // Only the node itself: its components keep their own state, so a new sum starts
+        // collapsed without hiding the channels it was made from.
+        node->setExpanded(open);
     }
 };
 
@@ -63,14 +59,20 @@ void TQUMAForm::RebuildChannelTree() {
             for (const auto& ch : m_rec.Channels)
                 if (NestingDepth(ch.get()) >= d && !builder.added.count(ch.get())) builder.Add(ch.get(), nullptr);
 
-        // The graph shows exactly the expanded channels; the selected channel's node is marked.
+        // The selected channel's node is marked where it is: making it current must not scroll
+        // to it, which would open a collapsed sum above it behind the graph's back.
+        if (QTreeWidgetItem* selected = ChannelNode(m_rec.SelectedChannel)) {
+            const bool autoScroll = ChannelTree->hasAutoScroll();
+            ChannelTree->setAutoScroll(false);
+            ChannelTree->setCurrentItem(selected);
+            ChannelTree->setAutoScroll(autoScroll);
+        }
+        // The graph shows exactly the expanded channels.
         for (QTreeWidgetItemIterator it(ChannelTree); *it; ++it) {
             QTreeWidgetItem* item = *it;
             if (TChannelTree::IsStatNode(item)) continue;
             const int i = m_rec.IndexOf(TChannelTree::ChannelOf(item));
-            if (i < 0) continue;
-            m_rec.ChannelShown[std::size_t(i)] = item->isExpanded();
-            if (i == m_rec.SelectedChannel) ChannelTree->setCurrentItem(item);
+            if (i >= 0) m_rec.ChannelShown[std::size_t(i)] = item->isExpanded();
         }
     }
     ChannelTree->viewport()->update();
