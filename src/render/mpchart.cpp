@@ -32,18 +32,46 @@ int Channel(double a, double b, double f) {
     return c < 0 ? 0 : c > 255 ? 255 : int(c);
 }
 
+// Limits of 0 mean that the quantity has no evaluation levels; the level scale needs three
+// positive limits (its thresholds are ratios of them).
+bool QuantityHasLevels(const TMPDataSet& ds) {
+    const double l1 = ds.Limit(1), l2 = ds.Limit(2), l3 = ds.Limit(3);
+    return l1 > 0 && l2 > 0 && l3 > 0 && std::isfinite(l1) && std::isfinite(l2) && std::isfinite(l3);
+}
+
+// The largest magnitude among the values a chart shows: the top of the grey scale.
+double NeutralSpan(const TMPDataSet& ds) {
+    double span = 0;
+    const int n = IsMPChartLayout(ds.PointCount) ? ds.PointCount : 0;
+    for (int i = 0; i < n; ++i) {
+        const double a = std::fabs(ds.RelativeValue(i));
+        if (std::isfinite(a)) span = std::max(span, a);
+    }
+    return span;
+}
+
+constexpr int kNeutralLight = 235, kNeutralDark = 110;
+
 // The scale of one data set, worked out once per chart rather than once per pixel.
 class ColorScale {
 public:
-    explicit ColorScale(const TMPDataSet& ds) {
+    explicit ColorScale(const TMPDataSet& ds) : m_levels(QuantityHasLevels(ds)) {
+        if (!m_levels) {
+            m_span = NeutralSpan(ds);
+            return;
+        }
         const double l1 = ds.Limit(1), l2 = ds.Limit(2), l3 = ds.Limit(3);
         const double t0 = l1 / 2;
         m_th = {t0, std::sqrt(t0 * l1), l1, std::sqrt(l1 * l2), l2, std::sqrt(l2 * l3), l3, l3 * l3 / l2};
     }
 
+    bool HasLevels() const { return m_levels; }
+    double Span() const { return m_span; }
+
     TColorRGB operator()(double v) const {
         const double a = std::fabs(v);
         if (std::isnan(a)) return kNoValueColor;
+        if (!m_levels) return Neutral(a);
         if (a < m_th[0]) return kAnchors[0];
         // Comparisons with a NaN threshold (limits that make no scale) fall through to the top.
         for (std::size_t k = 0; k + 1 < m_th.size(); ++k)
@@ -52,6 +80,14 @@ public:
     }
 
 private:
+    // Without levels no value is good or bad: light to dark grey from 0 to the largest value.
+    TColorRGB Neutral(double a) const {
+        double f = m_span > 0 ? a / m_span : (a > 0 ? 1.0 : 0.0);
+        f = std::clamp(f, 0.0, 1.0);
+        const int g = Channel(kNeutralLight, kNeutralDark, f);
+        return RGB(g, g, g);
+    }
+
     TColorRGB Blend(std::size_t k, double v) const {
         const double lo = m_th[k], hi = m_th[k + 1];
         double f = 0;
@@ -64,6 +100,8 @@ private:
         return RGB(Channel(RedOf(a), RedOf(b), f), Channel(GreenOf(a), GreenOf(b), f), Channel(BlueOf(a), BlueOf(b), f));
     }
 
+    bool m_levels;
+    double m_span = 0;
     std::array<double, 8> m_th{};
 };
 
@@ -179,17 +217,42 @@ void Pictogram6(QPainter& p, const PlotArea& a, int xr) {
     Line(p, xc - 5 * u, a.B - 4 * u, xc - 5 * u, a.B);
 }
 
-// Fills the plan of the data set's layout and returns its points (none for other counts).
-std::vector<ChartPoint> FillLayout(QImage& img, QPainter& p, const TMPDataSet& ds, const PlotArea& a,
-                                   const ColorScale& scale) {
-    std::vector<ChartPoint> pts;
+// The measuring points of the data set's layout in the plot area, with their values (none for
+// counts that have no layout).
+std::vector<ChartPoint> LayoutPoints(const TMPDataSet& ds, const PlotArea& a) {
     auto v = [&ds](int i) { return ds.RelativeValue(i); };
-    PixelWriter w(img, scale);
+    std::vector<ChartPoint> pts;
     switch (ds.PointCount) {
     case 9: {
         const int xm = RoundPx((a.L + a.R) / 2.0), ym = RoundPx((a.T + a.B) / 2.0);
         const int xs[3] = {a.L, xm, a.R}, ys[3] = {a.T, ym, a.B};
         for (int k = 0; k < 9; ++k) pts.push_back({xs[k % 3], ys[k / 3], v(k)});
+        break;
+    }
+    case 4: {
+        const int y13 = a.T + RoundPx(a.Height() / 3.0), y23 = a.T + RoundPx(2.0 * a.Height() / 3.0);
+        pts = {{a.R, a.T, v(0)}, {a.L, y13, v(1)}, {a.R, y23, v(2)}, {a.L, a.B, v(3)}};
+        break;
+    }
+    case 6: {
+        const int xl = a.L + RoundPx(0.15 * a.Width()), xr = a.L + RoundPx(0.85 * a.Width());
+        const int y1 = a.T + RoundPx(0.393 * a.Height()), y2 = a.T + RoundPx(0.607 * a.Height());
+        pts = {{xr, a.T, v(0)}, {xr, y1, v(1)}, {xr, y2, v(2)}, {xl, y1, v(3)}, {xl, y2, v(4)}, {xl, a.B, v(5)}};
+        break;
+    }
+    default: break;
+    }
+    return pts;
+}
+
+// Fills the plan between the points of the data set's layout.
+void FillLayout(QImage& img, QPainter& p, const TMPDataSet& ds, const PlotArea& a, const std::vector<ChartPoint>& pts,
+                const ColorScale& scale) {
+    PixelWriter w(img, scale);
+    auto v = [&pts](int i) { return pts[std::size_t(i)].v; };
+    switch (pts.size() == std::size_t(ds.PointCount) ? ds.PointCount : 0) {
+    case 9: {
+        const int xs[3] = {pts[0].x, pts[1].x, pts[2].x}, ys[3] = {pts[0].y, pts[3].y, pts[6].y};
         for (int cy = 0; cy < 2; ++cy)
             for (int cx = 0; cx < 2; ++cx) {
                 const int k = 3 * cy + cx;
@@ -198,9 +261,9 @@ std::vector<ChartPoint> FillLayout(QImage& img, QPainter& p, const TMPDataSet& d
         break;
     }
     case 4: {
-        const int y13 = a.T + RoundPx(a.Height() / 3.0), y23 = a.T + RoundPx(2.0 * a.Height() / 3.0);
-        pts = {{a.R, a.T, v(0)}, {a.L, y13, v(1)}, {a.R, y23, v(2)}, {a.L, a.B, v(3)}};
-        const double m0 = (v(0) + v(1) + v(2)) / 3, m1 = (v(1) + v(2) + v(3)) / 3;
+        const int y13 = pts[1].y, y23 = pts[2].y;
+        const double first[3] = {v(0), v(1), v(2)}, last[3] = {v(1), v(2), v(3)};
+        const double m0 = MPMean(first, 3), m1 = MPMean(last, 3);
         FillTriangle(w, a.R, y13, a.L - a.R, a.T - y13, m0, v(1), v(0));
         FillTriangle(w, a.L, y13, a.R - a.L, y23 - y13, v(1), m0, m1);
         FillTriangle(w, a.R, y23, a.L - a.R, y13 - y23, v(2), m1, m0);
@@ -209,9 +272,7 @@ std::vector<ChartPoint> FillLayout(QImage& img, QPainter& p, const TMPDataSet& d
         break;
     }
     case 6: {
-        const int xl = a.L + RoundPx(0.15 * a.Width()), xr = a.L + RoundPx(0.85 * a.Width());
-        const int y1 = a.T + RoundPx(0.393 * a.Height()), y2 = a.T + RoundPx(0.607 * a.Height());
-        pts = {{xr, a.T, v(0)}, {xr, y1, v(1)}, {xr, y2, v(2)}, {xl, y1, v(3)}, {xl, y2, v(4)}, {xl, a.B, v(5)}};
+        const int xr = pts[0].x, xl = pts[3].x, y1 = pts[1].y, y2 = pts[2].y;
         FillTriangle(w, xr, y1, xl - xr, a.T - y1, v(1), v(3), v(0));
         FillCell(w, xl, y1, xr - xl, y2 - y1, v(3), v(1), v(4), v(2));
         FillTriangle(w, xl, y2, xr - xl, a.B - y2, v(4), v(2), v(5));
@@ -220,10 +281,117 @@ std::vector<ChartPoint> FillLayout(QImage& img, QPainter& p, const TMPDataSet& d
     }
     default: break;
     }
-    return pts;
 }
 
-void DrawLegend(QImage& img, QPainter& p, const TMPDataSet& ds, const ColorScale& scale, int xl, int xr, int ty, int by) {
+struct TextBox {
+    QRect box;
+    QString text;
+};
+
+// The legend's labels, right-aligned at xr: the three limits on the borders between the bands, or
+// for a quantity without levels the largest value at the top and 0 at the bottom.
+std::vector<TextBox> LegendLabels(const TMPDataSet& ds, const ColorScale& scale, const QFontMetrics& fm, int xr, int ty,
+                                  int by) {
+    std::vector<TextBox> out;
+    const int th = fm.height();
+    auto add = [&](double value, int y) {
+        const QString s = FormatPointValue(value);
+        const int tw = fm.horizontalAdvance(s);
+        out.push_back({QRect(xr - tw, y - th / 2, tw, th), s});
+    };
+    if (!scale.HasLevels()) {
+        add(scale.Span(), ty);
+        add(0, ty + ((by - ty) / 4) * 4);
+        return out;
+    }
+    const int q = (by - ty) / 4;
+    add(ds.Limit(3), ty + q);
+    add(ds.Limit(2), ty + 2 * q);
+    add(ds.Limit(1), ty + 3 * q);
+    return out;
+}
+
+bool Touch(const QRect& a, const QRect& b) { return a.adjusted(-1, -1, 1, 1).intersects(b); }
+
+// Everything of a chart's picture that depends on its size and fonts, not on the pixels.
+struct ChartGeometry {
+    QFont defaultFont, bigFont, valueFont;
+    PlotArea area{};
+    std::vector<ChartPoint> points;
+    std::vector<TextBox> values, legend;
+    int legendLeft = 0;
+};
+
+// The values are written in the chart's big font where they have room; where boxes centred on
+// neighbouring points would touch each other or a legend label, the font is made smaller until
+// none do (values of several digits at close points otherwise run into one another).
+ChartGeometry MakeGeometry(const TMPDataSet& ds, const ColorScale& scale, int W, int H, const QPaintDevice* dev) {
+    ChartGeometry g;
+    g.defaultFont = QFont();
+    g.bigFont = g.defaultFont;
+    g.bigFont.setPointSizeF(std::max(20.0, 2 * g.defaultFont.pointSizeF()));
+    const int hh = QFontMetrics(g.bigFont, dev).height() / 2;  // of "0000": the font's line height
+    g.area = PlotArea{RoundPx(0.25 * W), hh, RoundPx(0.75 * W), H - hh};
+    g.points = LayoutPoints(ds, g.area);
+    const QFontMetrics small(g.defaultFont, dev);
+    g.legendLeft = W - small.horizontalAdvance(QStringLiteral("0000"));
+    g.legend = LegendLabels(ds, scale, small, W, g.area.T, g.area.B);
+
+    constexpr double kMinPointSize = 5;
+    g.valueFont = g.bigFont;
+    for (;;) {
+        const QFontMetrics fm(g.valueFont, dev);
+        g.values.clear();
+        for (const ChartPoint& pt : g.points) {
+            const QString s = FormatPointValue(pt.v);
+            const int tw = fm.horizontalAdvance(s), th = fm.height();
+            QRect box(pt.x - tw / 2, pt.y - th / 2, tw, th);
+            // A point on the chart's edge keeps its whole text inside the picture.
+            box.moveLeft(std::clamp(box.left(), 0, std::max(0, W - tw)));
+            box.moveTop(std::clamp(box.top(), 0, std::max(0, H - th)));
+            g.values.push_back({box, s});
+        }
+        bool touch = false;
+        for (std::size_t i = 0; i < g.values.size() && !touch; ++i) {
+            for (std::size_t j = i + 1; j < g.values.size() && !touch; ++j) touch = Touch(g.values[i].box, g.values[j].box);
+            for (const TextBox& l : g.legend) touch = touch || Touch(g.values[i].box, l.box);
+        }
+        if (!touch || g.valueFont.pointSizeF() <= kMinPointSize) break;
+        g.valueFont.setPointSizeF(std::max(kMinPointSize, g.valueFont.pointSizeF() * 0.9));
+    }
+    return g;
+}
+
+// The legend of a quantity without levels: one grey band from the largest value shown (top)
+// down to 0, saying along its length that there are no levels to judge by.
+void DrawNeutralLegend(QImage& img, QPainter& p, const ColorScale& scale, const std::vector<TextBox>& labels, int xl,
+                       int xr, int ty, int by) {
+    const int h = ((by - ty) / 4) * 4;
+    PixelWriter w(img, scale);
+    FillTriangle(w, xl, ty, xr - xl, h, scale.Span(), scale.Span(), 0);
+    FillTriangle(w, xr, ty + h, xl - xr, -h, 0, 0, scale.Span());
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+    for (const TextBox& l : labels) p.drawText(l.box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, l.text);
+    const int th = p.fontMetrics().height();
+    const QString note = QStringLiteral("no levels");
+    const int tw = paint::TextWidth(p, note);
+    if (tw <= h - 2 * th && th <= xr - xl) {
+        p.save();
+        p.translate((xl + xr) / 2.0, ty + h / 2.0);
+        p.rotate(-90);
+        p.drawText(QRect(-tw / 2, -th / 2, tw, th), Qt::AlignCenter | Qt::TextDontClip, note);
+        p.restore();
+    }
+    p.setBrush(Qt::white);
+}
+
+void DrawLegend(QImage& img, QPainter& p, const TMPDataSet& ds, const ColorScale& scale, const std::vector<TextBox>& labels,
+                int xl, int xr, int ty, int by) {
+    if (!scale.HasLevels()) {
+        DrawNeutralLegend(img, p, scale, labels, xl, xr, ty, by);
+        return;
+    }
     const double l1 = ds.Limit(1), l2 = ds.Limit(2), l3 = ds.Limit(3);
     const double bands[5] = {l3 * l3 / l2, l3, l2, l1, l1 / 10};
     const int q = (by - ty) / 4;
@@ -236,14 +404,7 @@ void DrawLegend(QImage& img, QPainter& p, const TMPDataSet& ds, const ColorScale
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
-    const int th = p.fontMetrics().height();
-    const double labels[3] = {l3, l2, l1};
-    for (int k = 0; k < 3; ++k) {
-        const QString s = FormatPointValue(labels[k]);
-        const int y = ty + (k + 1) * q;
-        p.drawText(QRect(xr - paint::TextWidth(p, s), y - th / 2, paint::TextWidth(p, s), th),
-                   Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, s);
-    }
+    for (const TextBox& l : labels) p.drawText(l.box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, l.text);
     p.setBrush(Qt::white);
 }
 
@@ -253,28 +414,20 @@ QImage RenderChart(const TMPDataSet& ds, int W, int H, int pixels) {
     img.fill(Qt::white);
     img.setDevicePixelRatio(pixels);
     const ColorScale scale(ds);
+    const ChartGeometry g = MakeGeometry(ds, scale, W, H, &img);
     QPainter p(&img);
     p.setBrush(Qt::white);
-    const QFont defaultFont = p.font();
-    QFont big = defaultFont;
-    big.setPointSizeF(std::max(20.0, 2 * defaultFont.pointSizeF()));
-    p.setFont(big);
-    const int hh = p.fontMetrics().height() / 2;  // of "0000": the font's line height
-    const PlotArea a{RoundPx(0.25 * W), hh, RoundPx(0.75 * W), H - hh};
-
-    const std::vector<ChartPoint> pts = FillLayout(img, p, ds, a, scale);
+    p.setFont(g.bigFont);
+    FillLayout(img, p, ds, g.area, g.points, scale);
     p.setPen(Qt::black);
-    const QFontMetrics fm = p.fontMetrics();
-    for (const ChartPoint& pt : pts) {
-        const QString s = FormatPointValue(pt.v);
-        const int tw = fm.horizontalAdvance(s), th = fm.height();
-        const QRect box(pt.x - tw / 2, pt.y - th / 2, tw, th);
-        p.fillRect(box, Qt::white);
-        p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, s);
+    p.setFont(g.valueFont);
+    for (const TextBox& t : g.values) {
+        p.fillRect(t.box, Qt::white);
+        p.drawText(t.box, Qt::AlignCenter | Qt::TextDontClip, t.text);
     }
     p.setBrush(Qt::NoBrush);
-    p.setFont(defaultFont);
-    DrawLegend(img, p, ds, scale, W - paint::TextWidth(p, QStringLiteral("0000")), W, a.T, a.B);
+    p.setFont(g.defaultFont);
+    DrawLegend(img, p, ds, scale, g.legend, g.legendLeft, W, g.area.T, g.area.B);
     return img;
 }
 
@@ -293,6 +446,21 @@ QFont CopyFont(const QFont& base) {
 }  // namespace
 
 TColorRGB LevelColor(double v, const TMPDataSet& ds) { return ColorScale(ds)(v); }
+
+bool MPHasLevels(const TMPDataSet& ds) { return QuantityHasLevels(ds); }
+
+std::vector<QRect> MPChartTextBoxes(const TMPDataSet& ds, const QSize& size, std::vector<QString>* texts) {
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const ColorScale scale(ds);
+    const ChartGeometry g = MakeGeometry(ds, scale, size.width(), size.height(), &device);
+    std::vector<QRect> boxes;
+    for (const auto* list : {&g.values, &g.legend})
+        for (const TextBox& t : *list) {
+            boxes.push_back(t.box);
+            if (texts) texts->push_back(t.text);
+        }
+    return boxes;
+}
 
 bool DrawChart(TMPDataSet& ds, QPainter& p, const QRect& r) {
     if (r.width() <= 0 || r.height() <= 0) return false;

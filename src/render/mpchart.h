@@ -17,8 +17,16 @@ namespace kav {
 
 // The colour of a value on the data set's scale (only the magnitude counts): eight thresholds
 // from the three limits, blended logarithmically between them. A NaN has no place on the
-// scale and gets light grey.
+// scale and gets light grey. A quantity without levels gets grey shades by value.
 TColorRGB LevelColor(double v, const TMPDataSet& ds);
+
+// False for a quantity without evaluation levels (limits of 0): its chart is drawn in shades of
+// grey from 0 to its largest value, and its legend says that there are no levels.
+bool MPHasLevels(const TMPDataSet& ds);
+
+// The boxes of the texts DrawChart writes into a chart of `size`: the values at the points (in
+// point order), then the legend's labels; their texts go to `texts` when given.
+std::vector<QRect> MPChartTextBoxes(const TMPDataSet& ds, const QSize& size, std::vector<QString>* texts = nullptr);
 
 // Draws the data set's chart with its top-left corner at r's and r's size. Renders into the
 // data set's chart cache first when there is none or its size differs; returns true then.

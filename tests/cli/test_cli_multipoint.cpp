@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace clitest;
 
 namespace {
@@ -64,6 +66,11 @@ TEST(CliMultiPoint, RefusedFilesAndWrongUsage) {
     const QString bad = kavtest::WriteFile(dir, S("bad.9PM"), "B;x\n");
     const QString few = kavtest::WriteFile(dir, S("few.9PM"), "B;x;M;\n");
     const QString many = kavtest::WriteFile(dir, S("many.4PM"), "B;x;M;\n" + QByteArray("P;t;1;\n").repeated(11));
+    // Millions of columns are refused from the header line, before a point or a picture is made.
+    const QString wide = kavtest::WriteFile(dir, S("wide.9PM"), "B;x;" + QByteArray(5'000'000, ';') + "\nP;t;" +
+                                                                     QByteArray(5'000'000, ';') + "\n");
+    const QString zero = dir.filePath(S("zero.4PM"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
     ExpectRefused({
         {{S("mp-info"), bad}, 1, "Bad Header B;x"},
         {{S("mp-info"), few}, 1, "not enought points"},
@@ -72,6 +79,9 @@ TEST(CliMultiPoint, RefusedFilesAndWrongUsage) {
         {{S("mp-info"), Demo()}, 1, "not a multi-point file"},
         {{S("mp-info")}, 2, "expected 1 argument"},
         {{S("mp-chart"), few, out}, 1, "not enought points"},
+        {{S("mp-info"), wide}, 1, "names more than 256 quantities"},
+        {{S("mp-chart"), wide, out}, 1, "names more than 256 quantities"},
+        {{S("mp-info"), zero}, 1, "is not a regular file"},
         {{S("mp-chart"), Example("demo.9PM"), out, S("--single"), S("6")}, 1, "no data set 6"},
         {{S("mp-chart"), Example("demo.9PM"), out, S("--mode"), S("9=1")}, 1, "no data set 9"},
         {{S("mp-chart"), Example("demo.9PM"), out, S("--mode"), S("1=4")}, 2, "--mode"},

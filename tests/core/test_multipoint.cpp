@@ -5,7 +5,9 @@
 #include "multipoint/mpfile.h"
 #include "multipoint/mptiles.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+
+#include <unistd.h>
 
 using namespace kav;
 
@@ -106,6 +111,112 @@ TEST(MPFile, DataSetsOfTheFirstUnitComeFirst) {
         EXPECT_EQ(Codes(r.dataSets), QString::fromLatin1(c.codes)) << c.header;
         EXPECT_EQ(Names(r.dataSets), c.names) << c.header;
     }
+}
+
+// The one-pass grouping makes the same exchanges as searching onwards from every data set.
+TEST(MPFile, GroupingMatchesTheSearchFromEveryPosition) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        const int n = int(random() % 12);
+        std::vector<std::pair<char, int>> expected;  // (code, original position)
+        TMPDataSetList sets;
+        for (int i = 0; i < n; ++i) {
+            const char code = char('a' + random() % 3);
+            expected.emplace_back(code, i);
+            sets.push_back(std::make_unique<TMPDataSet>());
+            sets.back()->UnitCode = code;
+            sets.back()->Name = QString::number(i);
+        }
+        for (std::size_t i = 1; i + 1 < expected.size(); ++i) {
+            if (expected[i].first == expected[0].first) continue;
+            for (std::size_t k = i + 1; k < expected.size(); ++k)
+                if (expected[k].first == expected[0].first) {
+                    std::swap(expected[i], expected[k]);
+                    break;
+                }
+        }
+        QStringList order;
+        for (const auto& e : expected) order << QString::number(e.second);
+        GroupByUnit(sets);
+        EXPECT_EQ(Names(sets), order) << Codes(sets).toStdString();
+    }
+}
+
+// A header of very many columns is refused at once, before anything is built from it; up to
+// the bound every column is a data set.
+TEST(MPFile, ColumnsBeyondWhatTheWindowShowsAreRefused) {
+    QTemporaryDir dir;
+    auto file = [&](int columns, int pointLines) {
+        const QByteArray header = "B;x;" + QByteArray(columns, ';'), point = "P;t;" + QByteArray("1;").repeated(columns);
+        return kavtest::WriteFile(dir, "wide.9PM", header + "\n" + (point + "\n").repeated(pointLines));
+    };
+    MPReadResult most = ReadMPFile(file(kMPMaxDataSets, 9));
+    EXPECT_EQ(most.error, QString());
+    EXPECT_EQ(most.dataSets.size(), std::size_t(kMPMaxDataSets));
+
+    for (int columns : {kMPMaxDataSets + 1, 2'000'000}) {
+        const MPReadResult r = ReadMPFile(file(columns, 1));
+        EXPECT_EQ(r.error, QStringLiteral("The header line names more than %1 quantities; a multi-point window shows at most %1")
+                               .arg(kMPMaxDataSets))
+            << columns;
+        EXPECT_TRUE(r.dataSets.empty());
+    }
+    // A point line far longer than the header needs is read up to its last data set.
+    const QString wideLine = kavtest::WriteFile(dir, "p.4PM", "BB;x;M;N;\n" + PointLines(4, "1;2;" + QByteArray(3'000'000, ';')));
+    const MPReadResult r = ReadMPFile(wideLine);
+    EXPECT_EQ(r.error, QString());
+    EXPECT_EQ(r.dataSets[1]->Point(3), 2);
+    // A refused header is quoted in part, not as megabytes of text.
+    const MPReadResult bad = ReadMPFile(kavtest::WriteFile(dir, "h.4PM", QByteArray(5'000'000, 'x') + "\n"));
+    EXPECT_TRUE(bad.error.startsWith("Bad Header xxx")) << bad.error.left(50).toStdString();
+    EXPECT_LT(bad.error.size(), 300);
+}
+
+// Only regular files are read, and never more than the limit: a link to a device reads nothing.
+TEST(MPFile, DevicesAndOversizedFilesAreNotRead) {
+    QTemporaryDir dir;
+    const QString zero = dir.filePath("zero.4PM");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const MPReadResult r = ReadMPFile(zero);
+    EXPECT_TRUE(r.handled);
+    EXPECT_EQ(r.error, "\"" + zero + "\" is not a regular file");
+    EXPECT_EQ(r.caption, "KAVsee MPM: " + zero);
+
+    const QString big = dir.filePath("big.9PM");
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMPMaxFileBytes + 1));  // sparse: costs no disk
+    f.close();
+    EXPECT_TRUE(ReadMPFile(big).error.contains("larger than 64 MB")) << ReadMPFile(big).error.toStdString();
+}
+
+// Byte order marks are read (UTF-16 and UTF-8 as saved by editors); text in an encoding that
+// cannot be told is refused as such rather than as a line of missing fields.
+TEST(MPFile, EncodingsWithAByteOrderMark) {
+    const QString text = QStringLiteral("BU;x;Körper;\"U ß\";\r\n") + QString::fromLatin1(PointLines(4, "12,5;3;"));
+    auto encode = [&](QStringConverter::Encoding e, bool bom) {
+        QStringEncoder enc(e, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(enc(text));
+    };
+    QTemporaryDir dir;
+    const struct {
+        QByteArray bytes;
+        const char* what;
+    } readable[] = {{encode(QStringConverter::Utf8, false), "UTF-8"},
+                    {encode(QStringConverter::Utf8, true), "UTF-8 with BOM"},
+                    {encode(QStringConverter::Utf16LE, true), "UTF-16LE"},
+                    {encode(QStringConverter::Utf16BE, true), "UTF-16BE"}};
+    for (const auto& c : readable) {
+        const MPReadResult r = ReadMPFile(kavtest::WriteFile(dir, "e.4PM", c.bytes));
+        EXPECT_EQ(r.error, QString()) << c.what;
+        EXPECT_EQ(Names(r.dataSets), QStringList({"Körper [nT]", "U ß [mV]"})) << c.what;
+        ASSERT_EQ(r.dataSets.size(), 2u);
+        EXPECT_EQ(r.dataSets[0]->Point(3), 12.5) << c.what;
+    }
+    const QString noBom = kavtest::WriteFile(dir, "n.4PM", encode(QStringConverter::Utf16LE, false));
+    const MPReadResult r = ReadMPFile(noBom);
+    EXPECT_TRUE(r.error.contains("encoding is not supported")) << r.error.toStdString();
+    EXPECT_TRUE(r.dataSets.empty());
 }
 
 TEST(MPFile, PointCountFollowsTheExtension) {
@@ -216,6 +327,28 @@ TEST(MPDataSet, PointsLimitsModesAndTheChartCache) {
     ds.SetLimit(4, 9);  // ignored
     EXPECT_NE(ds.ChartCache(), nullptr);
     EXPECT_EQ(ds.Limit(2), 5);
+}
+
+// The average of large values of one sign does not overflow: every point relative to it stays finite.
+TEST(MPDataSet, AverageOfHugeValues) {
+    const struct {
+        std::vector<double> values;
+        double mean;
+    } cases[] = {
+        {{1e308, 1e308, 1e308, 1e308}, 1e308},
+        {{-1e308, -1e308, -1e308, -1e308, -1e308, -1e308}, -1e308},
+        {{1e308, 1e308, -1e308, -1e308}, 0},
+        {{1, 2, 3, 4}, 2.5},
+    };
+    for (const auto& c : cases) {
+        auto ds = MakeMPDataSet({}, 'B', c.values);
+        ds->SetRelativeMode(1);
+        EXPECT_DOUBLE_EQ(MPMean(c.values.data(), int(c.values.size())), c.mean);
+        for (int i = 0; i < ds->PointCount; ++i) {
+            EXPECT_TRUE(std::isfinite(ds->RelativeValue(i))) << i;
+            EXPECT_EQ(FormatPointValue(ds->RelativeValue(i)).contains("inf"), false);
+        }
+    }
 }
 
 TEST(MPDataSet, MadeFromValues) {

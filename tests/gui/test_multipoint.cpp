@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,49 @@ TEST(MPWindow, DragAndWheelScroll) {
     EXPECT_EQ(f->ScrollBar->value(), 80);
     for (int k = 0; k < 3; ++k) QApplication::sendEvent(f->PaintBox, &wheel);
     EXPECT_EQ(f->ScrollBar->value(), 0);
+}
+
+// A right click opens the pop-up menu, which takes the button's release. Moving the mouse after
+// the menu closed, with no button held, must not drag the charts, and the menu's choice applies to
+// the chart that was clicked.
+TEST(MPWindow, PopupMenuLeavesNoDragBehind) {
+    auto f = WindowOf(9, 700, 400);
+    // Through the window, as the system delivers them: only so does a right press open the menu
+    // and its release reach the open menu.
+    QWindow* window = f->windowHandle();
+    auto at = [&](QPoint p) { return f->PaintBox->mapTo(f.get(), p); };
+    auto rightClick = [&](QPoint p) {
+        QTest::mouseMove(window, at(p));
+        QTest::mousePress(window, Qt::RightButton, {}, at(p));
+        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000));
+        QTest::mouseRelease(window, Qt::RightButton, {}, at(p));
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    auto moveWithoutButton = [&] {
+        for (int y : {300, 200, 100, 50}) QTest::mouseMove(window, at(QPoint(400, y)));
+        QTest::qWait(300);  // longer than the idle timer's longest interval
+        EXPECT_EQ(f->PendingScroll(), 0);
+        EXPECT_EQ(f->ScrollBar->value(), 0);
+    };
+
+    QMenu* menu = rightClick(QPoint(100, 300));
+    ASSERT_EQ(menu, f->GraphPopup);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    moveWithoutButton();
+
+    menu = rightClick(QPoint(400, 300));  // chart 1
+    ASSERT_EQ(menu, f->GraphPopup);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f->rel_maxA).center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    moveWithoutButton();
+    for (std::size_t k = 0; k < f->DataSets().size(); ++k) EXPECT_EQ(f->DataSets()[k]->GetRelativeMode(), k == 1 ? 2 : 0) << k;
+
+    // The left button still drags.
+    QTest::mousePress(window, Qt::LeftButton, {}, at(QPoint(100, 300)));
+    QTest::mouseMove(window, at(QPoint(100, 200)));
+    EXPECT_EQ(f->PendingScroll(), -100);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(QPoint(100, 200)));
 }
 
 TEST(MPWindow, RelativeModesFollowTheHoveredChart) {

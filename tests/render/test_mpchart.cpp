@@ -1,5 +1,6 @@
 // The multi-point charts: the colour scale, the fills of the layouts, the cache and the copies.
 #include "mpchart.h"
+#include "multipoint/mpfile.h"
 #include "multipoint/mptiles.h"
 
 #include <QFontMetrics>
@@ -57,8 +58,7 @@ TEST(MPChart, LevelColorAtTheThresholds) {
     };
     for (const auto& c : cases) EXPECT_EQ(LevelColor(c.v, *b), c.c) << c.v;
 
-    // A quantity without levels (all limits 0) and limits that make no scale still give colours.
-    for (char code : {'D', 'f'}) EXPECT_EQ(LevelColor(5, *Set(code, 9, {})), RGB(127, 0, 255));
+    // Limits that make no scale still give colours.
     auto odd = Set('B', 9, {});
     odd->SetLimit(1, -20);
     odd->SetLimit(2, std::nan(""));
@@ -95,6 +95,86 @@ TEST(MPChart, LayoutsFillTheirPlansAndOtherCountsOnlyTheLegend) {
     const QImage img = Chart(*five, 350, 350);
     EXPECT_TRUE(Colours(img, QRect(0, 0, 300, 350)).empty());
     EXPECT_FALSE(Colours(img, QRect(340, 30, 10, 280)).empty());  // the legend
+}
+
+// Quantities without levels (limits 0) are drawn in grey shades by value, never in the colours
+// that judge a value, and their legend runs from the largest value down to 0.
+TEST(MPChart, QuantitiesWithoutLevelsAreGrey) {
+    const struct {
+        char code;
+        std::vector<double> values;
+        const char* top;  // the legend's top label
+    } cases[] = {
+        {'f', {50, 50, 50, 49.5, 50, 50.5, 50, 50, 51}, "51.0"},
+        {'D', {0, 0, 0, 0, 0, 0, 0, 0, 0}, "0.0"},
+        {'_', {-3, 1, 2, 0, 7, 1, 1, 1, 1}, "7.0"},
+        {'B', {5, 5, 5, 5, 5, 5, 5, 5, 5}, nullptr},  // with levels: for contrast
+    };
+    for (const auto& c : cases) {
+        auto ds = Set(c.code, 9, c.values);
+        const bool levels = c.top == nullptr;
+        EXPECT_EQ(MPHasLevels(*ds), levels) << c.code;
+        const QImage img = Chart(*ds, 320, 300);
+        int coloured = 0;
+        for (TColorRGB px : Colours(img, img.rect()))
+            coloured += !(RedOf(px) == GreenOf(px) && GreenOf(px) == BlueOf(px));
+        if (levels) {
+            EXPECT_GT(coloured, 0);
+            continue;
+        }
+        EXPECT_EQ(coloured, 0) << c.code;
+        std::vector<QString> texts;
+        MPChartTextBoxes(*ds, QSize(320, 300), &texts);
+        ASSERT_EQ(texts.size(), 11u);
+        EXPECT_EQ(texts[9], QString::fromLatin1(c.top)) << c.code;
+        EXPECT_EQ(texts[10], "0.0") << c.code;
+    }
+    // Darker for larger magnitudes; an all-zero chart is one light shade.
+    auto ds = Set('f', 9, {0, 10, 20, 0, 0, 0, 0, 0, -20});
+    EXPECT_LT(RedOf(LevelColor(20, *ds)), RedOf(LevelColor(10, *ds)));
+    EXPECT_LT(RedOf(LevelColor(10, *ds)), RedOf(LevelColor(0, *ds)));
+    EXPECT_EQ(LevelColor(-20, *ds), LevelColor(20, *ds));
+    auto zero = Set('D', 9, std::vector<double>(9, 0));
+    EXPECT_EQ(Colours(Chart(*zero, 350, 350), QRect(110, 60, 50, 50)), std::set<TColorRGB>{LevelColor(0, *zero)});
+}
+
+// No two texts of a chart touch, in every layout and relative mode, at the sizes the window and
+// the copies draw (values of several digits at neighbouring points used to run together).
+TEST(MPChart, TextsNeverOverlap) {
+    const int tg = QFontMetrics(QFont()).height();
+    const QSize sizes[] = {{kMPTileSize - 2 * tg, kMPTileSize - 3 * tg}, {500, 500}, {300, 260}};
+    const std::vector<double> valueSets[] = {
+        {401.1, 226.6, -137.1, -193.8, -258.1, 88.8, -999.9, 555.5, 12.3},
+        {12345, 99999, 100000, 4000, -88888, 77777, 66666, 1001, 55555},
+        {0.04, -0.04, 1, 2, 3, 4, 5, 6, 7},
+    };
+    for (int points : {4, 6, 9})
+        for (const auto& values : valueSets)
+            for (int mode = 0; mode <= 3; ++mode)
+                for (const QSize& size : sizes) {
+                    auto ds = Set('B', points, std::vector<double>(values.begin(), values.begin() + points));
+                    ds->SetRelativeMode(mode);
+                    std::vector<QString> texts;
+                    const std::vector<QRect> boxes = MPChartTextBoxes(*ds, size, &texts);
+                    ASSERT_EQ(boxes.size(), std::size_t(points) + 3);
+                    for (std::size_t i = 0; i < boxes.size(); ++i) {
+                        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                            EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                                << points << " points, mode " << mode << ", " << size.width() << "x" << size.height() << ": \""
+                                << texts[i].toStdString() << "\" and \"" << texts[j].toStdString() << "\"";
+                        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(boxes[i]))
+                            << texts[i].toStdString() << " at " << boxes[i].x() << "," << boxes[i].y() << " " << boxes[i].width() << "x" << boxes[i].height();
+                    }
+                    // The boxes are where the values are written: each holds dark text pixels.
+                    const QImage img = Chart(*ds, size.width(), size.height());
+                    for (int i = 0; i < points; ++i) {
+                        int dark = 0;
+                        const QRect b = boxes[std::size_t(i)];
+                        for (int y = b.top(); y <= b.bottom(); ++y)
+                            for (int x = b.left(); x <= b.right(); ++x) dark += qGray(img.pixel(x, y)) < 100;
+                        EXPECT_GT(dark, 0) << texts[std::size_t(i)].toStdString();
+                    }
+                }
 }
 
 TEST(MPChart, CacheRendersOncePerSizeAndAfterChanges) {
@@ -141,6 +221,8 @@ TEST(MPChart, CopyPictures) {
     // Chart 3 (column 1, row 1): its plan in the colour of its values.
     EXPECT_EQ(Px(all, 500 + 190, (th + 500) + th + 140), LevelColor(40, *sets[3]));
     EXPECT_TRUE(RenderMPCopyAll(TMPDataSetList{}).isNull());
+    // Every file the reader accepts fits one Copy all picture.
+    EXPECT_FALSE(MPCopyAllSize(kMPMaxDataSets).isEmpty());
 
     const QImage one = RenderMPSingleChart(*sets[0]);
     EXPECT_EQ(one.size(), QSize(500, 500));

@@ -44,15 +44,25 @@ double TMPDataSet::RelativeValue(int index) const {
     if (n > 0 && m_relativeMode >= 1 && m_relativeMode <= 3) {
         const auto first = m_points.begin(), last = m_points.begin() + n;
         switch (m_relativeMode) {
-        case 1:
-            for (auto p = first; p != last; ++p) ref += *p;
-            ref /= n;
-            break;
+        case 1: ref = MPMean(&*first, n); break;
         case 2: ref = *std::max_element(first, last); break;
         case 3: ref = *std::min_element(first, last); break;
         }
     }
     return Point(index) - ref;
+}
+
+double MPMean(const double* values, int count) {
+    if (count <= 0) return 0;
+    double sum = 0;
+    for (int i = 0; i < count; ++i) sum += values[i];
+    const double mean = sum / count;
+    if (std::isfinite(mean) || !std::all_of(values, values + count, [](double v) { return std::isfinite(v); }))
+        return mean;
+    // Large values of the same sign overflow the sum; the shares of the mean never do.
+    double scaled = 0;
+    for (int i = 0; i < count; ++i) scaled += values[i] / count;
+    return scaled;
 }
 
 std::unique_ptr<TMPDataSet> MakeMPDataSet(const QString& name, char unitCode, const std::vector<double>& values) {

@@ -63,6 +63,9 @@ using TMPDataSetList = std::vector<std::unique_ptr<TMPDataSet>>;
 // ten are kept).
 std::unique_ptr<TMPDataSet> MakeMPDataSet(const QString& name, char unitCode, const std::vector<double>& values);
 
+// The average of `count` values; finite whenever the values are (no overflow of the sum).
+double MPMean(const double* values, int count);
+
 // The number form of the charts: above 1000 a whole number (halves to even), otherwise one
 // decimal with the number format's decimal separator.
 QString FormatPointValue(double v);

@@ -1,16 +1,21 @@
 #include "multipoint/mpfile.h"
 
+#include "io/inputfile.h"
 #include "io/logreader.h"
+#include "model/kavtypes.h"
 #include "model/units.h"
 
-#include <QFile>
+#include <QStringConverter>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace kav {
 
-QStringList SplitMPLine(const QString& line) {
+QStringList SplitMPLine(const QString& line, qsizetype maxFields) {
     // Not the log reader's splitter: there a ';' after a run of blanks makes no field, here a
     // line that begins with ';' (blanks before it or not) always has an empty first field, so
     // that the point columns never shift.
@@ -19,7 +24,7 @@ QStringList SplitMPLine(const QString& line) {
     auto blank = [&](qsizetype i) { return line.at(i).unicode() <= 32; };
     qsizetype i = 0;
     while (i < n && blank(i)) ++i;
-    if (i == n) return out;
+    if (i == n || maxFields == 0) return out;
     for (;;) {
         QString field;
         if (line.at(i) == u'"') {
@@ -42,13 +47,14 @@ QStringList SplitMPLine(const QString& line) {
             field = line.mid(start, i - start);
         }
         out.append(field);
+        if (maxFields >= 0 && out.size() >= maxFields) break;
         while (i < n && blank(i)) ++i;
         if (i == n) break;
         if (line.at(i) == u';') {
             ++i;
             while (i < n && blank(i)) ++i;
             if (i == n) {  // a closing delimiter: an empty last field
-                out.append(QString());
+                if (maxFields < 0 || out.size() < maxFields) out.append(QString());
                 break;
             }
         }
@@ -73,33 +79,97 @@ int MPPointCount(const QString& fileName, int linesRead) {
 }
 
 void GroupByUnit(TMPDataSetList& ds) {
+    // The same exchanges as searching onwards from every position, in one pass: when position i
+    // is exchanged with the first match k after it, everything between them and k itself now
+    // holds another unit, so the next search may start after k.
     const std::size_t n = ds.size();
+    if (n < 3) return;
+    const char first = ds[0]->UnitCode;
+    std::size_t k = 1;
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        if (ds[i]->UnitCode == ds[0]->UnitCode) continue;
-        for (std::size_t k = i + 1; k < n; ++k)
-            if (ds[k]->UnitCode == ds[0]->UnitCode) {
-                std::swap(ds[i], ds[k]);
-                break;
-            }
+        if (ds[i]->UnitCode == first) continue;
+        k = std::max(k, i + 1);
+        while (k < n && ds[k]->UnitCode != first) ++k;
+        if (k == n) break;  // no later data set of the first unit: nothing more moves
+        std::swap(ds[i], ds[k]);
     }
 }
 
 namespace {
 
-// The lines of the file: LF, CR LF or a lone CR end a line.
-QStringList FileLines(const QByteArray& bytes) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes.at(i);
-        if (c != '\n' && c != '\r') continue;
-        lines.append(QString::fromUtf8(bytes.constData() + start, i - start));
-        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n') ++i;
-        start = i + 1;
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// A line of nothing but white space. Bytes beyond ASCII are decoded, so that a line of
+// non-breaking spaces is blank as well.
+bool IsBlankLine(const char* p, qsizetype len) {
+    bool ascii = true;
+    for (qsizetype i = 0; i < len; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x80) ascii = false;
+        else if (c != ' ' && (c < 9 || c > 13)) return false;
     }
-    if (start < n) lines.append(QString::fromUtf8(bytes.constData() + start, n - start));
-    return lines;
+    return ascii || QString::fromUtf8(p, len).trimmed().isEmpty();
+}
+
+// The lines of the file, one at a time (LF, CR LF or a lone CR end a line), without the blank
+// lines after the last one with content (an editor's trailing newlines are not points). Only the
+// lines asked for are decoded, so a file of millions of lines costs no memory.
+class LineReader {
+public:
+    explicit LineReader(const QByteArray& bytes) : m_bytes(bytes) {
+        const char* d = bytes.constData();
+        const qsizetype n = bytes.size();
+        for (qsizetype start = 0; start < n;) {
+            qsizetype e = start;
+            while (e < n && !IsLineEnd(d[e])) ++e;
+            if (!IsBlankLine(d + start, e - start)) m_end = e;
+            start = Skip(e);
+        }
+    }
+    bool AtEnd() const { return m_pos >= m_end; }
+    QString Next() {
+        const char* d = m_bytes.constData();
+        qsizetype e = m_pos;
+        while (e < m_end && !IsLineEnd(d[e])) ++e;
+        const QString line = QString::fromUtf8(d + m_pos, e - m_pos);
+        m_pos = Skip(e);
+        return line;
+    }
+
+private:
+    qsizetype Skip(qsizetype e) const {
+        if (e < m_bytes.size() && m_bytes.at(e) == '\r' && e + 1 < m_bytes.size() && m_bytes.at(e + 1) == '\n') return e + 2;
+        return e + 1;
+    }
+    const QByteArray& m_bytes;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+};
+
+// Text in UTF-8. A byte order mark of UTF-8 is dropped, text in UTF-16 or UTF-32 with one is
+// converted; NUL bytes without one mean an encoding that cannot be read as text.
+QByteArray AsUtf8(const QByteArray& bytes, const QString& fileName) {
+    const std::optional<QStringConverter::Encoding> enc = QStringConverter::encodingForData(bytes);
+    if (enc == QStringConverter::Utf8) return bytes.mid(3);
+    if (enc) {
+        QStringDecoder decode(*enc);
+        QString text = decode(bytes);
+        if (decode.hasError())
+            throw KavError(QStringLiteral("\"%1\" is not valid %2 text").arg(fileName, QString::fromLatin1(QStringConverter::nameForEncoding(*enc))));
+        if (text.startsWith(QChar(QChar::ByteOrderMark))) text.remove(0, 1);
+        return text.toUtf8();
+    }
+    if (bytes.contains('\0'))
+        throw KavError(QStringLiteral("\"%1\": this text encoding is not supported (the file holds NUL bytes, as UTF-16 "
+                                      "without a byte order mark does); save it as UTF-8")
+                           .arg(fileName));
+    return bytes;
+}
+
+// A line quoted in a message: a line of megabytes would bury the message.
+QString QuotedLine(const QString& line) {
+    constexpr qsizetype kMax = 200;
+    return line.size() <= kMax ? line : line.left(kMax) + QStringLiteral("... (%1 characters)").arg(line.size());
 }
 
 }  // namespace
@@ -110,30 +180,25 @@ MPReadResult ReadMPFile(const QString& fileName) {
     r.handled = true;
     r.caption = QStringLiteral("KAVsee MPM: ") + fileName;
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+    QByteArray bytes;
+    try {
+        bytes = AsUtf8(ReadFileLimited(fileName, kMPMaxFileBytes, QStringLiteral("multi-point file")), fileName);
+    } catch (const KavError& e) {
+        r.error = e.message();
         return r;
     }
-    // A measurement has at most eleven lines; 64 MB is far beyond any real file.
-    constexpr qint64 kMaxBytes = 64LL << 20;
-    if (file.size() > kMaxBytes) {
-        r.error = QStringLiteral("\"%1\" is too large for a multi-point file (%2 bytes)").arg(fileName).arg(file.size());
-        return r;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        r.error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
-        return r;
-    }
-    QStringList lines = FileLines(bytes);
-    // Blank lines after the last point (an editor's trailing newlines) are not points.
-    while (lines.size() > 1 && lines.last().trimmed().isEmpty()) lines.removeLast();
+    LineReader lines(bytes);
 
-    const QString headerLine = lines.isEmpty() ? QString() : lines.first();
-    const QStringList header = SplitMPLine(headerLine);
+    const QString headerLine = lines.AtEnd() ? QString() : lines.Next();
+    // One field more than allowed tells a header that names too many quantities.
+    const QStringList header = SplitMPLine(headerLine, kMPMaxDataSets + 4);
     if (header.size() < 3) {
-        r.error = QStringLiteral("Bad Header ") + headerLine;
+        r.error = QStringLiteral("Bad Header ") + QuotedLine(headerLine);
+        return r;
+    }
+    if (header.size() > kMPMaxDataSets + 3) {
+        r.error = QStringLiteral("The header line names more than %1 quantities; a multi-point window shows at most %1")
+                      .arg(kMPMaxDataSets);
         return r;
     }
     const QString codes = header.at(0);
@@ -150,8 +215,8 @@ MPReadResult ReadMPFile(const QString& fileName) {
     }
 
     int count = 0;
-    for (qsizetype lineIndex = 1;; ++lineIndex) {
-        if (lineIndex >= lines.size()) {
+    for (qsizetype lineNumber = 2;; ++lineNumber) {
+        if (lines.AtEnd()) {
             r.error = QStringLiteral("not enought points");
             return r;
         }
@@ -159,19 +224,19 @@ MPReadResult ReadMPFile(const QString& fileName) {
             r.error = QStringLiteral("to many points");
             return r;
         }
-        const QString& line = lines.at(lineIndex);
-        const QStringList fields = SplitMPLine(line);
+        const QString line = lines.Next();
+        const QStringList fields = SplitMPLine(line, n + 2);
         if (fields.size() < n + 2) {
             r.error = QStringLiteral("Line %1 has %2 fields, %3 expected (one per quantity after two leading fields)")
-                          .arg(lineIndex + 1)
+                          .arg(lineNumber)
                           .arg(fields.size())
                           .arg(n + 2) +
-                      QStringLiteral("\r\n") + line;
+                      QStringLiteral("\r\n") + QuotedLine(line);
             return r;
         }
         for (qsizetype i = 0; i < n; ++i) r.dataSets[std::size_t(i)]->SetPoint(count, ParseMPValue(fields.at(i + 2)));
         ++count;
-        if (lineIndex + 1 >= lines.size()) break;
+        if (lines.AtEnd()) break;
     }
 
     const int pointCount = MPPointCount(fileName, count);

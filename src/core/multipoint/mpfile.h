@@ -12,8 +12,9 @@ namespace kav {
 // The fields of a line of a multi-point file. ';' separates; outside quotes characters 0..32
 // also end a field and are skipped; a field beginning with '"' runs to the closing quote (a
 // doubled quote stands for one). A leading ';' gives an empty first field, a trailing one an
-// empty last field.
-QStringList SplitMPLine(const QString& line);
+// empty last field. With maxFields >= 0 splitting stops after that many fields (the rest of a
+// long line is not looked at).
+QStringList SplitMPLine(const QString& line, qsizetype maxFields = -1);
 
 // The value of a point field: ',' read as a decimal point; anything that is not a finite
 // number in full counts as 0.
@@ -23,7 +24,15 @@ double ParseMPValue(const QString& field);
 // number of point lines read.
 int MPPointCount(const QString& fileName, int linesRead);
 
+// The most data sets (quantities, columns) a file may have: the window lists each in a menu and
+// "Copy all" puts every chart into one picture, which must stay a size that can be made.
+constexpr int kMPMaxDataSets = 256;
+
+// The largest file read: a measurement has at most eleven lines, this is far beyond any real one.
+constexpr qint64 kMPMaxFileBytes = 64LL << 20;
+
 // Puts the data sets of the first data set's unit first (the order of the others is not kept).
+// Each data set that is not of the first unit is exchanged with the next one after it that is.
 void GroupByUnit(TMPDataSetList& dataSets);
 
 struct MPReadResult {

@@ -39,8 +39,12 @@ struct BusyCursor {
 }  // namespace
 
 void TMPPaintBox::paintEvent(QPaintEvent*) { Q_EMIT Paint(); }
-void TMPPaintBox::mousePressEvent(QMouseEvent* e) { Q_EMIT MouseDown(e->position().toPoint().x(), e->position().toPoint().y()); }
-void TMPPaintBox::mouseMoveEvent(QMouseEvent* e) { Q_EMIT MouseMove(e->position().toPoint().x(), e->position().toPoint().y()); }
+void TMPPaintBox::mousePressEvent(QMouseEvent* e) {
+    Q_EMIT MouseDown(e->position().toPoint().x(), e->position().toPoint().y(), e->button());
+}
+void TMPPaintBox::mouseMoveEvent(QMouseEvent* e) {
+    Q_EMIT MouseMove(e->position().toPoint().x(), e->position().toPoint().y(), e->buttons());
+}
 void TMPPaintBox::mouseReleaseEvent(QMouseEvent* e) { Q_EMIT MouseUp(e->position().toPoint().x(), e->position().toPoint().y()); }
 void TMPPaintBox::wheelEvent(QWheelEvent* e) {
     Q_EMIT MouseWheel(e->angleDelta().y());
@@ -125,7 +129,13 @@ void TQumaMPForm::FormCreate() {
         connect(a, &QAction::triggered, this, [this, mode = mode] { RelativeModeExecute(mode); });
     connect(GraphPopup, &QMenu::aboutToShow, this, &TQumaMPForm::GraphPopupPopup);
     connect(PaintBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { GraphPopup->popup(PaintBox->mapToGlobal(pos)); });
+            [this](const QPoint& pos) {
+                // The menu acts on the chart that was clicked, whatever scrolled since the last move.
+                m_lastMouseX = pos.x();
+                m_lastMouseY = pos.y();
+                UpdateHover();
+                GraphPopup->popup(PaintBox->mapToGlobal(pos));
+            });
 
     connect(PaintBox, &TMPPaintBox::Paint, this, &TQumaMPForm::PaintBoxPaint);
     connect(PaintBox, &TMPPaintBox::MouseDown, this, &TQumaMPForm::PaintBoxMouseDown);
@@ -134,6 +144,8 @@ void TQumaMPForm::FormCreate() {
     connect(PaintBox, &TMPPaintBox::MouseWheel, this, &TQumaMPForm::ScrollBy);
     connect(PaintBox, &TMPPaintBox::Resized, this, &TQumaMPForm::Arrange);
     connect(ScrollBar, &QScrollBar::valueChanged, PaintBox, qOverload<>(&QWidget::update));
+    // Scrolling moves another chart under a mouse that stands still.
+    connect(ScrollBar, &QScrollBar::valueChanged, this, &TQumaMPForm::UpdateHover);
     connect(&IdleTimer1, &QTimer::timeout, this, &TQumaMPForm::IdleTimer1Timer);
     CreateFileExports();
     Arrange();
@@ -250,23 +262,34 @@ void TQumaMPForm::PaintBoxPaint() {
     }
 }
 
-void TQumaMPForm::PaintBoxMouseDown(int, int y) {
-    m_dragging = true;
+void TQumaMPForm::PaintBoxMouseDown(int x, int y, Qt::MouseButton button) {
+    // Only the left button drags: the right one opens the pop-up menu, which takes its release.
+    if (button == Qt::LeftButton) m_dragging = true;
+    m_lastMouseX = x;
     m_lastMouseY = y;
 }
 
-void TQumaMPForm::PaintBoxMouseUp(int, int y) {
+void TQumaMPForm::PaintBoxMouseUp(int x, int y) {
     m_dragging = false;
+    m_lastMouseX = x;
     m_lastMouseY = y;
 }
 
-void TQumaMPForm::PaintBoxMouseMove(int x, int y) {
+void TQumaMPForm::PaintBoxMouseMove(int x, int y, Qt::MouseButtons buttons) {
+    // A release that went elsewhere (a menu, another window) must not leave the charts dragging.
+    if (!(buttons & Qt::LeftButton)) m_dragging = false;
     if (m_dragging) {
         m_pendingScroll += y - m_lastMouseY;
         if (!IdleTimer1.isActive()) IdleTimer1.start();
     }
+    m_lastMouseX = x;
     m_lastMouseY = y;
-    const int index = MPTileAt(x, y, ScrollBar->value(), PaintBox->width(), int(m_dataSets.size()));
+    UpdateHover();
+}
+
+void TQumaMPForm::UpdateHover() {
+    if (m_lastMouseX < 0) return;  // the mouse has not been over the charts yet
+    const int index = MPTileAt(m_lastMouseX, m_lastMouseY, ScrollBar->value(), PaintBox->width(), int(m_dataSets.size()));
     if (index != m_hoverIndex) {
         m_hoverIndex = index;
         PaintBox->update();

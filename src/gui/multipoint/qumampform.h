@@ -22,8 +22,8 @@ public:
 
 Q_SIGNALS:
     void Paint();
-    void MouseDown(int x, int y);
-    void MouseMove(int x, int y);
+    void MouseDown(int x, int y, Qt::MouseButton button);
+    void MouseMove(int x, int y, Qt::MouseButtons buttons);
     void MouseUp(int x, int y);
     void MouseWheel(int delta);
     void Resized();
@@ -109,8 +109,9 @@ private:
     void FormCreate();
     void CreateFileExports();
     void PaintBoxPaint();
-    void PaintBoxMouseDown(int x, int y);
-    void PaintBoxMouseMove(int x, int y);
+    void PaintBoxMouseDown(int x, int y, Qt::MouseButton button);
+    void PaintBoxMouseMove(int x, int y, Qt::MouseButtons buttons);
+    void UpdateHover();
     void PaintBoxMouseUp(int x, int y);
     void ScrollBy(int d);
     int ChartsPerRow() const;
@@ -118,6 +119,7 @@ private:
     TMPDataSetList m_dataSets;
     int m_hoverIndex = -1;
     bool m_dragging = false;
+    int m_lastMouseX = -1;
     int m_lastMouseY = 0;
     int m_pendingScroll = 0;
     int m_scrollMax = 0;
