@@ -1,4 +1,5 @@
 #include "app/launcher.h"
+#include "app/screenfit.h"
 
 #include "app/prompts.h"
 #include "app/remembered.h"
@@ -95,6 +96,7 @@ TKAVsoftF::TKAVsoftF(const StartOptions& options, QWidget* parent) : QWidget(par
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
 
     resize(549, 367);
+    FitToScreenOnShow(this);
     FormCreate(options);
 }
 

@@ -1,4 +1,5 @@
 #include "multipoint/qumampform.h"
+#include "app/screenfit.h"
 
 #include "app/prompts.h"
 #include "model/units.h"
@@ -68,6 +69,7 @@ void TQumaMPForm::FormCreate() {
     setObjectName(QStringLiteral("QumaMPForm"));
     setWindowTitle(QStringLiteral("KAVsee 9PM"));
     resize(856, 582);
+    FitToScreenOnShow(this);
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);

@@ -1,4 +1,5 @@
 #include "viewer/qumaform.h"
+#include "app/screenfit.h"
 
 #include "app/aboutform.h"
 #include "app/prompts.h"
@@ -49,6 +50,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateReport();
     FormCreate();
     resize(1432, 776);
+    FitToScreenOnShow(this);
     CreateRecentMenu();
     RestoreWindowState();
     // The window sees every key before the control that has the focus.
