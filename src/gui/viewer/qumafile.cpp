@@ -1,6 +1,8 @@
 // The viewer's file commands: open (prompt, dialog, progress), save, save as, drops.
 #include "viewer/qumaform.h"
 
+#include "app/mnemonics.h"
+
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "app/remembered.h"
@@ -91,7 +93,7 @@ bool TQUMAForm::SaveBeforeLeaving() {
     // The writer wrote nothing (a ".KRD" name): leaving now would lose the changes.
     Prompts().ShowMessage(this, QStringLiteral("The changes were not written to \"%1\" and are still unsaved.\n"
                                                "Use \"%2\" to save them as a log file.")
-                                    .arg(m_rec.DocumentFileName, A_SaveAs->text()));
+                                    .arg(m_rec.DocumentFileName, WithoutMnemonic(A_SaveAs->text())));
     return false;
 }
 

@@ -188,6 +188,7 @@ public:
     QAction* A_SaveAs = nullptr;
     QAction* A_Print = nullptr;
     QAction* A_Quit = nullptr;
+    QAction* A_QuitAll = nullptr;  // Ctrl+Q, in no menu
     QAction* A_Comment = nullptr;
     QAction* A_CopyImage = nullptr;
     QAction* A_CopyAll = nullptr;
@@ -219,6 +220,7 @@ public:
     QAction* A_KFarbeaendern = nullptr;
     QAction* A_Kanaelesummieren = nullptr;
     QAction* A_HFumrechnen = nullptr;
+    QAction* A_Manual = nullptr;
     QAction* A_About = nullptr;
     QAction* A_Play = nullptr;
     QAction* A_ExportGraph = nullptr;
