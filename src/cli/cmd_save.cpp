@@ -1,6 +1,7 @@
 // kavsoft-cli save: a log written again with the viewer's Save.
 #include "recordingcli.h"
 
+#include "io/filename.h"
 #include "io/logwriter.h"
 
 namespace kav::cli {
@@ -11,10 +12,10 @@ int SaveForCommand(TRecording& rec, const QString& source, const QString& target
         switch (SaveRecording(rec)) {
         case SaveOutcome::Saved: return ExitOk;
         case SaveOutcome::NothingToSave:
-            io.err << source << ": nothing to save (the recording has fewer than two samples)\n";
+            io.err << DisplayFileName(source) << ": nothing to save (the recording has fewer than two samples)\n";
             return ExitFailed;
         case SaveOutcome::Document:
-            io.err << target << ": nothing written (a .KRD document holds nothing)\n";
+            io.err << DisplayFileName(target) << ": nothing written (a .KRD document holds nothing)\n";
             return ExitFailed;
         case SaveOutcome::Cancelled: return ExitFailed;  // never asked: the command has no one to ask
         }

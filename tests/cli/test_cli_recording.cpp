@@ -190,7 +190,7 @@ TEST(Cli, FileNameThatIsNotUtf8IsReadAndNamedInMessages) {
     const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff\xfe.txt";
     FILE* f = std::fopen(name.constData(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;\n", f);
+    std::fputs("BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;\n05.03.2012 14:22:51,4;1;2;\n", f);
     std::fclose(f);
     const auto run = [&](const QString& script) {
         QProcess p;
@@ -201,7 +201,7 @@ TEST(Cli, FileNameThatIsNotUtf8IsReadAndNamedInMessages) {
     };
     const auto [infoRc, infoOut] = run(QStringLiteral("exec \"$0\" info \"$(printf 'bad\\377\\376.txt')\""));
     EXPECT_EQ(infoRc, 0) << infoOut.constData();
-    EXPECT_TRUE(infoOut.contains("\"SampleCount\": 1")) << infoOut.constData();
+    EXPECT_TRUE(infoOut.contains("\"SampleCount\": 2")) << infoOut.constData();
     const auto [saveRc, saveOut] = run(QStringLiteral("exec \"$0\" save \"$(printf 'bad\\377\\376.txt')\" good.txt"));
     EXPECT_EQ(saveRc, 0) << saveOut.constData();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("good.txt"))));
@@ -211,4 +211,6 @@ TEST(Cli, FileNameThatIsNotUtf8IsReadAndNamedInMessages) {
     const auto [fifoRc, fifoOut] = run(QStringLiteral("mkfifo \"$(printf 'f\\377')\" && exec \"$0\" info \"$(printf 'f\\377')\""));
     EXPECT_EQ(fifoRc, 1);
     EXPECT_TRUE(fifoOut.contains("\"f\\xff\" is not a regular file")) << fifoOut.constData();
+    // QTemporaryDir cannot name these files to remove them.
+    run(QStringLiteral("rm -f \"$(printf 'bad\\377\\376.txt')\" \"$(printf 'f\\377')\""));
 }
