@@ -67,9 +67,11 @@ QString NameList(const QStringList& names) {
 
 TSoundCopies::TSoundCopies(const TRecording& rec, const QString& logFileName)
     : m_targetOf(rec.AudioComments.size(), -1) {
-    // Standard output and devices have no folder of their own.
-    const QString absolute = QFileInfo(logFileName).absoluteFilePath();
-    if (absolute.startsWith(u"/dev/") || absolute.startsWith(u"/proc/")) return;
+    // Standard output and devices have no folder of their own (/dev/stdout may lead to a file).
+    const QString absolute = QDir::cleanPath(QFileInfo(logFileName).absoluteFilePath());
+    if (absolute == u"/dev/stdout" || absolute == u"/dev/stderr" || absolute.startsWith(u"/dev/fd/") ||
+        absolute.startsWith(u"/proc/"))
+        return;
     const QFileInfo log(logFileName);
     if (log.exists() && !log.isFile()) return;
     // A link is written through: its target's folder is where the log lands.
