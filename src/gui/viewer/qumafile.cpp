@@ -121,6 +121,7 @@ bool TQUMAForm::OpenFile(const QString& name) {
 }
 
 void TQUMAForm::ResetRecording() {
+    UndoStack->clear();  // its steps belong to the recording that goes
     ChannelTree->clear();
     m_rec.ClearRecording();
     m_rec.Comments.assign(1, TDispKommentar{});  // the viewer's start state holds one empty entry
@@ -164,6 +165,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         break;
     case LoadOutcome::Document: break;  // the document reader reads nothing
     case LoadOutcome::Loaded:
+        UndoStack->clear();  // a new recording: nothing to undo, and this is the saved state
         A_Save->setEnabled(true);
         A_SaveAs->setEnabled(true);
         setWindowTitle(QStringLiteral("KAV: ") + name);
@@ -200,6 +202,8 @@ bool TQUMAForm::A_SaveExecute() {
         Prompts().ShowMessage(this, error);
         return false;
     }
+    // Undoing back to here gives the file's state again (the document writer writes nothing).
+    if (!m_rec.Modified) UndoStack->setClean();
     return true;
 }
 

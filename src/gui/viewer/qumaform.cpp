@@ -47,6 +47,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateExports();
     CreateFileExports();
     CreateReport();
+    CreateUndo();
     FormCreate();
     resize(1432, 776);
     CreateRecentMenu();
@@ -58,6 +59,9 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
 TQUMAForm::~TQUMAForm() {
     if (isVisible()) SaveWindowState();
     qApp->removeEventFilter(this);
+    // The stack's last signals must not reach actions and a recording that are gone already.
+    UndoStack->disconnect();
+    delete UndoStack;
     ChannelTree->clear();
     m_rec.ClearChannels();
 }
@@ -172,6 +176,10 @@ void TQUMAForm::CreateActions() {
     A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(38));
     A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(157));
     A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(156));
+    A_Undo = MakeAction("A_Undo", bearb, UndoText(TUndoText::Undo));
+    A_Undo->setShortcuts(QKeySequence::Undo);
+    A_Redo = MakeAction("A_Redo", bearb, UndoText(TUndoText::Redo));
+    A_Redo->setShortcuts(QKeySequence::Redo);
 
     A_Zoom_p = MakeAction("A_Zoom_p", ansicht, Msg(29) + QStringLiteral(" +"));
     // The "+" key: "+" on German keyboards, "=" (unshifted) on US ones.
@@ -255,6 +263,8 @@ void TQUMAForm::CreateMenus() {
     M_Datei->addAction(A_Quit);
 
     M_Edit = menu(nullptr, "M_Edit", Msg(1));
+    M_Edit->addActions({A_Undo, A_Redo});
+    M_Edit->addSeparator();
     M_Edit->addActions({A_CopyAll, A_CopyImage, A_CopyHisto, A_CopyHistoDate, A_DeleteVisibleComments, A_Ueberschrift});
 
     M_Ansicht = menu(nullptr, "M_Ansicht", Msg(25));
