@@ -340,7 +340,9 @@ bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == StatusBar1 && event->type() == QEvent::Resize) {
         StatusBar1Resize();
     } else if (watched == StatusBar1 && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) A_vonbis->trigger();
+        // A click on an export's notice is not one for the time range.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && StatusBar1->currentMessage().isEmpty())
+            A_vonbis->trigger();
     }
     return QMainWindow::eventFilter(watched, event);
 }
