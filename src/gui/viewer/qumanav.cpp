@@ -103,12 +103,14 @@ void TQUMAForm::GraphPaintboxMouseMove(QMouseEvent* event) {
 
 void TQUMAForm::GraphPaintboxMouseUp(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    const bool thresholdDrag = m_mouse.MouseMode() == mh_threshold;
     const TMouseResult r =
         m_mouse.MouseUp(m_rec, event->button(), p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height());
     ApplyMouseResult(r);
     GraphPaintbox->SetThresholdLine(std::nullopt);
     const TChannelListState now = TChannelListState::Of(m_rec);
-    if (!now.Entries.empty() && m_criteriaAtPress.SameChannels(now) && !m_criteriaAtPress.SameCriteria(now))
+    // Only the drag counts: a paint meanwhile may have given a channel its default criterion.
+    if (thresholdDrag && m_criteriaAtPress.SameChannels(now) && !m_criteriaAtPress.SameCriteria(now))
         PushUndo(new TChannelsCommand(m_rec, std::move(m_criteriaAtPress), {}, UndoText(TUndoText::EdgeThreshold), true,
                                       [this](bool) { RepaintGraph(); }));
     m_criteriaAtPress = {};
