@@ -215,6 +215,7 @@ TEST(Undo, SumAndTheComponentsItFroze) {
     PressRedo(v);
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(3), sum);
+    EXPECT_FALSE(r.Modified);  // the step between the saved state and now changes nothing to save
     EXPECT_EQ(sum->StatParams.FromIndex, 100);
     EXPECT_EQ(sum->StatParams.ToIndex, 599);
     EXPECT_TRUE(sum->StatsValid);

@@ -112,7 +112,9 @@ namespace {
 // Puts the channel list of `state` back. Its channels come from the list or from `kept`; those
 // no longer in the list go to `kept`. A channel that is in the list before and after keeps its
 // shown flag (showing is not a change of the recording); one that comes back gets its old flag.
+// The selection changes only with the list: then it goes back to the channel selected in state.
 void RestoreChannels(TRecording& rec, const TChannelListState& state, std::vector<std::unique_ptr<TKanal>>& kept) {
+    const bool sameList = state.SameChannels(TChannelListState::Of(rec));
     std::unordered_map<TKanal*, std::unique_ptr<TKanal>> owned;
     std::unordered_map<const TKanal*, bool> shownNow;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
@@ -142,6 +144,7 @@ void RestoreChannels(TRecording& rec, const TChannelListState& state, std::vecto
     }
     for (auto& [p, k] : owned)
         if (k) kept.push_back(std::move(k));
+    if (sameList) return;
     const int selected = rec.IndexOf(state.Selected);
     if (selected >= 0) rec.SelectedChannel = selected;
     else rec.SelectedChannel = std::min(rec.SelectedChannel, rec.ChannelCount() - 1);
