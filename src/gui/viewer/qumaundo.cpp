@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -55,6 +56,9 @@ void TQUMAForm::CreateUndo() {
     OpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
     OpenFolderButton->setText(UndoText(TUndoText::OpenFolder));
     OpenFolderButton->setAutoRaise(true);
+    // The folder icon tells the flat button from the message beside it.
+    OpenFolderButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    OpenFolderButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     StatusBar1->addPermanentWidget(OpenFolderButton);
     OpenFolderButton->hide();
     connect(OpenFolderButton, &QToolButton::clicked, this, [this] {
