@@ -112,7 +112,9 @@ TEST(FileExport, MultiPointChartsAsFiles) {
     prompts.saveNames = {all, one};
     prompts.inputs.push_back([](QString&) { return true; });
     f.GraphenExportierenA->trigger();
+    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("written: ") + all);
     f.einzgrexportierenClick(3);
+    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("written: ") + one);
     const QByteArray svg = ReadAll(all);
     EXPECT_TRUE(svg.contains("K3 [nT]</text>") || svg.contains(">K3 [nT]")) << "names as text";
     EXPECT_EQ(QImage(one).size(), QSize(500, 500));

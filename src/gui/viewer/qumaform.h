@@ -38,6 +38,7 @@ class TChannelTree;
 class TNeuPaintbox;
 class TStatusBox;
 class TWerttabF;
+class TWrittenNotice;
 
 class TQUMAForm : public QMainWindow {
     Q_OBJECT
@@ -303,7 +304,7 @@ private:
     std::optional<int> m_largeChange;    // the scroll bar's jump for a click beside the slider
     bool m_pushing = false;              // a command is being pushed: Modified is the change's own
     TChannelListState m_criteriaAtPress; // the edge criteria when a mouse button went down
-    QString m_writtenFolder;             // the folder of the last export
+    TWrittenNotice* m_writtenNotice = nullptr;
 };
 
 }  // namespace kav

@@ -2,17 +2,12 @@
 #include "viewer/qumaform.h"
 
 #include "app/prompts.h"
+#include "app/writtennotice.h"
 #include "ops/channelops.h"
 #include "viewer/neupaintbox.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QStatusBar>
-#include <QStyle>
-#include <QToolButton>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -52,24 +47,8 @@ void TQUMAForm::CreateUndo() {
         if (!m_busy) UndoStack->redo();
     });
 
-    OpenFolderButton = new QToolButton(StatusBar1);
-    OpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
-    OpenFolderButton->setText(UndoText(TUndoText::OpenFolder));
-    OpenFolderButton->setAutoRaise(true);
-    // The folder icon tells the flat button from the message beside it.
-    OpenFolderButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    OpenFolderButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    StatusBar1->addPermanentWidget(OpenFolderButton);
-    OpenFolderButton->hide();
-    connect(OpenFolderButton, &QToolButton::clicked, this, [this] {
-        if (!m_writtenFolder.isEmpty()) Prompts().OpenFolder(this, m_writtenFolder);
-    });
-    // The status bar is shown only for the notice; it goes with it.
-    connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString& message) {
-        if (!message.isEmpty()) return;
-        OpenFolderButton->hide();
-        StatusBar1->hide();
-    });
+    m_writtenNotice = new TWrittenNotice(StatusBar1);
+    OpenFolderButton = m_writtenNotice->Button();
 }
 
 void TQUMAForm::PushUndo(TRecordingCommand* command) {
@@ -97,13 +76,6 @@ void TQUMAForm::ChannelsChanged(TKanal* added) {
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
 }
 
-void TQUMAForm::ShowWritten(const QString& path) {
-    if (path.isEmpty()) return;
-    const QFileInfo info(path);
-    m_writtenFolder = info.absolutePath();
-    StatusBar1->show();
-    StatusBar1->showMessage(UndoText(TUndoText::Written).arg(QDir::toNativeSeparators(info.absoluteFilePath())));
-    OpenFolderButton->show();
-}
+void TQUMAForm::ShowWritten(const QString& path) { m_writtenNotice->Show(path); }
 
 }  // namespace kav

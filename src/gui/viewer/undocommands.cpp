@@ -35,8 +35,6 @@ const Texts kTexts[] = {
     {TUndoText::ChangeColour, {"Farbe \u00e4ndern", "Change colour", "Changer la couleur", "Cambiar color"}},
     {TUndoText::SumChannels, {"Kan\u00e4le summieren", "Sum channels", "Additionner les canaux", "Sumar canales"}},
     {TUndoText::HFConversion, {"HF-Umrechnung", "HF conversion", "Conversion HF", "Conversi\u00f3n HF"}},
-    {TUndoText::Written, {"geschrieben: %1", "written: %1", "\u00e9crit : %1", "escrito: %1"}},
-    {TUndoText::OpenFolder, {"Ordner \u00f6ffnen", "Open folder", "Ouvrir le dossier", "Abrir carpeta"}},
 };
 
 }  // namespace

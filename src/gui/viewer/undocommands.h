@@ -16,8 +16,7 @@ class QUndoStack;
 
 namespace kav {
 
-// The undo captions, the delete prompt and the export notice; the message table has no rows for
-// them.
+// The undo captions and the delete prompt; the message table has no rows for them.
 enum class TUndoText {
     Undo,             // "Undo" with nothing to undo
     Redo,
@@ -32,8 +31,6 @@ enum class TUndoText {
     ChangeColour,
     SumChannels,
     HFConversion,
-    Written,          // "written: %1"
-    OpenFolder,
 };
 QString UndoText(TUndoText text);
 
