@@ -18,16 +18,16 @@ namespace kav {
 
 // The undo captions and the delete prompt; the message table has no rows for them.
 enum class TUndoText {
-    Undo,             // "Undo" with nothing to undo
+    Undo,               // "Undo" with nothing to undo
     Redo,
-    UndoAction,       // "Undo %1"
+    UndoAction,         // "Undo %1"
     RedoAction,
     AddComment,
     EditComment,
     DeleteComment,
-    DeleteVisibleOne, // the prompt for one visible comment
-    DeleteVisibleMany,// "Delete %1 visible comments?"
-    EdgeThreshold,    // the threshold line dragged in the graph
+    DeleteVisibleOne,   // the prompt for one visible comment
+    DeleteVisibleMany,  // "Delete %1 visible comments?"
+    EdgeThreshold,      // the threshold line dragged in the graph
     ChangeColour,
     SumChannels,
     HFConversion,
