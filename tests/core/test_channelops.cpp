@@ -44,6 +44,14 @@ TEST(DeleteChannel, LastChannelTakesTheFreedPlace) {
 
     DeleteChannel(rec, 7);  // no such channel
     EXPECT_EQ(rec.ChannelCount(), 3);
+
+    // Taking hands the channel over instead of freeing it; taking the last one leaves no gap.
+    TKanal* last = rec.Channels[2].get();
+    const std::unique_ptr<TKanal> taken = TakeChannel(rec, 2);
+    EXPECT_EQ(taken.get(), last);
+    ASSERT_EQ(rec.ChannelCount(), 2);
+    EXPECT_NE(rec.Channels[1], nullptr);
+    EXPECT_EQ(TakeChannel(rec, 7), nullptr);
 }
 
 TEST(DeleteChannel, CombinedChannelKeepsItsValuesWithoutTheDeletedChild) {

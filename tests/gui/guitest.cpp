@@ -60,8 +60,8 @@ bool ScriptedPrompts::InputText(const QString&, const QString&, QString& text) {
 
 void ScriptedPrompts::ShowMessage(QWidget*, const QString& text) { messages << text; }
 
-bool ScriptedPrompts::Confirm(QWidget*, const QString& text) {
-    questions << text;
+bool ScriptedPrompts::Confirm(QWidget*, const QString&, const QString& text) {
+    confirmTexts << text;
     if (confirmAnswers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;
@@ -70,6 +70,8 @@ bool ScriptedPrompts::Confirm(QWidget*, const QString& text) {
     confirmAnswers.pop_front();
     return a;
 }
+
+void ScriptedPrompts::OpenFolder(QWidget*, const QString& folder) { openedFolders << folder; }
 
 void FillRecording(kav::TRecording& rec, int channels, int samples, const QString& codes) {
     rec.ClearChannels();

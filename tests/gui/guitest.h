@@ -36,7 +36,8 @@ public:
     QStringList saveDirs;
     QStringList saveProposals;  // the names the save dialogs proposed
     QStringList messages;
-    QStringList questions;  // the texts Confirm was asked
+    QStringList confirmTexts;
+    QStringList openedFolders;        // folders handed to the desktop (nothing is launched)
 
     int AskSaveChanges(QWidget* owner) override;
     QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
@@ -45,7 +46,8 @@ public:
                          const QString& proposed = QString()) override;
     bool InputText(const QString& caption, const QString& prompt, QString& text) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
-    bool Confirm(QWidget* owner, const QString& text) override;
+    bool Confirm(QWidget* owner, const QString& caption, const QString& text) override;
+    void OpenFolder(QWidget* owner, const QString& folder) override;
 
 private:
     kav::TPrompts* m_previous;

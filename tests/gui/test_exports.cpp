@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,6 +197,7 @@ TEST(KmlExport, DemoThroughTheDialog) {
     EXPECT_EQ(kml.count("<LineString>"), v.Recording().ChannelCount());
     EXPECT_EQ(kml.count("<Point>"), 5) << "a pin per text comment";
     EXPECT_TRUE(kml.contains("<name>demo.txt</name>"));
+    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
 }
 
 TEST(KmlExport, FailuresWriteNothing) {

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,9 +46,12 @@ TEST(FileExport, ViewerPicturesInEachFormatAndTheScaleOfThePng) {
         return true;
     });
     v.A_ExportGraph->trigger();
+    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + svg);
     v.A_ExportHisto->trigger();
+    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + pdf);
     v.A_ExportAll->trigger();
     v.A_ExportAll->trigger();
+    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + png);  // the failure wrote nothing
     EXPECT_TRUE(ReadAll(svg).contains("<svg"));
     EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
     EXPECT_EQ(QImage(png).size(), QSize(3000, 2000));
@@ -74,7 +79,17 @@ TEST(FileExport, ViewerValuesOfTheWholeRecordingWithTheChosenSeparators) {
         form->DecimalBox->setCurrentIndex(1);    // point
         form->accept();
     });
+    v.show();
     v.A_ExportValues->trigger();
+    // The status bar names the file, and its button hands the folder to the desktop.
+    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
+    ASSERT_TRUE(v.StatusBar1->isVisible());
+    ASSERT_TRUE(v.OpenFolderButton->isVisible());
+    EXPECT_EQ(v.OpenFolderButton->text(), QStringLiteral("Open folder"));
+    v.OpenFolderButton->click();
+    EXPECT_EQ(prompts.openedFolders, QStringList{QDir(dir.path()).absolutePath()});
+    v.StatusBar1->clearMessage();
+    EXPECT_FALSE(v.StatusBar1->isVisible());
     const QStringList lines = QString::fromUtf8(ReadAll(out)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 102);  // header, 100 samples, the empty rest after the last line break
     const QStringList header = lines[0].split(u'\t');
@@ -97,7 +112,9 @@ TEST(FileExport, MultiPointChartsAsFiles) {
     prompts.saveNames = {all, one};
     prompts.inputs.push_back([](QString&) { return true; });
     f.GraphenExportierenA->trigger();
+    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("written: ") + all);
     f.einzgrexportierenClick(3);
+    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("written: ") + one);
     const QByteArray svg = ReadAll(all);
     EXPECT_TRUE(svg.contains("K3 [nT]</text>") || svg.contains(">K3 [nT]")) << "names as text";
     EXPECT_EQ(QImage(one).size(), QSize(500, 500));

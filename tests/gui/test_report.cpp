@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     QFile pdf(out + QStringLiteral(".pdf"));  // the suffix is added
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out + QStringLiteral(".pdf"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(v.Recording().ViewFrom, 20);
     EXPECT_EQ(v.Recording().ViewTo, 180);

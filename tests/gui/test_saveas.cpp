@@ -74,8 +74,8 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     prompts.saveNames.push_back(logC);
     prompts.confirmAnswers.push_back(false);
     v.A_SaveAsExecute();
-    ASSERT_EQ(prompts.questions.size(), 1);
-    EXPECT_TRUE(prompts.questions[0].contains(b.filePath(QStringLiteral("0001.WAV")))) << prompts.questions[0].toStdString();
+    ASSERT_EQ(prompts.confirmTexts.size(), 1);
+    EXPECT_TRUE(prompts.confirmTexts[0].contains(b.filePath(QStringLiteral("0001.WAV")))) << prompts.confirmTexts[0].toStdString();
     EXPECT_TRUE(QDir(c.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(v.Recording().DocumentFileName, logB);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
@@ -84,7 +84,7 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     prompts.saveNames.push_back(logC);
     prompts.confirmAnswers.push_back(true);
     v.A_SaveAsExecute();
-    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(prompts.confirmTexts.size(), 2);
     EXPECT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(ReadAll(logC).contains(";A0001.WAV\n"));
     EXPECT_EQ(v.Recording().DocumentFileName, logC);

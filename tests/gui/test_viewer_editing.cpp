@@ -173,7 +173,10 @@ TEST(Comments, TitleAndDeletingTheVisibleComments) {
     v.Recording().ViewFrom = 100;
     v.Recording().ViewTo = 200;
     for (const int s : {99, 100, 200, 201}) kav::AddComment(v.Recording(), QStringLiteral("Cx"), s);
+    kavtest::ScriptedPrompts prompts;
+    prompts.confirmAnswers.push_back(true);
     v.A_DeleteVisibleComments->trigger();
+    EXPECT_EQ(prompts.confirmTexts, QStringList{QStringLiteral("Delete 2 visible comments?")});
     const auto& c = v.Recording().Comments;
     EXPECT_EQ(c[1].Text, QStringLiteral("Cx"));
     EXPECT_TRUE(c[2].Text.isEmpty());

@@ -64,17 +64,21 @@ void FreezeSumsOf(TRecording& rec, const TKanal* ch) {
 
 }  // namespace
 
-void DeleteChannel(TRecording& rec, int index) {
-    if (index < 0 || index >= rec.ChannelCount()) return;
+void DeleteChannel(TRecording& rec, int index) { TakeChannel(rec, index); }
+
+std::unique_ptr<TKanal> TakeChannel(TRecording& rec, int index) {
+    if (index < 0 || index >= rec.ChannelCount()) return nullptr;
     // A combined channel must not keep pointing at a freed child.
     FreezeSumsOf(rec, rec.Channels[std::size_t(index)].get());
     const int last = rec.ChannelCount() - 1;
+    std::unique_ptr<TKanal> taken = std::move(rec.Channels[std::size_t(index)]);
     rec.Channels[std::size_t(index)] = std::move(rec.Channels[std::size_t(last)]);
     rec.ChannelShown[std::size_t(index)] = rec.ChannelShown[std::size_t(last)];
     rec.ChannelShown[std::size_t(last)] = false;
     rec.Channels.pop_back();
     if (rec.SelectedChannel >= rec.ChannelCount()) rec.SelectedChannel = rec.ChannelCount() - 1;
     rec.Modified = true;
+    return taken;
 }
 
 QString TooManyChannelsMessage() {

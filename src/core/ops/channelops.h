@@ -14,6 +14,9 @@ namespace kav {
 // valid index (or -1 when no channel is left). Sets Modified. An index outside the list does
 // nothing.
 void DeleteChannel(TRecording& rec, int index);
+// As DeleteChannel, but hands the removed channel to the caller instead of freeing it (so that
+// it can be put back); nullptr for an index outside the list.
+std::unique_ptr<TKanal> TakeChannel(TRecording& rec, int index);
 
 // The refusal of a channel beyond the kMaxChannels the viewer's tables hold.
 QString TooManyChannelsMessage();

@@ -14,7 +14,7 @@ QStringList PictureFileFilters() {
     return {QStringLiteral("PNG (*.png)"), QStringLiteral("SVG (*.svg)"), QStringLiteral("PDF (*.pdf)")};
 }
 
-bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint) {
+bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint, QString* written) {
     const QString path = Prompts().SaveFileName(owner, PictureFileFilters());
     if (path.isEmpty()) return false;
     const std::optional<PictureFormat> format = PictureFormatOf(path);
@@ -46,7 +46,10 @@ bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint) {
         error = QString::fromUtf8(e.what());
     }
     QGuiApplication::restoreOverrideCursor();
-    if (error.isEmpty()) return true;
+    if (error.isEmpty()) {
+        if (written) *written = path;
+        return true;
+    }
     Prompts().ShowMessage(owner, error);
     return false;
 }

@@ -15,7 +15,7 @@ namespace kav {
 QStringList PictureFileFilters();
 
 // Asks for the file and writes the picture of `size`. False when the user cancelled or the
-// writing failed (its message was shown).
-bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint);
+// writing failed (its message was shown); otherwise the file's name goes to `written`.
+bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint, QString* written = nullptr);
 
 }  // namespace kav

@@ -4,10 +4,12 @@
 #include "app/safeform.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace kav {
 
@@ -57,10 +59,12 @@ void TPrompts::ShowMessage(QWidget* owner, const QString& text) {
     QMessageBox::warning(owner, QApplication::applicationDisplayName(), text);
 }
 
-bool TPrompts::Confirm(QWidget* owner, const QString& text) {
-    return QMessageBox::question(owner, QApplication::applicationDisplayName(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+bool TPrompts::Confirm(QWidget* owner, const QString& caption, const QString& text) {
+    return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
+
+void TPrompts::OpenFolder(QWidget*, const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 TPrompts& Prompts() { return *g_prompts; }
 

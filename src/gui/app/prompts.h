@@ -1,6 +1,6 @@
 #pragma once
-// The questions the windows ask the user (save prompt, file choice, one-line input, messages),
-// behind one replaceable object so that tests can answer them without a modal dialog.
+// The questions the windows ask the user (save prompt, file choice, one-line input, messages,
+// yes/no) and the hand-over of a folder to the desktop, behind one replaceable object so that tests can answer them without a modal dialog.
 
 #include <QString>
 #include <QStringList>
@@ -31,8 +31,10 @@ public:
     virtual bool InputText(const QString& caption, const QString& prompt, QString& text);
     // A message box with an error or a notice.
     virtual void ShowMessage(QWidget* owner, const QString& text);
-    // A question with Yes and No, No being the default: true for Yes.
-    virtual bool Confirm(QWidget* owner, const QString& text);
+    // A Yes/No question whose default answer is No; true for Yes.
+    virtual bool Confirm(QWidget* owner, const QString& caption, const QString& text);
+    // Shows a folder in the desktop's file manager (an export's "open folder").
+    virtual void OpenFolder(QWidget* owner, const QString& folder);
 };
 
 // The object every window asks.

@@ -3,6 +3,7 @@
 
 #include "app/pictureexport.h"
 #include "app/prompts.h"
+#include "app/writtennotice.h"
 #include "mpchart.h"
 
 #include <QAction>
@@ -20,16 +21,22 @@ void TQumaMPForm::CreateFileExports() {
     GraphPopup->insertAction(GraphPopup->actions().value(1), einzGrExportierenPU);
     connect(GraphenExportierenA, &QAction::triggered, this, &TQumaMPForm::GraphenExportierenAExecute);
     connect(einzGrExportierenPU, &QAction::triggered, this, [this] { einzgrexportierenClick(-2); });
+    WrittenNotice = new TWrittenNotice(statusBar());
 }
 
 void TQumaMPForm::einzgrexportierenClick(int tag) {
     const int index = tag == -2 ? m_hoverIndex : tag;
     if (index < 0 || index >= int(m_dataSets.size())) return;
     TMPDataSet& ds = *m_dataSets[std::size_t(index)];
-    ExportPicture(this, MPSingleChartSize(), [&ds](QPainter& p) {
-        PaintMPSingleChart(p, ds);
-        return QString();
-    });
+    QString written;
+    ExportPicture(
+        this, MPSingleChartSize(),
+        [&ds](QPainter& p) {
+            PaintMPSingleChart(p, ds);
+            return QString();
+        },
+        &written);
+    WrittenNotice->Show(written);
 }
 
 void TQumaMPForm::GraphenExportierenAExecute() {
@@ -42,10 +49,15 @@ void TQumaMPForm::GraphenExportierenAExecute() {
         return;
     }
     const std::vector<TMPDataSet*> sets = MPDataSetPointers(m_dataSets);
-    ExportPicture(this, size, [&sets](QPainter& p) {
-        PaintMPCopyAll(p, sets);
-        return QString();
-    });
+    QString written;
+    ExportPicture(
+        this, size,
+        [&sets](QPainter& p) {
+            PaintMPCopyAll(p, sets);
+            return QString();
+        },
+        &written);
+    WrittenNotice->Show(written);
 }
 
 }  // namespace kav

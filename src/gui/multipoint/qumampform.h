@@ -14,6 +14,8 @@ class QScrollBar;
 
 namespace kav {
 
+class TWrittenNotice;
+
 // The drawing surface: hands its paint and mouse events to the window.
 class TMPPaintBox : public QWidget {
     Q_OBJECT
@@ -77,6 +79,8 @@ public:
     // The Copy all and Copy single chart pictures as PNG, SVG or PDF files.
     void GraphenExportierenAExecute();
     void einzgrexportierenClick(int tag);  // tag -2: the chart under the mouse
+    // "written: FILE" in the status bar after an export.
+    TWrittenNotice* WrittenNotice = nullptr;
     void RelativeModeExecute(int mode);  // the four relative actions
     void GraphPopupPopup();
     void IdleTimer1Timer();

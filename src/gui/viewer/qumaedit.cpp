@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace kav {
 
 namespace {
@@ -88,11 +90,14 @@ void TQUMAForm::A_FlankenkritExecute() {
     TFlKritForm form(this);
     // Every change in the open dialog reaches the channels at once; the repaint is deferred
     // and so runs behind the modal dialog.
+    const TChannelListState before = TChannelListState::Of(m_rec);
     TFlankenkritSession session(m_rec, form.Logic(), [this] { RepaintGraph(); });
     form.SyncWidgets();
     const bool ok = form.exec() == QDialog::Accepted;
     session.Finish(ok);
     RepaintGraph();
+    if (ok && !before.SameCriteria(TChannelListState::Of(m_rec)))
+        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(47), true, [this](bool) { RepaintGraph(); }));
 }
 
 // --- comments and title ---
@@ -104,7 +109,13 @@ void TQUMAForm::A_CommentExecute() {
     TMultiinputForm form(this);
     form.setWindowTitle(Msg(15));
     form.Memo->setPlainText(MemoText(edit.Memo));
-    if (form.exec() == QDialog::Accepted) ApplyComment(m_rec, edit, form.Memo->toPlainText());
+    if (form.exec() == QDialog::Accepted) {
+        std::vector<TDispKommentar> before = m_rec.Comments;
+        const bool existing = edit.Found >= 0 && std::size_t(edit.Found) < before.size() &&
+                              !before[std::size_t(edit.Found)].Text.isEmpty();
+        ApplyComment(m_rec, edit, form.Memo->toPlainText());
+        PushTexts(std::move(before), UndoText(existing ? TUndoText::EditComment : TUndoText::AddComment));
+    }
     RepaintGraph();
 }
 
@@ -120,12 +131,22 @@ void TQUMAForm::PopupMenuPPopup() {
 }
 
 void TQUMAForm::K_loeschClick() {
-    DeleteCommentsAt(m_rec, K_loesch->data().toInt());
+    std::vector<TDispKommentar> before = m_rec.Comments;
+    if (DeleteCommentsAt(m_rec, K_loesch->data().toInt())) PushTexts(std::move(before), UndoText(TUndoText::DeleteComment));
     RepaintGraph();
 }
 
 void TQUMAForm::A_DeleteVisibleCommentsExecute() {
-    DeleteVisibleComments(m_rec);
+    // Entries emptied earlier are not counted: the question names what the user can see.
+    const auto visible = std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TDispKommentar& k) {
+        return !k.Text.isEmpty() && k.SampleIndex >= m_rec.ViewFrom && k.SampleIndex <= m_rec.ViewTo;
+    });
+    if (visible == 0) return;
+    const QString question = visible == 1 ? UndoText(TUndoText::DeleteVisibleOne)
+                                          : UndoText(TUndoText::DeleteVisibleMany).arg(visible);
+    if (!Prompts().Confirm(this, Msg(17), question)) return;
+    std::vector<TDispKommentar> before = m_rec.Comments;
+    if (DeleteVisibleComments(m_rec) > 0) PushTexts(std::move(before), Msg(74));
     RepaintGraph();
 }
 
@@ -135,8 +156,16 @@ void TQUMAForm::A_UeberschriftExecute() {
     TMultiinputForm form(this);
     form.setWindowTitle(Msg(15));
     form.Memo->setPlainText(MemoText(m_rec.Title));
-    if (form.exec() == QDialog::Accepted) SetTitle(m_rec, form.Memo->toPlainText());
+    if (form.exec() == QDialog::Accepted) {
+        QString before = m_rec.Title;
+        SetTitle(m_rec, form.Memo->toPlainText());
+        PushUndo(new TTextsCommand(m_rec, m_rec.Comments, std::move(before), Msg(156), [this](bool) { RepaintGraph(); }));
+    }
     RepaintGraph();
+}
+
+void TQUMAForm::PushTexts(std::vector<TDispKommentar> commentsBefore, const QString& text) {
+    PushUndo(new TTextsCommand(m_rec, std::move(commentsBefore), m_rec.Title, text, [this](bool) { RepaintGraph(); }));
 }
 
 // --- time range ---

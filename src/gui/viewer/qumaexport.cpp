@@ -74,6 +74,7 @@ void TQUMAForm::A_KMLerzeugen2Execute() {
     try {
         FillKml(pos, m_rec, s);
         pos.SaveKML(target);
+        ShowWritten(target);
     } catch (const KavError& e) {
         Prompts().ShowMessage(this, e.message());
     }

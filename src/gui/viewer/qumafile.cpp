@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
@@ -123,6 +124,7 @@ bool TQUMAForm::OpenFile(const QString& name) {
 }
 
 void TQUMAForm::ResetRecording() {
+    UndoStack->clear();  // its steps belong to the recording that goes
     ChannelTree->clear();
     m_rec.ClearRecording();
     m_rec.Comments.assign(1, TDispKommentar{});  // the viewer's start state holds one empty entry
@@ -166,6 +168,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         break;
     case LoadOutcome::Document: break;  // the document reader reads nothing
     case LoadOutcome::Loaded:
+        UndoStack->clear();  // a new recording: nothing to undo, and this is the saved state
         A_Save->setEnabled(true);
         A_SaveAs->setEnabled(true);
         setWindowTitle(QStringLiteral("KAV: ") + name);
@@ -194,7 +197,7 @@ bool TQUMAForm::A_SaveExecute() {
         hooks.confirmUncopiedSounds = [this](const QString& text) {
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
             const bool yes = Prompts().Confirm(
-                this, text + QStringLiteral("\r\n\r\nSave anyway? The notes keep their references, but their "
+                this, QApplication::applicationDisplayName(), text + QStringLiteral("\r\n\r\nSave anyway? The notes keep their references, but their "
                                             "sound files will be missing there."));
             QGuiApplication::restoreOverrideCursor();
             return yes;
@@ -211,6 +214,8 @@ bool TQUMAForm::A_SaveExecute() {
         Prompts().ShowMessage(this, error);
         return false;
     }
+    // Undoing back to here gives the file's state again (the document writer writes nothing).
+    if (!m_rec.Modified) UndoStack->setClean();
     return !m_saveDeclined;
 }
 

@@ -54,7 +54,9 @@ void TQUMAForm::A_ExportGraphExecute() {
     opt.whiteBackground = A_schraffierung->isChecked();
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
-    ExportPicture(this, QSize(w, h), [&](QPainter& p) { return PaintGraphView(p, w, h, m_rec, opt); });
+    QString written;
+    ExportPicture(this, QSize(w, h), [&](QPainter& p) { return PaintGraphView(p, w, h, m_rec, opt); }, &written);
+    ShowWritten(written);
 }
 
 void TQUMAForm::A_ExportAllExecute() {
@@ -64,21 +66,31 @@ void TQUMAForm::A_ExportAllExecute() {
     opt.whiteBackground = A_schraffierung->isChecked();
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
-    ExportPicture(this, CopyAllSize(), [&](QPainter& p) {
-        PaintCopyAll(p, m_rec, opt);
-        return QString();
-    });
+    QString written;
+    ExportPicture(
+        this, CopyAllSize(),
+        [&](QPainter& p) {
+            PaintCopyAll(p, m_rec, opt);
+            return QString();
+        },
+        &written);
+    ShowWritten(written);
 }
 
 void TQUMAForm::A_ExportHistoExecute() {
     if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec).isEmpty()) return;
-    ExportPicture(this, HistogramsSize(m_rec), [&](QPainter& p) {
-        // As Copy histograms: every channel's statistics for the graph's width first.
-        makestats(m_rec, true, std::max(1, GraphPaintbox->width()));
-        PaintHistograms(p, m_rec);
-        return QString();
-    });
+    QString written;
+    ExportPicture(
+        this, HistogramsSize(m_rec),
+        [&](QPainter& p) {
+            // As Copy histograms: every channel's statistics for the graph's width first.
+            makestats(m_rec, true, std::max(1, GraphPaintbox->width()));
+            PaintHistograms(p, m_rec);
+            return QString();
+        },
+        &written);
     ChannelTree->viewport()->update();
+    ShowWritten(written);
 }
 
 void TQUMAForm::A_ExportValuesExecute() {
@@ -115,6 +127,7 @@ void TQUMAForm::A_ExportValuesExecute() {
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+    else ShowWritten(path);
 }
 
 }  // namespace kav

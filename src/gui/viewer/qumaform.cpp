@@ -50,6 +50,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateExports();
     CreateFileExports();
     CreateReport();
+    CreateUndo();
     FormCreate();
     resize(1432, 776);
     FitToScreenOnShow(this);
@@ -64,6 +65,9 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
 TQUMAForm::~TQUMAForm() {
     if (isVisible()) SaveWindowState();
     qApp->removeEventFilter(this);
+    // The stack's last signals must not reach actions and a recording that are gone already.
+    UndoStack->disconnect();
+    delete UndoStack;
     ChannelTree->clear();
     m_rec.ClearChannels();
 }
@@ -188,6 +192,10 @@ void TQUMAForm::CreateActions() {
     A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(38));
     A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(157));
     A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(156));
+    A_Undo = MakeAction("A_Undo", bearb, UndoText(TUndoText::Undo));
+    A_Undo->setShortcuts(QKeySequence::Undo);
+    A_Redo = MakeAction("A_Redo", bearb, UndoText(TUndoText::Redo));
+    A_Redo->setShortcuts(QKeySequence::Redo);
 
     A_Zoom_p = MakeAction("A_Zoom_p", ansicht, Msg(29) + QStringLiteral(" +"));
     // The "+" key: "+" on German keyboards, "=" (unshifted) on US ones.
@@ -275,6 +283,8 @@ void TQUMAForm::CreateMenus() {
     M_Datei->addAction(A_Quit);
 
     M_Edit = menu(nullptr, "M_Edit", Msg(1));
+    M_Edit->addActions({A_Undo, A_Redo});
+    M_Edit->addSeparator();
     M_Edit->addActions({A_CopyAll, A_CopyImage, A_CopyHisto, A_CopyHistoDate, A_DeleteVisibleComments, A_Ueberschrift});
 
     M_Ansicht = menu(nullptr, "M_Ansicht", Msg(25));
@@ -289,6 +299,7 @@ void TQUMAForm::CreateMenus() {
     connect(M_Kanal, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenu2Popup);
     // The captions it changes get their letters back.
     connect(M_Kanal, &QMenu::aboutToShow, this, [this] { AssignMnemonics(menuBar()); });
+    connect(M_Edit, &QMenu::aboutToShow, this, [this] { AssignMnemonics(menuBar()); });  // Undo/Redo name their step
 
     M_Extras = menu(nullptr, "M_Extras", Msg(27));
     M_Extras->addActions({A_Edge, A_Flankenkrit, A_Findoddities, A_DeleteVisibleComments, A_KMLerzeugen,
@@ -354,7 +365,9 @@ bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == StatusBar1 && event->type() == QEvent::Resize) {
         StatusBar1Resize();
     } else if (watched == StatusBar1 && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) A_vonbis->trigger();
+        // A click on an export's notice is not one for the time range.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && StatusBar1->currentMessage().isEmpty())
+            A_vonbis->trigger();
     }
     return QMainWindow::eventFilter(watched, event);
 }

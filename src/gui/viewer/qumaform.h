@@ -9,6 +9,7 @@
 #include "model/gestures.h"
 #include "model/navigation.h"
 #include "model/recording.h"
+#include "viewer/undocommands.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -26,7 +27,9 @@ class QMouseEvent;
 class QScrollBar;
 class QSplitter;
 class QStatusBar;
+class QToolButton;
 class QTreeWidgetItem;
+class QUndoStack;
 class QWheelEvent;
 
 namespace kav {
@@ -35,6 +38,7 @@ class TChannelTree;
 class TNeuPaintbox;
 class TStatusBox;
 class TWerttabF;
+class TWrittenNotice;
 
 class TQUMAForm : public QMainWindow {
     Q_OBJECT
@@ -144,6 +148,15 @@ public:
     void A_ExportValuesExecute();
     // The survey report of the view as a PDF (qumareport.cpp).
     void A_ReportExecute();
+    // A file was exported: "written: FILE" in the status bar, with a button that opens its folder.
+    void ShowWritten(const QString& path);
+    QToolButton* OpenFolderButton = nullptr;
+
+    // --- undo (qumaundo.cpp) ---
+    // Every change of the recording is pushed here after it was made; the stack's clean state
+    // is the last load or save, and Modified follows it on undo and redo.
+    QUndoStack* UndoStack = nullptr;
+    void PushUndo(TRecordingCommand* command);
     // --- remembered state: recent files, window layout ---
     // Opens an entry of the recent-files menu as File/Open would; a file that is gone is dropped
     // from the list with a message naming it.
@@ -229,6 +242,8 @@ public:
     QAction* A_ExportHisto = nullptr;
     QAction* A_ExportValues = nullptr;
     QAction* A_Report = nullptr;
+    QAction* A_Undo = nullptr;
+    QAction* A_Redo = nullptr;
     QActionGroup* ScaleGroup = nullptr;
     QList<QAction*> ActionList1;
 
@@ -264,6 +279,14 @@ private:
     void CreateExports();
     void CreateFileExports();
     void CreateReport();
+    void CreateUndo();
+    // Pushes a change of the comments made since commentsBefore was taken.
+    void PushTexts(std::vector<TDispKommentar> commentsBefore, const QString& text);
+    // Pushes the channel a conversion appended.
+    void PushConversion(const TChannelListState& before, const QString& text, bool marksModified);
+    // The window after a change of the channel list, as the channel operations leave it; `added`
+    // is a channel that (re)appeared and gets its statistics for the view.
+    void ChannelsChanged(TKanal* added = nullptr);
     void ApplyMouseResult(const TMouseResult& result);
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
@@ -283,6 +306,9 @@ private:
     QPointer<QWidget> m_keyTarget;
     int m_wheelRest = 0;                 // wheel turn below one notch, kept for the next event
     std::optional<int> m_largeChange;    // the scroll bar's jump for a click beside the slider
+    bool m_pushing = false;              // a command is being pushed: Modified is the change's own
+    TChannelListState m_criteriaAtPress; // the edge criteria when a mouse button went down
+    TWrittenNotice* m_writtenNotice = nullptr;
 };
 
 }  // namespace kav

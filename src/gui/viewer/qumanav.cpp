@@ -91,6 +91,8 @@ void TQUMAForm::GraphPaintboxMouseWheel(QWheelEvent* event) {
 
 void TQUMAForm::GraphPaintboxMouseDown(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    // A drag of the threshold line changes the edge criterion: undone as one step.
+    m_criteriaAtPress = TChannelListState::Of(m_rec);
     m_mouse.MouseDown(m_rec, event->button(), p.x(), p.y(), A_Edge->isChecked());
 }
 
@@ -101,10 +103,17 @@ void TQUMAForm::GraphPaintboxMouseMove(QMouseEvent* event) {
 
 void TQUMAForm::GraphPaintboxMouseUp(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    const bool thresholdDrag = m_mouse.MouseMode() == mh_threshold;
     const TMouseResult r =
         m_mouse.MouseUp(m_rec, event->button(), p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height());
     ApplyMouseResult(r);
     GraphPaintbox->SetThresholdLine(std::nullopt);
+    const TChannelListState now = TChannelListState::Of(m_rec);
+    // Only the drag counts: a paint meanwhile may have given a channel its default criterion.
+    if (thresholdDrag && m_criteriaAtPress.SameChannels(now) && !m_criteriaAtPress.SameCriteria(now))
+        PushUndo(new TChannelsCommand(m_rec, std::move(m_criteriaAtPress), {}, UndoText(TUndoText::EdgeThreshold), true,
+                                      [this](bool) { RepaintGraph(); }));
+    m_criteriaAtPress = {};
     // The player runs first and the window waits for it; a comment dialog comes afterwards.
     if (!r.PlayFile.isEmpty()) PlayFile(r.PlayFile, this);
     if (r.EditComment) A_CommentExecute();

@@ -49,6 +49,17 @@ QString Busy(Work&& work) {
 constexpr int kTagNanoteslaToMilligauss = 1;
 constexpr int kTagMilligaussToNanotesla = 2;
 
+// Runs change with Modified cleared and tells whether it set it; Modified ends as both together.
+template <class Change>
+bool MarksModified(TRecording& rec, Change&& change) {
+    const bool was = rec.Modified;
+    rec.Modified = false;
+    change();
+    const bool marked = rec.Modified;
+    rec.Modified = was || marked;
+    return marked;
+}
+
 }  // namespace
 
 void TQUMAForm::CreateChannelOps() {
@@ -83,7 +94,14 @@ void TQUMAForm::A_KDeleteExecute() {
     text.replace(QStringLiteral("%0"), ch->DisplayName());
     if (QMessageBox::question(this, Msg(17), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    DeleteChannel(m_rec, m_rec.SelectedChannel);
+    const TChannelListState before = TChannelListState::Of(m_rec);
+    std::vector<std::unique_ptr<TKanal>> removed;
+    removed.push_back(TakeChannel(m_rec, m_rec.SelectedChannel));
+    // The channel itself is kept for undo, not a copy of its samples.
+    PushUndo(new TChannelsCommand(m_rec, before, std::move(removed), Msg(44), true, [this](bool) {
+        RebuildChannelTree();
+        RepaintGraph();
+    }));
     RebuildChannelTree();
     RepaintGraph();
 }
@@ -94,8 +112,16 @@ void TQUMAForm::A_KRenameExecute() {
     // Cancel keeps the shown text, which is stored all the same.
     QString name = ch->DisplayName();
     Prompts().InputText(Msg(19), Msg(19), name);
+    const TChannelListState before = TChannelListState::Of(m_rec);
+    const bool renamed = ch->Name != name;
     ch->SetName(name);
     m_rec.Modified = true;
+    if (renamed) {
+        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(45), true, [this](bool) {
+            RebuildChannelTree();
+            RepaintGraph();
+        }));
+    }
     RebuildChannelTree();
     RepaintGraph();
 }
@@ -108,15 +134,28 @@ void TQUMAForm::A_KFarbeaendernExecute() {
     if (dialog.exec() != QDialog::Accepted) return;
     const QColor c = dialog.selectedColor();
     if (!c.isValid()) return;
-    ch->Color = RGB(c.red(), c.green(), c.blue());
+    const TChannelListState before = TChannelListState::Of(m_rec);
+    const TColorRGB colour = RGB(c.red(), c.green(), c.blue());
+    if (ch->Color == colour) return;
+    ch->Color = colour;
+    // A colour is for the screen only; the file does not hold it.
+    PushUndo(new TChannelsCommand(m_rec, before, {}, UndoText(TUndoText::ChangeColour), false,
+                                  [this](bool) { RepaintGraph(); }));
     RepaintGraph();
 }
 
 void TQUMAForm::A_KanaelesummierenExecute() {
     if (!m_rec.Channel(m_rec.SelectedChannel)) return;
-    const QString error = Busy([&] {
-        UpdateStatsForView(m_rec, SumChannels(m_rec), std::max(1, GraphPaintbox->width()));
+    const TChannelListState before = TChannelListState::Of(m_rec);
+    QString error;
+    const bool marks = MarksModified(m_rec, [&] {
+        error = Busy([&] { UpdateStatsForView(m_rec, SumChannels(m_rec), std::max(1, GraphPaintbox->width())); });
     });
+    if (m_rec.ChannelCount() > int(before.Entries.size())) {
+        TKanal* sum = m_rec.Channels.back().get();
+        PushUndo(new TChannelsCommand(m_rec, before, {}, UndoText(TUndoText::SumChannels), marks,
+                                      [this, sum](bool undone) { ChannelsChanged(undone ? nullptr : sum); }));
+    }
     RebuildChannelTree();
     RepaintGraph();
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
@@ -125,6 +164,12 @@ void TQUMAForm::A_KanaelesummierenExecute() {
 void TQUMAForm::A_TeslaGausExecute() {
     QString error;
     char code = 0;
+    const TChannelListState before = TChannelListState::Of(m_rec);
+    TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    if (!ch || (ch->UnitCode != 'B' && ch->UnitCode != 'b')) return;
+    const QString caption = ch->UnitCode == 'B' ? QStringLiteral("nT -> mG") : QStringLiteral("mG -> nT");
+    // The samples before: scaling back in floats would not give them exactly.
+    auto contents = std::make_unique<TKanal>(*ch);
     {
         WaitCursor wait;
         code = ConvertTeslaGauss(m_rec);
@@ -139,6 +184,20 @@ void TQUMAForm::A_TeslaGausExecute() {
     const bool nowGauss = code == 'b';
     A_TeslaGaus->setText(nowGauss ? QStringLiteral("mG -> nT") : QStringLiteral("nT -> mG"));
     A_TeslaGaus->setData(nowGauss ? kTagMilligaussToNanotesla : kTagNanoteslaToMilligauss);
+    auto* command = new TChannelsCommand(m_rec, before, {}, caption, true, [this, ch](bool) {
+        QString failure;
+        try {
+            ch->UpdateStats();
+        } catch (const KavError& e) {
+            failure = e.message();
+        }
+        UpdateTeslaGaus();
+        RebuildChannelTree();
+        RepaintGraph();
+        if (!failure.isEmpty()) Prompts().ShowMessage(this, failure);
+    });
+    command->KeepContents(ch, std::move(contents));
+    PushUndo(command);
     RebuildChannelTree();
     RepaintGraph();
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
@@ -157,11 +216,16 @@ void TQUMAForm::A_KEinheitExecute() {
     form.Formula = TFormula{0, 0, 0, 19.4164};
     if (form.exec() != QDialog::Accepted) return;
     int added = -1;
-    const QString error = Busy([&] {
-        added = ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
-        UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
+    const TChannelListState before = TChannelListState::Of(m_rec);
+    QString error;
+    const bool marks = MarksModified(m_rec, [&] {
+        error = Busy([&] {
+            added = ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
+            UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
+        });
     });
     if (added >= 0) {
+        PushConversion(before, Msg(46), marks);
         RebuildChannelTree();
         RepaintGraph();
     }
@@ -173,15 +237,26 @@ void TQUMAForm::A_HFumrechnenExecute() {
     double factor = 0;
     if (!AskHFFactor(this, factor)) return;
     int added = -1;
-    const QString error = Busy([&] {
-        added = ConvertHF(m_rec, factor);
-        UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
+    const TChannelListState before = TChannelListState::Of(m_rec);
+    QString error;
+    const bool marks = MarksModified(m_rec, [&] {
+        error = Busy([&] {
+            added = ConvertHF(m_rec, factor);
+            UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
+        });
     });
     if (added >= 0) {
+        PushConversion(before, UndoText(TUndoText::HFConversion), marks);
         RebuildChannelTree();
         RepaintGraph();
     }
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+}
+
+void TQUMAForm::PushConversion(const TChannelListState& before, const QString& text, bool marksModified) {
+    TKanal* added = m_rec.Channels.back().get();
+    PushUndo(new TChannelsCommand(m_rec, before, {}, text, marksModified,
+                                  [this, added](bool undone) { ChannelsChanged(undone ? nullptr : added); }));
 }
 
 // --- clipboard ---

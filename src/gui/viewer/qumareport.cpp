@@ -54,6 +54,7 @@ void TQUMAForm::A_ReportExecute() {
     RepaintGraph();
     ChannelTree->viewport()->update();
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+    else ShowWritten(path);
 }
 
 }  // namespace kav

@@ -1,0 +1,382 @@
+// Undo and redo in the viewer, driven by the keys and menus a user has: comments, channel
+// operations, the save point, and the question before deleting the visible comments.
+#include "guitest.h"
+
+#include "app/mnemonics.h"
+#include "app/multiinputform.h"
+#include "model/comments.h"
+#include "model/viewstats.h"
+#include "text/messages.h"
+#include "viewer/channeltree.h"
+#include "viewer/neupaintbox.h"
+#include "viewer/qumaform.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItem>
+#include <QUndoStack>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using kav::TQUMAForm;
+
+namespace {
+
+// A closed dialog leaves no active window under offscreen; the user's window has the keys again.
+void Activate(TQUMAForm& v) {
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+}
+
+// Channels K0.. in nT, each constant (values[c]), the first `shown` shown, on screen and active.
+void Open(TQUMAForm& v, std::initializer_list<float> values, int samples, int shown) {
+    kav::TRecording& r = v.Recording();
+    kavtest::FillRecording(r, int(values.size()), samples, QStringLiteral("B"));
+    int c = 0;
+    for (float x : values) {
+        std::fill(r.Channel(c)->Values.begin(), r.Channel(c)->Values.end(), x);
+        r.Channel(c)->Values[std::size_t(samples / 2)] = 2 * x;  // a spread for the statistics
+        r.Channel(c)->ValuesChanged();
+        r.ChannelShown[std::size_t(c)] = c < shown;
+        ++c;
+    }
+    v.RebuildChannelTree();
+    v.show();
+    Activate(v);
+    v.RepaintGraph_();  // the statistics of the shown channels, as on screen
+}
+
+// The keys as the user presses them: Ctrl+Z, and the platform's first redo key.
+void PressUndo(TQUMAForm& v) {
+    Activate(v);
+    QTest::keyClick(v.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+}
+void PressRedo(TQUMAForm& v) {
+    Activate(v);
+    const QKeySequence redo = QKeySequence::keyBindings(QKeySequence::Redo).value(0);
+    ASSERT_FALSE(redo.isEmpty());
+    const QKeyCombination key = redo[0];
+    QTest::keyClick(v.windowHandle(), key.key(), key.keyboardModifiers());
+}
+
+void RunFromMenu(QMenu* menu, QAction* action) {
+    Q_EMIT menu->aboutToShow();
+    ASSERT_TRUE(menu->actions().contains(action)) << action->objectName().toStdString();
+    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << action->objectName().toStdString();
+    action->trigger();
+}
+
+void EditComment(TQUMAForm& v, int sample, const QString& text) {
+    v.Recording().CursorSample = sample;
+    kavtest::AnswerNextModal([text](QWidget* w) {
+        auto* f = qobject_cast<kav::TMultiinputForm*>(w);
+        ASSERT_NE(f, nullptr);
+        f->Memo->setPlainText(text);
+        f->BitBtn2->click();
+    });
+    v.A_Comment->trigger();
+}
+
+QStringList CommentTexts(const TQUMAForm& v) {
+    QStringList t;
+    for (const kav::TDispKommentar& k : v.Recording().Comments)
+        if (!k.Text.isEmpty()) t << k.Text;
+    return t;
+}
+
+}  // namespace
+
+TEST(Undo, CommentEditGoesBackAndComesAgainByKey) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Open(v, {5, 6}, 300, 1);
+    EXPECT_TRUE(v.M_Edit->actions().contains(v.A_Undo));
+    EXPECT_TRUE(v.M_Edit->actions().contains(v.A_Redo));
+    EXPECT_FALSE(v.A_Undo->isEnabled());
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo"));
+
+    EditComment(v, 50, QStringLiteral("Trafo"));
+    EditComment(v, 50, QStringLiteral("Trafo Keller"));
+    EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("CTrafo Keller")});
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Edit comment"));
+    EXPECT_TRUE(v.Recording().Modified);
+
+    PressUndo(v);
+    EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("CTrafo")});
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Add comment"));
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Redo->text()), QStringLiteral("Redo Edit comment"));
+    EXPECT_TRUE(v.RepaintPending());
+    PressUndo(v);
+    EXPECT_TRUE(CommentTexts(v).isEmpty());
+    EXPECT_FALSE(v.Recording().Modified);  // back where the recording was loaded
+    EXPECT_FALSE(v.A_Undo->isEnabled());
+
+    PressRedo(v);
+    PressRedo(v);
+    EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("CTrafo Keller")});
+    EXPECT_TRUE(v.Recording().Modified);
+    EXPECT_FALSE(v.A_Redo->isEnabled());
+
+}
+
+TEST(Undo, CaptionsFollowTheLanguage) {
+    kavtest::ScriptedPrompts prompts;
+    const int language = kav::CurrentLanguage();
+    kav::SetCurrentLanguage(kav::LangGerman);
+    {
+        TQUMAForm v;
+        Open(v, {5, 6}, 300, 1);
+        EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig"));
+        EditComment(v, 50, QStringLiteral("Trafo"));
+        EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig: Kommentar hinzuf\u00fcgen"));
+        v.A_Undo->trigger();
+        EXPECT_EQ(kav::WithoutMnemonic(v.A_Redo->text()), QStringLiteral("Wiederherstellen: Kommentar hinzuf\u00fcgen"));
+    }
+    kav::SetCurrentLanguage(language);
+}
+
+// The deleted channel comes back in its place with its samples, statistics and tree node; the
+// channel that moved into its place goes back to the end.
+TEST(Undo, ChannelDeleteBringsTheSameChannelBack) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Open(v, {1, 2, 3, 4}, 200, 4);
+    kav::TRecording& r = v.Recording();
+    r.SelectedChannel = 1;
+    v.RebuildChannelTree();
+    kav::TKanal* k1 = r.Channel(1);
+    kav::TKanal* k3 = r.Channel(3);
+    const double mean = k1->Stats.Mean, maximum = k1->Stats.Maximum;
+    ASSERT_TRUE(k1->StatsValid);
+    ASSERT_GT(maximum, mean);
+
+    kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
+    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    ASSERT_EQ(r.ChannelCount(), 3);
+    EXPECT_EQ(r.Channel(1), k3);
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Delete channel"));
+
+    PressUndo(v);
+    ASSERT_EQ(r.ChannelCount(), 4);
+    EXPECT_EQ(r.Channel(1), k1);
+    EXPECT_EQ(r.Channel(3), k3);
+    EXPECT_EQ(r.SelectedChannel, 1);
+    EXPECT_TRUE(r.ChannelShown[1]);
+    EXPECT_TRUE(r.ChannelShown[3]);
+    EXPECT_FLOAT_EQ(k1->Values[100], 4.0f);
+    v.RepaintGraph_();
+    EXPECT_TRUE(k1->StatsValid);
+    EXPECT_DOUBLE_EQ(k1->Stats.Mean, mean);
+    EXPECT_DOUBLE_EQ(k1->Stats.Maximum, maximum);
+    ASSERT_NE(v.ChannelNode(1), nullptr);
+    EXPECT_EQ(v.ChannelNode(1)->text(0), QStringLiteral("K1"));
+    EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 4);
+    EXPECT_FALSE(r.Modified);
+
+    PressRedo(v);
+    EXPECT_EQ(r.ChannelCount(), 3);
+    EXPECT_EQ(r.Channel(1), k3);
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 3);
+    EXPECT_TRUE(r.Modified);
+}
+
+// A sum goes and comes back with its components and the statistics of the view it is shown in
+// then; a component deleted after it is frozen out of the sum and put back by undo.
+TEST(Undo, SumAndTheComponentsItFroze) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Open(v, {3, 4, 100}, 1000, 2);
+    kav::TRecording& r = v.Recording();
+    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    ASSERT_EQ(r.ChannelCount(), 4);
+    kav::TKanal* sum = r.Channel(3);
+    EXPECT_EQ(sum->Children.size(), 2u);
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Sum channels"));
+    EXPECT_FALSE(r.Modified);  // as without undo: a sum alone is not a change to save
+
+    PressUndo(v);
+    EXPECT_EQ(r.ChannelCount(), 3);
+    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 3);
+    EXPECT_FALSE(r.Modified);
+
+    // Redo in another view: the sum's statistics are those of the view now.
+    r.ViewFrom = 100;
+    r.ViewTo = 599;
+    PressRedo(v);
+    ASSERT_EQ(r.ChannelCount(), 4);
+    EXPECT_EQ(r.Channel(3), sum);
+    EXPECT_FALSE(r.Modified);  // the step between the saved state and now changes nothing to save
+    EXPECT_EQ(sum->StatParams.FromIndex, 100);
+    EXPECT_EQ(sum->StatParams.ToIndex, 599);
+    EXPECT_TRUE(sum->StatsValid);
+    QTreeWidgetItem* node = v.ChannelNode(3);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->childCount(), 3);  // statistics, K0, K1
+    EXPECT_FALSE(r.ChannelShown[3]);
+
+    // Deleting K1 freezes the sum; undo gives it its components again.
+    r.SelectedChannel = 1;
+    kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
+    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    EXPECT_TRUE(sum->Children.empty());
+    PressUndo(v);
+    EXPECT_EQ(sum->Children, (std::vector<kav::TKanal*>{r.Channel(0), r.Channel(1)}));
+    EXPECT_EQ(v.ChannelNode(3)->childCount(), 3);
+}
+
+// nT -> mG changes the samples in place: undo gives back the very values (not values scaled
+// twice) and the unit, and the caption offers the conversion again.
+TEST(Undo, ConversionGivesBackTheExactSamples) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Open(v, {3.3f}, 100, 1);
+    kav::TRecording& r = v.Recording();
+    const kav::FloatVec before = r.Channel(0)->Values;
+    RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+    EXPECT_EQ(r.Channel(0)->UnitCode, 'b');
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo nT -> mG"));
+    PressUndo(v);
+    EXPECT_EQ(r.Channel(0)->UnitCode, 'B');
+    EXPECT_EQ(r.Channel(0)->Values, before);
+    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+    EXPECT_FALSE(r.Modified);
+    PressRedo(v);
+    EXPECT_EQ(r.Channel(0)->UnitCode, 'b');
+    EXPECT_FLOAT_EQ(r.Channel(0)->Values[0], 0.033f);
+    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("mG -> nT"));
+}
+
+// Undo to the state last saved means nothing is unsaved; undo past it means there is again.
+TEST(Undo, ModifiedFollowsTheSavePoint) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Open(v, {1, 2}, 100, 1);
+    kav::TRecording& r = v.Recording();
+    r.DocumentFileName = QStringLiteral("/nowhere/survey.txt");
+    int saves = 0;
+    v.Saver = [&saves](kav::TRecording& rec, const kav::SaveProgress&) {
+        ++saves;
+        rec.Modified = false;
+        return kav::SaveOutcome::Saved;
+    };
+
+    prompts.inputs.push_back([](QString& t) {
+        t = QStringLiteral("Nord");
+        return true;
+    });
+    RunFromMenu(v.M_Kanal, v.A_KRename);
+    ASSERT_TRUE(r.Modified);
+    ASSERT_TRUE(v.A_SaveExecute());  // Save is on only after a file was opened
+    ASSERT_EQ(saves, 1);
+    EXPECT_FALSE(r.Modified);
+
+    kav::AddComment(r, QStringLiteral("Cx"), 10);
+    r.CursorSample = 10;
+    Q_EMIT v.PopupMenuP->aboutToShow();
+    v.K_loesch->trigger();
+    EXPECT_TRUE(r.Modified);
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Delete comment"));
+    PressUndo(v);
+    EXPECT_FALSE(r.Modified);
+    EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("Cx")});
+    PressUndo(v);
+    EXPECT_TRUE(r.Modified);
+    EXPECT_EQ(r.Channel(0)->Name, QStringLiteral("K0"));
+    EXPECT_EQ(v.ChannelNode(0)->text(0), QStringLiteral("K0"));
+    // Closing now asks; answered "do not save", the window goes.
+    prompts.saveAnswers.push_back(kav::kAnswerNo);
+    EXPECT_TRUE(v.close());
+    EXPECT_EQ(prompts.saveQuestions, 1);
+    v.A_Redo->trigger();
+    EXPECT_FALSE(r.Modified);
+    EXPECT_EQ(r.Channel(0)->Name, QStringLiteral("Nord"));
+
+    // A new file: nothing to undo.
+    kavtest::FakeLoader loader;
+    v.Loader = std::ref(loader);
+    v.LoadFile(QStringLiteral("/nowhere/other.txt"));
+    EXPECT_FALSE(v.A_Undo->isEnabled());
+    EXPECT_FALSE(v.A_Redo->isEnabled());
+    EXPECT_FALSE(r.Modified);
+}
+
+// The question names how many comments can be seen (deleted entries do not count); No keeps them.
+TEST(Undo, DeleteVisibleCommentsAsksWithTheCount) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Open(v, {1, 2}, 300, 1);
+    kav::TRecording& r = v.Recording();
+    r.ViewFrom = 100;
+    r.ViewTo = 200;
+    for (const int s : {99, 100, 150, 150, 200, 201}) kav::AddComment(r, QStringLiteral("Cx%1").arg(s), s);
+    kav::AddComment(r, QString(), 120);  // emptied before: not counted
+    const QStringList all = CommentTexts(v);
+
+    prompts.confirmAnswers = {false, true};
+    v.A_DeleteVisibleComments->trigger();
+    EXPECT_EQ(CommentTexts(v), all);
+    EXPECT_FALSE(r.Modified);
+    v.A_DeleteVisibleComments->trigger();
+    EXPECT_EQ(prompts.confirmTexts, QStringList(2, QStringLiteral("Delete 4 visible comments?")));
+    EXPECT_EQ(CommentTexts(v), (QStringList{QStringLiteral("Cx99"), QStringLiteral("Cx201")}));
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Delete visible comments"));
+
+    PressUndo(v);
+    EXPECT_EQ(CommentTexts(v), all);
+    EXPECT_FALSE(r.Modified);
+
+    // One visible comment is asked about in the singular; none visible asks nothing.
+    r.ViewFrom = 0;
+    r.ViewTo = 99;
+    prompts.confirmAnswers = {false};
+    v.A_DeleteVisibleComments->trigger();
+    EXPECT_EQ(prompts.confirmTexts.last(), QStringLiteral("Delete 1 visible comment?"));
+    r.ViewFrom = 250;
+    r.ViewTo = 299;
+    v.A_DeleteVisibleComments->trigger();
+    EXPECT_EQ(prompts.confirmTexts.size(), 3);
+}
+
+// Title and edge criterion (the dialog and the threshold line) are undone like the rest.
+TEST(Undo, TitleAndThresholdLine) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    Open(v, {1, 2}, 300, 1);
+    kav::TRecording& r = v.Recording();
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TMultiinputForm*>(w);
+        ASSERT_NE(f, nullptr);
+        f->Memo->setPlainText(QStringLiteral("Messung"));
+        f->BitBtn2->click();
+    });
+    v.A_Ueberschrift->trigger();
+    EXPECT_EQ(r.Title, QStringLiteral("Messung"));
+
+    // The threshold line: with edges shown, a drag from the edge strip at the top of the graph.
+    v.A_Edge->trigger();
+    r.Channel(0)->StatParams.Kind = kav::fs_relAnst;
+    const kav::TKanalStatParams before = r.Channel(0)->StatParams;
+    QWidget* g = v.GraphPaintbox;
+    QTest::mousePress(g, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(g, QPoint(300, 100));
+    QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(300, 100));
+    ASSERT_EQ(r.Channel(0)->StatParams.Kind, kav::fs_schwelle);
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Edge threshold"));
+    PressUndo(v);
+    EXPECT_EQ(r.Channel(0)->StatParams.Threshold, before.Threshold);
+    EXPECT_EQ(r.Channel(0)->StatParams.Kind, before.Kind);
+    PressUndo(v);
+    EXPECT_TRUE(r.Title.isEmpty());
+    EXPECT_FALSE(r.Modified);
+}
