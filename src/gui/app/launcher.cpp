@@ -1,6 +1,7 @@
 #include "app/launcher.h"
 
 #include "app/prompts.h"
+#include "app/qttranslations.h"
 #include "app/remembered.h"
 #include "config/kavsetform.h"
 #include "config/expertmode.h"
@@ -206,6 +207,7 @@ void TKAVsoftF::SprachComboChange() {
     QString code;
     if (index >= 0 && index <= 3) {
         SetCurrentLanguage(index);
+        InstallQtTranslations(index);
         code = LanguageCode(index);
     }
     try {

@@ -1,6 +1,7 @@
 // The viewer's file commands: open (prompt, dialog, progress), save, save as, drops.
 #include "viewer/qumaform.h"
 
+#include "app/captions.h"
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "app/remembered.h"
@@ -89,8 +90,8 @@ bool TQUMAForm::SaveBeforeLeaving() {
     // Without a recording there is nothing to lose.
     if (!m_rec.Modified || m_rec.SampleCount() == 0) return true;
     // The writer wrote nothing (a ".KRD" name): leaving now would lose the changes.
-    Prompts().ShowMessage(this, QStringLiteral("The changes were not written to \"%1\" and are still unsaved.\n"
-                                               "Use \"%2\" to save them as a log file.")
+    Prompts().ShowMessage(this, Caption("The changes were not written to \"%1\" and are still unsaved.\n"
+                                        "Use \"%2\" to save them as a log file.")
                                     .arg(m_rec.DocumentFileName, A_SaveAs->text()));
     return false;
 }
