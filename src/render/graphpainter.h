@@ -11,6 +11,7 @@
 #include "model/recording.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
@@ -108,19 +109,22 @@ void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel);
 // The figure rows of the statistics box (label with colon, value text), seven or eight of them.
 std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k);
 
-// Where the statistics box of k in r puts its figures with the font of fm. The colour strip is
-// 26 pixels wide unless the longest label and value would not fit beside it: then it narrows
-// (down to 8 pixels), and what still does not fit is shortened with an ellipsis, labels first,
-// so that a label never reaches into its value.
+// Where the statistics box of k in r puts its figures, written in `font` on `device`. The
+// colour strip is 26 pixels wide unless the longest row (label, gap, value) would not fit
+// beside it: then the strip narrows (down to 8 pixels), then the figures' font shrinks (down
+// to four fifths), and what still does not fit is shortened with an ellipsis, labels first,
+// so that a label never reaches into its value. The rows keep the spacing of `font`.
 struct StatsBoxLine {
     QString label, value;  // as drawn (possibly shortened)
     QRect labelRect, valueRect;
 };
 struct StatsBoxGeometry {
     int column = 0;  // left edge of the labels and the histogram
+    QFont font;      // of the figures
     std::vector<StatsBoxLine> lines;
 };
-StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFontMetrics& fm);
+StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font,
+                                const QPaintDevice* device = nullptr);
 
 // The status strip: the time of rec.CursorSample and every shown channel's value there. The
 // time is written in buttonText on buttonFace (the window's palette); the values on chips of

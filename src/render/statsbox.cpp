@@ -110,22 +110,56 @@ std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k) {
     return rows;
 }
 
-StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFontMetrics& fm) {
-    const auto rows = StatsBoxRows(k);
-    const int right = r.Right - 4;
-    const int gap = std::max(6, fm.horizontalAdvance(QStringLiteral("  ")));
+namespace {
+
+// The widest row: label, gap and value side by side.
+int WidestRow(const std::vector<std::pair<QString, QString>>& rows, const QFontMetrics& fm, int gap) {
     int need = 0;
     for (const auto& [label, value] : rows)
         need = std::max(need, fm.horizontalAdvance(label) + (value.isEmpty() ? 0 : gap + fm.horizontalAdvance(value)));
+    return need;
+}
+
+int Gap(const QFontMetrics& fm) { return std::max(6, fm.horizontalAdvance(QStringLiteral("  "))); }
+
+// The font scaled by f (pixel or point size, whichever it is given in).
+QFont Scaled(const QFont& font, double f) {
+    QFont scaled = font;
+    if (font.pixelSize() > 0) scaled.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * f))));
+    else if (font.pointSizeF() > 0) scaled.setPointSizeF(font.pointSizeF() * f);
+    return scaled;
+}
+
+}  // namespace
+
+StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font, const QPaintDevice* device) {
+    const auto rows = StatsBoxRows(k);
+    const int right = r.Right - 4;
+    auto metrics = [device](const QFont& f) {
+        return device ? QFontMetrics(f, device) : QFontMetrics(f);
+    };
+    const QFontMetrics base = metrics(font);
+    const int need = WidestRow(rows, base, Gap(base));
     StatsBoxGeometry g;
     // A narrower colour strip is the cheapest room: it only tells the channel's colour.
     g.column = std::clamp(right - need, r.Left + 12, r.Left + 30);
-    const int lh = fm.height();
+    const int room = std::max(0, right - g.column);
+    g.font = font;
+    if (need > room && need > 0) {
+        // Then a slightly smaller font, in steps, until the widest row fits or four fifths are reached.
+        for (double f = 0.95; f >= 0.8 - 1e-9; f -= 0.05) {
+            g.font = Scaled(font, f);
+            const QFontMetrics fm = metrics(g.font);
+            if (WidestRow(rows, fm, Gap(fm)) <= room) break;
+        }
+    }
+    const QFontMetrics fm = metrics(g.font);
+    const int gap = Gap(fm);
+    const int lh = base.height();
     for (int i = 0; i < int(rows.size()); ++i) {
         const auto& [label, value] = rows[std::size_t(i)];
         StatsBoxLine line;
         const int y = r.Top + i * lh;
-        const int room = std::max(0, right - g.column);
         line.value = fm.horizontalAdvance(value) > room ? fm.elidedText(value, Qt::ElideRight, room) : value;
         const int vw = fm.horizontalAdvance(line.value);
         line.valueRect = QRect(right - vw, y, vw, lh);
@@ -160,12 +194,15 @@ void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel) {
     Fill(p, r, Qt::white);
     p.setPen(Qt::black);
     const int lh = TextHeight(p);
-    const StatsBoxGeometry g = StatsBoxLayout(*k, r, p.fontMetrics());
+    const StatsBoxGeometry g = StatsBoxLayout(*k, r, p.font(), p.device());
     const int x = g.column;
+    const QFont boxFont = p.font();
+    p.setFont(g.font);
     for (const StatsBoxLine& line : g.lines) {
         TextOut(p, line.labelRect.left(), line.labelRect.top(), line.label);
         TextOut(p, line.valueRect.left(), line.valueRect.top(), line.value);
     }
+    p.setFont(boxFont);
 
     Fill(p, TRect{r.Left, r.Top, x - 4, r.Bottom - 4}, ToQColor(k->Color));
     const TRect h{x, r.Top + int(g.lines.size()) * lh + 4, r.Right - 4, r.Bottom - 4};

@@ -160,14 +160,14 @@ TEST(StatsBox, LabelsNeverRunIntoTheirValues) {
     k.StatParams.Threshold = 51.049;
     QFont bold = TestFont();
     bold.setBold(true);
-    // 240 pixels is the channel tree's usual row width; 150 is a squeezed tree.
+    // About 220 pixels is the channel tree's usual row width; 150 is a squeezed tree.
     for (int lang : {LangGerman, LangEnglish, LangFrench, LangSpanish}) {
         SetCurrentLanguage(lang);
         for (const QFont& font : {TestFont(), bold}) {
-            const QFontMetrics fm(font);
-            for (int width : {150, 240, 400}) {
+            for (int width : {150, 220, 400}) {
                 const TRect r{10, 0, 10 + width, 200};
-                const StatsBoxGeometry g = StatsBoxLayout(k, r, fm);
+                const StatsBoxGeometry g = StatsBoxLayout(k, r, font);
+                const QFontMetrics fm(g.font);
                 ASSERT_EQ(g.lines.size(), 8u);
                 EXPECT_GE(g.column, r.Left + 12) << "a colour strip stays";
                 for (const StatsBoxLine& line : g.lines) {
@@ -183,13 +183,15 @@ TEST(StatsBox, LabelsNeverRunIntoTheirValues) {
             }
         }
     }
-    // The reported case: the German mean of the peaks, whole at the usual width.
+    // The reported case: the German mean of the peaks in bold (the selected channel), whole at
+    // the usual width, in a font at most a fifth smaller.
     SetCurrentLanguage(LangGerman);
-    const StatsBoxGeometry g = StatsBoxLayout(k, TRect{0, 0, 240, 200}, QFontMetrics(TestFont()));
+    const StatsBoxGeometry g = StatsBoxLayout(k, TRect{0, 0, 220, 200}, bold);
     EXPECT_EQ(g.lines[7].label, QStringLiteral("Mittelwert der Spitzen:"));
     EXPECT_EQ(g.lines[7].value, QStringLiteral("123.45 nT"));
+    EXPECT_GE(g.font.pixelSize(), 12 * 4 / 5);
     // Squeezed, the label gives way (with an ellipsis) before the value does.
-    const StatsBoxGeometry narrow = StatsBoxLayout(k, TRect{0, 0, 150, 200}, QFontMetrics(TestFont()));
+    const StatsBoxGeometry narrow = StatsBoxLayout(k, TRect{0, 0, 150, 200}, TestFont());
     EXPECT_TRUE(narrow.lines[7].label.endsWith(QChar(0x2026))) << qPrintable(narrow.lines[7].label);
     EXPECT_EQ(narrow.lines[7].value, QStringLiteral("123.45 nT"));
     SetCurrentLanguage(language);
