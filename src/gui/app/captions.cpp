@@ -36,6 +36,12 @@ constexpr CaptionRow kCaptions[] = {
     {"\"%1\" is not a factor from 1 to %2.", "„%1“ ist kein Faktor von 1 bis %2.",
      "« %1 » n'est pas un facteur de 1 à %2.", "«%1» no es un factor de 1 a %2."},
 
+    {"Create report…", "Bericht erstellen…", "Créer un rapport…", "Crear informe…"},
+    {"%1 charts make a picture too large for the clipboard; copy single charts instead.",
+     "%1 Diagramme ergeben ein zu großes Bild für die Zwischenablage; bitte einzelne Diagramme kopieren.",
+     "%1 diagrammes donnent une image trop grande pour le presse-papiers ; copiez plutôt les diagrammes un par un.",
+     "%1 diagramas dan una imagen demasiado grande para el portapapeles; copie los diagramas uno por uno."},
+
     // Export values window.
     {"Export values", "Werte exportieren", "Exporter les valeurs", "Exportar valores"},
     {"Samples", "Messwerte", "Échantillons", "Muestras"},
@@ -70,6 +76,9 @@ constexpr CaptionRow kCaptions[] = {
     {"Multi-point (*.?PM *.?pm)", "Mehrpunkt (*.?PM *.?pm)", "Multipoint (*.?PM *.?pm)", "Multipunto (*.?PM *.?pm)"},
 
     // Messages.
+    {"\"%1\" is not a valid integer value.", "„%1“ ist keine gültige ganze Zahl.",
+     "« %1 » n'est pas un nombre entier valide.", "«%1» no es un número entero válido."},
+    {"Preset \"%1\": %2", "Voreinstellung „%1“: %2", "Préréglage « %1 » : %2", "Preajuste «%1»: %2"},
     {"Not enough memory for this action", "Nicht genug Speicher für diese Aktion",
      "Mémoire insuffisante pour cette action", "No hay memoria suficiente para esta acción"},
     {"The changes were not written to \"%1\" and are still unsaved.\nUse \"%2\" to save them as a log file.",

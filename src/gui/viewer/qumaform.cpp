@@ -1,6 +1,7 @@
 #include "viewer/qumaform.h"
 
 #include "app/aboutform.h"
+#include "app/captions.h"
 #include "app/prompts.h"
 #include "exports.h"
 #include "graphpainter.h"
@@ -390,7 +391,7 @@ void TQUMAForm::A_SK_ManuExecute() {
     const int top = answer.trimmed().toInt(&ok, 10);
     if (!ok) {
         m_scaleAction->setChecked(true);
-        Prompts().ShowMessage(this, QStringLiteral("\"%1\" is not a valid integer value.").arg(answer));
+        Prompts().ShowMessage(this, Caption("\"%1\" is not a valid integer value.").arg(answer));
         return;
     }
     m_rec.ManualTop = top;
