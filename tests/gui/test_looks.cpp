@@ -5,21 +5,27 @@
 #include "app/captions.h"
 #include "app/palettes.h"
 #include "app/qttranslations.h"
+#include "model/comments.h"
 #include "multipoint/qumampform.h"
 #include "text/messages.h"
 #include "viewer/exportvaluesform.h"
+#include "viewer/neupaintbox.h"
 #include "viewer/qumaform.h"
 #include "viewer/statusbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QImage>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QMouseEvent>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,4 +122,30 @@ TEST(Palettes, StatusStripTimeContrastsWithItsBackground) {
                 ink = std::max(ink, std::fabs(luminance(img.pixel(x, y)) - luminance(background)));
         EXPECT_GT(ink, 150) << "time text on " << qPrintable(palette.color(QPalette::Button).name());
     }
+}
+
+TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
+    kav::TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), 2, 1000);
+    v.RebuildChannelTree();
+    v.resize(700, 500);
+    v.show();
+    // Longer than the graph is wide: the box shows it shortened.
+    const QString whole = QStringLiteral("Kitchen: induction hob at full power, measured at the front edge of the "
+                                         "worktop, then again one metre away with the extractor hood running");
+    kav::AddComment(v.Recording(), QStringLiteral("C") + whole, 500);
+    v.RepaintGraph_();
+    const kav::TRect b = v.Recording().Comments.back().Box;
+    QWidget* box = v.GraphPaintbox;
+    ASSERT_FALSE(b.IsNone());
+    ASSERT_LT(b.Width(), box->fontMetrics().horizontalAdvance(whole)) << "the comment fits; nothing to show";
+
+    const QPoint at((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+    QCursor::setPos(box->mapToGlobal(at));
+    if (box->mapFromGlobal(QCursor::pos()) != at) GTEST_SKIP() << "this platform does not move the mouse pointer";
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 2000));
+    EXPECT_TRUE(box->toolTip().startsWith(whole + u'\n')) << qPrintable(box->toolTip());
 }
