@@ -319,11 +319,17 @@ std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, 
         };
         TRect box = FreePlace(x, measure(lines) + 2 * kCommentPad, int(lines.size()) * th + 2 * kCommentPad, plot, taken);
         if (box.IsNone() && !lines.isEmpty()) {
-            // Crowded: one line, about a fifth of the plot wide; the tooltip shows the rest.
-            const QString joined = lines.join(u' ');
-            const int room = std::clamp((plot.Right - plot.Left) / 5, std::min(widest, 4 * th), widest);
-            lines = QStringList{fm.elidedText(joined, Qt::ElideRight, room)};
-            box = FreePlace(x, measure(lines) + 2 * kCommentPad, th + 2 * kCommentPad, plot, taken);
+            // Crowded: one line, narrower step by step; the tooltip shows the rest.
+            const QString joined = SplitLines(text).join(u' ');
+            for (int part : {2, 3, 5, 8}) {
+                const int room = std::clamp((plot.Right - plot.Left) / part, std::min(widest, 4 * th), widest);
+                const QStringList shortened{fm.elidedText(joined, Qt::ElideRight, room)};
+                box = FreePlace(x, measure(shortened) + 2 * kCommentPad, th + 2 * kCommentPad, plot, taken);
+                if (!box.IsNone()) {
+                    lines = shortened;
+                    break;
+                }
+            }
         }
         if (!box.IsNone()) {
             place.box = box;

@@ -97,7 +97,8 @@ struct CommentBoxPlace {
 // Places the boxes of comments with the given texts at the x positions given, in that order:
 // each is centred over its x when it can be and moved sideways to stay inside the plot, then
 // put in the highest row where it meets neither an earlier box (with its pointer) nor an
-// obstacle (legend, audio marks). A box with no such row is tried again as one shortened line.
+// obstacle (legend, audio marks). A box with no such row is tried again as one line, shortened
+// step by step; one that finds no place even so is not drawn.
 std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, QString>>& comments,
                                                const TRect& plot, const std::vector<TRect>& obstacles,
                                                const QFontMetrics& fm);
