@@ -37,3 +37,10 @@ endif()
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/examples/" DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         PATTERN "generator" EXCLUDE
         PATTERN "CMakeLists.txt" EXCLUDE)
+
+# Manual pages, and the licence where Debian looks for it.
+install(FILES "${CMAKE_SOURCE_DIR}/docs/man/kavsoft-cli.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET kavsoft)
+  install(FILES "${CMAKE_SOURCE_DIR}/docs/man/kavsoft.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES "${KAV_DATA_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})

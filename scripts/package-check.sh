@@ -67,9 +67,10 @@ doc="$share/doc/kavsoft"
 
 expect=(usr/bin/kavsoft-cli usr/share/mime/packages/kavsoft.xml
         usr/share/doc/kavsoft/README.md usr/share/doc/kavsoft/examples/demo.txt
-        usr/share/doc/kavsoft/examples/demo.4PM usr/share/doc/kavsoft/examples/0001.WAV)
+        usr/share/doc/kavsoft/examples/demo.4PM usr/share/doc/kavsoft/examples/0001.WAV
+        usr/share/doc/kavsoft/copyright usr/share/man/man1/kavsoft-cli.1)
 if ((gui)); then
-  expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop
+  expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop usr/share/man/man1/kavsoft.1
            usr/share/icons/hicolor/scalable/apps/kavsoft.svg)
   for n in 16 24 32 48 64 128 256; do expect+=("usr/share/icons/hicolor/${n}x${n}/apps/kavsoft.png"); done
 fi
@@ -90,6 +91,15 @@ for b in "$root"/usr/bin/*; do
 done
 version="$("$root/usr/bin/kavsoft-cli" --version 2>&1)"
 [[ "$version" =~ ^kavsoft-cli\ [0-9]+ ]] && ok "$version" || fail "kavsoft-cli --version printed: $version"
+if ((gui)); then
+  # Without any display: --help must answer, not abort.
+  help="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/kavsoft" --help 2>&1)"
+  [[ "$help" == Usage:\ kavsoft* ]] && ok "kavsoft --help without a display" || fail "kavsoft --help printed: $help"
+fi
+for page in "$share"/man/man1/*.1; do
+  head -1 "$page" | grep -q '^\.TH ' || fail "$page is no manual page"
+done
+grep -q '^License: Expat' "$doc/copyright" 2>/dev/null || fail "the copyright file names no licence"
 if ! QT_QPA_PLATFORM=offscreen "$root/usr/bin/kavsoft-cli" info "$doc/examples/demo.txt" >"$out/info.txt" 2>&1; then
   fail "kavsoft-cli info on the installed demo: $(head -3 "$out/info.txt")"
 fi

@@ -17,6 +17,7 @@ int SaveForCommand(TRecording& rec, const QString& source, const QString& target
         case SaveOutcome::Document:
             io.err << DisplayFileName(target) << ": nothing written (a .KRD document holds nothing)\n";
             return ExitFailed;
+        case SaveOutcome::Cancelled: return ExitFailed;  // never asked: the command has no one to ask
         }
     } catch (const KavError& e) {
         PrintError(io, e.message());
@@ -43,6 +44,9 @@ const Command& SaveCommand() {
                            "Loads LOG and writes it to OUT with the viewer's Save: the same log format with the\n"
                            "edge criteria, the view range and the title as directive lines. OUT is replaced only\n"
                            "when everything was written; '-' writes to standard output.\n"
+                           "The sound files of the audio comments go along into OUT's folder (a file of the same\n"
+                           "name with other content there stays: the copy gets a free name that the log then\n"
+                           "names); one that cannot be copied fails the command before anything is written.\n"
                            "Exit status: 0 success, 1 the file was refused or could not be written, 2 wrong usage.\n",
                            RunSave};
     return c;

@@ -4,6 +4,7 @@
 #include "testutil.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,16 +25,25 @@ struct Result {
 };
 
 // Runs the program with the English messages and the C number format, in `dir` when one is given.
-inline Result Cli(const QStringList& args, const QString& dir = {}) {
+// The user's configuration folder is an empty one unless `env` names another (NAME=VALUE items).
+inline Result Cli(const QStringList& args, const QString& dir = {}, const QStringList& extraEnv = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir::tempPath() + QStringLiteral("/kavsoft-tests-no-config"));
+    for (const QString& item : extraEnv) env.insert(item.section(u'=', 0, 0), item.section(u'=', 1));
     p.setProcessEnvironment(env);
     if (!dir.isEmpty()) p.setWorkingDirectory(dir);
     p.start(QStringLiteral(KAV_CLI_PATH), args);
-    p.waitForFinished(120000);
+    if (!p.waitForFinished(120000)) {
+        // A run that hangs is a failure, never a success with no output.
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "kavsoft-cli did not finish in 120 s: " << args.join(u' ').toStdString();
+        return {-2, p.readAllStandardOutput(), p.readAllStandardError()};
+    }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
 }
 

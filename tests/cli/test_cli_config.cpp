@@ -208,4 +208,12 @@ TEST(CliPresets, ListsTheFactoryPresetFirstAndSkipsBadLines) {
     EXPECT_EQ(Cli({"presets"}, other.path()).json().value("Presets").toArray().size(), 2);
     EXPECT_EQ(Cli({"presets", "--lang", "de"}, other.path()).json().value("Presets").toArray()[0].toObject().value("Name").toString(),
               "Werkseinstellung");
+
+    // Without a file in the working folder, the one in the user's configuration folder is read.
+    QTemporaryDir empty, config;
+    ASSERT_TRUE(QDir(config.path()).mkpath("KAVsoft"));
+    kavtest::WriteFile(config, "KAVsoft/KAVsoft.ini", kav::PresetToLine(mine).toUtf8());
+    const clitest::Result fromUser = Cli({"presets"}, empty.path(), {"XDG_CONFIG_HOME=" + config.path()});
+    ASSERT_EQ(fromUser.json().value("Presets").toArray().size(), 2) << fromUser.err.toStdString();
+    EXPECT_EQ(fromUser.json().value("Presets").toArray()[1].toObject().value("Name").toString(), mine.Name);
 }

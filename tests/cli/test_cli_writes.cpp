@@ -106,12 +106,14 @@ TEST(CliWrites, FullDiskAndReadOnlyDirectory) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("the old file\n");
     f.close();
+    // The demo's sound file is there already: the save has only its log to write.
+    Put(disk.file("0001.WAV"), ReadAll(QStringLiteral(KAV_EXAMPLES_DIR "/0001.WAV")));
 
     Result r = Cli({QStringLiteral("save"), big, out});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("Cannot write \"%1\": No space left on device").arg(out));
     EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
-    EXPECT_EQ(FilesIn(disk.path()), QStringList{QStringLiteral("out.txt")});
+    EXPECT_EQ(FilesIn(disk.path()), (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("out.txt")}));
 
     // A picture onto the nearly full disk.
     QFile filler(disk.file("filler"));
@@ -121,7 +123,7 @@ TEST(CliWrites, FullDiskAndReadOnlyDirectory) {
     r = Cli({QStringLiteral("graph"), Demo(), disk.file("g.png"), QStringLiteral("--show"), QStringLiteral("all")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("Cannot write \"%1\": No space left on device").arg(disk.file("g.png")));
-    EXPECT_EQ(FilesIn(disk.path()), (QStringList{QStringLiteral("filler"), QStringLiteral("out.txt")}));
+    EXPECT_EQ(FilesIn(disk.path()), (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("filler"), QStringLiteral("out.txt")}));
 
     ASSERT_TRUE(disk.makeReadOnly());
     r = Cli({QStringLiteral("save"), Demo(), out});
@@ -211,6 +213,9 @@ TEST(CliWrites, EveryWriterKeepsTheOldFile) {
         Put(disk.file(qPrintable(w.first)), "old " + w.first.toUtf8() + '\n');
         names << w.first;
     }
+    // The demo's sound file is there already: the saves have only their logs to write.
+    Put(disk.file("0001.WAV"), ReadAll(QStringLiteral(KAV_EXAMPLES_DIR "/0001.WAV")));
+    names << QStringLiteral("0001.WAV");
     // Fill the disk to the last block.
     QFile filler(disk.file("filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

@@ -73,7 +73,8 @@ TEST(InputFile, SpecialFilesAreRefusedAtOnce) {
     }
 }
 
-// A sound file named by the log that is a FIFO is left out with a message, as a damaged one is.
+// A sound file named by the log that is a FIFO is not read: a message, as for a damaged one, and
+// the note stays without sound.
 TEST(InputFile, SoundReferenceToAFifoIsLeftOutWithAMessage) {
     QTemporaryDir dir;
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("0003.WAV"))).constData(), 0600), 0);
@@ -82,7 +83,8 @@ TEST(InputFile, SoundReferenceToAFifoIsLeftOutWithAMessage) {
     LoadResult r;
     EXPECT_EQ(ErrorOf([&] { r = LoadFile(rec, log, 100); }, dir.filePath(QStringLiteral("0003.WAV"))), QString());
     EXPECT_EQ(rec.SampleCount(), 3);
-    EXPECT_TRUE(rec.AudioComments.empty());
+    ASSERT_EQ(rec.AudioComments.size(), 1u);
+    EXPECT_FALSE(rec.AudioComments[0]->HasSound);
     ASSERT_EQ(r.warnings.size(), 1);
     EXPECT_TRUE(r.warnings[0].startsWith(QStringLiteral("\"%1\" is not a regular file\r\n2\r\n").arg(dir.filePath(QStringLiteral("0003.WAV")))))
         << r.warnings[0].toStdString();

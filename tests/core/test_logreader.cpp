@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,20 @@ TEST(LogReader, DataLinesValuesMarksCommentsAudio) {
     EXPECT_EQ(l.rec.Comments[1].Text, QStringLiteral("CZwei  Blanks"));
     EXPECT_EQ(l.rec.Comments[2].Text, QStringLiteral("CNotiz dazu"));  // after an audio reference at its sample
     EXPECT_EQ(l.rec.Comments[2].SampleIndex, 6);
-    ASSERT_EQ(l.rec.AudioComments.size(), 2u);  // the missing 0004.WAV is ignored
+    ASSERT_EQ(l.rec.AudioComments.size(), 3u);
     const TWaveFile& a = *l.rec.AudioComments[0];
     EXPECT_EQ(a.SampleIndex, 2);
     EXPECT_EQ(a.StartTime, l.rec.TimeAxis[2]);
     EXPECT_NEAR((a.EndTime - a.StartTime) * 86400, 1.0, 1e-6);
-    EXPECT_EQ(l.rec.AudioComments[1]->SampleIndex, 6);
+    // The missing 0004.WAV keeps its note, without sound, and is reported.
+    const TWaveFile& missing = *l.rec.AudioComments[1];
+    EXPECT_EQ(missing.SampleIndex, 3);
+    EXPECT_EQ(missing.FileName, l.dir.filePath(QStringLiteral("0004.WAV")));
+    EXPECT_FALSE(missing.HasSound);
+    EXPECT_EQ(missing.EndTime, missing.StartTime);
+    ASSERT_EQ(l.result.warnings.size(), 1);
+    EXPECT_TRUE(l.result.warnings[0].contains(u": 0004.WAV\r\n")) << l.result.warnings[0].toStdString();
+    EXPECT_EQ(l.rec.AudioComments[2]->SampleIndex, 6);
     EXPECT_FALSE(l.rec.Modified);
     EXPECT_EQ(l.rec.ViewFrom, 0);
     EXPECT_EQ(l.rec.ViewTo, 6);
@@ -396,8 +405,9 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
     }
 }
 
-// A reference names a file in the log's directory and nothing else; a file there that is no
-// sound gives its message once, and the recording is read all the same.
+// A reference names a file in the log's directory and nothing else (the others are named in one
+// message); a file there that is no sound gives its message once and keeps its notes without
+// sound, and the recording is read all the same.
 TEST(LogReader, SoundReferencesStayInTheLogsDirectory) {
     QTemporaryDir top;
     kavtest::WriteFile(top, QStringLiteral("outside.wav"), Wave(800));
@@ -413,10 +423,19 @@ TEST(LogReader, SoundReferencesStayInTheLogsDirectory) {
     TRecording rec;
     const LoadResult r = LoadFile(rec, path, 100);
     EXPECT_EQ(rec.SampleCount(), 8);
-    ASSERT_EQ(rec.AudioComments.size(), 2u);  // ok.wav after the broken one, and on its own
-    EXPECT_EQ(rec.AudioComments[0]->SampleIndex, 6);
-    EXPECT_EQ(rec.AudioComments[1]->SampleIndex, 7);
-    EXPECT_EQ(r.warnings, QStringList{QStringLiteral("TRiffChunk.Create: Invalid File\r\n5\r\n05.03.2012 14:22:56,3;1;2;Akaputt.wav")});
+    QStringList notes;
+    for (const auto& w : rec.AudioComments)
+        notes << QStringLiteral("%1 %2 %3").arg(w->SampleIndex).arg(QFileInfo(w->FileName).fileName()).arg(w->HasSound);
+    // ok.wav after the broken one, and on its own; the folder and the broken file without sound.
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("3 sub.wav 0"), QStringLiteral("5 kaputt.wav 0"), QStringLiteral("6 kaputt.wav 0"),
+                                  QStringLiteral("6 ok.wav 1"), QStringLiteral("7 ok.wav 1")}));
+    for (const auto& w : rec.AudioComments) EXPECT_EQ(QFileInfo(w->FileName).absolutePath(), QFileInfo(path).absolutePath());
+    ASSERT_EQ(r.warnings.size(), 3) << r.warnings.join(u'\n').toStdString();
+    EXPECT_EQ(r.warnings[0], QStringLiteral("Sound references that name no file in the log's folder were left out: "
+                                            "../outside.wav, ../../../../etc/passwd, .., /etc/passwd"));
+    EXPECT_TRUE(r.warnings[1].startsWith(QStringLiteral("\"%1\" is not a regular file\r\n3\r\n").arg(top.filePath(QStringLiteral("card/sub.wav")))))
+        << r.warnings[1].toStdString();
+    EXPECT_EQ(r.warnings[2], QStringLiteral("TRiffChunk.Create: Invalid File\r\n5\r\n05.03.2012 14:22:56,3;1;2;Akaputt.wav"));
 }
 
 // Many references on one line and many lines naming one file: read in time linear in the

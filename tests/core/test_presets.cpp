@@ -342,3 +342,53 @@ TEST_F(PresetsTest, AddIfNewComparesNameKindIdentifiersAndPageValues) {
     EXPECT_EQ(PresetsOfKind(kPageDevice).size(), 3u);
     EXPECT_EQ(PresetsOfKind(kPageExpert).size(), 1u);
 }
+
+// Without a folder named, the working folder's file wins, then the user's configuration folder, then
+// the working folder's older file; a save goes back where the presets came from.
+TEST_F(PresetsTest, DefaultFolderIsTheWorkingFolderWithAFileElseTheUsersConfiguration) {
+    struct Case {
+        const char* what;
+        bool iniHere, iniUser, legacyHere;
+        bool savedHere;
+    };
+    const Case cases[] = {
+        {"nothing anywhere", false, false, false, false},
+        {"file in the working folder", true, true, false, true},
+        {"file in the user's folder only", false, true, true, false},
+        {"only the older file here", false, false, true, true},
+    };
+    const QString oldCwd = QDir::currentPath();
+    const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir here, config;
+        const QString user = config.filePath("KAVsoft");
+        ASSERT_TRUE(QDir::setCurrent(here.path()));
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        TPreset mine = FactoryPreset();
+        mine.Name = "Mine";
+        mine.ID1 = 7;
+        if (c.iniHere) kavtest::WriteFile(here, kPresetsFileName, PresetToLine(mine).toUtf8() + "\n");
+        if (c.iniUser) {
+            ASSERT_TRUE(QDir().mkpath(user));
+            QFile f(user + "/" + kPresetsFileName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(PresetToLine(mine).toUtf8() + "\n");
+        }
+        if (c.legacyHere) kavtest::WriteFile(here, kLegacyPresetsFileName, PresetToLine(mine).toUtf8() + "\n");
+
+        InitPresets();
+        EXPECT_EQ(Presets().size(), c.iniHere || c.iniUser || c.legacyHere ? 2u : 1u);
+        AddPreset(kPageExpert, "new", 1, 2);
+        SavePresets();
+        const QString savedIn = c.savedHere ? here.path() : user;
+        const QString other = c.savedHere ? user : here.path();
+        EXPECT_TRUE(ReadAll(savedIn + "/" + kPresetsFileName).contains("NAME=new")) << savedIn.toStdString();
+        EXPECT_FALSE(ReadAll(other + "/" + kPresetsFileName).contains("NAME=new")) << other.toStdString();
+    }
+    QDir::setCurrent(oldCwd);
+    if (oldXdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldXdg);
+}

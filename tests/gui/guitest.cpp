@@ -60,6 +60,17 @@ bool ScriptedPrompts::InputText(const QString&, const QString&, QString& text) {
 
 void ScriptedPrompts::ShowMessage(QWidget*, const QString& text) { messages << text; }
 
+bool ScriptedPrompts::Confirm(QWidget*, const QString& text) {
+    questions << text;
+    if (confirmAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool a = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return a;
+}
+
 void FillRecording(kav::TRecording& rec, int channels, int samples, const QString& codes) {
     rec.ClearChannels();
     rec.TimeAxis.resize(std::size_t(samples));

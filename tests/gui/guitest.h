@@ -27,6 +27,7 @@ public:
     std::deque<QString> openNames;
     std::deque<QString> saveNames;
     std::deque<std::function<bool(QString&)>> inputs;
+    std::deque<bool> confirmAnswers;
 
     int saveQuestions = 0;
     int openDialogs = 0;
@@ -35,6 +36,7 @@ public:
     QStringList saveDirs;
     QStringList saveProposals;  // the names the save dialogs proposed
     QStringList messages;
+    QStringList questions;  // the texts Confirm was asked
 
     int AskSaveChanges(QWidget* owner) override;
     QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
@@ -43,6 +45,7 @@ public:
                          const QString& proposed = QString()) override;
     bool InputText(const QString& caption, const QString& prompt, QString& text) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
+    bool Confirm(QWidget* owner, const QString& text) override;
 
 private:
     kav::TPrompts* m_previous;

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLayout>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -212,11 +214,31 @@ TEST(Launcher, LanguageListSetsTheLanguageAndWritesTheLanguageFile) {
     QDir::setCurrent(before);
     EXPECT_EQ(kav::CurrentLanguage(), kav::LangFrench);
     // Qt's own texts change with it when its translations are installed.
-    if (QFile::exists(kav::QtTranslationsFolder() + QStringLiteral("/qtbase_fr.qm")))
+    if (QFile::exists(kav::QtTranslationsFolder() + QStringLiteral("/qtbase_fr.qm"))) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Oui"));
+    }
     kav::SetCurrentLanguage(kav::LangEnglish);
     kav::InstallQtTranslations(kav::LangEnglish);
     QFile file(dir.filePath(QStringLiteral("Resources/sprache.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("fr\n"));
 }
+
+#ifdef KAV_GUI_PATH
+// --help and --version answer on the terminal with no display at all (no X, no offscreen platform).
+TEST(StartOptions, HelpAndVersionNeedNoDisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"--help"}, "Usage: kavsoft"}, {{"-h"}, "--settime"}, {{"SL", "de", "--version"}, "kavsoft 153"}, {{"-v"}, "kavsoft "}};
+    for (const auto& [args, expected] : cases) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KAV_GUI_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().contains(expected)) << args.join(' ').toStdString();
+    }
+}
+#endif

@@ -3,6 +3,7 @@
 #include "guitest.h"
 
 #include "app/captions.h"
+#include "app/mnemonics.h"
 #include "app/palettes.h"
 #include "app/qttranslations.h"
 #include "model/comments.h"
@@ -93,13 +94,13 @@ TEST(Languages, ExportCaptionsOfTheWindowsAreGerman) {
     LanguageGuard guard;
     kav::SetCurrentLanguage(kav::LangGerman);
     kav::TQUMAForm viewer;
-    EXPECT_EQ(viewer.A_ExportAll->text(), QStringLiteral("Alles exportieren…"));
-    EXPECT_EQ(viewer.A_ExportGraph->text(), QStringLiteral("Grafik exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(viewer.A_ExportAll->text()), QStringLiteral("Alles exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(viewer.A_ExportGraph->text()), QStringLiteral("Grafik exportieren…"));
     kav::TExportValuesForm form(&viewer);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Werte exportieren"));
     kav::TQumaMPForm mp;
-    EXPECT_EQ(mp.GraphenExportierenA->text(), QStringLiteral("Alles exportieren…"));
-    EXPECT_EQ(mp.einzGrExportierenPU->text(), QStringLiteral("Diagramm exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(mp.GraphenExportierenA->text()), QStringLiteral("Alles exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(mp.einzGrExportierenPU->text()), QStringLiteral("Diagramm exportieren…"));
 }
 
 TEST(Palettes, StatusStripTimeContrastsWithItsBackground) {

@@ -35,16 +35,28 @@ TEST(PlayFile, TheFileIsThePlayersOnlyArgumentWithoutAShell) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
-TEST(PlayFile, FailuresNameTheProgramAndTheReason) {
+TEST(PlayFile, FailuresSayWhatFailedInOneLineWithTheDetailsAfterIt) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no-such-player"));
     const QString notStarted = kav::RunPlayer(missing, QStringLiteral("x.wav"));
+    EXPECT_TRUE(notStarted.startsWith(QStringLiteral("Could not play \"x.wav\": the player"))) << notStarted.toStdString();
     EXPECT_TRUE(notStarted.contains(missing)) << notStarted.toStdString();
-    EXPECT_TRUE(notStarted.startsWith(QStringLiteral("Failed to execute")));
 
-    const QString failed = kav::RunPlayer(RecordingPlayer(dir, 2), QStringLiteral("x.wav"));
+    // A player that fails the way sox does without a sound card: ALSA's lines, then its own.
+    QString alsa;
+    for (int i = 0; i < 40; ++i) alsa += QStringLiteral("echo 'ALSA lib conf.c:5180:(_snd_config_evaluate) function snd_func_card_inum returned error' >&2\n");
+    const QString player = kavtest::WriteFile(
+        dir, QStringLiteral("alsa.sh"),
+        (QStringLiteral("#!/bin/sh\n") + alsa + "echo 'play FAIL sox: Sorry, there is no default audio device configured' >&2\nexit 2\n").toUtf8());
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString failed = kav::RunPlayer(player, QStringLiteral("x.wav"));
+    const QStringList lines = failed.split(u'\n');
+    EXPECT_EQ(lines[0], QStringLiteral("Could not play \"x.wav\": no sound device")) << failed.toStdString();
+    EXPECT_TRUE(lines[1].isEmpty());
     EXPECT_TRUE(failed.contains(QStringLiteral("exit code 2")));
-    EXPECT_TRUE(failed.contains(QStringLiteral("no default audio device")));
+    EXPECT_TRUE(failed.endsWith(QStringLiteral("play FAIL sox: Sorry, there is no default audio device configured")));
+    // Details are whole lines: none of them is cut at its start.
+    for (const QString& line : lines.mid(3)) EXPECT_TRUE(line.startsWith(u"ALSA lib ") || line.startsWith(u"play FAIL")) << line.toStdString();
 
     // Through PlayFile the report reaches the user as a message.
     kavtest::ScriptedPrompts prompts;

@@ -117,8 +117,9 @@ TEST(Remembered, RecentFilesFoldersAndLayoutSurviveARestartOfTheViewer) {
         EXPECT_EQ(RecentMenuEntries(*v), QStringList({saved, b, a}));
 
         v->show();
-        v->setGeometry(120, 80, 1000, 640);
-        v->Splitter1->setSizes({330, 670});
+        // Inside the offscreen screen (800×600): a remembered geometry is fitted to its screen.
+        v->setGeometry(40, 50, 720, 520);
+        v->Splitter1->setSizes({300, 420});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
         geometry = v->geometry();
         splitterSizes = v->Splitter1->sizes();

@@ -1,10 +1,12 @@
 #include "guitest.h"
 #include "testutil.h"
 
+#include "app/mnemonics.h"
 #include "app/progressform.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
 #include "viewer/qumaform.h"
+#include "viewer/statusbox.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -72,7 +74,7 @@ TEST(Viewer, ActionsStartWithTheirCaptionsKeysAndStates) {
     for (const Case& c : cases) {
         QAction* a = Action(v, c.name);
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(kav::WithoutMnemonic(a->text()), QString::fromUtf8(c.caption)) << c.name;
         EXPECT_EQ(a->isVisible(), c.visible) << c.name;
         EXPECT_EQ(a->isEnabled(), c.enabled && c.visible) << c.name;  // hidden actions are off
         EXPECT_EQ(a->isChecked(), c.checked) << c.name;
@@ -298,24 +300,34 @@ TEST(Viewer, SaveAsTakesTheNameAndSaves) {
     EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: /tmp/neu.txt"));
 }
 
-TEST(Viewer, CursorKeysReachTheWindowFirstAndTheTreeIgnoresKeys) {
+// The graph's cursor keys act wherever the keyboard is but in the channel tree, whose cursor keys
+// move between and show channels.
+TEST(Viewer, CursorKeysMoveTheGraphExceptInTheChannelTree) {
     TQUMAForm v;
     Load(v, 3, 50);
     v.show();
-    v.ChannelTree->setFocus();
     QSignalSpy left(v.A_Left, &QAction::triggered), right(v.A_Right, &QAction::triggered),
         in(v.A_Zoom_p, &QAction::triggered), out(v.A_Zoom_m, &QAction::triggered);
-    QTreeWidgetItem* current = v.ChannelTree->currentItem();
+    for (QWidget* w : {static_cast<QWidget*>(v.GraphPaintbox), static_cast<QWidget*>(v.StatusBox)}) {
+        QTest::keyClick(w, Qt::Key_Left);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Up);
+        QTest::keyClick(w, Qt::Key_Down);
+        QTest::keyClick(w, Qt::Key_Down);
+    }
+    EXPECT_EQ(left.count(), 2);
+    EXPECT_EQ(right.count(), 2);
+    EXPECT_EQ(in.count(), 2);
+    EXPECT_EQ(out.count(), 4);
+
+    v.ChannelTree->setFocus();
+    v.ChannelTree->setCurrentItem(v.ChannelNode(0));
+    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Up);
     QTest::keyClick(v.ChannelTree, Qt::Key_Left);
     QTest::keyClick(v.ChannelTree, Qt::Key_Right);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Up);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
-    EXPECT_EQ(left.count(), 1);
-    EXPECT_EQ(right.count(), 1);
-    EXPECT_EQ(in.count(), 1);
-    EXPECT_EQ(out.count(), 2);
-    EXPECT_EQ(v.ChannelTree->currentItem(), current);  // the tree did not move
+    EXPECT_EQ(left.count() + right.count() + in.count() + out.count(), 10);
+    EXPECT_EQ(v.ChannelTree->currentItem(), v.ChannelNode(0));
     EXPECT_TRUE(v.ChannelNode(0)->isExpanded());
 }
 
@@ -326,7 +338,7 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     v.show();
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-    v.ChannelTree->setFocus();
+    v.GraphPaintbox->setFocus();
     QWindow* window = v.windowHandle();
     QTest::keyClick(window, Qt::Key_Up);  // zoomed in, so that zooming out would show
     const int from = v.Recording().ViewFrom, to = v.Recording().ViewTo;
@@ -344,8 +356,8 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     QTest::keyClick(window, Qt::Key_Escape);
     v.M_Datei->close();
 
-    // Back on the tree, the same key zooms out.
-    v.ChannelTree->setFocus();
+    // Back on the graph, the same key zooms out.
+    v.GraphPaintbox->setFocus();
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_GT(v.Recording().ViewTo - v.Recording().ViewFrom, to - from);
 }

@@ -1,5 +1,6 @@
 // The Channel menu's operations and the clipboard copies, driven from the menus as a user would.
 #include "guitest.h"
+#include "app/mnemonics.h"
 
 #include "app/aboutform.h"
 #include "exports.h"
@@ -368,25 +369,25 @@ TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
     Load(v, QStringLiteral("B"), {250, 1}, 10);
     kav::TKanal& k = *v.Recording().Channel(0);
     const auto version = k.ValuesVersion;
-    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
     EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 1);
     RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("mG"));
     EXPECT_EQ(k.Values[0], 2.5f);
     EXPECT_NE(k.ValuesVersion, version);
     EXPECT_TRUE(v.Recording().Modified);
-    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("mG -> nT"));
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("mG -> nT"));
     EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 2);
 
     // Another channel selected: the caption names its conversion.
     v.Recording().SelectedChannel = 1;
     Q_EMIT v.M_Kanal->aboutToShow();
-    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
     v.Recording().SelectedChannel = 0;
     RunFromMenu(v.PopupMenu2, v.A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
     EXPECT_FLOAT_EQ(k.Values[0], 250.0f);
-    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
 }
 
 TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {

@@ -4,10 +4,12 @@
 #include "io/inputfile.h"
 #include "text/messages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <unordered_map>
@@ -28,6 +30,9 @@ QByteArray g_unreadLines;
 // Why a presets file read since the last start-up could not be read; saving then would replace
 // presets the list never held.
 QString g_unreadFileProblem;
+
+// The folder the presets were read from at start-up (empty: the working folder); saves go there.
+QString g_presetsDir;
 
 QString InDir(const QString& dir, const QString& name) { return dir.isEmpty() ? name : dir + u'/' + name; }
 
@@ -290,7 +295,26 @@ QStringList LoadPresets(const QString& fileName) {
     return notes;
 }
 
-void SavePresets(const QString& dir) {
+QString UserPresetsDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/KAVsoft");
+}
+
+QString DefaultPresetsDir() {
+    // A presets file in the working folder wins (a card or a survey folder carries its own); without
+    // one, the user's configuration folder, so that presets do not land wherever the program started.
+    if (QFileInfo::exists(kPresetsFileName)) return QString();
+    const QString user = UserPresetsDir();
+    if (QFileInfo::exists(InDir(user, kPresetsFileName))) return user;
+    if (QFileInfo::exists(kLegacyPresetsFileName)) return QString();
+    return user;
+}
+
+QString PresetsDir() { return g_presetsDir; }
+
+void SavePresets(const QString& givenDir) {
+    const QString dir = givenDir.isEmpty() ? g_presetsDir : givenDir;
+    if (!dir.isEmpty() && !QDir().mkpath(dir))
+        throw KavError(QStringLiteral("The presets are not saved: the folder \"%1\" cannot be created").arg(dir));
     const QString target = QFileInfo(InDir(dir, kPresetsFileName)).absoluteFilePath();
     if (!g_unreadFileProblem.isEmpty())
         throw KavError(QStringLiteral("The presets are not saved to \"%1\": the presets file could not be read at start (%2)")
@@ -330,9 +354,10 @@ QStringList InitPresets(const QString& dir) {
     g_unreadLines.clear();
     g_unreadFileProblem.clear();
     g_presets.push_back(FactoryPreset());
-    const QString ini = InDir(dir, kPresetsFileName);
+    g_presetsDir = dir.isEmpty() ? DefaultPresetsDir() : dir;
+    const QString ini = InDir(g_presetsDir, kPresetsFileName);
     if (QFile::exists(ini)) return LoadPresets(ini);
-    const QString legacy = InDir(dir, kLegacyPresetsFileName);
+    const QString legacy = InDir(g_presetsDir, kLegacyPresetsFileName);
     if (QFile::exists(legacy)) return LoadPresets(legacy);
     return {};
 }

@@ -61,8 +61,15 @@ constexpr qint64 kMaxPresetsFileBytes = 16 << 20;
 // from replacing it.
 QStringList LoadPresets(const QString& fileName);
 
+// The folder of the presets file when none is named: the working folder when it holds KAVsoft.ini
+// (or, without one anywhere, KAVset.set), else $XDG_CONFIG_HOME/KAVsoft (empty = working folder).
+QString DefaultPresetsDir();
+// The folder InitPresets read from; SavePresets() writes there.
+QString PresetsDir();
+
 // Writes the list (deleted ones left out, lines equal but for letter case once), then the unread
-// lines, to dir/KAVsoft.ini atomically, then deletes dir/KAVset.set. Throws KavError naming the
+// lines, to dir/KAVsoft.ini atomically (dir empty: PresetsDir(), created when missing), then
+// deletes dir/KAVset.set. Throws KavError naming the
 // file and the reason; the list is kept either way. Refuses (KavError) when the file read at
 // start-up could not be read, so that its presets are not replaced by the list.
 void SavePresets(const QString& dir = QString());
@@ -73,7 +80,7 @@ void SavePresets(const QString& dir = QString());
 QStringList ApplyPreset(const TPreset& preset, std::array<int, kSettingCount>& values);
 
 // What the program does before any window opens: the list holds the factory preset, then the
-// presets of dir/KAVsoft.ini, or else of dir/KAVset.set. Returns LoadPresets' notes.
+// presets of dir/KAVsoft.ini, or else of dir/KAVset.set (dir empty: DefaultPresetsDir()). Returns LoadPresets' notes.
 QStringList InitPresets(const QString& dir = QString());
 
 }  // namespace kav

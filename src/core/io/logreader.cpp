@@ -4,6 +4,7 @@
 #include "io/filename.h"
 #include "io/inputfile.h"
 #include "io/logparse.h"
+#include "io/soundfiles.h"
 #include "io/wavefile.h"
 #include "model/viewstats.h"
 #include "ops/channelops.h"
@@ -460,8 +461,14 @@ public:
         }
     }
 
-    // Messages about sound files that were left out; the load itself went on.
-    const QStringList& Warnings() const { return m_warnings; }
+    // Messages about sound files that were left out; the load itself went on. The missing
+    // files come first, all in one message.
+    QStringList Warnings() const {
+        QStringList all = m_warnings;
+        if (!m_elsewhere.isEmpty()) all.prepend(ForeignSoundReferencesMessage(m_elsewhere));
+        if (!m_missing.isEmpty()) all.prepend(MissingSoundFilesMessage(m_dir, m_missing));
+        return all;
+    }
 
 private:
     // The sound file a reference names, when it is a plain file name (no directory part, not
@@ -488,16 +495,25 @@ private:
     }
 
     // Each sound file is decoded once; every reference to it shares its envelope. A file that
-    // cannot be read gives one message and its references are left out, as are the files past
-    // the bound on what the sound files of one recording may take.
+    // is missing or cannot be read gives one message, as do the files past the bound on what
+    // the sound files of one recording may take; their notes are kept without sound, so that
+    // the next save writes their references again.
     void AddAudio(const QString& name, int sample, std::string_view line) {
+        if (name.isEmpty()) return;  // a bare "A" names nothing
         const QString path = SoundPath(name);
+        if (path.isEmpty()) {
+            if (!m_elsewhere.contains(name)) m_elsewhere << name;
+            return;
+        }
         auto it = m_sounds.find(path);
         if (it == m_sounds.end()) {
             std::shared_ptr<const TWaveFile> decoded;
             struct stat st {};
-            const qint64 bytes = ::stat(FileNameBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
-            if (m_soundBytes + bytes > kMaxRecordingSoundBytes || m_envelopeCells >= kMaxRecordingEnvelopeCells) {
+            const bool found = ::stat(FileNameBytes(path).constData(), &st) == 0;
+            const qint64 bytes = found ? qint64(st.st_size) : 0;
+            if (!found) {
+                m_missing << name;
+            } else if (m_soundBytes + bytes > kMaxRecordingSoundBytes || m_envelopeCells >= kMaxRecordingEnvelopeCells) {
                 if (!m_overBound)
                     Warn(LineError(QStringLiteral("The sound files of this recording exceed %1 MB: \"%2\" and the "
                                                   "further ones are left out")
@@ -518,8 +534,8 @@ private:
             }
             it = m_sounds.emplace(path, std::move(decoded)).first;
         }
-        if (!it->second) return;
-        auto w = std::make_unique<TWaveFile>(*it->second, m_rec.TimeAxis[std::size_t(sample)]);
+        const TDateTime start = m_rec.TimeAxis[std::size_t(sample)];
+        auto w = it->second ? std::make_unique<TWaveFile>(*it->second, start) : TWaveFile::WithoutSound(path, start);
         w->SampleIndex = sample;
         m_rec.AudioComments.push_back(std::move(w));
     }
@@ -548,11 +564,12 @@ private:
             }
             std::size_t f = from;
             while (f < fields.size() && JoinTrailing(fields, f, f + 1).empty()) ++f;
-            if (f + 1 >= fields.size()) return;  // no further field: the reference is missing
+            if (f + 1 >= fields.size()) {  // one field: the whole text names the file, found or not
+                AddAudio(name, sample, line);
+                return;
+            }
             const std::string first = JoinTrailing(fields, f, f + 1);
-            const QString firstName = DecodeText(std::string_view(first).substr(1)).left(255);
-            if (!IsSoundFile(firstName)) return;
-            AddAudio(firstName, sample, line);
+            AddAudio(DecodeText(std::string_view(first).substr(1)).left(255), sample, line);
             from = f + 1;
         }
     }
@@ -649,6 +666,8 @@ private:
     qint64 m_envelopeCells = 0;
     bool m_overBound = false;
     QStringList m_warnings;
+    QStringList m_missing;    // names of sound files not found, each once
+    QStringList m_elsewhere;  // references that name no file in the log's directory
 };
 
 // The state after a load that ended by an error: no recording at all.

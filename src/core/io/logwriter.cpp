@@ -2,6 +2,7 @@
 
 #include "io/atomicfile.h"
 #include "io/logreader.h"
+#include "io/soundfiles.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
 #include "text/messages.h"
@@ -285,7 +286,23 @@ SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress) {
     // After a load that failed the recording is empty; writing it would replace the file that
     // could not be read by a file without data.
     if (rec.Channels.empty() || rec.TimeAxis.empty()) return SaveOutcome::NothingToSave;
-    WriteLogFile(rec, rec.DocumentFileName, progress);
+    // A sound file that cannot go along is named before anything is written; copies made for a
+    // save that then fails are removed again.
+    TSoundCopies sounds(rec, rec.DocumentFileName);
+    if (!sounds.Uncopiable().isEmpty()) {
+        if (!progress.confirmUncopiedSounds)
+            throw KavError(sounds.UncopiableMessage() + QStringLiteral("\r\nNothing was written."));
+        if (!progress.confirmUncopiedSounds(sounds.UncopiableMessage())) return SaveOutcome::Cancelled;
+    }
+    sounds.Copy();
+    sounds.Redirect(rec);
+    try {
+        WriteLogFile(rec, rec.DocumentFileName, progress);
+    } catch (...) {
+        sounds.Restore(rec);
+        throw;
+    }
+    sounds.Keep();
     rec.Modified = false;
     return SaveOutcome::Saved;
 }

@@ -13,17 +13,24 @@ namespace kav {
 struct SaveProgress {
     std::function<void(const QString& caption, const QString& text)> begin;  // message 24
     std::function<void(double fraction)> update;                             // every 5000 samples
+    // Asked before anything is written when sound files of the recording cannot be copied into
+    // the log's folder (the text names them): true saves all the same, the notes keeping their
+    // references. Without it such a save fails with that text.
+    std::function<bool(const QString& text)> confirmUncopiedSounds;
 };
 
 enum class SaveOutcome {
     Saved,          // written to DocumentFileName; Modified is now false
     NothingToSave,  // ViewFrom == ViewTo, or no channels or samples (no recording): nothing happened
     Document,       // a ".KRD" name: handed to the document writer, which writes nothing
+    Cancelled,      // confirmUncopiedSounds said no: nothing was written
 };
 
 // The viewer's Save: writes rec to rec.DocumentFileName. The file is written to a temporary file
 // in the same directory and renamed over the target only when everything was written, so a failed
 // save never destroys the file it was saving over. Throws KavError on failure (Modified unchanged).
+// The sound files of the audio comments go into the log's folder first (TSoundCopies); the
+// audio comments then name the copies, which the saved log references.
 SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress = {});
 
 // Writes the log text of rec to fileName (atomically, as above). Throws KavError on failure.

@@ -100,6 +100,15 @@ TWaveFile::TWaveFile(const TWaveFile& decoded, TDateTime startTime) : TWaveFile(
     SampleIndex = -1;
 }
 
+std::unique_ptr<TWaveFile> TWaveFile::WithoutSound(const QString& fileName, TDateTime startTime) {
+    std::unique_ptr<TWaveFile> w(new TWaveFile);
+    w->StartTime = startTime;
+    w->EndTime = startTime;
+    w->FileName = fileName;
+    w->HasSound = false;
+    return w;
+}
+
 void TWaveFile::BuildEnvelope() {
     const double rate = Chunk.SampleRate;
     const long long last = (long long)Chunk.Samples.size() - 1;

@@ -61,6 +61,10 @@ public:
     TWaveFile(const QString& fileName, TDateTime startTime);
     // Another comment for the same sound file, starting at startTime: shares the envelope.
     TWaveFile(const TWaveFile& decoded, TDateTime startTime);
+    // A note whose sound file could not be read (missing, damaged, too large): it keeps its
+    // reference, so that saving writes it again, but has no length and no envelope, so it gets
+    // no bar and cannot be played.
+    static std::unique_ptr<TWaveFile> WithoutSound(const QString& fileName, TDateTime startTime);
 
     TRIFFchunk Chunk;
     long long SampleCount = 0;  // samples of the file
@@ -70,8 +74,10 @@ public:
     TRect ScreenRect = TRect::None();
     int SampleIndex = -1;
     QString FileName;  // full path
+    bool HasSound = true;  // false for a note made by WithoutSound
 
 private:
+    TWaveFile() = default;
     void BuildEnvelope();
 };
 

@@ -1,4 +1,5 @@
 #include "app/launcher.h"
+#include "app/screenfit.h"
 
 #include "app/prompts.h"
 #include "app/qttranslations.h"
@@ -18,16 +19,20 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kav {
 
@@ -47,6 +52,47 @@ void TSplashImage::paintEvent(QPaintEvent*) {
 void TSplashImage::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     Q_EMIT MouseUp(event->button(), pos.x(), pos.y());
+}
+
+void TSplashImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (auto* area : findChildren<TSplashArea*>(Qt::FindDirectChildrenOnly)) area->Place();
+}
+
+TSplashArea::TSplashArea(const TRect& area, const QString& name, TSplashImage* image)
+    : QAbstractButton(image), Area(area) {
+    setText(name);
+    setAccessibleName(name);
+    setToolTip(name);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    Place();
+}
+
+void TSplashArea::Place() {
+    const auto* image = static_cast<TSplashImage*>(parentWidget());
+    const double sx = double(image->width()) / std::max(1, int(image->Picture.width()));
+    const double sy = double(image->height()) / std::max(1, int(image->Picture.height()));
+    setGeometry(QRectF(QPointF(Area.Left * sx, Area.Top * sy), QPointF((Area.Right + 1) * sx, (Area.Bottom + 1) * sy))
+                    .toAlignedRect());
+}
+
+void TSplashArea::paintEvent(QPaintEvent*) {
+    if (!hasFocus() && !underMouse()) return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Highlight), hasFocus() ? 3 : 1);
+    if (hasFocus()) pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
+void TSplashArea::keyPressEvent(QKeyEvent* event) {
+    // Enter as well as Space: the areas are the launcher's main choices.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -90,12 +136,23 @@ TKAVsoftF::TKAVsoftF(const StartOptions& options, QWidget* parent) : QWidget(par
     bottom->addWidget(BitBtn1);
     layout->addWidget(Panel1);
 
+    ViewerArea = new TSplashArea(kSplashViewerArea, QStringLiteral("KAVsee"), Image1);
+    ViewerArea->setObjectName(QStringLiteral("ViewerArea"));
+    EditorArea = new TSplashArea(kSplashEditorArea, QStringLiteral("KAVset"), Image1);
+    EditorArea->setObjectName(QStringLiteral("EditorArea"));
+    setTabOrder(ViewerArea, EditorArea);
+    setTabOrder(EditorArea, BitBtn1);
+    ViewerArea->setFocus();
+
     connect(Image1, &TSplashImage::MouseUp, this, [this](Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); });
+    connect(ViewerArea, &QAbstractButton::clicked, this, [this] { startx(1); });
+    connect(EditorArea, &QAbstractButton::clicked, this, [this] { startx(0); });
     connect(VersionsLabel, &TClickLabel::Clicked, this, &TKAVsoftF::VersionsLabelClick);
     connect(SprachCombo, &QComboBox::currentIndexChanged, this, &TKAVsoftF::SprachComboChange);
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
 
     resize(549, 367);
+    FitToScreenOnShow(this);
     FormCreate(options);
 }
 

@@ -6,6 +6,7 @@
 #include "model/kavtypes.h"
 
 #include <QImage>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QWidget>
 
@@ -36,6 +37,22 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// An area of the splash picture as a button: reached by Tab, pressed by Enter or Space, drawn
+// only as a focus frame over the picture (the picture shows what it is).
+class TSplashArea : public QAbstractButton {
+    Q_OBJECT
+public:
+    TSplashArea(const TRect& area, const QString& name, TSplashImage* image);
+    // Follows the picture's scaling.
+    void Place();
+    TRect Area;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TClickLabel : public QLabel {
@@ -76,6 +93,8 @@ public:
     std::function<std::unique_ptr<TQUMAForm>()> ViewerFactory;
 
     TSplashImage* Image1 = nullptr;
+    TSplashArea* ViewerArea = nullptr;
+    TSplashArea* EditorArea = nullptr;
     QWidget* Panel1 = nullptr;
     TClickLabel* VersionsLabel = nullptr;
     QPushButton* BitBtn1 = nullptr;

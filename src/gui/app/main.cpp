@@ -13,7 +13,20 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    // Answered before the windowing system starts: they must work without a display.
+    switch (kav::EarlyRequestOf(argc, argv)) {
+    case kav::EarlyRequest::Help:
+        std::fputs(qPrintable(kav::StartHelpText()), stdout);
+        return 0;
+    case kav::EarlyRequest::Version:
+        std::fputs(qPrintable(kav::StartVersionText()), stdout);
+        return 0;
+    case kav::EarlyRequest::None:
+        break;
+    }
     kav::TKAVApplication app(argc, argv);
     // Also the place of the remembered state (QSettings): ~/.config/KAVsoft/KAVsoft.conf.
     QApplication::setOrganizationName(QStringLiteral("KAVsoft"));

@@ -57,6 +57,11 @@ void TPrompts::ShowMessage(QWidget* owner, const QString& text) {
     QMessageBox::warning(owner, QApplication::applicationDisplayName(), text);
 }
 
+bool TPrompts::Confirm(QWidget* owner, const QString& text) {
+    return QMessageBox::question(owner, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 TPrompts& Prompts() { return *g_prompts; }
 
 TPrompts* SetPrompts(TPrompts* prompts) {

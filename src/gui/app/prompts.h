@@ -31,6 +31,8 @@ public:
     virtual bool InputText(const QString& caption, const QString& prompt, QString& text);
     // A message box with an error or a notice.
     virtual void ShowMessage(QWidget* owner, const QString& text);
+    // A question with Yes and No, No being the default: true for Yes.
+    virtual bool Confirm(QWidget* owner, const QString& text);
 };
 
 // The object every window asks.

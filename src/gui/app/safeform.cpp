@@ -31,8 +31,9 @@ Tsafeform::Tsafeform(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowSyste
     nichtspeichernB->setObjectName(QStringLiteral("nichtspeichernB"));
     nichtB = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Msg(81), this);
     nichtB->setObjectName(QStringLiteral("nichtB"));
-    // Nothing is the default: Enter must not decide about the user's data.
-    for (auto* b : {SpeichernB, nichtspeichernB, nichtB}) b->setAutoDefault(false);
+    // Enter saves: the answer that loses nothing. Escape cancels.
+    for (auto* b : {nichtspeichernB, nichtB}) b->setAutoDefault(false);
+    SpeichernB->setDefault(true);
     buttons->addWidget(SpeichernB);
     buttons->addWidget(nichtspeichernB);
     buttons->addStretch(1);

@@ -7,6 +7,36 @@
 
 namespace kav {
 
+QString StartHelpText() {
+    return QStringLiteral(
+        "Usage: kavsoft [SL de|en|fr|es] [-e | -t | -s [FILE]] [FILE...]\n"
+        "The launcher of the field analyser's programs: the viewer KAVsee, the multi-point window\n"
+        "and the settings editor KAVset. Files named on the command line open in the viewer\n"
+        "(logs) or the multi-point window (.4PM, .6PM, .9PM).\n\n"
+        "Options:\n"
+        "  SL LANG          language of the windows (de, en, fr, es), before anything else\n"
+        "  -e, --see        open the viewer's file dialog at once\n"
+        "  -t, --set        open the settings editor at once\n"
+        "  -s, --settime [FILE]  open the settings editor and save CONFIG.KAV (to FILE) by itself\n"
+        "  -h, --help       this text\n"
+        "  -v, --version    the program's version\n\n"
+        "Files: presets in KAVsoft.ini of the working folder when it holds one, else in\n"
+        "~/.config/KAVsoft/KAVsoft.ini; the remembered window state in ~/.config/KAVsoft/KAVsoft.conf.\n"
+        "kavsoft-cli does the same work without a display; see kavsoft-cli --help.\n");
+}
+
+QString StartVersionText() { return QStringLiteral("kavsoft %1\n").arg(KAV_VERSION_NUMBER); }
+
+EarlyRequest EarlyRequestOf(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--") break;
+        if (a == "--help" || a == "-h") return EarlyRequest::Help;
+        if (a == "--version" || a == "-v") return EarlyRequest::Version;
+    }
+    return EarlyRequest::None;
+}
+
 StartOptions ParseStartOptions(const QStringList& args) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);

@@ -14,11 +14,20 @@ struct StartOptions {
     QStringList unknown;  // options that were not understood (reported, not fatal)
 };
 
+// The answer to --help: usage, options and where the program keeps its files.
+QString StartHelpText();
+// The answer to --version.
+QString StartVersionText();
+// Whether the raw arguments (program name first) ask for --help/-h or --version/-v; read before
+// the windowing system starts, so that both answer without a display.
+enum class EarlyRequest { None, Help, Version };
+EarlyRequest EarlyRequestOf(int argc, const char* const* argv);
+
 // Reads the arguments (without the program name). "SL xx" (the language choice) is accepted and
 // neither taken as a file nor rejected; "-s/--settime <file>" belongs to the settings editor.
 StartOptions ParseStartOptions(const QStringList& args);
 
-// Loads the settings editor's presets (KAVsoft.ini, else KAVset.set, in the working directory)
+// Loads the settings editor's presets (KAVsoft.ini of the working folder, else of ~/.config/KAVsoft)
 // before the first window opens; lines that are no presets are reported and skipped.
 void LoadPresetsAtStart();
 

@@ -1,4 +1,5 @@
 #include "config/kavsetform.h"
+#include "app/screenfit.h"
 
 #include "app/captions.h"
 #include "app/prompts.h"
@@ -97,6 +98,7 @@ void TKAVSetF::FormCreate() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         if (screen->availableGeometry().height() - 50 < height) height = screen->availableGeometry().height() - 50;
     resize(800, std::max(height, 300));
+    FitToScreenOnShow(this);
 
     m_presetsChanged = false;
     SettingControls.fill(nullptr);

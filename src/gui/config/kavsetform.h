@@ -29,7 +29,7 @@ struct TKAVSetOptions {
     bool settime = false;
     QString settimeTarget;
     QString exePath;     // command-line element 0, for the drive-letter rule
-    QString presetsDir;  // where KAVsoft.ini is written; empty = the working directory
+    QString presetsDir;  // where KAVsoft.ini is written; empty = where it was read at start
 };
 
 class TKAVSetF : public QWidget {

@@ -1,4 +1,6 @@
 #include "multipoint/qumampform.h"
+#include "app/mnemonics.h"
+#include "app/screenfit.h"
 
 #include "app/captions.h"
 #include "app/prompts.h"
@@ -69,6 +71,7 @@ void TQumaMPForm::FormCreate() {
     setObjectName(QStringLiteral("QumaMPForm"));
     setWindowTitle(QStringLiteral("KAVsee 9PM"));
     resize(856, 582);
+    FitToScreenOnShow(this);
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -95,7 +98,14 @@ void TQumaMPForm::FormCreate() {
         return a;
     };
     BeendenA = action("BeendenA", Msg(30));
+    BeendenA->setShortcut(QKeySequence::Close);
     GraphenKopierenA = action("GraphenKopierenA", Msg(40));
+    GraphenKopierenA->setShortcut(QKeySequence::Copy);
+    // Ctrl+Q ends the program as everywhere on the desktop; in no menu.
+    auto* quitAll = action("QuitAllA", QString());
+    quitAll->setShortcut(QKeySequence::Quit);
+    addAction(quitAll);
+    connect(quitAll, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
     AHFEinheit = action("AHFEinheit", Msg(46));
     rel_absA = action("rel_absA", QStringLiteral("Absolutwert"));
     rel_avgA = action("rel_avgA", QStringLiteral("relativ zum Mittelwert"));
@@ -149,6 +159,7 @@ void TQumaMPForm::FormCreate() {
     connect(ScrollBar, &QScrollBar::valueChanged, this, &TQumaMPForm::UpdateHover);
     connect(&IdleTimer1, &QTimer::timeout, this, &TQumaMPForm::IdleTimer1Timer);
     CreateFileExports();
+    AssignMnemonics(menuBar());
     Arrange();
 }
 

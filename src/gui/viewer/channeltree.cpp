@@ -100,6 +100,14 @@ void TChannelTree::DrawChannelNode(QPainter* painter, const QRect& row, const QT
     painter->drawText(text.translated(1, 1), flags, item->text(0));
     painter->setPen(Qt::white);
     painter->drawText(text, flags, item->text(0));
+    // Where the keyboard is: a dotted frame around the current channel while the tree has focus.
+    const QTreeWidgetItem* current = currentItem();
+    if (current && IsStatNode(current)) current = current->parent();
+    if (hasFocus() && current == item) {
+        QPen pen(Qt::white, 1, Qt::DotLine);
+        painter->setPen(pen);
+        painter->drawRect(row.adjusted(1, 1, -2, -2));
+    }
     painter->restore();
 }
 
@@ -131,8 +139,68 @@ void TChannelTree::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
 }
 
-// The tree never acts on keys; the window has already seen them.
-void TChannelTree::keyPressEvent(QKeyEvent* event) { event->accept(); }
+QTreeWidgetItem* TChannelTree::NextChannelNode(QTreeWidgetItem* from, int key) const {
+    // Channel nodes in the order they are seen; statistics boxes are part of their channel.
+    const auto step = [this, key](QTreeWidgetItem* i) { return key == Qt::Key_Up ? itemAbove(i) : itemBelow(i); };
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        QTreeWidgetItem* i = key == Qt::Key_Home ? topLevelItem(0) : nullptr;
+        if (key == Qt::Key_End)
+            for (QTreeWidgetItem* j = topLevelItem(0); j; j = itemBelow(j)) i = j;
+        while (i && IsStatNode(i)) i = key == Qt::Key_Home ? itemBelow(i) : itemAbove(i);
+        return i;
+    }
+    if (!from) return topLevelItem(0);
+    QTreeWidgetItem* i = step(from);
+    while (i && IsStatNode(i)) i = step(i);
+    return i;
+}
+
+// Up/Down (Home/End) move between channels and the selection follows; Space or Enter shows or
+// hides the current channel, Right shows and Left hides it. Other keys are the window's.
+void TChannelTree::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* current = currentItem();
+    if (current && IsStatNode(current)) current = current->parent();
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (QTreeWidgetItem* next = NextChannelNode(current, event->key())) {
+            setCurrentItem(next);
+            scrollToItem(next);
+        }
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current) current->setExpanded(!current->isExpanded());
+        break;
+    case Qt::Key_Right:
+        if (current) current->setExpanded(true);
+        break;
+    case Qt::Key_Left:
+        if (current) current->setExpanded(false);
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        event->ignore();
+        return;
+    default: break;
+    }
+    event->accept();
+}
 void TChannelTree::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+
+void TChannelTree::focusInEvent(QFocusEvent* event) {
+    QTreeWidget::focusInEvent(event);
+    // Arriving by Tab with nothing current: the selected channel, else the first.
+    if (!currentItem() && topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
+    viewport()->update();
+}
+
+void TChannelTree::focusOutEvent(QFocusEvent* event) {
+    QTreeWidget::focusOutEvent(event);
+    viewport()->update();
+}
 
 }  // namespace kav

@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's channel list: one node per channel in the channel's colour, a tall statistics
-// node beneath it, the components of a derived channel under that. Takes no keyboard input.
+// node beneath it, the components of a derived channel under that. Keys move between channels
+// and show or hide them.
 
 #include <QTreeWidget>
 
@@ -28,9 +29,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyboardSearch(const QString&) override {}
 
 private:
+    // The channel node a key moves to from `from` (Up, Down, Home, End); nullptr at the ends.
+    QTreeWidgetItem* NextChannelNode(QTreeWidgetItem* from, int key) const;
     // Centre of the hand-drawn expand mark of a channel node's row.
     QPoint MarkCentre(const QTreeWidgetItem* item, const QRect& row) const;
     QRect RowRect(const QTreeWidgetItem* item) const;

@@ -12,7 +12,8 @@ QString PlayerProgram();
 void SetPlayerProgram(const QString& program);
 
 // Runs `program` with fileName as its only argument (no shell) and waits until it ends.
-// Returns an empty text on success, otherwise what went wrong, naming the program.
+// Returns an empty text on success, otherwise one line "Could not play FILE: reason" and, after a
+// blank line, the details (the program and the last whole lines of its error output).
 QString RunPlayer(const QString& program, const QString& fileName);
 
 // Plays fileName with PlayerProgram(); a failure is shown in a message box.

@@ -2,6 +2,7 @@
 #include "viewer/qumaform.h"
 
 #include "app/captions.h"
+#include "app/mnemonics.h"
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "app/remembered.h"
@@ -92,7 +93,7 @@ bool TQUMAForm::SaveBeforeLeaving() {
     // The writer wrote nothing (a ".KRD" name): leaving now would lose the changes.
     Prompts().ShowMessage(this, Caption("The changes were not written to \"%1\" and are still unsaved.\n"
                                         "Use \"%2\" to save them as a log file.")
-                                    .arg(m_rec.DocumentFileName, A_SaveAs->text()));
+                                    .arg(m_rec.DocumentFileName, WithoutMnemonic(A_SaveAs->text())));
     return false;
 }
 
@@ -180,6 +181,7 @@ void TQUMAForm::LoadFile(const QString& name) {
 
 bool TQUMAForm::A_SaveExecute() {
     if (m_busy) return false;
+    m_saveDeclined = false;
     // Nothing loaded: never write an empty recording over a file.
     if (m_rec.ViewFrom == m_rec.ViewTo || m_rec.SampleCount() == 0) return true;
     QString error;
@@ -189,8 +191,16 @@ bool TQUMAForm::A_SaveExecute() {
         SaveProgress hooks;
         hooks.begin = [&progress](const QString& caption, const QString& text) { progress.Begin(caption, text); };
         hooks.update = [&progress](double f) { progress.Step(f); };
+        hooks.confirmUncopiedSounds = [this](const QString& text) {
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+            const bool yes = Prompts().Confirm(
+                this, text + QStringLiteral("\r\n\r\nSave anyway? The notes keep their references, but their "
+                                            "sound files will be missing there."));
+            QGuiApplication::restoreOverrideCursor();
+            return yes;
+        };
         try {
-            Saver(m_rec, hooks);
+            m_saveDeclined = Saver(m_rec, hooks) == SaveOutcome::Cancelled;
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {
@@ -201,7 +211,7 @@ bool TQUMAForm::A_SaveExecute() {
         Prompts().ShowMessage(this, error);
         return false;
     }
-    return true;
+    return !m_saveDeclined;
 }
 
 void TQUMAForm::A_SaveAsExecute() {
@@ -210,10 +220,16 @@ void TQUMAForm::A_SaveAsExecute() {
                                                 RememberedDirectory(kDirViewerSaveAs));
     if (name.isEmpty()) return;
     RememberDirectoryOf(kDirViewerSaveAs, name);
+    const QString previous = m_rec.DocumentFileName;
     m_rec.DocumentFileName = name;
     setWindowTitle(QStringLiteral("KAV: ") + name);
     // Only a file that was written is worth reopening (the document writer writes nothing).
     if (A_SaveExecute() && QFileInfo::exists(name)) RememberRecentFile(name);
+    // Called off because sound files could not go along: the recording stays where it was.
+    if (m_saveDeclined) {
+        m_rec.DocumentFileName = previous;
+        setWindowTitle(QStringLiteral("KAV: ") + previous);
+    }
 }
 
 void TQUMAForm::dragEnterEvent(QDragEnterEvent* event) {

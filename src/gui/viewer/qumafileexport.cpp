@@ -3,6 +3,7 @@
 #include "viewer/qumaform.h"
 
 #include "app/captions.h"
+#include "app/mnemonics.h"
 #include "app/pictureexport.h"
 #include "app/progressform.h"
 #include "app/prompts.h"
@@ -97,7 +98,7 @@ void TQUMAForm::A_ExportValuesExecute() {
     std::unique_ptr<TProgressForm> progress;
     if ((qint64(opt.To) - opt.From + 1) * qint64(opt.Channels.size() + 2) > kProgressCells) {
         progress = std::make_unique<TProgressForm>(this);
-        progress->setWindowTitle(A_ExportValues->text());
+        progress->setWindowTitle(WithoutMnemonic(A_ExportValues->text()));
         progress->SetTask(path);
         progress->show();
     }

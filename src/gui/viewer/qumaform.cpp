@@ -1,7 +1,10 @@
 #include "viewer/qumaform.h"
+#include "app/screenfit.h"
 
 #include "app/aboutform.h"
 #include "app/captions.h"
+#include "app/manualview.h"
+#include "app/mnemonics.h"
 #include "app/prompts.h"
 #include "exports.h"
 #include "graphpainter.h"
@@ -50,7 +53,10 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateReport();
     FormCreate();
     resize(1432, 776);
+    FitToScreenOnShow(this);
     CreateRecentMenu();
+    // Once every menu holds its items: a letter for each, in the chosen language.
+    AssignMnemonics(menuBar());
     RestoreWindowState();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
@@ -99,6 +105,8 @@ void TQUMAForm::CreateLayout() {
     GraphScrollbar->setObjectName(QStringLiteral("GraphScrollbar"));
     GraphScrollbar->setFixedHeight(15);
     GraphScrollbar->setFocusPolicy(Qt::NoFocus);
+    // The graph takes the focus (Tab, a click) so that the keyboard can leave the channel tree.
+    GraphPaintbox->setFocusPolicy(Qt::StrongFocus);
     GraphScrollbar->setPageStep(30);
     right->addWidget(GraphScrollbar);
     Splitter1->addWidget(RightPanel);
@@ -109,6 +117,8 @@ void TQUMAForm::CreateLayout() {
     StatusBox = new TStatusBox(m_rec, central);
     outer->addWidget(StatusBox);
     setCentralWidget(central);
+    setTabOrder(GraphPaintbox, ChannelTree);
+    GraphPaintbox->setFocus();
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -161,15 +171,21 @@ void TQUMAForm::CreateActions() {
     A_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     A_Save->setEnabled(false);
     A_SaveAs = MakeAction("A_SaveAs", datei, Msg(33) + dots);
+    A_SaveAs->setShortcut(QKeySequence::SaveAs);
     A_SaveAs->setEnabled(false);
     A_Print = MakeAction("A_Print", datei, QStringLiteral("Drucken"));
     A_Print->setVisible(false);
     A_Quit = MakeAction("A_Quit", datei, Msg(30));
+    A_Quit->setShortcut(QKeySequence::Close);
+    // Ctrl+Q ends the program as everywhere on the desktop: every window asks about its changes.
+    A_QuitAll = MakeAction("A_QuitAll", datei, QString());
+    A_QuitAll->setShortcut(QKeySequence::Quit);
 
     A_Comment = MakeAction("A_Comment", bearb, Msg(31) + dots);
     A_Comment->setShortcut(QKeySequence(Qt::Key_K));
     A_CopyImage = MakeAction("A_CopyImage", bearb, Msg(34));
     A_CopyAll = MakeAction("A_CopyAll", bearb, Msg(40));
+    A_CopyAll->setShortcut(QKeySequence::Copy);
     A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(38));
     A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(157));
     A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(156));
@@ -224,6 +240,8 @@ void TQUMAForm::CreateActions() {
     A_HFumrechnen = MakeAction("A_HFumrechnen", kanal, Msg(272));
     A_HFumrechnen->setVisible(false);
 
+    A_Manual = MakeAction("A_Manual", hilfe, ManualCaption());
+    A_Manual->setShortcut(QKeySequence::HelpContents);
     A_About = MakeAction("A_About", hilfe, Msg(36) + dots);
     A_Play = MakeAction("A_Play", QString(), QStringLiteral("Play"));
     A_Play->setVisible(false);
@@ -232,6 +250,8 @@ void TQUMAForm::CreateActions() {
     connect(A_Save, &QAction::triggered, this, [this] { A_SaveExecute(); });
     connect(A_SaveAs, &QAction::triggered, this, &TQUMAForm::A_SaveAsExecute);
     connect(A_Quit, &QAction::triggered, this, &QWidget::close);
+    connect(A_QuitAll, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+    connect(A_Manual, &QAction::triggered, this, [this] { ShowManual(this); });
     connect(A_SK_Auto, &QAction::triggered, this, &TQUMAForm::A_SK_AutoExecute);
     connect(A_SK_Manu, &QAction::triggered, this, &TQUMAForm::A_SK_ManuExecute);
     connect(A_schraffierung, &QAction::triggered, this, &TQUMAForm::RepaintGraph);
@@ -268,13 +288,15 @@ void TQUMAForm::CreateMenus() {
     M_Kanal = menu(nullptr, "M_Kanal", Msg(26));
     M_Kanal->addActions({A_HFumrechnen, A_Flankenkrit, A_KEinheit, A_TeslaGaus, A_KRename, A_KDelete, A_Kanaelesummieren});
     connect(M_Kanal, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenu2Popup);
+    // The captions it changes get their letters back.
+    connect(M_Kanal, &QMenu::aboutToShow, this, [this] { AssignMnemonics(menuBar()); });
 
     M_Extras = menu(nullptr, "M_Extras", Msg(27));
     M_Extras->addActions({A_Edge, A_Flankenkrit, A_Findoddities, A_DeleteVisibleComments, A_KMLerzeugen,
                           A_KMLerzeugen2, A_GSMeinlesen, A_Wertetabelle});
 
     M_Hilfe = menu(nullptr, "M_Hilfe", Msg(28));
-    M_Hilfe->addAction(A_About);
+    M_Hilfe->addActions({A_Manual, A_About});
 
     PopupMenuP = new QMenu(this);
     PopupMenuP->setObjectName(QStringLiteral("PopupMenuP"));
@@ -318,7 +340,9 @@ bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
         // Keys for an open menu or the menu bar's keyboard navigation (after Alt) are not the
         // graph's: cursor down there opens a menu, it must not zoom as well.
         const bool menuActive = QApplication::activePopupWidget() || (menuBar() && menuBar()->hasFocus());
-        if (w && w->window() == this && !menuActive) {
+        // In the channel tree the cursor keys move between channels; they are not the graph's.
+        const bool inTree = w && (w == ChannelTree || ChannelTree->isAncestorOf(w));
+        if (w && w->window() == this && !menuActive && !inTree) {
             const bool propagated = event == m_keyEvent && m_keyTarget && w->isAncestorOf(m_keyTarget);
             if (!propagated) {
                 m_keyEvent = event;

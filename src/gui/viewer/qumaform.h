@@ -62,7 +62,8 @@ public:
     bool OpenFile(const QString& name);
     // Loads name with progress window and busy cursor; reports problems in a message box.
     void LoadFile(const QString& name);
-    // Save; false when it failed (the error was shown) - callers then keep the data open.
+    // Save; false when it failed (the error was shown) or the user called it off at the question
+    // about sound files that cannot go along - callers then keep the data open.
     bool A_SaveExecute();
     void A_SaveAsExecute();
     // The unsaved-changes prompt: kAnswerYes, kAnswerNo or kAnswerCancel.
@@ -188,6 +189,7 @@ public:
     QAction* A_SaveAs = nullptr;
     QAction* A_Print = nullptr;
     QAction* A_Quit = nullptr;
+    QAction* A_QuitAll = nullptr;  // Ctrl+Q, in no menu
     QAction* A_Comment = nullptr;
     QAction* A_CopyImage = nullptr;
     QAction* A_CopyAll = nullptr;
@@ -219,6 +221,7 @@ public:
     QAction* A_KFarbeaendern = nullptr;
     QAction* A_Kanaelesummieren = nullptr;
     QAction* A_HFumrechnen = nullptr;
+    QAction* A_Manual = nullptr;
     QAction* A_About = nullptr;
     QAction* A_Play = nullptr;
     QAction* A_ExportGraph = nullptr;
@@ -273,6 +276,7 @@ private:
     TRecording m_rec;
     QStringList m_commandLineFiles;
     bool m_busy = false;  // loading or saving: no close, no second file operation
+    bool m_saveDeclined = false;  // the last save was called off at the sound-file question
     QAction* m_scaleAction = nullptr;  // the scale action checked before the last choice
     TGraphMouse m_mouse;
     const QEvent* m_keyEvent = nullptr;  // the key press last seen by the window, and where

@@ -2,6 +2,7 @@
 #include "viewer/qumaform.h"
 
 #include "app/captions.h"
+#include "app/mnemonics.h"
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "report.h"
@@ -37,7 +38,7 @@ void TQUMAForm::A_ReportExecute() {
     m_busy = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     TProgressForm progress(this);
-    progress.setWindowTitle(A_Report->text());
+    progress.setWindowTitle(WithoutMnemonic(A_Report->text()));
     progress.SetTask(path);
     progress.show();
     progress.Update(0);

@@ -1,4 +1,5 @@
 #include "viewer/werttabform.h"
+#include "app/screenfit.h"
 
 #include "text/messages.h"
 #include "text/numtext.h"
@@ -37,6 +38,7 @@ QDoubleSpinBox* SecondsField(const char* name, double min, double max, double va
 TWerttabF::TWerttabF(TQUMAForm* viewer, QWidget* parent) : QWidget(parent, Qt::Window), Viewer(viewer) {
     setObjectName(QStringLiteral("WerttabF"));
     resize(639, 513);
+    FitToScreenOnShow(this);
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     outer->addLayout(top, 1);

@@ -1,0 +1,76 @@
+#include "app/manualview.h"
+
+#include "app/prompts.h"
+#include "app/screenfit.h"
+#include "text/messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace kav {
+
+QString ManualCaption() {
+    switch (CurrentLanguage()) {
+    case LangGerman: return QStringLiteral("Handbuch");
+    case LangFrench: return QStringLiteral("Manuel");
+    case LangSpanish: return QStringLiteral("Manual");
+    default: return QStringLiteral("Manual");
+    }
+}
+
+QStringList ManualCandidates() {
+    const QString docName = QStringLiteral("doc/kavsoft/manual.md");
+    QStringList list;
+    list << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/") + docName);
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        list << QDir::cleanPath(dir + u'/' + docName);
+#ifdef KAV_SOURCE_DIR
+    list << QStringLiteral(KAV_SOURCE_DIR "/docs/manual.md");
+#endif
+    list.removeDuplicates();
+    return list;
+}
+
+QString ManualPath() {
+    for (const QString& path : ManualCandidates())
+        if (QFileInfo(path).isFile()) return path;
+    return {};
+}
+
+void ShowManual(QWidget* owner) {
+    static QPointer<QTextBrowser> window;
+    if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    const QString path = ManualPath();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        Prompts().ShowMessage(owner, QStringLiteral("The manual is not installed; looked for it in:\n") +
+                                         ManualCandidates().join(u'\n'));
+        return;
+    }
+    auto* browser = new QTextBrowser;
+    browser->setObjectName(QStringLiteral("ManualWindow"));
+    browser->setAttribute(Qt::WA_DeleteOnClose);
+    browser->setWindowTitle(QStringLiteral("KAVsoft – Manual"));
+    browser->setOpenExternalLinks(true);
+    // Pictures of the manual are named relative to it.
+    browser->setSearchPaths({QFileInfo(path).absolutePath()});
+    browser->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + u'/'));
+    browser->setMarkdown(QString::fromUtf8(file.readAll()));
+    browser->resize(900, 1000);
+    FitToScreenOnShow(browser);
+    window = browser;
+    browser->show();
+}
+
+}  // namespace kav

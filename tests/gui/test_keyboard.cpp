@@ -1,0 +1,176 @@
+#include "guitest.h"
+#include "testutil.h"
+
+#include "app/launcher.h"
+#include "app/mnemonics.h"
+#include "app/safeform.h"
+#include "config/kavsetform.h"
+#include "multipoint/qumampform.h"
+#include "text/messages.h"
+#include "viewer/channeltree.h"
+#include "viewer/neupaintbox.h"
+#include "viewer/qumaform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using kav::TQUMAForm;
+
+namespace {
+
+// Each caption's letter after "&" (case-folded), or a null QChar.
+QChar Mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toCaseFolded();
+    }
+    return {};
+}
+
+// Every visible item of the menu (and its sub-menus) has a letter, unique among its siblings.
+void ExpectMnemonics(const QList<QAction*>& actions, const QString& where) {
+    QSet<QChar> seen;
+    for (QAction* a : actions) {
+        if (a->isSeparator() || !a->isVisible() || a->text().isEmpty()) continue;
+        const QChar c = Mnemonic(a->text());
+        EXPECT_FALSE(c.isNull()) << where.toStdString() << ": " << a->text().toStdString();
+        EXPECT_FALSE(seen.contains(c)) << where.toStdString() << ": " << a->text().toStdString();
+        seen.insert(c);
+        if (a->menu()) ExpectMnemonics(a->menu()->actions(), a->text());
+    }
+}
+
+QStringList ChannelNodeTexts(kav::TChannelTree* tree) {
+    QStringList list;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (!kav::TChannelTree::IsStatNode(*it)) list << (*it)->text(0);
+    return list;
+}
+
+}  // namespace
+
+TEST(Keyboard, MnemonicsPickAFreeLetterWordStartsFirst) {
+    QSet<QChar> used;
+    EXPECT_EQ(kav::WithMnemonic("Datei", used), "&Datei");
+    EXPECT_EQ(kav::WithMnemonic("Daten kopieren", used), "Daten &kopieren");
+    EXPECT_EQ(kav::WithMnemonic("dkd", used), "dkd");  // no letter left: none
+    EXPECT_EQ(kav::WithMnemonic("E&xtras", used), "E&xtras");  // kept, and its letter taken
+    EXPECT_EQ(kav::WithMnemonic("Xa && b", used), "Xa && &b");
+    EXPECT_EQ(kav::WithMnemonic("nT -> mG", used), "&nT -> mG");
+}
+
+TEST(Keyboard, EveryMenuHasMnemonicsInEveryLanguage) {
+    for (int lang : {kav::LangGerman, kav::LangEnglish, kav::LangFrench, kav::LangSpanish}) {
+        kav::SetCurrentLanguage(lang);
+        TQUMAForm v;
+        ExpectMnemonics(v.menuBar()->actions(), QStringLiteral("viewer %1").arg(lang));
+        kav::TQumaMPForm mp;
+        ExpectMnemonics(mp.menuBar()->actions(), QStringLiteral("multi-point %1").arg(lang));
+    }
+    kav::SetCurrentLanguage(kav::LangEnglish);
+    TQUMAForm v;
+    EXPECT_EQ(v.A_Open->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(v.A_Save->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(v.A_SaveAs->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    EXPECT_EQ(v.A_Quit->shortcut(), QKeySequence(QKeySequence::Close));
+    EXPECT_EQ(v.A_QuitAll->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(v.A_CopyAll->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(v.A_Manual->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    EXPECT_TRUE(v.M_Hilfe->actions().contains(v.A_Manual));
+}
+
+// The launcher's two areas are reached by Tab and opened by Enter or Space.
+TEST(Keyboard, LauncherAreasAreButtons) {
+    kavtest::ScriptedPrompts prompts;
+    kav::TKAVsoftF f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(QApplication::focusWidget(), f.ViewerArea);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.EditorArea);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.BitBtn1);
+    // The areas follow the picture when the window changes size.
+    const QRect before = f.EditorArea->geometry();
+    f.resize(f.width() / 2, f.height() / 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.EditorArea->geometry() != before; }, 2000));
+
+    QTest::keyClick(f.EditorArea, Qt::Key_Space);
+    ASSERT_NE(f.EditorForm(), nullptr);
+    EXPECT_TRUE(f.EditorForm()->isVisible());
+    f.EditorForm()->close();
+}
+
+// Up/Down move between channels and select them, Space shows or hides; the graph's cursor keys
+// do not act while the tree has the keyboard.
+TEST(Keyboard, ChannelTreeIsDrivenByKeys) {
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), 3, 100);
+    v.RebuildChannelTree();
+    v.show();
+    kav::TRecording& rec = v.Recording();
+    ASSERT_EQ(ChannelNodeTexts(v.ChannelTree).size(), 3);
+    const auto view = [&rec] { return std::make_pair(rec.ViewFrom, rec.ViewTo); };
+    const auto before = view();
+
+    v.ChannelTree->setFocus();
+    v.ChannelTree->setCurrentItem(v.ChannelTree->topLevelItem(0));
+    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
+    EXPECT_EQ(rec.SelectedChannel, 1);
+    EXPECT_EQ(view(), before);  // no zoom
+    const bool shown = rec.ChannelShown[1];
+    QTest::keyClick(v.ChannelTree, Qt::Key_Space);
+    EXPECT_EQ(rec.ChannelShown[1], !shown);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Return);
+    EXPECT_EQ(rec.ChannelShown[1], shown);
+    // With channel 1 shown, its statistics box lies between it and channel 2: Down skips it.
+    QTest::keyClick(v.ChannelTree, Qt::Key_Right);
+    EXPECT_TRUE(rec.ChannelShown[1]);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
+    EXPECT_EQ(rec.SelectedChannel, 2);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Home);
+    EXPECT_EQ(rec.SelectedChannel, 0);
+    QTest::keyClick(v.ChannelTree, Qt::Key_Up);  // at the top: stays
+    EXPECT_EQ(rec.SelectedChannel, 0);
+    EXPECT_EQ(view(), before);
+
+    // The graph's keys still work on the graph.
+    rec.ViewFrom = 20;
+    rec.ViewTo = 60;
+    QTest::keyClick(v.GraphPaintbox, Qt::Key_Right);
+    EXPECT_NE(view(), std::make_pair(20, 60));
+}
+
+// Enter answers the unsaved-changes prompt with Save, the answer that loses nothing.
+TEST(Keyboard, EnterSavesInTheUnsavedChangesPrompt) {
+    kav::Tsafeform form(nullptr);
+    EXPECT_TRUE(form.SpeichernB->isDefault());
+    kavtest::AnswerNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    EXPECT_EQ(form.Ask(), kav::kAnswerYes);
+}
+
+// Help ▸ Manual (F1) shows the manual of this build.
+TEST(Keyboard, HelpManualShowsTheManual) {
+    TQUMAForm v;
+    v.A_Manual->trigger();
+    QTextBrowser* manual = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"ManualWindow") manual = qobject_cast<QTextBrowser*>(w);
+    ASSERT_NE(manual, nullptr);
+    EXPECT_TRUE(manual->isVisible());
+    EXPECT_GT(manual->toPlainText().size(), 1000);
+    manual->close();
+}

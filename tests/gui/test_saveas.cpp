@@ -1,0 +1,94 @@
+// The viewer's Save as with a recording that has spoken notes: the sound files go along, and a
+// missing one is reported at the load and asked about before the save.
+#include "guitest.h"
+#include "testutil.h"
+
+#include "io/wavefile.h"
+#include "viewer/qumaform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kav::TQUMAForm;
+
+namespace {
+
+QByteArray Wave(int n) {
+    auto le32 = [](std::uint32_t v) {
+        QByteArray b;
+        for (int k = 0; k < 4; ++k) b += char((v >> (8 * k)) & 0xff);
+        return b;
+    };
+    const char fmt[] = {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0};
+    return "RIFF" + le32(std::uint32_t(36 + n)) + "WAVEfmt " + le32(16) + QByteArray(fmt, 16) + "data" +
+           le32(std::uint32_t(n)) + QByteArray(n, char(90));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Log(const char* reference) {
+    return QByteArray("BB Date;X;Y;User\n"
+                      "05.03.2012 14:22:51,300;1;2;\n"
+                      "05.03.2012 14:22:52,300;3;4;") +
+           reference + "\n05.03.2012 14:22:53,300;5;6;\n";
+}
+
+}  // namespace
+
+TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir a, b, c;
+    const QByteArray wave = Wave(800);
+    kavtest::WriteFile(a, QStringLiteral("0001.WAV"), wave);
+    const QString logA = kavtest::WriteFile(a, QStringLiteral("log.txt"), Log("A0001.WAV"));
+    TQUMAForm v;
+    v.LoadFile(logA);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+
+    const QString logB = b.filePath(QStringLiteral("kopie.txt"));
+    prompts.saveNames.push_back(logB);
+    v.A_SaveAsExecute();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ReadAll(b.filePath(QStringLiteral("0001.WAV"))), wave);
+    EXPECT_TRUE(ReadAll(logB).contains(";A0001.WAV\n"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
+    ASSERT_EQ(v.Recording().AudioComments.size(), 1u);
+    EXPECT_EQ(v.Recording().AudioComments[0]->FileName, b.filePath(QStringLiteral("0001.WAV")));
+
+    // The sound file gone from B: reopening says so once and keeps the note.
+    ASSERT_TRUE(QFile::remove(b.filePath(QStringLiteral("0001.WAV"))));
+    v.LoadFile(logB);
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains(u"0001.WAV")) << prompts.messages[0].toStdString();
+    ASSERT_EQ(v.Recording().AudioComments.size(), 1u);
+    EXPECT_FALSE(v.Recording().AudioComments[0]->HasSound);
+
+    // Save as into C: asked first; No writes nothing and leaves the recording where it was.
+    const QString logC = c.filePath(QStringLiteral("weiter.txt"));
+    prompts.saveNames.push_back(logC);
+    prompts.confirmAnswers.push_back(false);
+    v.A_SaveAsExecute();
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions[0].contains(b.filePath(QStringLiteral("0001.WAV")))) << prompts.questions[0].toStdString();
+    EXPECT_TRUE(QDir(c.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(v.Recording().DocumentFileName, logB);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
+
+    // Yes: the log is written with its reference, which the next load reports again.
+    prompts.saveNames.push_back(logC);
+    prompts.confirmAnswers.push_back(true);
+    v.A_SaveAsExecute();
+    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(ReadAll(logC).contains(";A0001.WAV\n"));
+    EXPECT_EQ(v.Recording().DocumentFileName, logC);
+    v.LoadFile(logC);
+    EXPECT_EQ(prompts.messages.size(), 2);
+    EXPECT_EQ(v.Recording().AudioComments.size(), 1u);
+}
