@@ -75,6 +75,38 @@ constexpr CaptionRow kCaptions[] = {
     {"Add…", "Hinzufügen…", "Ajouter…", "Añadir…"},
     {"Multi-point (*.?PM *.?pm)", "Mehrpunkt (*.?PM *.?pm)", "Multipoint (*.?PM *.?pm)", "Multipunto (*.?PM *.?pm)"},
 
+    // Playing spoken notes.
+    {"Could not play \"%1\": the player \"%2\" cannot be started\n\n%3",
+     "„%1“ kann nicht abgespielt werden: Das Abspielprogramm „%2“ lässt sich nicht starten\n\n%3",
+     "Impossible de lire « %1 » : le lecteur « %2 » ne peut pas être lancé\n\n%3",
+     "No se puede reproducir «%1»: el reproductor «%2» no se puede iniciar\n\n%3"},
+    {"Could not play \"%1\": the player \"%2\" ended abnormally\n\n%3",
+     "„%1“ kann nicht abgespielt werden: Das Abspielprogramm „%2“ wurde unerwartet beendet\n\n%3",
+     "Impossible de lire « %1 » : le lecteur « %2 » s'est arrêté anormalement\n\n%3",
+     "No se puede reproducir «%1»: el reproductor «%2» terminó de forma anómala\n\n%3"},
+    {"Could not play \"%1\": %2\n\n%3 (exit code %4)%5", "„%1“ kann nicht abgespielt werden: %2\n\n%3 (Exit-Code %4)%5",
+     "Impossible de lire « %1 » : %2\n\n%3 (code de sortie %4)%5",
+     "No se puede reproducir «%1»: %2\n\n%3 (código de salida %4)%5"},
+    {"no sound device", "kein Audiogerät", "aucun périphérique audio", "no hay dispositivo de sonido"},
+    {"the sound device is busy", "das Audiogerät ist belegt", "le périphérique audio est occupé",
+     "el dispositivo de sonido está ocupado"},
+    {"the file cannot be read", "die Datei kann nicht gelesen werden", "le fichier ne peut pas être lu",
+     "el archivo no se puede leer"},
+    {"the file is no sound file the player knows", "die Datei ist keine dem Abspielprogramm bekannte Audiodatei",
+     "le fichier n'est pas un fichier audio connu du lecteur", "el archivo no es un archivo de sonido que el reproductor conozca"},
+    {"the player ended with exit code %1", "das Abspielprogramm endete mit Exit-Code %1",
+     "le lecteur s'est terminé avec le code de sortie %1", "el reproductor terminó con el código de salida %1"},
+
+    {"\r\n\r\nSave anyway? The notes keep their references, but their sound files will be missing there.",
+     "\r\n\r\nTrotzdem speichern? Die Notizen behalten ihre Verweise, aber ihre Audiodateien werden dort fehlen.",
+     "\r\n\r\nEnregistrer quand même ? Les notes gardent leurs références, mais leurs fichiers audio y manqueront.",
+     "\r\n\r\n¿Guardar de todos modos? Las notas conservan sus referencias, pero allí faltarán sus archivos de sonido."},
+
+    // The manual.
+    {"KAVsoft – Manual", "KAVsoft – Handbuch", "KAVsoft – Manuel", "KAVsoft – Manual"},
+    {"The manual is not installed; looked for it in:\n", "Das Handbuch ist nicht installiert; gesucht wurde in:\n",
+     "Le manuel n'est pas installé ; il a été cherché dans :\n", "El manual no está instalado; se buscó en:\n"},
+
     // Messages.
     {"\"%1\" is not a valid integer value.", "„%1“ ist keine gültige ganze Zahl.",
      "« %1 » n'est pas un nombre entier valide.", "«%1» no es un número entero válido."},

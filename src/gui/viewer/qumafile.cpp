@@ -194,8 +194,8 @@ bool TQUMAForm::A_SaveExecute() {
         hooks.confirmUncopiedSounds = [this](const QString& text) {
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
             const bool yes = Prompts().Confirm(
-                this, text + QStringLiteral("\r\n\r\nSave anyway? The notes keep their references, but their "
-                                            "sound files will be missing there."));
+                this, text + Caption("\r\n\r\nSave anyway? The notes keep their references, but their "
+                                     "sound files will be missing there."));
             QGuiApplication::restoreOverrideCursor();
             return yes;
         };
