@@ -25,7 +25,7 @@ if(TARGET kavsoft)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 endif()
 # sox plays the spoken notes; shared-mime-info and the icon theme bring the file types and the
-# menu icon to life through their triggers.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sox, shared-mime-info, hicolor-icon-theme")
+# menu icon to life through their triggers; Qt's translations put its dialogs in the chosen language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sox, shared-mime-info, hicolor-icon-theme, qt6-translations-l10n")
 
 include(CPack)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 pkgs=(cmake ninja-build g++ git ccache pkg-config
-      qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
+      qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
       libgtest-dev libbenchmark-dev
       sox gdal-bin librsvg2-bin poppler-utils
       dpkg-dev desktop-file-utils libxml2-utils)

@@ -102,14 +102,7 @@ void DrawLegend(QPainter& p, const TRect& plot, const TRecording& rec) {
     QFont bold = normal;
     bold.setBold(true);
     const int th = TextHeight(p);
-    int n = 0, w = 0;
-    for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!Shown(rec, i)) continue;
-        ++n;
-        const QFontMetrics fm(i == rec.SelectedChannel ? bold : normal, p.device());
-        w = std::max(w, fm.horizontalAdvance(rec.Channel(i)->DisplayName()));
-    }
-    const TRect box{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
+    const TRect box = LegendRect(p, plot, rec);
     Fill(p, box, Qt::white);
     Frame(p, box, Qt::black);
     p.setBrush(Qt::NoBrush);
@@ -126,66 +119,90 @@ void DrawLegend(QPainter& p, const TRect& plot, const TRecording& rec) {
     p.setPen(Qt::black);
 }
 
+// Where an audio bar of w goes in the plot (without its play button); None when not visible.
+TRect AudioBarRect(const TRecording& rec, const TRect& plot, const TWaveFile& w) {
+    const TDateTime ts = rec.TimeAxis[std::size_t(rec.ViewFrom)];
+    const TDateTime te = rec.TimeAxis[std::size_t(rec.ViewTo)];
+    // A note of no length, or a view of no time, has no place on the time axis.
+    const bool visible = w.EndTime >= ts && w.StartTime <= te && w.EndTime > w.StartTime && te > ts;
+    if (!visible) return TRect::None();
+    const int width = plot.Right - plot.Left;
+    const TDateTime t0 = std::max(w.StartTime, ts), t1 = std::min(w.EndTime, te);
+    const int x0 = plot.Left + RoundPx((t0 - ts) / (te - ts) * width);
+    const int x1 = plot.Left + RoundPx((t1 - ts) / (te - ts) * width);
+    return TRect{x0, plot.Top + 50, x1, plot.Top + 70};
+}
+
 // Comments strictly inside the view: text boxes with a pointer, or the word "AUDIO" for an
 // audio mark. On screen every comment's Box tells where the mouse finds it (None when hidden).
-void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen) {
+// The boxes keep clear of each other, of the legend and of the audio marks and bars.
+void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen, std::vector<TRect> obstacles) {
     const int width = plot.Right - plot.Left;
     const int span = rec.ViewTo - rec.ViewFrom;
-    for (TDispKommentar& c : rec.Comments) {
-        TRect box = TRect::None();
+    const QFontMetrics fm = p.fontMetrics();
+    std::vector<TRect> boxes(rec.Comments.size(), TRect::None());
+    std::vector<std::size_t> textComments;
+    std::vector<std::pair<int, QString>> requests;
+    for (std::size_t i = 0; i < rec.Comments.size(); ++i) {
+        const TDispKommentar& c = rec.Comments[i];
         const bool inside = c.SampleIndex > rec.ViewFrom && c.SampleIndex < rec.ViewTo && !c.Text.isEmpty();
         const QChar kind = inside ? c.Text.at(0) : QChar();
-        if (kind == u'C' || kind == u'A') {
-            const int x = plot.Left + RoundPx(double(c.SampleIndex - rec.ViewFrom) / span * width);
-            if (kind == u'C') {
-                const QStringList lines = SplitLines(c.Text.mid(1));
-                const int y0 = plot.Top + 10;
-                const int th = TextHeight(p);
-                box = TRect{x, y0, x, y0};
-                for (const QString& line : lines) {
-                    const int half = TextWidth(p, line) / 2;
-                    box.Left = std::min(box.Left, x - half);
-                    box.Right = std::max(box.Right, x + half);
-                    box.Bottom += th;
-                }
-                box = TRect{box.Left - 4, box.Top - 4, box.Right + 4, box.Bottom + 4};
-                Fill(p, box, Qt::white);
-                Frame(p, box, Qt::black);
-                p.setPen(Qt::black);
-                for (int i = 0; i < int(lines.size()); ++i)
-                    TextOut(p, x - TextWidth(p, lines[i]) / 2, y0 + i * th, lines[i]);
-                const QPoint pointer[3] = {{x - 4, box.Bottom}, {x, box.Bottom + 4}, {x + 4, box.Bottom}};
-                p.drawPolyline(pointer, 3);
-            } else {
-                // The audio mark and its hit box share one place: 100 pixels below the top.
-                const QString text = QStringLiteral("AUDIO");
-                const int w = TextWidth(p, text);
-                box = TRect{x - w / 2, plot.Top + 100, x - w / 2 + w, plot.Top + 100 + TextHeight(p)};
-                p.setPen(Qt::black);
-                TextOut(p, box.Left, box.Top, text);
-            }
+        const int x = plot.Left + RoundPx(double(c.SampleIndex - rec.ViewFrom) / span * width);
+        if (kind == u'A') {
+            // The audio mark and its hit box share one place: 100 pixels below the top, centred
+            // on the mark unless that would cut it at an edge.
+            const QString text = QStringLiteral("AUDIO");
+            const int w = TextWidth(p, text);
+            const int left = std::max(plot.Left, std::min(x - w / 2, plot.Right - w));
+            boxes[i] = TRect{left, plot.Top + 100, left + w, plot.Top + 100 + TextHeight(p)};
+            p.setPen(Qt::black);
+            TextOut(p, boxes[i].Left, boxes[i].Top, text);
+            obstacles.push_back(boxes[i]);
+        } else if (kind == u'C') {
+            textComments.push_back(i);
+            requests.emplace_back(x, c.Text.mid(1));
         }
-        if (onScreen) c.Box = box;
     }
+    // Placed left to right, so that neighbours in time stack in time order.
+    std::vector<std::size_t> order(requests.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return requests[a].first < requests[b].first; });
+    std::vector<std::pair<int, QString>> sorted;
+    for (std::size_t j : order) sorted.push_back(requests[j]);
+    const std::vector<CommentBoxPlace> places = PlaceCommentBoxes(sorted, plot, obstacles, fm);
+    const int th = fm.height();
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const CommentBoxPlace& place = places[j];
+        boxes[textComments[order[j]]] = place.box;
+        if (place.box.IsNone()) continue;
+        const TRect& box = place.box;
+        Fill(p, box, Qt::white);
+        Frame(p, box, Qt::black);
+        p.setPen(Qt::black);
+        const int centre = (box.Left + box.Right) / 2;
+        for (int i = 0; i < int(place.lines.size()); ++i)
+            TextOut(p, centre - TextWidth(p, place.lines[i]) / 2, box.Top + 4 + i * th, place.lines[i]);
+        const int x = place.pointerX;
+        const QPoint pointer[3] = {{x - 4, box.Bottom}, {x, box.Bottom + 4}, {x + 4, box.Bottom}};
+        p.drawPolyline(pointer, 3);
+    }
+    if (onScreen)
+        for (std::size_t i = 0; i < rec.Comments.size(); ++i) rec.Comments[i].Box = boxes[i];
 }
 
 void DrawAudioBars(QPainter& p, const TRect& plot, TRecording& rec, const GraphOptions& opt) {
     const TDateTime ts = rec.TimeAxis[std::size_t(rec.ViewFrom)];
     const TDateTime te = rec.TimeAxis[std::size_t(rec.ViewTo)];
-    const int width = plot.Right - plot.Left;
     for (auto& wp : rec.AudioComments) {
         if (!wp) continue;
         TWaveFile& w = *wp;
-        // A note of no length, or a view of no time, has no place on the time axis.
-        const bool visible = w.EndTime >= ts && w.StartTime <= te && w.EndTime > w.StartTime && te > ts;
-        if (!visible) {
+        const TRect q = AudioBarRect(rec, plot, w);
+        if (q.IsNone()) {
             if (opt.onScreen) w.ScreenRect = TRect::None();
             continue;
         }
-        const TDateTime t0 = std::max(w.StartTime, ts), t1 = std::min(w.EndTime, te);
-        const int x0 = plot.Left + RoundPx((t0 - ts) / (te - ts) * width);
-        const int x1 = plot.Left + RoundPx((t1 - ts) / (te - ts) * width);
-        DrawAudioBar(p, TRect{x0, plot.Top + 50, x1, plot.Top + 70}, w, t0, t1, opt);
+        DrawAudioBar(p, q, w, std::max(w.StartTime, ts), std::min(w.EndTime, te), opt);
     }
 }
 
@@ -230,6 +247,99 @@ double GraphTop(const TRecording& rec) {
 QString ValueLabelText(int k, double top, double bottom) {
     const double v = k / 10.0 * (top - bottom) + bottom;
     return FormatFixed(v, 5, (top - bottom) / 20 < 1 ? 1 : 0);
+}
+
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec) {
+    const QFont normal = p.font();
+    QFont bold = normal;
+    bold.setBold(true);
+    const int th = TextHeight(p);
+    int n = 0, w = 0;
+    for (int i = 0; i < rec.ChannelCount(); ++i) {
+        if (!Shown(rec, i)) continue;
+        ++n;
+        const QFontMetrics fm(i == rec.SelectedChannel ? bold : normal, p.device());
+        w = std::max(w, fm.horizontalAdvance(rec.Channel(i)->DisplayName()));
+    }
+    return TRect{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
+}
+
+namespace {
+
+constexpr int kCommentPad = 4;      // text to frame
+constexpr int kCommentPointer = 5;  // the pointer below a box, its last row included
+constexpr int kCommentSpacing = 2;  // free pixels between a box and its neighbours
+
+// Whether the areas a and b, each with a pointer below, come closer than the spacing.
+bool Crowds(const TRect& a, const TRect& b) {
+    constexpr int below = kCommentPointer + kCommentSpacing;
+    return a.Left < b.Right + kCommentSpacing && b.Left < a.Right + kCommentSpacing && a.Top < b.Bottom + below &&
+           b.Top < a.Bottom + below;
+}
+
+// The highest free place for a box of w x h whose pointer wants x: None when there is none.
+TRect FreePlace(int x, int w, int h, const TRect& plot, const std::vector<TRect>& taken) {
+    if (w > plot.Right - plot.Left || h + kCommentPointer > plot.Bottom - plot.Top) return TRect::None();
+    // Centred over its x when the plot allows, never cut at its left or right edge.
+    const int left = std::clamp(x - w / 2, plot.Left, plot.Right - w);
+    const int top = plot.Top + 10 - kCommentPad;
+    std::vector<int> rows{top};
+    for (const TRect& t : taken)
+        if (!t.IsNone()) rows.push_back(t.Bottom + kCommentPointer + kCommentSpacing);
+    std::sort(rows.begin(), rows.end());
+    for (int y : rows) {
+        if (y < top) continue;
+        if (y + h + kCommentPointer > plot.Bottom) break;
+        const TRect box{left, y, left + w, y + h};
+        bool free = true;
+        for (const TRect& t : taken) free = free && (t.IsNone() || !Crowds(box, t));
+        if (free) return box;
+    }
+    return TRect::None();
+}
+
+}  // namespace
+
+std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, QString>>& comments,
+                                               const TRect& plot, const std::vector<TRect>& obstacles,
+                                               const QFontMetrics& fm) {
+    std::vector<CommentBoxPlace> places;
+    std::vector<TRect> taken = obstacles;
+    const int th = fm.height();
+    const int widest = std::max(0, plot.Right - plot.Left - 2 * kCommentPad);
+    for (const auto& [x, text] : comments) {
+        CommentBoxPlace place;
+        // The whole text first, each line no wider than the plot.
+        QStringList lines = SplitLines(text);
+        for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, widest);
+        auto measure = [&](const QStringList& ls) {
+            int w = 0;
+            for (const QString& line : ls) w = std::max(w, fm.horizontalAdvance(line));
+            return w;
+        };
+        TRect box = FreePlace(x, measure(lines) + 2 * kCommentPad, int(lines.size()) * th + 2 * kCommentPad, plot, taken);
+        if (box.IsNone() && !lines.isEmpty()) {
+            // Crowded: one line, narrower step by step; the tooltip shows the rest.
+            const QString joined = SplitLines(text).join(u' ');
+            for (int part : {2, 3, 5, 8}) {
+                const int room = std::clamp((plot.Right - plot.Left) / part, std::min(widest, 4 * th), widest);
+                const QStringList shortened{fm.elidedText(joined, Qt::ElideRight, room)};
+                box = FreePlace(x, measure(shortened) + 2 * kCommentPad, th + 2 * kCommentPad, plot, taken);
+                if (!box.IsNone()) {
+                    lines = shortened;
+                    break;
+                }
+            }
+        }
+        if (!box.IsNone()) {
+            place.box = box;
+            place.lines = lines;
+            place.pointerX = std::clamp(x, box.Left + 4, box.Right - 5);
+            taken.push_back(box);
+        }
+        places.push_back(place);
+    }
+    return places;
 }
 
 void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions& opt) {
@@ -296,7 +406,18 @@ void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions
 
     DrawTimeAxis(p, plot, TimeAxisLabels, ts, te);
     DrawLegend(p, plot, rec);
-    DrawComments(p, plot, rec, opt.onScreen);
+    // The time labels' row along the lower edge stays free too.
+    std::vector<TRect> obstacles{LegendRect(p, plot, rec),
+                                 TRect{plot.Left, plot.Bottom - TextHeight(p), plot.Right, plot.Bottom}};
+    for (const auto& w : rec.AudioComments) {
+        if (!w) continue;
+        TRect q = AudioBarRect(rec, plot, *w);
+        if (q.IsNone()) continue;
+        // With the play button left of the bar, one pixel around.
+        const int d = q.Height() + 2;
+        obstacles.push_back(TRect{q.Left - d, q.Top - 1, std::max(q.Right, q.Left + 20), q.Bottom + 1});
+    }
+    DrawComments(p, plot, rec, opt.onScreen, std::move(obstacles));
     DrawAudioBars(p, plot, rec, opt);
     p.restore();
 }

@@ -11,8 +11,10 @@
 #include "model/recording.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +83,26 @@ int TimeGridGrey(int level);
 // and (on screen) the play button left of it; on screen it records w.ScreenRect.
 void DrawAudioBar(QPainter& p, const TRect& q, TWaveFile& w, TDateTime t0, TDateTime t1, const GraphOptions& opt);
 
+// The legend's frame in the plot's upper right corner, for the shown channels' names in the
+// painter's font (the selected channel's in bold).
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec);
+
+// A comment box of the graph: its frame (None when it found no place), the x its pointer marks
+// and the lines it shows (shortened with an ellipsis when the whole text has no room).
+struct CommentBoxPlace {
+    TRect box = TRect::None();
+    int pointerX = 0;
+    QStringList lines;
+};
+// Places the boxes of comments with the given texts at the x positions given, in that order:
+// each is centred over its x when it can be and moved sideways to stay inside the plot, then
+// put in the highest row where it meets neither an earlier box (with its pointer) nor an
+// obstacle (legend, audio marks). A box with no such row is tried again as one line, shortened
+// step by step; one that finds no place even so is not drawn.
+std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, QString>>& comments,
+                                               const TRect& plot, const std::vector<TRect>& obstacles,
+                                               const QFontMetrics& fm);
+
 // The statistics box of one channel into r; the caller sets the font (bold for the selected
 // channel). Recomputes the channel's statistics first when they are not valid.
 void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel);
@@ -88,8 +110,28 @@ void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel);
 // The figure rows of the statistics box (label with colon, value text), seven or eight of them.
 std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k);
 
-// The status strip: the time of rec.CursorSample and every shown channel's value there.
-void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace);
+// Where the statistics box of k in r puts its figures, written in `font` on `device`. The
+// colour strip is 26 pixels wide unless the longest row (label, gap, value) would not fit
+// beside it: then the strip narrows (down to 8 pixels), then the figures' font shrinks (down
+// to four fifths), and what still does not fit is shortened with an ellipsis, labels first,
+// so that a label never reaches into its value. The rows keep the spacing of `font`.
+struct StatsBoxLine {
+    QString label, value;  // as drawn (possibly shortened)
+    QRect labelRect, valueRect;
+};
+struct StatsBoxGeometry {
+    int column = 0;  // left edge of the labels and the histogram
+    QFont font;      // of the figures
+    std::vector<StatsBoxLine> lines;
+};
+StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font,
+                                const QPaintDevice* device = nullptr);
+
+// The status strip: the time of rec.CursorSample and every shown channel's value there. The
+// time is written in buttonText on buttonFace (the window's palette); the values on chips of
+// their channel's colour.
+void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace,
+                    const QColor& buttonText = Qt::black);
 
 // The status strip's texts: the cursor time, then one "Name: value unit" per shown channel;
 // empty when there is no cursor sample.

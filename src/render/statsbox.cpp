@@ -110,6 +110,67 @@ std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k) {
     return rows;
 }
 
+namespace {
+
+// The widest row: label, gap and value side by side.
+int WidestRow(const std::vector<std::pair<QString, QString>>& rows, const QFontMetrics& fm, int gap) {
+    int need = 0;
+    for (const auto& [label, value] : rows)
+        need = std::max(need, fm.horizontalAdvance(label) + (value.isEmpty() ? 0 : gap + fm.horizontalAdvance(value)));
+    return need;
+}
+
+int Gap(const QFontMetrics& fm) { return std::max(6, fm.horizontalAdvance(QStringLiteral("  "))); }
+
+// The font scaled by f (pixel or point size, whichever it is given in).
+QFont Scaled(const QFont& font, double f) {
+    QFont scaled = font;
+    if (font.pixelSize() > 0) scaled.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * f))));
+    else if (font.pointSizeF() > 0) scaled.setPointSizeF(font.pointSizeF() * f);
+    return scaled;
+}
+
+}  // namespace
+
+StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font, const QPaintDevice* device) {
+    const auto rows = StatsBoxRows(k);
+    const int right = r.Right - 4;
+    auto metrics = [device](const QFont& f) {
+        return device ? QFontMetrics(f, device) : QFontMetrics(f);
+    };
+    const QFontMetrics base = metrics(font);
+    const int need = WidestRow(rows, base, Gap(base));
+    StatsBoxGeometry g;
+    // A narrower colour strip is the cheapest room: it only tells the channel's colour.
+    g.column = std::clamp(right - need, r.Left + 12, r.Left + 30);
+    const int room = std::max(0, right - g.column);
+    g.font = font;
+    if (need > room && need > 0) {
+        // Then a slightly smaller font, in steps, until the widest row fits or four fifths are reached.
+        for (double f = 0.95; f >= 0.8 - 1e-9; f -= 0.05) {
+            g.font = Scaled(font, f);
+            const QFontMetrics fm = metrics(g.font);
+            if (WidestRow(rows, fm, Gap(fm)) <= room) break;
+        }
+    }
+    const QFontMetrics fm = metrics(g.font);
+    const int gap = Gap(fm);
+    const int lh = base.height();
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const auto& [label, value] = rows[std::size_t(i)];
+        StatsBoxLine line;
+        const int y = r.Top + i * lh;
+        line.value = fm.horizontalAdvance(value) > room ? fm.elidedText(value, Qt::ElideRight, room) : value;
+        const int vw = fm.horizontalAdvance(line.value);
+        line.valueRect = QRect(right - vw, y, vw, lh);
+        const int labelRoom = std::max(0, right - vw - (vw > 0 ? gap : 0) - g.column);
+        line.label = fm.horizontalAdvance(label) > labelRoom ? fm.elidedText(label, Qt::ElideRight, labelRoom) : label;
+        line.labelRect = QRect(g.column, y, fm.horizontalAdvance(line.label), lh);
+        g.lines.push_back(line);
+    }
+    return g;
+}
+
 void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -133,16 +194,18 @@ void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel) {
     Fill(p, r, Qt::white);
     p.setPen(Qt::black);
     const int lh = TextHeight(p);
-    const int x = r.Left + 30;
-    const auto rows = StatsBoxRows(*k);
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const int y = r.Top + i * lh;
-        TextOut(p, x, y, rows[std::size_t(i)].first);
-        TextOut(p, r.Right - 4 - TextWidth(p, rows[std::size_t(i)].second), y, rows[std::size_t(i)].second);
+    const StatsBoxGeometry g = StatsBoxLayout(*k, r, p.font(), p.device());
+    const int x = g.column;
+    const QFont boxFont = p.font();
+    p.setFont(g.font);
+    for (const StatsBoxLine& line : g.lines) {
+        TextOut(p, line.labelRect.left(), line.labelRect.top(), line.label);
+        TextOut(p, line.valueRect.left(), line.valueRect.top(), line.value);
     }
+    p.setFont(boxFont);
 
     Fill(p, TRect{r.Left, r.Top, x - 4, r.Bottom - 4}, ToQColor(k->Color));
-    const TRect h{x, r.Top + int(rows.size()) * lh + 4, r.Right - 4, r.Bottom - 4};
+    const TRect h{x, r.Top + int(g.lines.size()) * lh + 4, r.Right - 4, r.Bottom - 4};
     Fill(p, TRect{h.Left - 1, h.Top - 1, h.Right + 1, h.Bottom + 1}, QColor(170, 255, 255));
     QFont normal = p.font();
     normal.setBold(false);
@@ -169,7 +232,8 @@ QStringList StatusBoxTexts(const TRecording& rec) {
     return texts;
 }
 
-void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace) {
+void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace,
+                    const QColor& buttonText) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     Fill(p, r, buttonFace);
@@ -179,7 +243,7 @@ void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QC
     if (!texts.isEmpty()) {
         const int y = r.Top + (r.Height() - TextHeight(p)) / 2;
         int x = r.Left + 8;
-        p.setPen(Qt::black);
+        p.setPen(buttonText);
         TextOut(p, x, y, texts.first());
         x += TextWidth(p, texts.first()) + 8;
         int t = 1;

@@ -99,9 +99,10 @@ void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime
             p.setPen(QPen(QColor(g, g, g), 1));
             p.drawLine(x, q.Top, x, q.Bottom - 1);
         } else {
-            const int left = x - fm.horizontalAdvance(t.label) / 2;
-            p.setPen(Qt::white);
-            paint::TextOut(p, left - 1, textTop - 1, t.label);
+            // On a white box of its own size, so that no curve runs through the text.
+            const int w = fm.horizontalAdvance(t.label);
+            const int left = x - w / 2;
+            p.fillRect(QRect(left - 1, textTop, w + 2, fm.height()), Qt::white);
             p.setPen(Qt::black);
             paint::TextOut(p, left, textTop, t.label);
         }

@@ -2,6 +2,7 @@
 #include "testutil.h"
 
 #include "app/launcher.h"
+#include "app/qttranslations.h"
 #include "app/startoptions.h"
 #include "config/expertmode.h"
 #include "config/kavsetform.h"
@@ -10,6 +11,7 @@
 #include "viewer/qumaform.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLayout>
@@ -211,7 +213,12 @@ TEST(Launcher, LanguageListSetsTheLanguageAndWritesTheLanguageFile) {
     f.SprachCombo->setCurrentIndex(2);
     QDir::setCurrent(before);
     EXPECT_EQ(kav::CurrentLanguage(), kav::LangFrench);
+    // Qt's own texts change with it when its translations are installed.
+    if (QFile::exists(kav::QtTranslationsFolder() + QStringLiteral("/qtbase_fr.qm"))) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Oui"));
+    }
     kav::SetCurrentLanguage(kav::LangEnglish);
+    kav::InstallQtTranslations(kav::LangEnglish);
     QFile file(dir.filePath(QStringLiteral("Resources/sprache.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("fr\n"));

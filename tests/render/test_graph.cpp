@@ -280,3 +280,72 @@ TEST(Graph, TitleLinesUnderThePlot) {
     EXPECT_EQ(At(img, 5, 200 - 2 * th), kWhite) << "the title area is white";
     EXPECT_NE(At(img, 200, 200 - 2 * th - 1), kWhite) << "above it the plot's grid and bands";
 }
+
+TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
+    // Comments a few samples apart on a narrow graph; the first right at the left edge, one
+    // longer than the graph is wide, one on two lines.
+    auto rec = Recording(101);
+    AddChannel(*rec, "Magnetic flux density", 'B', kRed, [](int) { return 5.f; });
+    AddChannel(*rec, "Electric field", 'E', kBlue, [](int) { return 3.f; });
+    makestats(*rec, false, 300);
+    const char* texts[] = {"CFirst at the edge",
+                           "CKitchen",
+                           "CBedroom window\r\nsecond line",
+                           "CA very long comment that is much wider than the whole graph is, on purpose",
+                           "CHall",
+                           "CStairs",
+                           "CLoft",
+                           "CAt the right edge"};
+    const int samples[] = {1, 3, 4, 6, 8, 9, 97, 99};
+    for (int i = 0; i < 8; ++i) rec->Comments.push_back({QString::fromUtf8(texts[i]), TRect::None(), samples[i]});
+    rec->Comments.push_back({QStringLiteral("Aaudio"), TRect::None(), 5});
+    GraphOptions opt;
+    opt.onScreen = true;
+    const int w = 300, h = 360;
+    const QImage img = Graph(*rec, w, h, opt);
+
+    QImage scratch = Blank(w, h);
+    QPainter p(&scratch);
+    p.setFont(TestFont());
+    const TRect legend = LegendRect(p, TRect{0, 0, w, h}, *rec);
+    auto area = [](const TRect& b) { return QRect(b.Left, b.Top, b.Width(), b.Height()); };
+    std::vector<QRect> boxes;
+    for (int i = 0; i < 9; ++i) {
+        const TRect b = rec->Comments[std::size_t(i)].Box;
+        ASSERT_FALSE(b.IsNone()) << "comment " << i << " found no place";
+        boxes.push_back(area(b));
+        EXPECT_TRUE(QRect(0, 0, w, h).contains(boxes.back())) << "comment " << i << " cut at an edge";
+        if (i < 8) {
+            EXPECT_FALSE(boxes.back().intersects(area(legend))) << "comment " << i << " on the legend";
+        }
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "comments " << i << " and " << j << " overlap";
+    const TRect first = rec->Comments[0].Box;
+    EXPECT_EQ(At(img, first.Left, first.Top + 5), kBlack) << "the first box's left frame is drawn";
+    EXPECT_EQ(first.Top, 6) << "the first comment keeps the top row";
+}
+
+TEST(TimeAxis, LabelsOnTheirOwnWhiteBox) {
+    // A curve along the lower edge, where the time labels are written.
+    auto rec = Recording(601);
+    AddChannel(*rec, "X", 'B', kRed, [](int) { return 0.2f; });
+    makestats(*rec, false, 1000);
+    GraphOptions opt;
+    opt.whiteBackground = true;
+    const QImage img = Graph(*rec, 1000, 300, opt);
+    const QFontMetrics fm(TestFont());
+    const auto labels = TimeAxisTicks(TRect{0, 0, 1000, 300}, TimeAxisLabels, rec->TimeAxis[0], rec->TimeAxis[600], fm);
+    ASSERT_FALSE(labels.empty());
+    int red = 0, elsewhere = 0;
+    for (const TimeTick& t : labels) {
+        const int left = t.x - fm.horizontalAdvance(t.label) / 2;
+        for (int x = left; x < std::min(1000, left + fm.horizontalAdvance(t.label)); ++x)
+            for (int y = 300 - fm.height(); y < 300; ++y) red += At(img, x, y) == kRed;
+    }
+    for (int x = 0; x < 1000; ++x)
+        for (int y = 300 - fm.height(); y < 300; ++y) elsewhere += At(img, x, y) == kRed;
+    EXPECT_GT(elsewhere, 0) << "the curve runs through the label row";
+    EXPECT_EQ(red, 0) << "but not through the labels";
+}

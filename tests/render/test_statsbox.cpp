@@ -144,3 +144,55 @@ TEST(StatusBox, CursorTimeAndValueChips) {
         EXPECT_EQ(At(img, chip + 1, 1), Rgb(face)) << "only the background outside the samples";
     }
 }
+
+TEST(StatsBox, LabelsNeverRunIntoTheirValues) {
+    const int language = CurrentLanguage();
+    TKanal k(QStringLiteral("X"), 'B');
+    k.Stats.Minimum = 0.52;
+    k.Stats.Maximum = 12345.67;
+    k.Stats.Mean = 2345.6;
+    k.Stats.StdDev = 1234.5;
+    k.Stats.Percentile95 = 9876.5;
+    k.Stats.BinWidth = 1;
+    k.Stats.EdgesPerHour = 1234.5;
+    k.Stats.MeanPeak = 123.45;
+    k.StatParams.Kind = fs_steigung;
+    k.StatParams.Threshold = 51.049;
+    QFont bold = TestFont();
+    bold.setBold(true);
+    // About 220 pixels is the channel tree's usual row width; 150 is a squeezed tree.
+    for (int lang : {LangGerman, LangEnglish, LangFrench, LangSpanish}) {
+        SetCurrentLanguage(lang);
+        for (const QFont& font : {TestFont(), bold}) {
+            for (int width : {150, 220, 400}) {
+                const TRect r{10, 0, 10 + width, 200};
+                const StatsBoxGeometry g = StatsBoxLayout(k, r, font);
+                const QFontMetrics fm(g.font);
+                ASSERT_EQ(g.lines.size(), 8u);
+                EXPECT_GE(g.column, r.Left + 12) << "a colour strip stays";
+                for (const StatsBoxLine& line : g.lines) {
+                    const QString where = line.label + QStringLiteral(" | ") + line.value + QStringLiteral(" at ") +
+                                          QString::number(width) + QStringLiteral(" px");
+                    EXPECT_FALSE(line.labelRect.intersects(line.valueRect)) << qPrintable(where);
+                    EXPECT_LT(line.labelRect.right(), line.valueRect.left()) << qPrintable(where);
+                    EXPECT_GE(line.labelRect.left(), g.column) << qPrintable(where);
+                    EXPECT_LE(line.valueRect.right(), r.Right - 4) << qPrintable(where);
+                    EXPECT_EQ(line.labelRect.width(), fm.horizontalAdvance(line.label));
+                    EXPECT_EQ(line.valueRect.width(), fm.horizontalAdvance(line.value));
+                }
+            }
+        }
+    }
+    // The reported case: the German mean of the peaks in bold (the selected channel), whole at
+    // the usual width, in a font at most a fifth smaller.
+    SetCurrentLanguage(LangGerman);
+    const StatsBoxGeometry g = StatsBoxLayout(k, TRect{0, 0, 220, 200}, bold);
+    EXPECT_EQ(g.lines[7].label, QStringLiteral("Mittelwert der Spitzen:"));
+    EXPECT_EQ(g.lines[7].value, QStringLiteral("123.45 nT"));
+    EXPECT_GE(g.font.pixelSize(), 12 * 4 / 5);
+    // Squeezed, the label gives way (with an ellipsis) before the value does.
+    const StatsBoxGeometry narrow = StatsBoxLayout(k, TRect{0, 0, 150, 200}, TestFont());
+    EXPECT_TRUE(narrow.lines[7].label.endsWith(QChar(0x2026))) << qPrintable(narrow.lines[7].label);
+    EXPECT_EQ(narrow.lines[7].value, QStringLiteral("123.45 nT"));
+    SetCurrentLanguage(language);
+}

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/captions.h"
 #include "app/prompts.h"
 #include "model/kavtypes.h"
 
@@ -17,7 +18,7 @@ bool TKAVApplication::notify(QObject* receiver, QEvent* event) {
         Prompts().ShowMessage(activeWindow(), e.message());
     } catch (const std::bad_alloc&) {
         // What the action built is freed by now; its files are replaced only on success.
-        Prompts().ShowMessage(activeWindow(), QStringLiteral("Not enough memory for this action"));
+        Prompts().ShowMessage(activeWindow(), Caption("Not enough memory for this action"));
     } catch (const std::exception& e) {
         Prompts().ShowMessage(activeWindow(), QString::fromUtf8(e.what()));
     }

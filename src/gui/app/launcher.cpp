@@ -2,6 +2,7 @@
 #include "app/screenfit.h"
 
 #include "app/prompts.h"
+#include "app/qttranslations.h"
 #include "app/remembered.h"
 #include "config/kavsetform.h"
 #include "config/expertmode.h"
@@ -263,6 +264,7 @@ void TKAVsoftF::SprachComboChange() {
     QString code;
     if (index >= 0 && index <= 3) {
         SetCurrentLanguage(index);
+        InstallQtTranslations(index);
         code = LanguageCode(index);
     }
     try {

@@ -1,6 +1,8 @@
 // kavsoft: the launcher with the viewer and the settings editor.
 #include "app/application.h"
 #include "app/launcher.h"
+#include "app/palettes.h"
+#include "app/qttranslations.h"
 #include "app/startoptions.h"
 #include "io/filename.h"
 #include "splash.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("KAVsoft"));
     QApplication::setApplicationName(QStringLiteral("KAVsoft"));
     QApplication::setApplicationVersion(QString::number(KAV_VERSION_NUMBER));
+    // A dark or high-contrast scheme on request, to check the windows under other colours.
+    kav::ApplyNamedPalette(qEnvironmentVariable("KAVSOFT_PALETTE"));
 
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(kav::DrawAppIcon(size)));
@@ -42,7 +46,8 @@ int main(int argc, char** argv) {
     // From the bytes: a file name that is not UTF-8 stays openable (Qt would make it U+FFFD).
     QStringList args;
     for (int i = 1; i < argc; ++i) args << kav::FileNameFromBytes(QByteArray(argv[i]));
-    kav::ChooseLanguage(args);
+    // Qt's own dialogs and buttons speak the same language as the message table.
+    kav::InstallQtTranslations(kav::ChooseLanguage(args));
     kav::LoadPresetsAtStart();
 
     const kav::StartOptions options = kav::ParseStartOptions(args);

@@ -1,5 +1,6 @@
 #include "app/manualview.h"
 
+#include "app/captions.h"
 #include "app/prompts.h"
 #include "app/screenfit.h"
 #include "text/messages.h"
@@ -54,14 +55,14 @@ void ShowManual(QWidget* owner) {
     const QString path = ManualPath();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        Prompts().ShowMessage(owner, QStringLiteral("The manual is not installed; looked for it in:\n") +
+        Prompts().ShowMessage(owner, Caption("The manual is not installed; looked for it in:\n") +
                                          ManualCandidates().join(u'\n'));
         return;
     }
     auto* browser = new QTextBrowser;
     browser->setObjectName(QStringLiteral("ManualWindow"));
     browser->setAttribute(Qt::WA_DeleteOnClose);
-    browser->setWindowTitle(QStringLiteral("KAVsoft – Manual"));
+    browser->setWindowTitle(Caption("KAVsoft – Manual"));
     browser->setOpenExternalLinks(true);
     // Pictures of the manual are named relative to it.
     browser->setSearchPaths({QFileInfo(path).absolutePath()});

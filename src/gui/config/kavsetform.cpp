@@ -1,6 +1,7 @@
 #include "config/kavsetform.h"
 #include "app/screenfit.h"
 
+#include "app/captions.h"
 #include "app/prompts.h"
 #include "config/expertmode.h"
 #include "config/presets.h"
@@ -290,7 +291,7 @@ void TKAVSetF::ApplyPreset(QComboBox* selector) {
         if (kind == kPageAll || PageKindOfSetting(s) == kind) WriteSettingControl(s, values[std::size_t(s)]);
     m_applying = false;
     if (!refused.isEmpty())
-        Prompts().ShowMessage(this, QStringLiteral("Preset \"%1\": %2").arg(preset.Name, refused.join(u'\n')));
+        Prompts().ShowMessage(this, Caption("Preset \"%1\": %2").arg(preset.Name, refused.join(u'\n')));
 }
 
 void TKAVSetF::DeletePreset(int pageKind) {

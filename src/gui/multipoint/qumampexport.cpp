@@ -1,6 +1,7 @@
 // The multi-point window's exports to files: its clipboard pictures as PNG, SVG or PDF.
 #include "multipoint/qumampform.h"
 
+#include "app/captions.h"
 #include "app/pictureexport.h"
 #include "app/prompts.h"
 #include "app/writtennotice.h"
@@ -12,11 +13,11 @@
 namespace kav {
 
 void TQumaMPForm::CreateFileExports() {
-    GraphenExportierenA = new QAction(QStringLiteral("Export all…"), this);
+    GraphenExportierenA = new QAction(Caption("Export all…"), this);
     GraphenExportierenA->setObjectName(QStringLiteral("GraphenExportierenA"));
     MDatei->insertAction(BeendenA, GraphenExportierenA);
     MDatei->insertSeparator(BeendenA);
-    einzGrExportierenPU = new QAction(QStringLiteral("Export chart…"), this);
+    einzGrExportierenPU = new QAction(Caption("Export chart…"), this);
     einzGrExportierenPU->setObjectName(QStringLiteral("einzGrExportierenPU"));
     GraphPopup->insertAction(GraphPopup->actions().value(1), einzGrExportierenPU);
     connect(GraphenExportierenA, &QAction::triggered, this, &TQumaMPForm::GraphenExportierenAExecute);
@@ -43,8 +44,7 @@ void TQumaMPForm::GraphenExportierenAExecute() {
     if (m_dataSets.empty()) return;
     const QSize size = MPCopyAllSize(int(m_dataSets.size()));
     if (size.isEmpty()) {
-        Prompts().ShowMessage(this, QStringLiteral("%1 charts make a picture too large to save; export single charts "
-                                                   "instead.")
+        Prompts().ShowMessage(this, Caption("%1 charts make a picture too large to save; export single charts instead.")
                                         .arg(m_dataSets.size()));
         return;
     }

@@ -2,6 +2,7 @@
 #include "app/mnemonics.h"
 #include "app/screenfit.h"
 
+#include "app/captions.h"
 #include "app/prompts.h"
 #include "model/units.h"
 #include "mpchart.h"
@@ -350,8 +351,7 @@ void TQumaMPForm::GraphenKopierenAExecute() {
         if (!img.isNull()) QApplication::clipboard()->setImage(img);
     }
     if (img.isNull())
-        Prompts().ShowMessage(this, QStringLiteral("%1 charts make a picture too large for the clipboard; "
-                                                   "copy single charts instead.")
+        Prompts().ShowMessage(this, Caption("%1 charts make a picture too large for the clipboard; copy single charts instead.")
                                         .arg(m_dataSets.size()));
 }
 

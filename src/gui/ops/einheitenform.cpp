@@ -1,5 +1,6 @@
 #include "ops/einheitenform.h"
 
+#include "app/captions.h"
 #include "app/dialogbuttons.h"
 #include "text/messages.h"
 #include "text/numtext.h"
@@ -276,13 +277,14 @@ void TEinheitenform::PaintBox1Paint(QPainter& p, int w, int h) const {
         p.drawLine(at, QPoint(e.OnXAxis.x, e.OnXAxis.y));
         p.drawLine(at, QPoint(e.OnYAxis.x, e.OnYAxis.y));
     }
-    p.setPen(Qt::black);
+    // The labels sit outside the white field, on the window's own background.
+    p.setPen(PaintBox1->palette().color(QPalette::WindowText));
     for (std::size_t k = 0; k < 6; ++k) p.drawText(labels[k].left(), labels[k].top() + fm.ascent(), texts[k]);
 }
 
 QString TEinheitenform::NoFitMessage() {
-    return QStringLiteral("The example inputs are too close together to fit a formula through them; "
-                          "the formula was not changed.");
+    return Caption("The example inputs are too close together to fit a formula through them; "
+                   "the formula was not changed.");
 }
 
 }  // namespace kav

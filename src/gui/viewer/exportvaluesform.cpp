@@ -1,6 +1,8 @@
 #include "viewer/exportvaluesform.h"
 
+#include "app/captions.h"
 #include "app/dialogbuttons.h"
+#include "text/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,15 +19,15 @@ namespace kav {
 TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ExportValuesForm"));
     setModal(true);
-    setWindowTitle(QStringLiteral("Export values"));
+    setWindowTitle(Caption("Export values"));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* range = new QGroupBox(QStringLiteral("Samples"), this);
+    auto* range = new QGroupBox(Caption("Samples"), this);
     auto* rangeLayout = new QVBoxLayout(range);
-    ViewRadio = new QRadioButton(QStringLiteral("The visible range"), range);
+    ViewRadio = new QRadioButton(Caption("The visible range"), range);
     ViewRadio->setObjectName(QStringLiteral("ViewRadio"));
-    AllRadio = new QRadioButton(QStringLiteral("The whole recording"), range);
+    AllRadio = new QRadioButton(Caption("The whole recording"), range);
     AllRadio->setObjectName(QStringLiteral("AllRadio"));
     ViewRadio->setChecked(true);
     rangeLayout->addWidget(ViewRadio);
@@ -35,18 +37,18 @@ TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
     auto* form = new QFormLayout;
     SeparatorBox = new QComboBox(this);
     SeparatorBox->setObjectName(QStringLiteral("SeparatorBox"));
-    SeparatorBox->addItems({QStringLiteral("Semicolon ;"), QStringLiteral("Tab"), QStringLiteral("Comma ,")});
+    SeparatorBox->addItems({Caption("Semicolon ;"), Caption("Tab"), Caption("Comma ,")});
     DecimalBox = new QComboBox(this);
     DecimalBox->setObjectName(QStringLiteral("DecimalBox"));
-    DecimalBox->addItems({QStringLiteral("Comma ,"), QStringLiteral("Point .")});
+    DecimalBox->addItems({Caption("Comma ,"), Caption("Point .")});
     TimeBox = new QComboBox(this);
     TimeBox->setObjectName(QStringLiteral("TimeBox"));
-    TimeBox->addItems({QStringLiteral("ISO 8601 (2024-05-31T14:03:07.250)"), QStringLiteral("Local date and time")});
-    BomBox = new QCheckBox(QStringLiteral("UTF-8 byte-order mark"), this);
+    TimeBox->addItems({QStringLiteral("ISO 8601 (2024-05-31T14:03:07.250)"), Caption("Local date and time")});
+    BomBox = new QCheckBox(Caption("UTF-8 byte-order mark"), this);
     BomBox->setObjectName(QStringLiteral("BomBox"));
-    form->addRow(QStringLiteral("Field separator:"), SeparatorBox);
-    form->addRow(QStringLiteral("Decimal separator:"), DecimalBox);
-    form->addRow(QStringLiteral("Time stamps:"), TimeBox);
+    form->addRow(Caption("Field separator:"), SeparatorBox);
+    form->addRow(Caption("Decimal separator:"), DecimalBox);
+    form->addRow(Caption("Time stamps:"), TimeBox);
     form->addRow(QString(), BomBox);
     layout->addLayout(form);
     // A spreadsheet set to English reads "1.5" in comma-separated text; one set to German
@@ -55,7 +57,7 @@ TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
         SeparatorBox->setCurrentIndex(2);
         DecimalBox->setCurrentIndex(1);
     }
-    AddOkCancelRow(this, layout, QStringLiteral("&OK"), QStringLiteral("OkButton"), QStringLiteral("Cancel"),
+    AddOkCancelRow(this, layout, QStringLiteral("&OK"), QStringLiteral("OkButton"), Msg(84),
                    QStringLiteral("CancelButton"));
 }
 

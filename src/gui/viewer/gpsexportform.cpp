@@ -104,7 +104,11 @@ TGPS_ExportF::TGPS_ExportF(QWidget* owner) : QDialog(owner) {
     HinweisL = new QLabel(left);
     HinweisL->setObjectName(QStringLiteral("HinweisL"));
     HinweisL->setWordWrap(true);
-    HinweisL->setStyleSheet(QStringLiteral("color: #b00000"));
+    // A warning red that stays readable on a dark window too.
+    QPalette hint = HinweisL->palette();
+    const bool darkWindow = hint.color(QPalette::Window).lightness() < 128;
+    hint.setColor(QPalette::WindowText, darkWindow ? QColor(255, 128, 128) : QColor(176, 0, 0));
+    HinweisL->setPalette(hint);
     HinweisL->hide();
     grid->addWidget(HinweisL, 6, 0, 1, 3);
     grid->setRowStretch(7, 1);

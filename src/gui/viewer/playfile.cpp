@@ -1,5 +1,6 @@
 #include "viewer/playfile.h"
 
+#include "app/captions.h"
 #include "app/prompts.h"
 
 #include <QProcess>
@@ -20,13 +21,13 @@ QString PlayerReason(const QString& err, int exitCode) {
     const QString lower = err.toLower();
     if (lower.contains(u"no default audio device") || lower.contains(u"alsa lib") ||
         lower.contains(u"cannot find card") || lower.contains(u"can't open output"))
-        return QStringLiteral("no sound device");
-    if (lower.contains(u"device or resource busy")) return QStringLiteral("the sound device is busy");
+        return Caption("no sound device");
+    if (lower.contains(u"device or resource busy")) return Caption("the sound device is busy");
     if (lower.contains(u"can't open input file") || lower.contains(u"no such file"))
-        return QStringLiteral("the file cannot be read");
+        return Caption("the file cannot be read");
     if (lower.contains(u"no handler for") || lower.contains(u"header"))
-        return QStringLiteral("the file is no sound file the player knows");
-    return QStringLiteral("the player ended with exit code %1").arg(exitCode);
+        return Caption("the file is no sound file the player knows");
+    return Caption("the player ended with exit code %1").arg(exitCode);
 }
 
 // The last lines of the player's error output, whole lines only.
@@ -50,16 +51,16 @@ QString RunPlayer(const QString& program, const QString& fileName) {
     player.setProcessChannelMode(QProcess::SeparateChannels);
     player.start(program, {fileName});
     if (!player.waitForStarted(-1))
-        return QStringLiteral("Could not play \"%1\": the player \"%2\" cannot be started\n\n%3")
+        return Caption("Could not play \"%1\": the player \"%2\" cannot be started\n\n%3")
             .arg(fileName, program, player.errorString());
     player.waitForFinished(-1);
     if (player.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("Could not play \"%1\": the player \"%2\" ended abnormally\n\n%3")
+        return Caption("Could not play \"%1\": the player \"%2\" ended abnormally\n\n%3")
             .arg(fileName, program, player.errorString());
     if (player.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(player.readAllStandardError());
         const QString detail = LastLines(err, 800);
-        return QStringLiteral("Could not play \"%1\": %2\n\n%3 (exit code %4)%5")
+        return Caption("Could not play \"%1\": %2\n\n%3 (exit code %4)%5")
             .arg(fileName, PlayerReason(err, player.exitCode()), program)
             .arg(player.exitCode())
             .arg(detail.isEmpty() ? QString() : QStringLiteral(":\n") + detail);

@@ -1,8 +1,8 @@
 // The viewer's file commands: open (prompt, dialog, progress), save, save as, drops.
 #include "viewer/qumaform.h"
 
+#include "app/captions.h"
 #include "app/mnemonics.h"
-
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "app/remembered.h"
@@ -92,8 +92,8 @@ bool TQUMAForm::SaveBeforeLeaving() {
     // Without a recording there is nothing to lose.
     if (!m_rec.Modified || m_rec.SampleCount() == 0) return true;
     // The writer wrote nothing (a ".KRD" name): leaving now would lose the changes.
-    Prompts().ShowMessage(this, QStringLiteral("The changes were not written to \"%1\" and are still unsaved.\n"
-                                               "Use \"%2\" to save them as a log file.")
+    Prompts().ShowMessage(this, Caption("The changes were not written to \"%1\" and are still unsaved.\n"
+                                        "Use \"%2\" to save them as a log file.")
                                     .arg(m_rec.DocumentFileName, WithoutMnemonic(A_SaveAs->text())));
     return false;
 }
@@ -197,8 +197,9 @@ bool TQUMAForm::A_SaveExecute() {
         hooks.confirmUncopiedSounds = [this](const QString& text) {
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
             const bool yes = Prompts().Confirm(
-                this, QApplication::applicationDisplayName(), text + QStringLiteral("\r\n\r\nSave anyway? The notes keep their references, but their "
-                                            "sound files will be missing there."));
+                this, QApplication::applicationDisplayName(),
+                text + Caption("\r\n\r\nSave anyway? The notes keep their references, but their "
+                               "sound files will be missing there."));
             QGuiApplication::restoreOverrideCursor();
             return yes;
         };

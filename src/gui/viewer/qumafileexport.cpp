@@ -2,8 +2,8 @@
 // values of the shown channels as a spreadsheet file.
 #include "viewer/qumaform.h"
 
+#include "app/captions.h"
 #include "app/mnemonics.h"
-
 #include "app/pictureexport.h"
 #include "app/progressform.h"
 #include "app/prompts.h"
@@ -33,10 +33,10 @@ constexpr qint64 kProgressCells = 2'000'000;
 
 void TQUMAForm::CreateFileExports() {
     const QString datei = QStringLiteral("Datei");
-    A_ExportGraph = MakeAction("A_ExportGraph", datei, QStringLiteral("Export graph…"));
-    A_ExportAll = MakeAction("A_ExportAll", datei, QStringLiteral("Export all…"));
-    A_ExportHisto = MakeAction("A_ExportHisto", datei, QStringLiteral("Export histograms…"));
-    A_ExportValues = MakeAction("A_ExportValues", datei, QStringLiteral("Export values…"));
+    A_ExportGraph = MakeAction("A_ExportGraph", datei, Caption("Export graph…"));
+    A_ExportAll = MakeAction("A_ExportAll", datei, Caption("Export all…"));
+    A_ExportHisto = MakeAction("A_ExportHisto", datei, Caption("Export histograms…"));
+    A_ExportValues = MakeAction("A_ExportValues", datei, Caption("Export values…"));
     QAction* separator = M_Datei->insertSeparator(A_Quit);
     M_Datei->insertActions(separator, {A_ExportGraph, A_ExportAll, A_ExportHisto, A_ExportValues});
     connect(A_ExportGraph, &QAction::triggered, this, &TQUMAForm::A_ExportGraphExecute);
@@ -102,7 +102,7 @@ void TQUMAForm::A_ExportValuesExecute() {
         if (m_rec.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
     opt.From = form.WholeRecording() ? 0 : std::max(0, m_rec.ViewFrom);
     opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_rec.ViewTo, m_rec.LastIndex());
-    const QString path = Prompts().SaveFileName(this, {QStringLiteral("CSV (*.csv)"), QStringLiteral("Text (*.txt)")});
+    const QString path = Prompts().SaveFileName(this, {QStringLiteral("CSV (*.csv)"), Caption("Text (*.txt)")});
     if (path.isEmpty()) return;
 
     m_busy = true;

@@ -2,6 +2,7 @@
 #include "app/screenfit.h"
 
 #include "app/aboutform.h"
+#include "app/captions.h"
 #include "app/manualview.h"
 #include "app/mnemonics.h"
 #include "app/prompts.h"
@@ -427,7 +428,7 @@ void TQUMAForm::A_SK_ManuExecute() {
     const int top = answer.trimmed().toInt(&ok, 10);
     if (!ok) {
         m_scaleAction->setChecked(true);
-        Prompts().ShowMessage(this, QStringLiteral("\"%1\" is not a valid integer value.").arg(answer));
+        Prompts().ShowMessage(this, Caption("\"%1\" is not a valid integer value.").arg(answer));
         return;
     }
     m_rec.ManualTop = top;

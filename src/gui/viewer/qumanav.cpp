@@ -7,6 +7,7 @@
 #include "viewer/statusbox.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -146,6 +147,14 @@ void TQUMAForm::MouseMoveTimerTimer() {
     if (m_rec.CursorSample < 0 || m_rec.CursorSample >= m_rec.SampleCount()) return;
     StatusPanels[0]->setText(CursorTimeText(m_rec));
     QString tip = CursorToolTip(m_rec);
+    // A crowded graph may show a comment shortened; over its box the tip has the whole text.
+    const QPoint at = GraphPaintbox->mapFromGlobal(QCursor::pos());
+    for (const TDispKommentar& c : m_rec.Comments) {
+        if (c.Text.startsWith(u'C') && !c.Box.IsNone() && c.Box.Contains(at.x(), at.y())) {
+            tip = c.Text.mid(1) + QStringLiteral("\r\n\r\n") + tip;
+            break;
+        }
+    }
     tip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     GraphPaintbox->setToolTip(tip);
 }

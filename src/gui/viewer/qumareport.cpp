@@ -1,8 +1,8 @@
 // The viewer's survey report: the dialog's choices, then the PDF written with a progress window.
 #include "viewer/qumaform.h"
 
+#include "app/captions.h"
 #include "app/mnemonics.h"
-
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "report.h"
@@ -16,7 +16,7 @@
 namespace kav {
 
 void TQUMAForm::CreateReport() {
-    A_Report = MakeAction("A_Report", QStringLiteral("Datei"), QStringLiteral("Create report…"));
+    A_Report = MakeAction("A_Report", QStringLiteral("Datei"), Caption("Create report…"));
     // After the file exports, before the separator above Quit.
     const QList<QAction*> actions = M_Datei->actions();
     const qsizetype i = actions.indexOf(A_ExportValues);

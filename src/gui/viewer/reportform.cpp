@@ -1,5 +1,6 @@
 #include "viewer/reportform.h"
 
+#include "app/captions.h"
 #include "app/prompts.h"
 #include "text/messages.h"
 
@@ -34,16 +35,16 @@ QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value
 
 TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDialog(owner) {
     setObjectName(QStringLiteral("ReportForm"));
-    setWindowTitle(QStringLiteral("Create report"));
+    setWindowTitle(Caption("Create report"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* sections = new QGroupBox(QStringLiteral("Sections"), this);
+    auto* sections = new QGroupBox(Caption("Sections"), this);
     auto* sectionsLayout = new QVBoxLayout(sections);
-    GraphBox = new QCheckBox(QStringLiteral("Graph of the view"), sections);
-    CommentsBox = new QCheckBox(QStringLiteral("A section per comment"), sections);
-    StatisticsBox = new QCheckBox(QStringLiteral("Statistics of the shown channels"), sections);
-    MultiPointBox = new QCheckBox(QStringLiteral("Multi-point charts"), sections);
-    TrackBox = new QCheckBox(QStringLiteral("GPS track"), sections);
+    GraphBox = new QCheckBox(Caption("Graph of the view"), sections);
+    CommentsBox = new QCheckBox(Caption("A section per comment"), sections);
+    StatisticsBox = new QCheckBox(Caption("Statistics of the shown channels"), sections);
+    MultiPointBox = new QCheckBox(Caption("Multi-point charts"), sections);
+    TrackBox = new QCheckBox(Caption("GPS track"), sections);
     for (QCheckBox* box : {GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
         box->setChecked(true);
         sectionsLayout->addWidget(box);
@@ -51,7 +52,7 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     layout->addWidget(sections);
 
     const TReportOptions defaults;
-    auto* window = new QGroupBox(QStringLiteral("Window around each comment"), this);
+    auto* window = new QGroupBox(Caption("Window around each comment"), this);
     auto* windowLayout = new QFormLayout(window);
     DelaySpin = SecondsSpin(window, -100, 100, defaults.Delay);
     DurationSpin = SecondsSpin(window, 0, 100, defaults.Duration);
@@ -59,20 +60,20 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     windowLayout->addRow(Msg(307), DurationSpin);
     layout->addWidget(window);
 
-    auto* files = new QGroupBox(QStringLiteral("Files"), this);
+    auto* files = new QGroupBox(Caption("Files"), this);
     auto* filesLayout = new QFormLayout(files);
     auto* gpxRow = new QHBoxLayout;
     GpxEdit = new QLineEdit(files);
-    GpxEdit->setPlaceholderText(QStringLiteral("none"));
+    GpxEdit->setPlaceholderText(Caption("none"));
     GpxButton = new QPushButton(QStringLiteral("…"), files);
     gpxRow->addWidget(GpxEdit);
     gpxRow->addWidget(GpxButton);
-    filesLayout->addRow(QStringLiteral("GPX track"), gpxRow);
+    filesLayout->addRow(Caption("GPX track"), gpxRow);
     auto* mpRow = new QHBoxLayout;
     MultiPointList = new QListWidget(files);
     MultiPointList->setMaximumHeight(90);
     auto* mpButtons = new QVBoxLayout;
-    MultiPointAddButton = new QPushButton(QStringLiteral("Add…"), files);
+    MultiPointAddButton = new QPushButton(Caption("Add…"), files);
     MultiPointRemoveButton = new QPushButton(Msg(22), files);
     mpButtons->addWidget(MultiPointAddButton);
     mpButtons->addWidget(MultiPointRemoveButton);
@@ -132,12 +133,12 @@ QString TReportForm::OutputFile() const {
 }
 
 void TReportForm::GpxButtonClick() {
-    const QString name = Prompts().OpenFileName(this, QStringLiteral("GPX track"), {QStringLiteral("GPX (*.gpx)")});
+    const QString name = Prompts().OpenFileName(this, Caption("GPX track"), {QStringLiteral("GPX (*.gpx)")});
     if (!name.isEmpty()) GpxEdit->setText(name);
 }
 
 void TReportForm::MultiPointAddButtonClick() {
-    const QString name = Prompts().OpenFileName(this, Msg(308), {QStringLiteral("Multi-point (*.?PM *.?pm)")});
+    const QString name = Prompts().OpenFileName(this, Msg(308), {Caption("Multi-point (*.?PM *.?pm)")});
     if (!name.isEmpty()) MultiPointList->addItem(name);
 }
 

@@ -15,7 +15,8 @@ TStatusBox::TStatusBox(TRecording& rec, QWidget* parent) : QWidget(parent), m_re
 
 void TStatusBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    PaintStatusBox(p, TRect{0, 0, width(), height()}, m_rec, palette().color(QPalette::Button));
+    PaintStatusBox(p, TRect{0, 0, width(), height()}, m_rec, palette().color(QPalette::Button),
+                   palette().color(QPalette::ButtonText));
 }
 
 void TStatusBox::mouseReleaseEvent(QMouseEvent* event) {
