@@ -430,6 +430,14 @@ QByteArray ReferenceKmlDocument(const QString& documentName, const std::vector<T
 TEST(Kml, NumbersAsTheWholeDocumentWriterWroteThem) {
     std::mt19937_64 rng(8);
     int mismatches = 0;
+    // Next to powers of ten (where a decimal exponent guessed by a logarithm can miss) and
+    // halves of the last digit.
+    for (int e = -7; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), p * 0.999999999999999, p * 1.0000000000000005,
+                         p * 1.00000000000000049, p * 9.999999999999995, -p * 1.23456789012345})
+            EXPECT_EQ(KmlNumber(v), ReferenceKmlNumber(v)) << std::hexfloat << v;
+    }
     for (int k = 0; k < 300000 && mismatches < 10; ++k) {
         const std::uint64_t bits = rng();
         double any = 0;
@@ -496,6 +504,31 @@ TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
             if (choice == 1 && all) {
                 EXPECT_EQ(bytes.count("<Placemark>"), 3 + 2 + 2 + 3) << "a third, empty line after two full ones";
             }
+        }
+    }
+}
+
+// Positions along the line are those PositionAtTime gives, whether the track's times are in
+// order (with repeated times and pauses) or not, and when the recording's clock jumps back.
+TEST(Kml, LinePositionsFollowTheTrackInAnyOrder) {
+    constexpr int n = 400;
+    DoubleVec axis(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) axis[std::size_t(i)] = kDay0 + (i < 250 ? i : i - 180) * kTick / 4;  // back at 250
+    const TKanal ch = Channel(std::vector<float>(std::size_t(n), 2.0f));
+    const double step = kTick / 400;  // every sample closes a step
+    for (bool ordered : {true, false}) {
+        TPosDaten pos(QStringLiteral("t"));
+        for (int k = 0; k < 60; ++k) {
+            const double tick = ordered ? (k < 20 ? k : k < 23 ? 20 : 2 * k) : (k * 37) % 60;
+            pos.AddTrackPoint(48 + 0.001 * k, 11 + 0.0007 * k * (k % 4), kDay0 + tick * kTick);
+        }
+        pos.AddChannel(ch, ch.Color, axis, kTick / 3, step, 2, 1);
+        const QStringList& lines = OnlyLine(pos).Coordinates;
+        ASSERT_EQ(lines.size(), n);
+        for (int i = 0; i < n; ++i) {
+            double lat = 0, lon = 0;
+            pos.PositionAtTime(axis[std::size_t(i)] - step / 2 - kTick / 3, lat, lon);
+            ASSERT_EQ(lines[i], KmlNumber(lon) + u',' + KmlNumber(lat) + QStringLiteral(",2")) << ordered << " " << i;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -15,22 +16,98 @@ constexpr std::size_t kDrainAt = 1 << 20;
 
 }  // namespace
 
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+constexpr std::uint64_t kPow10[20] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+
+// The 15 significant digits of |v| correctly rounded (ties to even, as printf's "%.14e") and the
+// decimal exponent of the first, for 1e-5 <= |v| < 1e15: v = m * 2^e exactly, and m * 10^k
+// fits 128 bits for the k these need. False outside that range.
+bool FifteenDigits(double v, std::uint64_t& digits, int& exponent) {
+    const double a = std::fabs(v);
+    if (!(a >= 1e-5 && a < 1e15)) return false;
+    int e2 = 0;
+    const double fraction = std::frexp(a, &e2);  // a = fraction * 2^e2, fraction in [0.5, 1)
+    const auto m = std::uint64_t(std::ldexp(fraction, 53));
+    const int shift = 53 - e2;  // a = m / 2^shift; shift > 0 in this range
+    // a lies in [2^(e2-1), 2^e2): its decimal exponent is this or one more (log10 itself costs
+    // more than all the rest here).
+    int e10 = ((e2 - 1) * 78913) >> 18;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 14 - e10;
+        if (k < 0 || k > 19) return false;
+        const U128 scaled = U128(m) * kPow10[k];
+        const std::uint64_t whole = std::uint64_t(scaled >> shift);
+        // The estimate may be one too small.
+        if (whole < kPow10[14]) {
+            --e10;
+            continue;
+        }
+        if (whole >= kPow10[15]) {
+            ++e10;
+            continue;
+        }
+        const U128 rest = scaled & ((U128(1) << shift) - 1);
+        const U128 half = U128(1) << (shift - 1);
+        std::uint64_t n = whole;
+        if (rest > half || (rest == half && (n & 1))) ++n;
+        if (n == kPow10[15]) {
+            n = kPow10[14];
+            ++e10;
+        }
+        digits = n;
+        exponent = e10;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 char* KmlNumberChars(double v, char* out) {
     if (!std::isfinite(v) || v == 0) {
         *out++ = '0';
         return out;
     }
     // 15 significant digits in scientific form, then the decimal point moved by hand.
-    char sci[40];
-    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
-    const char* p = sci;
-    if (*p == '-') *out++ = *p++;
     char digits[20];
     int n = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.') digits[n++] = *p;
     int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+    std::uint64_t fifteen = 0;
+    if (FifteenDigits(v, fifteen, exponent)) {
+        if (v < 0) *out++ = '-';
+        for (int k = 14; k >= 0; --k, fifteen /= 10) digits[k] = char('0' + fifteen % 10);
+        n = 15;
+    } else {
+        char sci[40];
+        const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+        const char* p = sci;
+        if (*p == '-') *out++ = *p++;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') digits[n++] = *p;
+        std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+    }
     while (n > 1 && digits[n - 1] == '0') --n;
     if (exponent >= 0) {
         const int intLen = exponent + 1;

@@ -386,7 +386,9 @@ int TPosDaten::FindTrackIndex(int low, int high, TDateTime t) const {
     }
 }
 
-bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const {
+bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const { return PositionNear(t, lat, lon, nullptr); }
+
+bool TPosDaten::PositionNear(TDateTime t, double& lat, double& lon, int* hint) const {
     const int n = int(TrackPoints.size());
     if (n == 0) return false;
     const auto& p = TrackPoints;
@@ -402,7 +404,14 @@ bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const {
         lon = p.back().Lon;
         return true;
     }
-    const int i = FindTrackIndex(0, n - 1, t);
+    // In a track in time order the step holding t is the one step with p[i] <= t < p[i + 1]:
+    // the last one's or the next one's when the times come in order, else found by halving.
+    const auto holds = [&](int i) { return i >= 0 && i < n - 1 && p[std::size_t(i)].Time <= t && t < p[std::size_t(i + 1)].Time; };
+    int i = 0;
+    if (hint && holds(*hint)) i = *hint;
+    else if (hint && holds(*hint + 1)) i = *hint + 1;
+    else i = FindTrackIndex(0, n - 1, t);
+    if (hint) *hint = i;
     const TPosPoint& a = p[std::size_t(i)];
     const TPosPoint& b = p[std::size_t(i + 1)];
     // Clamped, so that a track out of time order still yields a place on one of its steps.
@@ -466,6 +475,10 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
     TDateTime maxTime = T[0], minTime = T[0];
     int count = 0;
     int points = 0;  // in the current placemark
+    // Positions are looked up near the last one when the track's times are in order.
+    const bool ordered = std::is_sorted(TrackPoints.begin(), TrackPoints.end(),
+                                        [](const TPosPoint& a, const TPosPoint& b) { return a.Time < b.Time; });
+    int near = 0;
     for (int i = 0; i < n; ++i) {
         if (std::size_t(i) < ch.EventMarks.size() && ch.EventMarks[std::size_t(i)]) continue;
         const double v = ch.Values[std::size_t(i)];
@@ -489,7 +502,7 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
         default: value = maximum, at = maxTime; break;
         }
         double lat = 0, lon = 0;
-        PositionAtTime(at - d, lat, lon);
+        PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
         out.Point(lon, lat, k * value);
         next += s;
         maximum = 0;

@@ -120,6 +120,9 @@ public:
 private:
     // Every point, track point or waypoint, widens the bounding box and the time span.
     void Widen(const TPosPoint& p);
+    // PositionAtTime; with a hint (only for a track in time order) the step of the last call
+    // is tried first and the step found is kept in it.
+    bool PositionNear(TDateTime t, double& lat, double& lon, int* hint) const;
     // The nodes kept by AddChannel and AddPlacemark, in their order.
     void WriteNodes(TKmlWriter& w) const;
     void SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const;
