@@ -114,6 +114,15 @@ TEST(CliWrites, FullDiskAndReadOnlyDirectory) {
     EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
     EXPECT_EQ(FilesIn(disk.path()), QStringList{QStringLiteral("out.txt")});
 
+    // The KML export fails while its placemarks are being written (its warning about the track
+    // comes first on standard error).
+    r = Cli({QStringLiteral("kml"), big, DemoGpx(), out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(QString::fromUtf8(r.err).trimmed().section(u'\n', -1),
+              QStringLiteral("Cannot write \"%1\": No space left on device").arg(out));
+    EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
+    EXPECT_EQ(FilesIn(disk.path()), QStringList{QStringLiteral("out.txt")});
+
     // A picture onto the nearly full disk.
     QFile filler(disk.file("filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
