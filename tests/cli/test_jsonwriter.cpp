@@ -1,6 +1,8 @@
 // The streaming JSON writer against QJsonDocument::toJson(Indented), which the command line used
 // before: the same bytes for the same values.
 #include "jsonwriter.h"
+#include "model/datetime.h"
+#include "recordingcli.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -218,4 +220,20 @@ TEST(JsonStreamWriter, LongArraysGoOutInPieces) {
     QJsonArray values;
     for (int i = 0; i < 100000; ++i) values.append(i + 0.25);
     EXPECT_EQ(all, Expected(QJsonObject{{QStringLiteral("Values"), values}}));
+}
+
+// Time stamps written by hand have IsoDateTimeText's characters, at the edges of years,
+// milliseconds and the range where it is used.
+TEST(JsonStreamWriter, TimesAsIsoDateTimeText) {
+    std::mt19937_64 rng(5);
+    std::vector<kav::TDateTime> times = {0, 41199.5, 41199.99999999, 2958465.99999, -693593, -700000, 1e7, 36526.0 / 7};
+    for (int k = 0; k < 20000; ++k) times.push_back(std::uniform_real_distribution<double>(-700000, 3000000)(rng));
+    for (kav::TDateTime t : times) {
+        const std::string got = Streamed([t](JsonStreamWriter& w) {
+            w.BeginArray();
+            kav::cli::JsonTime(w, t);
+            w.EndArray();
+        });
+        ASSERT_EQ(got, "[\n    \"" + kav::IsoDateTimeText(t).toStdString() + "\"\n]\n") << std::hexfloat << t;
+    }
 }
