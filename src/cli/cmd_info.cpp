@@ -32,12 +32,9 @@ int RunInfo(const QStringList& args, Io& io) {
         w.BeginObject();
         w.Key("EndTime");
         JsonTime(w, a->EndTime);
-        w.Key("EnvelopeCells");
-        w.Integer(qint64(a->Envelope.size()));
-        w.Key("FileName");
-        w.String(QFileInfo(a->FileName).fileName());
-        w.Key("SampleIndex");
-        w.Integer(a->SampleIndex);
+        w.IntegerField("EnvelopeCells", qint64(a->Envelope.size()));
+        w.StringField("FileName", QFileInfo(a->FileName).fileName());
+        w.IntegerField("SampleIndex", a->SampleIndex);
         w.Key("StartTime");
         JsonTime(w, a->StartTime);
         w.EndObject();
@@ -48,10 +45,8 @@ int RunInfo(const QStringList& args, Io& io) {
     w.BeginArray();
     for (const auto& ch : rec.Channels) {
         w.BeginObject();
-        w.Key("Color");
-        w.String(ColorText(ch->Color));
-        w.Key("DisplayName");
-        w.String(ch->DisplayName());
+        w.StringField("Color", ColorText(ch->Color));
+        w.StringField("DisplayName", ch->DisplayName());
         w.Key("EventMarks");
         w.BeginArray();
         // Marks are rare: skip eight unmarked samples at a time.
@@ -67,21 +62,15 @@ int RunInfo(const QStringList& args, Io& io) {
             ++j;
         }
         w.EndArray();
-        w.Key("Name");
-        w.String(ch->Name);
-        w.Key("SampleCount");
-        w.Integer(ch->SampleCount());
+        w.StringField("Name", ch->Name);
+        w.IntegerField("SampleCount", ch->SampleCount());
         w.Key("StatParams");
         w.BeginObject();
-        w.Key("Kind");
-        w.Integer(int(ch->StatParams.Kind));
-        w.Key("Threshold");
-        w.Double(ch->StatParams.Threshold);
+        w.IntegerField("Kind", int(ch->StatParams.Kind));
+        w.DoubleField("Threshold", ch->StatParams.Threshold);
         w.EndObject();
-        w.Key("UnitCode");
-        w.String(QString(QChar::fromLatin1(ch->UnitCode)));
-        w.Key("UnitText");
-        w.String(ch->UnitText);
+        w.StringField("UnitCode", QString(QChar::fromLatin1(ch->UnitCode)));
+        w.StringField("UnitText", ch->UnitText);
         if (samples) {
             w.Key("Values");
             w.BeginArray();
@@ -97,36 +86,29 @@ int RunInfo(const QStringList& args, Io& io) {
     for (const auto& k : rec.Comments) {
         if (k.Text.isEmpty()) continue;
         w.BeginObject();
-        w.Key("SampleIndex");
-        w.Integer(k.SampleIndex);
-        w.Key("Text");
-        w.String(k.Text);
+        w.IntegerField("SampleIndex", k.SampleIndex);
+        w.StringField("Text", k.Text);
         w.EndObject();
     }
     w.EndArray();
 
-    w.Key("DocumentFileName");
-    w.String(rec.DocumentFileName);
+    w.StringField("DocumentFileName", rec.DocumentFileName);
     w.Key("FirstTime");
     if (rec.SampleCount()) JsonTime(w, rec.TimeAxis.front());
     else w.Null();
     w.Key("LastTime");
     if (rec.SampleCount()) JsonTime(w, rec.TimeAxis.back());
     else w.Null();
-    w.Key("SampleCount");
-    w.Integer(rec.SampleCount());
+    w.IntegerField("SampleCount", rec.SampleCount());
     if (samples) {
         w.Key("TimeAxis");
         w.BeginArray();
         for (double t : rec.TimeAxis) JsonTime(w, t);
         w.EndArray();
     }
-    w.Key("Title");
-    w.String(rec.Title);
-    w.Key("ViewFrom");
-    w.Integer(rec.ViewFrom);
-    w.Key("ViewTo");
-    w.Integer(rec.ViewTo);
+    w.StringField("Title", rec.Title);
+    w.IntegerField("ViewFrom", rec.ViewFrom);
+    w.IntegerField("ViewTo", rec.ViewTo);
     w.EndObject();
     return ExitOk;
 }

@@ -34,8 +34,7 @@ int RunMPInfo(const QStringList& args, Io& io) {
     // The keys of each object in QJsonObject's (sorted) order.
     JsonStreamWriter w = JsonOutput(io);
     w.BeginObject();
-    w.Key("Caption");
-    w.String(r.caption);
+    w.StringField("Caption", r.caption);
     w.Key("DataSets");
     w.BeginArray();
     for (const auto& ds : r.dataSets) {
@@ -44,18 +43,14 @@ int RunMPInfo(const QStringList& args, Io& io) {
         w.BeginArray();
         for (int k = 1; k <= 3; ++k) w.Double(ds->Limit(k));
         w.EndArray();
-        w.Key("Name");
-        w.String(ds->Name);
-        w.Key("PointCount");
-        w.Integer(ds->PointCount);
+        w.StringField("Name", ds->Name);
+        w.IntegerField("PointCount", ds->PointCount);
         w.Key("Points");
         w.BeginArray();
         for (int i = 0; i < kMPMaxPoints; ++i) w.Double(ds->Point(i));
         w.EndArray();
-        w.Key("RelativeMode");
-        w.Integer(ds->GetRelativeMode());
-        w.Key("UnitCode");
-        w.String(QString(QChar::fromLatin1(ds->UnitCode)));
+        w.IntegerField("RelativeMode", ds->GetRelativeMode());
+        w.StringField("UnitCode", QString(QChar::fromLatin1(ds->UnitCode)));
         w.EndObject();
     }
     w.EndArray();

@@ -7,16 +7,11 @@ namespace {
 
 void WriteParams(JsonStreamWriter& w, const TKanalStatParams& p) {
     w.BeginObject();
-    w.Key("FromIndex");
-    w.Integer(p.FromIndex);
-    w.Key("Kind");
-    w.Integer(int(p.Kind));
-    w.Key("MarkSlots");
-    w.Integer(p.MarkSlots);
-    w.Key("Threshold");
-    w.Double(p.Threshold);
-    w.Key("ToIndex");
-    w.Integer(p.ToIndex);
+    w.IntegerField("FromIndex", p.FromIndex);
+    w.IntegerField("Kind", int(p.Kind));
+    w.IntegerField("MarkSlots", p.MarkSlots);
+    w.DoubleField("Threshold", p.Threshold);
+    w.IntegerField("ToIndex", p.ToIndex);
     w.EndObject();
 }
 
@@ -54,44 +49,33 @@ int RunStats(const QStringList& args, Io& io) {
     for (const auto& ch : rec.Channels) {
         const TKanalstats& s = ch->Stats;
         w.BeginObject();
-        w.Key("Name");
-        w.String(ch->Name);
-        w.Key("SampleInterval");
-        w.Double(ch->SampleInterval);
+        w.StringField("Name", ch->Name);
+        w.DoubleField("SampleInterval", ch->SampleInterval);
         w.Key("StatParams");
         WriteParams(w, ch->StatParams);
         w.Key("Stats");
         w.BeginObject();
-        w.Key("BinWidth");
-        w.Double(s.BinWidth);
+        w.DoubleField("BinWidth", s.BinWidth);
         w.Key("EdgeMarks");
         w.BeginArray();
         for (std::size_t k = 0; k < s.EdgeMarks.size(); ++k)
             if (s.EdgeMarks[k]) w.Integer(qint64(k));
         w.EndArray();
-        w.Key("EdgesPerHour");
-        w.Double(s.EdgesPerHour);
+        w.DoubleField("EdgesPerHour", s.EdgesPerHour);
         w.Key("Histogram");
         w.BeginArray();
         for (auto h : s.Histogram) w.Integer(h);
         w.EndArray();
-        w.Key("Maximum");
-        w.Double(s.Maximum);
-        w.Key("Mean");
-        w.Double(s.Mean);
-        w.Key("MeanPeak");
-        w.Double(s.MeanPeak);
-        w.Key("Minimum");
-        w.Double(s.Minimum);
+        w.DoubleField("Maximum", s.Maximum);
+        w.DoubleField("Mean", s.Mean);
+        w.DoubleField("MeanPeak", s.MeanPeak);
+        w.DoubleField("Minimum", s.Minimum);
         w.Key("Params");
         WriteParams(w, s.Params);
-        w.Key("Percentile95");
-        w.Double(s.Percentile95);
-        w.Key("StdDev");
-        w.Double(s.StdDev);
+        w.DoubleField("Percentile95", s.Percentile95);
+        w.DoubleField("StdDev", s.StdDev);
         w.EndObject();
-        w.Key("StatsValid");
-        w.Bool(ch->StatsValid);
+        w.BoolField("StatsValid", ch->StatsValid);
         w.EndObject();
     }
     w.EndArray();

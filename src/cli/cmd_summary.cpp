@@ -19,10 +19,8 @@ void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
     const auto lines = [](QString msg) { return msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
     w.BeginObject();
     if (!f.Error.isEmpty()) {
-        w.Key("Error");
-        w.String(lines(f.Error));
-        w.Key("FileName");
-        w.String(f.FileName);
+        w.StringField("Error", lines(f.Error));
+        w.StringField("FileName", f.FileName);
         w.EndObject();
         return;
     }
@@ -39,47 +37,34 @@ void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
             w.Null();
         }
         if (c.StatsValid) {
-            w.Key("EdgesPerHour");
-            w.Double(c.EdgesPerHour);
+            w.DoubleField("EdgesPerHour", c.EdgesPerHour);
         } else if (!c.StatsError.isEmpty()) {
-            w.Key("Error");
-            w.String(lines(c.StatsError));
+            w.StringField("Error", lines(c.StatsError));
         }
         if (c.StatsValid) {
-            w.Key("Maximum");
-            w.Double(c.Maximum);
-            w.Key("Mean");
-            w.Double(c.Mean);
-            w.Key("Minimum");
-            w.Double(c.Minimum);
+            w.DoubleField("Maximum", c.Maximum);
+            w.DoubleField("Mean", c.Mean);
+            w.DoubleField("Minimum", c.Minimum);
         }
-        w.Key("Name");
-        w.String(c.Name);
+        w.StringField("Name", c.Name);
         if (c.StatsValid) {
-            w.Key("Percentile95");
-            w.Double(c.Percentile95);
+            w.DoubleField("Percentile95", c.Percentile95);
         }
-        w.Key("StatsValid");
-        w.Bool(c.StatsValid);
+        w.BoolField("StatsValid", c.StatsValid);
         if (c.StatsValid) {
-            w.Key("StdDev");
-            w.Double(c.StdDev);
+            w.DoubleField("StdDev", c.StdDev);
         }
-        w.Key("UnitCode");
-        w.String(QString(QChar::fromLatin1(c.UnitCode)));
-        w.Key("UnitText");
-        w.String(c.UnitText);
+        w.StringField("UnitCode", QString(QChar::fromLatin1(c.UnitCode)));
+        w.StringField("UnitText", c.UnitText);
         w.EndObject();
     }
     w.EndArray();
-    w.Key("FileName");
-    w.String(f.FileName);
+    w.StringField("FileName", f.FileName);
     w.Key("FirstTime");
     JsonTime(w, f.FirstTime);
     w.Key("LastTime");
     JsonTime(w, f.LastTime);
-    w.Key("SampleCount");
-    w.Integer(f.SampleCount);
+    w.IntegerField("SampleCount", f.SampleCount);
     w.EndObject();
 }
 
