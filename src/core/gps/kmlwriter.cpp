@@ -47,9 +47,11 @@ constexpr std::uint64_t kPow10[20] = {1ULL,
 bool FifteenDigits(double v, std::uint64_t& digits, int& exponent) {
     const double a = std::fabs(v);
     if (!(a >= 1e-5 && a < 1e15)) return false;
-    int e2 = 0;
-    const double fraction = std::frexp(a, &e2);  // a = fraction * 2^e2, fraction in [0.5, 1)
-    const auto m = std::uint64_t(std::ldexp(fraction, 53));
+    // a = m * 2^(e2 - 53) with m of 53 bits (a is a normal number here); a lies in [2^(e2-1), 2^e2).
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = int(bits >> 52) - 1022;
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
     const int shift = 53 - e2;  // a = m / 2^shift; shift > 0 in this range
     // a lies in [2^(e2-1), 2^e2): its decimal exponent is this or one more (log10 itself costs
     // more than all the rest here).
@@ -97,7 +99,15 @@ char* KmlNumberChars(double v, char* out) {
     std::uint64_t fifteen = 0;
     if (FifteenDigits(v, fifteen, exponent)) {
         if (v < 0) *out++ = '-';
-        for (int k = 14; k >= 0; --k, fifteen /= 10) digits[k] = char('0' + fifteen % 10);
+        // Two digits at a time, in two halves that fit 32 bits.
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                         "8081828384858687888990919293949596979899";
+        auto lo = std::uint32_t(fifteen % 100000000);
+        auto hi = std::uint32_t(fifteen / 100000000);
+        for (int k = 13; k >= 7; k -= 2, lo /= 100) std::memcpy(digits + k, kPairs + 2 * (lo % 100), 2);
+        for (int k = 5; k >= 0; k -= 2, hi /= 100) std::memcpy(digits + k, kPairs + 2 * (hi % 100), 2);
+        digits[0] = char('0' + hi);
         n = 15;
     } else {
         char sci[40];
