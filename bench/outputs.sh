@@ -6,9 +6,9 @@
 #   bench/outputs.sh [LINES]          (default 1000000 lines, 6 channels, 0.1 s per line)
 #
 # Environment: BUILD (default build), KAV_CLI (another kavsoft-cli to measure, e.g. an older
-# build), KAV_BENCH_DIR (default /tmp/kav-bench, logs are kept
-# there for later runs), ROUNDS (default 5), BIG=1 adds one run of the KML export of a
-# 10-million-line log (about 2.3 GB of output; it shows that the export runs, nothing more).
+# build), KAV_BENCH_DIR (default /tmp/kav-bench; logs are kept there for later runs), ROUNDS
+# (default 5), BIG=1 adds one run of the KML export of a 10-million-line log (about 2.9 GB of
+# output; it shows that the export runs in bounded memory, nothing more).
 #
 # Adding a row: one line `row NAME TARGET 'COMMAND' 'BASELINE'` at the end; both commands are
 # shell text, run with the generated files in $LOG, $GPX, $OUT and the program in $CLI.
@@ -66,7 +66,7 @@ timed() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '| output | target | s | baseline s | time ratio | peak MiB | baseline MiB | memory ratio |\n'
+printf '| output | target | wall s | baseline wall s | time ratio | peak MiB | baseline peak MiB | memory ratio |\n'
 printf '|---|---|---|---|---|---|---|---|\n'
 
 # row NAME TARGET COMMAND BASELINE [ROUNDS]
