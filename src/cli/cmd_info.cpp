@@ -4,7 +4,6 @@
 #include "io/wavefile.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
 
 #include <cstdint>
 #include <cstring>
@@ -24,25 +23,32 @@ int RunInfo(const QStringList& args, Io& io) {
     TRecording rec;
     if (!LoadForCommand(rec, path, 1000, io)) return ExitFailed;
 
-    QJsonObject doc;
-    doc[QStringLiteral("DocumentFileName")] = rec.DocumentFileName;
-    doc[QStringLiteral("Title")] = rec.Title;
-    doc[QStringLiteral("ViewFrom")] = rec.ViewFrom;
-    doc[QStringLiteral("ViewTo")] = rec.ViewTo;
-    doc[QStringLiteral("SampleCount")] = rec.SampleCount();
-    doc[QStringLiteral("FirstTime")] = rec.SampleCount() ? JsonTime(rec.TimeAxis.front()) : QJsonValue();
-    doc[QStringLiteral("LastTime")] = rec.SampleCount() ? JsonTime(rec.TimeAxis.back()) : QJsonValue();
+    // Written as it is produced, the keys of each object in QJsonObject's (sorted) order.
+    JsonStreamWriter w = JsonOutput(io);
+    w.BeginObject();
+    w.Key("AudioComments");
+    w.BeginArray();
+    for (const auto& a : rec.AudioComments) {
+        w.BeginObject();
+        w.Key("EndTime");
+        JsonTime(w, a->EndTime);
+        w.IntegerField("EnvelopeCells", qint64(a->Envelope.size()));
+        w.StringField("FileName", QFileInfo(a->FileName).fileName());
+        w.IntegerField("SampleIndex", a->SampleIndex);
+        w.Key("StartTime");
+        JsonTime(w, a->StartTime);
+        w.EndObject();
+    }
+    w.EndArray();
 
-    QJsonArray channels;
+    w.Key("Channels");
+    w.BeginArray();
     for (const auto& ch : rec.Channels) {
-        QJsonObject c;
-        c[QStringLiteral("Name")] = ch->Name;
-        c[QStringLiteral("DisplayName")] = ch->DisplayName();
-        c[QStringLiteral("UnitCode")] = QString(QChar::fromLatin1(ch->UnitCode));
-        c[QStringLiteral("UnitText")] = ch->UnitText;
-        c[QStringLiteral("Color")] = ColorText(ch->Color);
-        c[QStringLiteral("SampleCount")] = ch->SampleCount();
-        QJsonArray marks;
+        w.BeginObject();
+        w.StringField("Color", ColorText(ch->Color));
+        w.StringField("DisplayName", ch->DisplayName());
+        w.Key("EventMarks");
+        w.BeginArray();
         // Marks are rare: skip eight unmarked samples at a time.
         const std::uint8_t* m = ch->EventMarks.data();
         const std::size_t n = ch->EventMarks.size();
@@ -52,42 +58,58 @@ int RunInfo(const QStringList& args, Io& io) {
                 j += 8;
                 continue;
             }
-            if (m[j]) marks.append(qint64(j));
+            if (m[j]) w.Integer(qint64(j));
             ++j;
         }
-        c[QStringLiteral("EventMarks")] = marks;
-        c[QStringLiteral("StatParams")] = QJsonObject{{QStringLiteral("Kind"), int(ch->StatParams.Kind)},
-                                                      {QStringLiteral("Threshold"), JsonNumber(ch->StatParams.Threshold)}};
+        w.EndArray();
+        w.StringField("Name", ch->Name);
+        w.IntegerField("SampleCount", ch->SampleCount());
+        w.Key("StatParams");
+        w.BeginObject();
+        w.IntegerField("Kind", int(ch->StatParams.Kind));
+        w.DoubleField("Threshold", ch->StatParams.Threshold);
+        w.EndObject();
+        w.StringField("UnitCode", QString(QChar::fromLatin1(ch->UnitCode)));
+        w.StringField("UnitText", ch->UnitText);
         if (samples) {
-            QJsonArray values;
-            for (float v : ch->Values) values.append(JsonFloat(v));
-            c[QStringLiteral("Values")] = values;
+            w.Key("Values");
+            w.BeginArray();
+            for (float v : ch->Values) w.Float(v);
+            w.EndArray();
         }
-        channels.append(c);
+        w.EndObject();
     }
-    doc[QStringLiteral("Channels")] = channels;
+    w.EndArray();
 
-    QJsonArray comments;
-    for (const auto& k : rec.Comments)
-        if (!k.Text.isEmpty())
-            comments.append(QJsonObject{{QStringLiteral("SampleIndex"), k.SampleIndex}, {QStringLiteral("Text"), k.Text}});
-    doc[QStringLiteral("Comments")] = comments;
+    w.Key("Comments");
+    w.BeginArray();
+    for (const auto& k : rec.Comments) {
+        if (k.Text.isEmpty()) continue;
+        w.BeginObject();
+        w.IntegerField("SampleIndex", k.SampleIndex);
+        w.StringField("Text", k.Text);
+        w.EndObject();
+    }
+    w.EndArray();
 
-    QJsonArray audio;
-    for (const auto& a : rec.AudioComments)
-        audio.append(QJsonObject{{QStringLiteral("SampleIndex"), a->SampleIndex},
-                                 {QStringLiteral("FileName"), QFileInfo(a->FileName).fileName()},
-                                 {QStringLiteral("StartTime"), JsonTime(a->StartTime)},
-                                 {QStringLiteral("EndTime"), JsonTime(a->EndTime)},
-                                 {QStringLiteral("EnvelopeCells"), qint64(a->Envelope.size())}});
-    doc[QStringLiteral("AudioComments")] = audio;
-
+    w.StringField("DocumentFileName", rec.DocumentFileName);
+    w.Key("FirstTime");
+    if (rec.SampleCount()) JsonTime(w, rec.TimeAxis.front());
+    else w.Null();
+    w.Key("LastTime");
+    if (rec.SampleCount()) JsonTime(w, rec.TimeAxis.back());
+    else w.Null();
+    w.IntegerField("SampleCount", rec.SampleCount());
     if (samples) {
-        QJsonArray times;
-        for (double t : rec.TimeAxis) times.append(JsonTime(t));
-        doc[QStringLiteral("TimeAxis")] = times;
+        w.Key("TimeAxis");
+        w.BeginArray();
+        for (double t : rec.TimeAxis) JsonTime(w, t);
+        w.EndArray();
     }
-    PrintJson(io, doc);
+    w.StringField("Title", rec.Title);
+    w.IntegerField("ViewFrom", rec.ViewFrom);
+    w.IntegerField("ViewTo", rec.ViewTo);
+    w.EndObject();
     return ExitOk;
 }
 

@@ -73,8 +73,7 @@ int RunKml(const QStringList& args, Io& io) {
     const QString warning = TrackOverlapWarning(track, start, end, s.TimeDifference);
     if (!warning.isEmpty()) PrintError(io, pos[1] + QStringLiteral(": ") + warning);
     try {
-        FillKml(track, rec, s);
-        track.SaveKML(pos[2]);
+        SaveKml(track, rec, s, pos[2]);
     } catch (const KavError& e) {
         PrintError(io, e.message());
         return ExitFailed;

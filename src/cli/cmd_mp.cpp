@@ -7,8 +7,6 @@
 #include "multipoint/mpfile.h"
 #include "picturecli.h"
 
-#include <QJsonArray>
-
 namespace kav::cli {
 namespace {
 
@@ -33,19 +31,30 @@ int RunMPInfo(const QStringList& args, Io& io) {
     MPReadResult r;
     if (!ReadForCommand(path, r, io)) return ExitFailed;
 
-    QJsonArray sets;
+    // The keys of each object in QJsonObject's (sorted) order.
+    JsonStreamWriter w = JsonOutput(io);
+    w.BeginObject();
+    w.StringField("Caption", r.caption);
+    w.Key("DataSets");
+    w.BeginArray();
     for (const auto& ds : r.dataSets) {
-        QJsonArray points, limits;
-        for (int i = 0; i < kMPMaxPoints; ++i) points.append(JsonNumber(ds->Point(i)));
-        for (int k = 1; k <= 3; ++k) limits.append(JsonNumber(ds->Limit(k)));
-        sets.append(QJsonObject{{QStringLiteral("Name"), ds->Name},
-                                {QStringLiteral("UnitCode"), QString(QChar::fromLatin1(ds->UnitCode))},
-                                {QStringLiteral("PointCount"), ds->PointCount},
-                                {QStringLiteral("Points"), points},
-                                {QStringLiteral("Limits"), limits},
-                                {QStringLiteral("RelativeMode"), ds->GetRelativeMode()}});
+        w.BeginObject();
+        w.Key("Limits");
+        w.BeginArray();
+        for (int k = 1; k <= 3; ++k) w.Double(ds->Limit(k));
+        w.EndArray();
+        w.StringField("Name", ds->Name);
+        w.IntegerField("PointCount", ds->PointCount);
+        w.Key("Points");
+        w.BeginArray();
+        for (int i = 0; i < kMPMaxPoints; ++i) w.Double(ds->Point(i));
+        w.EndArray();
+        w.IntegerField("RelativeMode", ds->GetRelativeMode());
+        w.StringField("UnitCode", QString(QChar::fromLatin1(ds->UnitCode)));
+        w.EndObject();
     }
-    PrintJson(io, QJsonObject{{QStringLiteral("Caption"), r.caption}, {QStringLiteral("DataSets"), sets}});
+    w.EndArray();
+    w.EndObject();
     return ExitOk;
 }
 

@@ -2,17 +2,17 @@
 #include "recordingcli.h"
 
 
-#include <QJsonArray>
-
 namespace kav::cli {
 namespace {
 
-QJsonObject ParamsJson(const TKanalStatParams& p) {
-    return QJsonObject{{QStringLiteral("FromIndex"), p.FromIndex},
-                       {QStringLiteral("ToIndex"), p.ToIndex},
-                       {QStringLiteral("MarkSlots"), p.MarkSlots},
-                       {QStringLiteral("Threshold"), JsonNumber(p.Threshold)},
-                       {QStringLiteral("Kind"), int(p.Kind)}};
+void WriteParams(JsonStreamWriter& w, const TKanalStatParams& p) {
+    w.BeginObject();
+    w.IntegerField("FromIndex", p.FromIndex);
+    w.IntegerField("Kind", int(p.Kind));
+    w.IntegerField("MarkSlots", p.MarkSlots);
+    w.DoubleField("Threshold", p.Threshold);
+    w.IntegerField("ToIndex", p.ToIndex);
+    w.EndObject();
 }
 
 int RunStats(const QStringList& args, Io& io) {
@@ -41,31 +41,45 @@ int RunStats(const QStringList& args, Io& io) {
     }
     if (!UpdateViewStats(rec, p.isSet(QStringLiteral("all")), width, io)) return ExitFailed;
 
-    QJsonArray channels;
+    // Written as it is produced, the keys of each object in QJsonObject's (sorted) order.
+    JsonStreamWriter w = JsonOutput(io);
+    w.BeginObject();
+    w.Key("Channels");
+    w.BeginArray();
     for (const auto& ch : rec.Channels) {
         const TKanalstats& s = ch->Stats;
-        QJsonArray hist, marks;
-        for (auto h : s.Histogram) hist.append(h);
+        w.BeginObject();
+        w.StringField("Name", ch->Name);
+        w.DoubleField("SampleInterval", ch->SampleInterval);
+        w.Key("StatParams");
+        WriteParams(w, ch->StatParams);
+        w.Key("Stats");
+        w.BeginObject();
+        w.DoubleField("BinWidth", s.BinWidth);
+        w.Key("EdgeMarks");
+        w.BeginArray();
         for (std::size_t k = 0; k < s.EdgeMarks.size(); ++k)
-            if (s.EdgeMarks[k]) marks.append(qint64(k));
-        QJsonObject stats{{QStringLiteral("Minimum"), JsonNumber(s.Minimum)},
-                          {QStringLiteral("Maximum"), JsonNumber(s.Maximum)},
-                          {QStringLiteral("Mean"), JsonNumber(s.Mean)},
-                          {QStringLiteral("StdDev"), JsonNumber(s.StdDev)},
-                          {QStringLiteral("Percentile95"), JsonNumber(s.Percentile95)},
-                          {QStringLiteral("BinWidth"), JsonNumber(s.BinWidth)},
-                          {QStringLiteral("EdgesPerHour"), JsonNumber(s.EdgesPerHour)},
-                          {QStringLiteral("MeanPeak"), JsonNumber(s.MeanPeak)},
-                          {QStringLiteral("Histogram"), hist},
-                          {QStringLiteral("EdgeMarks"), marks},
-                          {QStringLiteral("Params"), ParamsJson(s.Params)}};
-        channels.append(QJsonObject{{QStringLiteral("Name"), ch->Name},
-                                    {QStringLiteral("StatsValid"), ch->StatsValid},
-                                    {QStringLiteral("SampleInterval"), JsonNumber(ch->SampleInterval)},
-                                    {QStringLiteral("Stats"), stats},
-                                    {QStringLiteral("StatParams"), ParamsJson(ch->StatParams)}});
+            if (s.EdgeMarks[k]) w.Integer(qint64(k));
+        w.EndArray();
+        w.DoubleField("EdgesPerHour", s.EdgesPerHour);
+        w.Key("Histogram");
+        w.BeginArray();
+        for (auto h : s.Histogram) w.Integer(h);
+        w.EndArray();
+        w.DoubleField("Maximum", s.Maximum);
+        w.DoubleField("Mean", s.Mean);
+        w.DoubleField("MeanPeak", s.MeanPeak);
+        w.DoubleField("Minimum", s.Minimum);
+        w.Key("Params");
+        WriteParams(w, s.Params);
+        w.DoubleField("Percentile95", s.Percentile95);
+        w.DoubleField("StdDev", s.StdDev);
+        w.EndObject();
+        w.BoolField("StatsValid", ch->StatsValid);
+        w.EndObject();
     }
-    PrintJson(io, QJsonObject{{QStringLiteral("Channels"), channels}});
+    w.EndArray();
+    w.EndObject();
     return ExitOk;
 }
 

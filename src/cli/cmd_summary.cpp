@@ -5,8 +5,6 @@
 #include "model/datetime.h"
 #include "ops/summary.h"
 
-#include <QJsonArray>
-
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
@@ -16,46 +14,58 @@ namespace {
 
 constexpr int kSummaryWidth = 1000;  // the graph width for the edge cells, as `stats` uses
 
-QJsonObject FileJson(const FileSummary& f) {
-    QJsonObject o{{QStringLiteral("FileName"), f.FileName}};
+// The keys of each object in QJsonObject's (sorted) order.
+void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
+    const auto lines = [](QString msg) { return msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+    w.BeginObject();
     if (!f.Error.isEmpty()) {
-        QString msg = f.Error;
-        msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        o.insert(QStringLiteral("Error"), msg);
-        return o;
+        w.StringField("Error", lines(f.Error));
+        w.StringField("FileName", f.FileName);
+        w.EndObject();
+        return;
     }
-    o.insert(QStringLiteral("SampleCount"), f.SampleCount);
-    o.insert(QStringLiteral("FirstTime"), JsonTime(f.FirstTime));
-    o.insert(QStringLiteral("LastTime"), JsonTime(f.LastTime));
-    QJsonArray channels;
+    w.Key("Channels");
+    w.BeginArray();
     for (const ChannelSummary& c : f.Channels) {
-        QJsonObject ch{{QStringLiteral("Name"), c.Name},
-                       {QStringLiteral("UnitCode"), QString(QChar::fromLatin1(c.UnitCode))},
-                       {QStringLiteral("UnitText"), c.UnitText},
-                       {QStringLiteral("StatsValid"), c.StatsValid}};
-        if (c.StatsValid) {
-            ch.insert(QStringLiteral("Minimum"), JsonNumber(c.Minimum));
-            ch.insert(QStringLiteral("Maximum"), JsonNumber(c.Maximum));
-            ch.insert(QStringLiteral("Mean"), JsonNumber(c.Mean));
-            ch.insert(QStringLiteral("StdDev"), JsonNumber(c.StdDev));
-            ch.insert(QStringLiteral("Percentile95"), JsonNumber(c.Percentile95));
-            ch.insert(QStringLiteral("EdgesPerHour"), JsonNumber(c.EdgesPerHour));
-        } else if (!c.StatsError.isEmpty()) {
-            QString msg = c.StatsError;
-            msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            ch.insert(QStringLiteral("Error"), msg);
-        }
+        w.BeginObject();
+        w.Key("BandShare");
         if (c.HasBands) {
-            QJsonArray shares;
-            for (double s : c.BandShare) shares.append(s);
-            ch.insert(QStringLiteral("BandShare"), shares);
+            w.BeginArray();
+            for (double s : c.BandShare) w.Double(s);
+            w.EndArray();
         } else {
-            ch.insert(QStringLiteral("BandShare"), QJsonValue(QJsonValue::Null));
+            w.Null();
         }
-        channels.append(ch);
+        if (c.StatsValid) {
+            w.DoubleField("EdgesPerHour", c.EdgesPerHour);
+        } else if (!c.StatsError.isEmpty()) {
+            w.StringField("Error", lines(c.StatsError));
+        }
+        if (c.StatsValid) {
+            w.DoubleField("Maximum", c.Maximum);
+            w.DoubleField("Mean", c.Mean);
+            w.DoubleField("Minimum", c.Minimum);
+        }
+        w.StringField("Name", c.Name);
+        if (c.StatsValid) {
+            w.DoubleField("Percentile95", c.Percentile95);
+        }
+        w.BoolField("StatsValid", c.StatsValid);
+        if (c.StatsValid) {
+            w.DoubleField("StdDev", c.StdDev);
+        }
+        w.StringField("UnitCode", QString(QChar::fromLatin1(c.UnitCode)));
+        w.StringField("UnitText", c.UnitText);
+        w.EndObject();
     }
-    o.insert(QStringLiteral("Channels"), channels);
-    return o;
+    w.EndArray();
+    w.StringField("FileName", f.FileName);
+    w.Key("FirstTime");
+    JsonTime(w, f.FirstTime);
+    w.Key("LastTime");
+    JsonTime(w, f.LastTime);
+    w.IntegerField("SampleCount", f.SampleCount);
+    w.EndObject();
 }
 
 QString Num(double v, bool valid) { return valid ? QString::number(v, 'g', 6) : QStringLiteral("-"); }
@@ -136,9 +146,13 @@ int RunSummary(const QStringList& args, Io& io) {
         }
     }
     if (p.isSet(QStringLiteral("json"))) {
-        QJsonArray arr;
-        for (const FileSummary& f : files) arr.append(FileJson(f));
-        PrintJson(io, QJsonObject{{QStringLiteral("Files"), arr}});
+        JsonStreamWriter w = JsonOutput(io);
+        w.BeginObject();
+        w.Key("Files");
+        w.BeginArray();
+        for (const FileSummary& f : files) WriteFile(w, f);
+        w.EndArray();
+        w.EndObject();
     } else if (!p.isSet(QStringLiteral("csv"))) {
         PrintTable(io, files);
     }

@@ -5,7 +5,6 @@
 #include "model/datetime.h"
 #include "model/viewstats.h"
 
-#include <QJsonDocument>
 #include <QBuffer>
 
 #include <charconv>
@@ -140,22 +139,46 @@ bool WritePng(const QImage& img, const QString& path, Io& io) {
     return true;
 }
 
-QJsonValue JsonNumber(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null); }
-
-QJsonValue JsonFloat(float v) {
-    if (!std::isfinite(v)) return QJsonValue(QJsonValue::Null);
-    // The shortest text of the float, read as a double: printed as that text again.
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    double d = v;
-    std::from_chars(buf, r.ptr, d);
-    return QJsonValue(d);
+JsonStreamWriter JsonOutput(Io& io) {
+    return JsonStreamWriter([&io](const char* data, std::size_t size) {
+        // Standard output takes the bytes as they are; a text stream (in tests) takes the text.
+        if (QIODevice* device = io.out.device()) {
+            io.out.flush();
+            device->write(data, qint64(size));
+        } else {
+            io.out << QString::fromUtf8(data, qsizetype(size));
+        }
+    });
 }
 
-QJsonValue JsonTime(TDateTime t) { return QJsonValue(IsoDateTimeText(t)); }
-
-void PrintJson(Io& io, const QJsonObject& doc) {
-    io.out << QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented));
+void JsonTime(JsonStreamWriter& w, TDateTime t) {
+    // IsoDateTimeText's digits without a QString for each of a long time axis.
+    const DateTimeParts p = DecodeDateTime(t);
+    const bool plain = p.year >= 0 && p.year <= 9999 && p.month >= 0 && p.month < 100 && p.day >= 0 && p.day < 100 &&
+                       p.hour >= 0 && p.hour < 100 && p.minute >= 0 && p.minute < 100 && p.second >= 0 &&
+                       p.second < 100 && p.msec >= 0 && p.msec < 1000;
+    if (!plain) return w.String(IsoDateTimeText(t));
+    char b[23];
+    const auto two = [&b](int at, int v) {
+        b[at] = char('0' + v / 10);
+        b[at + 1] = char('0' + v % 10);
+    };
+    two(0, p.year / 100);
+    two(2, p.year % 100);
+    b[4] = '-';
+    two(5, p.month);
+    b[7] = '-';
+    two(8, p.day);
+    b[10] = 'T';
+    two(11, p.hour);
+    b[13] = ':';
+    two(14, p.minute);
+    b[16] = ':';
+    two(17, p.second);
+    b[19] = '.';
+    b[20] = char('0' + p.msec / 100);
+    two(21, p.msec % 100);
+    w.Latin1(std::string_view(b, sizeof b));
 }
 
 }  // namespace kav::cli

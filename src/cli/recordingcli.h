@@ -4,11 +4,10 @@
 
 #include "cli.h"
 #include "graphpainter.h"
+#include "jsonwriter.h"
 #include "model/recording.h"
 
 #include <QImage>
-#include <QJsonObject>
-#include <QJsonValue>
 
 namespace kav::cli {
 
@@ -52,13 +51,10 @@ bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io);
 // Writes img as a PNG file atomically; prints the reason and returns false on failure.
 bool WritePng(const QImage& img, const QString& path, Io& io);
 
-// A double as JSON: null for NaN and infinities.
-QJsonValue JsonNumber(double v);
-// A float as JSON with the fewest digits that read back the same float.
-QJsonValue JsonFloat(float v);
-// "YYYY-MM-DDTHH:MM:SS.zzz"
-QJsonValue JsonTime(TDateTime t);
-void PrintJson(Io& io, const QJsonObject& doc);
+// A JSON document written to standard output while it is produced.
+JsonStreamWriter JsonOutput(Io& io);
+// A date-time as JSON: "YYYY-MM-DDTHH:MM:SS.zzz".
+void JsonTime(JsonStreamWriter& w, TDateTime t);
 
 const Command& InfoCommand();
 const Command& StatsCommand();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QProcess>
 #include <QThread>
 
@@ -112,6 +113,15 @@ TEST(CliWrites, FullDiskAndReadOnlyDirectory) {
     Result r = Cli({QStringLiteral("save"), big, out});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("Cannot write \"%1\": No space left on device").arg(out));
+    EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
+    EXPECT_EQ(FilesIn(disk.path()), (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("out.txt")}));
+
+    // The KML export fails while its placemarks are being written (its warning about the track
+    // comes first on standard error).
+    r = Cli({QStringLiteral("kml"), big, DemoGpx(), out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(QString::fromUtf8(r.err).trimmed().section(u'\n', -1),
+              QStringLiteral("Cannot write \"%1\": No space left on device").arg(out));
     EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
     EXPECT_EQ(FilesIn(disk.path()), (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("out.txt")}));
 
@@ -303,9 +313,12 @@ TEST(CliWrites, DevicesFifosAndStandardOutputAreWrittenNotReplaced) {
 
 // Running out of memory is a message and exit 1, never an abort; the output file stays as it was.
 // The address space is limited in a subshell; the log is big enough that its JSON cannot fit.
-TEST(CliWrites, OutOfMemoryIsAMessage) {
+// The JSON and KML outputs are written while they are produced: under an address-space limit that
+// a whole document of this log would exceed (they once ran out of memory here), both complete.
+TEST(CliWrites, LongOutputsRunWithinAMemoryLimit) {
     QTemporaryDir dir;
-    const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(300000));
+    const int lines = 300000;
+    const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(lines));
     const QString out = kavtest::WriteFile(dir, QStringLiteral("out.kml"), "the old file\n");
     auto limited = [&](const QStringList& args) {
         QProcess p;
@@ -316,16 +329,17 @@ TEST(CliWrites, OutOfMemoryIsAMessage) {
         return Result{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
                       p.readAllStandardError()};
     };
-    // Within the limit the program works: the limit only takes away what the big input needs.
     // (A sanitizer build reserves far more address space and cannot run under any such limit.)
     const Result small = limited({QStringLiteral("info"), Demo()});
     if (small.code != 0) GTEST_SKIP() << "kavsoft-cli does not run within the limit here: " << small.err.toStdString();
-    for (const QStringList& args : {QStringList{QStringLiteral("info"), big, QStringLiteral("--samples")},
-                                    QStringList{QStringLiteral("kml"), big, DemoGpx(), out}}) {
-        const Result r = limited(args);
-        EXPECT_EQ(r.code, 1) << args.join(u' ').toStdString() << "\n" << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("Not enough memory for")) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-    }
-    EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
+
+    const Result json = limited({QStringLiteral("info"), big, QStringLiteral("--samples")});
+    EXPECT_EQ(json.code, 0) << json.err.toStdString();
+    EXPECT_EQ(json.json()[QStringLiteral("TimeAxis")].toArray().size(), lines);
+
+    const Result kml = limited({QStringLiteral("kml"), big, DemoGpx(), out, QStringLiteral("--step"), QStringLiteral("1")});
+    EXPECT_EQ(kml.code, 0) << kml.err.toStdString();
+    const QByteArray written = ReadAll(out);
+    EXPECT_TRUE(written.endsWith("</kml>\n")) << written.right(200).toStdString();
+    EXPECT_EQ(written.count("<LineString>"), 3 * 10) << "each channel's 300000 points in 10 placemarks";
 }

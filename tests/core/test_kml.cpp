@@ -6,8 +6,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <ctime>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -334,4 +340,195 @@ TEST(Kml, WarnsWhenTheRecordingMissesTheTrack) {
         }
     }
     EXPECT_TRUE(TrackOverlapWarning(TPosDaten(QStringLiteral("none")), kDay0, kDay0 + 1, 0).isEmpty());
+}
+
+namespace {
+
+// The number text of the writer that built the whole document in memory.
+QString ReferenceKmlNumber(double v) {
+    if (!std::isfinite(v) || v == 0) return QStringLiteral("0");
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const std::string sci(buf, r.ptr);
+    const bool negative = sci[0] == '-';
+    const std::size_t ePos = sci.find('e');
+    std::string digits;
+    for (std::size_t k = negative ? 1 : 0; k < ePos; ++k)
+        if (sci[k] != '.') digits += sci[k];
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out;
+    if (exponent >= 0) {
+        const std::size_t intLen = std::size_t(exponent) + 1;
+        out = digits.size() <= intLen ? digits + std::string(intLen - digits.size(), '0')
+                                      : digits.substr(0, intLen) + '.' + digits.substr(intLen);
+    } else {
+        out = "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+    }
+    if (negative) out.insert(out.begin(), '-');
+    return QString::fromStdString(out);
+}
+
+// The document as that writer made it from the nodes, whole.
+QByteArray ReferenceKmlDocument(const QString& documentName, const std::vector<TPosDaten::KmlNode>& nodes) {
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("kml"));
+    w.writeDefaultNamespace(QStringLiteral("http://www.opengis.net/kml/2.2"));
+    w.writeStartElement(QStringLiteral("Document"));
+    w.writeTextElement(QStringLiteral("name"), documentName);
+    for (const auto& node : nodes) {
+        switch (node.kind) {
+        case TPosDaten::KmlNode::Style: {
+            const QString hex = node.Id.mid(4);
+            w.writeStartElement(QStringLiteral("Style"));
+            w.writeAttribute(QStringLiteral("id"), node.Id);
+            w.writeStartElement(QStringLiteral("LineStyle"));
+            w.writeTextElement(QStringLiteral("color"), QStringLiteral("FF") + hex);
+            w.writeTextElement(QStringLiteral("width"), QStringLiteral("1"));
+            w.writeEndElement();
+            w.writeStartElement(QStringLiteral("PolyStyle"));
+            w.writeTextElement(QStringLiteral("color"), QStringLiteral("80") + hex);
+            w.writeEndElement();
+            w.writeEndElement();
+            break;
+        }
+        case TPosDaten::KmlNode::Line: {
+            w.writeStartElement(QStringLiteral("Placemark"));
+            w.writeTextElement(QStringLiteral("styleUrl"), node.Id);
+            w.writeTextElement(QStringLiteral("name"), node.Name);
+            w.writeStartElement(QStringLiteral("LineString"));
+            w.writeTextElement(QStringLiteral("extrude"), QStringLiteral("1"));
+            w.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
+            w.writeTextElement(QStringLiteral("altitudeMode"), QStringLiteral("relativeToGround"));
+            QString coords;
+            for (const QString& line : node.Coordinates) coords += line + u'\n';
+            w.writeTextElement(QStringLiteral("coordinates"), coords);
+            w.writeEndElement();
+            w.writeEndElement();
+            break;
+        }
+        case TPosDaten::KmlNode::Pin:
+            w.writeStartElement(QStringLiteral("Placemark"));
+            w.writeTextElement(QStringLiteral("name"), node.Name);
+            w.writeStartElement(QStringLiteral("Point"));
+            w.writeTextElement(QStringLiteral("coordinates"), node.Coordinates.value(0));
+            w.writeEndElement();
+            w.writeEndElement();
+            break;
+        }
+    }
+    w.writeEndDocument();
+    return out;
+}
+
+}  // namespace
+
+TEST(Kml, NumbersAsTheWholeDocumentWriterWroteThem) {
+    std::mt19937_64 rng(8);
+    int mismatches = 0;
+    // Next to powers of ten (where a decimal exponent guessed by a logarithm can miss) and
+    // halves of the last digit.
+    for (int e = -7; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), p * 0.999999999999999, p * 1.0000000000000005,
+                         p * 1.00000000000000049, p * 9.999999999999995, -p * 1.23456789012345})
+            EXPECT_EQ(KmlNumber(v), ReferenceKmlNumber(v)) << std::hexfloat << v;
+    }
+    for (int k = 0; k < 300000 && mismatches < 10; ++k) {
+        const std::uint64_t bits = rng();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        const double coordinate = double(std::int64_t(bits % 3600000000001) - 1800000000000) / 1e10;
+        const double height = double(float(double(bits % 100000000) / std::pow(10.0, int(bits >> 61)))) * KmlScalingOf(int(bits >> 56) % 9);
+        for (double v : {any, coordinate, height, -height}) {
+            const QString want = ReferenceKmlNumber(v);
+            if (KmlNumber(v) != want) {
+                ++mismatches;
+                ADD_FAILURE() << std::hexfloat << v << ": " << KmlNumber(v).toStdString() << " instead of " << want.toStdString();
+            }
+        }
+    }
+}
+
+// The export written while it is produced against the whole document built from the same parts:
+// channels split exactly at a full placemark (an empty one follows), event marks, every value
+// choice, pins whose names need escapes or lose control characters, a document name to escape.
+TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
+    constexpr int n = 2 * 31999;
+    TRecording rec;
+    rec.TimeAxis.resize(n);
+    for (int i = 0; i < n; ++i) rec.TimeAxis[std::size_t(i)] = kDay0 + i * kTick / 100;
+    const char* names[] = {"X", "Say \"hi\" <&>", "Z\x01\xc3\xa4"};
+    for (int c = 0; c < 3; ++c) {
+        auto ch = std::make_unique<TKanal>(QString::fromUtf8(names[c]), 'B');
+        ch->SetSampleCount(n);
+        for (int i = 0; i < n; ++i) ch->SetValue(i, float(std::sin(i * 0.001 * (c + 1)) * 100 + c));
+        if (c > 0)
+            for (int i = 0; i < n; i += 97 * c) ch->EventMarks[std::size_t(i)] = 1;
+        ch->Color = RGB(10 * c, 200, 255 - c);
+        rec.Channels.push_back(std::move(ch));
+    }
+    rec.ChannelShown[1] = true;
+    rec.Comments = {TDispKommentar{}, {QStringLiteral("C,Kitchen <window>, \"a & b\""), TRect::None(), 4},
+                    {QString(), TRect::None(), 6}, {QStringLiteral("A0001.WAV"), TRect::None(), 8000},
+                    {QStringLiteral("Cctl\x01\x1f end"), TRect::None(), n - 1}, {QStringLiteral("Cbeyond"), TRect::None(), n}};
+    const auto track = [] {
+        TPosDaten pos(QStringLiteral("K\u00fcche <1> & \"2\"\x02.txt"));
+        for (const TPosPoint& p : StraightTrack(800).TrackPoints) pos.AddTrackPoint(p.Lat, p.Lon, p.Time);
+        return pos;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.kml"));
+    for (int choice = 0; choice < 3; ++choice) {
+        for (bool all : {true, false}) {
+            TKmlSettings s;
+            s.ValueChoice = choice;
+            s.AllChannels = all;
+            s.TimeStep = choice == 1 ? kTick / 1000 : kTick / 7;  // 1: a point for every sample
+            s.TimeDifference = -3 * kTick;
+            s.Scaling = choice == 2 ? 0.001 : 10;
+            TPosDaten kept = track();
+            FillKml(kept, rec, s);
+            const TPosDaten streamed = track();
+            SaveKml(streamed, rec, s, path);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            EXPECT_EQ(bytes, ReferenceKmlDocument(QStringLiteral("K\u00fcche <1> & \"2\".txt"), kept.KmlNodes()))
+                << choice << " " << all;
+            EXPECT_EQ(bytes, kept.KmlDocument());
+            if (choice == 1 && all) {
+                EXPECT_EQ(bytes.count("<Placemark>"), 3 + 2 + 2 + 3) << "a third, empty line after two full ones";
+            }
+        }
+    }
+}
+
+// Positions along the line are those PositionAtTime gives, whether the track's times are in
+// order (with repeated times and pauses) or not, and when the recording's clock jumps back.
+TEST(Kml, LinePositionsFollowTheTrackInAnyOrder) {
+    constexpr int n = 400;
+    DoubleVec axis(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) axis[std::size_t(i)] = kDay0 + (i < 250 ? i : i - 180) * kTick / 4;  // back at 250
+    const TKanal ch = Channel(std::vector<float>(std::size_t(n), 2.0f));
+    const double step = kTick / 400;  // every sample closes a step
+    for (bool ordered : {true, false}) {
+        TPosDaten pos(QStringLiteral("t"));
+        for (int k = 0; k < 60; ++k) {
+            const double tick = ordered ? (k < 20 ? k : k < 23 ? 20 : 2 * k) : (k * 37) % 60;
+            pos.AddTrackPoint(48 + 0.001 * k, 11 + 0.0007 * k * (k % 4), kDay0 + tick * kTick);
+        }
+        pos.AddChannel(ch, ch.Color, axis, kTick / 3, step, 2, 1);
+        const QStringList& lines = OnlyLine(pos).Coordinates;
+        ASSERT_EQ(lines.size(), n);
+        for (int i = 0; i < n; ++i) {
+            double lat = 0, lon = 0;
+            pos.PositionAtTime(axis[std::size_t(i)] - step / 2 - kTick / 3, lat, lon);
+            ASSERT_EQ(lines[i], KmlNumber(lon) + u',' + KmlNumber(lat) + QStringLiteral(",2")) << ordered << " " << i;
+        }
+    }
 }

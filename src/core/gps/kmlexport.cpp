@@ -85,17 +85,26 @@ std::vector<TDateTime> AudioStartTimes(const TRecording& rec) {
     return times;
 }
 
-void FillKml(TPosDaten& pos, const TRecording& rec, const TKmlSettings& s) {
+void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TKmlSettings& s) {
     for (int i = 0; i < rec.ChannelCount(); ++i) {
         if (!s.AllChannels && !rec.ChannelShown[std::size_t(i)]) continue;
         const TKanal& ch = *rec.Channels[std::size_t(i)];
-        pos.AddChannel(ch, ch.Color, rec.TimeAxis, s.TimeDifference, s.TimeStep, s.ValueChoice, s.Scaling);
+        pos.WriteChannel(out, ch, ch.Color, rec.TimeAxis, s.TimeDifference, s.TimeStep, s.ValueChoice, s.Scaling);
     }
     for (const TDispKommentar& c : rec.Comments) {
         // Deleted entries keep their place with an empty text; they get no pin.
         if (c.Text.isEmpty() || c.SampleIndex < 0 || c.SampleIndex > rec.LastIndex()) continue;
-        pos.AddPlacemark(PlacemarkText(c.Text), rec.TimeAxis[std::size_t(c.SampleIndex)], s.TimeDifference);
+        pos.WritePlacemark(out, PlacemarkText(c.Text), rec.TimeAxis[std::size_t(c.SampleIndex)], s.TimeDifference);
     }
+}
+
+void FillKml(TPosDaten& pos, const TRecording& rec, const TKmlSettings& s) {
+    const std::unique_ptr<TKmlOutput> nodes = pos.NodeOutput();
+    WriteKml(*nodes, pos, rec, s);
+}
+
+void SaveKml(const TPosDaten& pos, const TRecording& rec, const TKmlSettings& s, const QString& fileName) {
+    pos.SaveKML(fileName, [&](TKmlOutput& out) { WriteKml(out, pos, rec, s); });
 }
 
 }  // namespace kav

@@ -6,7 +6,6 @@
 
 #include <QStringConverter>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +15,6 @@
 namespace kav {
 namespace {
 
-const QString kKmlNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
 constexpr int kLinesPerPlacemark = 31999;
 
 // XML 1.0 has no place for most control characters; they are dropped from names and texts.
@@ -170,32 +168,8 @@ TDateTime XMLDateToDateTime(const QString& original) {
 }
 
 QString KmlNumber(double v) {
-    if (!std::isfinite(v) || v == 0) return QStringLiteral("0");
-    // 15 significant digits in scientific form, then the decimal point moved by hand.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    const std::string sci(buf, r.ptr);
-    const bool negative = sci[0] == '-';
-    const std::size_t start = negative ? 1 : 0;
-    const std::size_t ePos = sci.find('e');
-    std::string digits;
-    for (std::size_t k = start; k < ePos; ++k)
-        if (sci[k] != '.') digits += sci[k];
-    const int exponent = std::stoi(sci.substr(ePos + 1));
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string out;
-    if (exponent >= 0) {
-        const std::size_t intLen = std::size_t(exponent) + 1;
-        if (digits.size() <= intLen) {
-            out = digits + std::string(intLen - digits.size(), '0');
-        } else {
-            out = digits.substr(0, intLen) + '.' + digits.substr(intLen);
-        }
-    } else {
-        out = "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
-    }
-    if (negative) out.insert(out.begin(), '-');
-    return QString::fromStdString(out);
+    char buf[kKmlNumberMax];
+    return QString::fromLatin1(buf, KmlNumberChars(v, buf) - buf);
 }
 
 QString KmlColorHex(TColorRGB color) {
@@ -412,7 +386,9 @@ int TPosDaten::FindTrackIndex(int low, int high, TDateTime t) const {
     }
 }
 
-bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const {
+bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const { return PositionNear(t, lat, lon, nullptr); }
+
+bool TPosDaten::PositionNear(TDateTime t, double& lat, double& lon, int* hint) const {
     const int n = int(TrackPoints.size());
     if (n == 0) return false;
     const auto& p = TrackPoints;
@@ -428,7 +404,14 @@ bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const {
         lon = p.back().Lon;
         return true;
     }
-    const int i = FindTrackIndex(0, n - 1, t);
+    // In a track in time order the step holding t is the one step with p[i] <= t < p[i + 1]:
+    // the last one's or the next one's when the times come in order, else found by halving.
+    const auto holds = [&](int i) { return i >= 0 && i < n - 1 && p[std::size_t(i)].Time <= t && t < p[std::size_t(i + 1)].Time; };
+    int i = 0;
+    if (hint && holds(*hint)) i = *hint;
+    else if (hint && holds(*hint + 1)) i = *hint + 1;
+    else i = FindTrackIndex(0, n - 1, t);
+    if (hint) *hint = i;
     const TPosPoint& a = p[std::size_t(i)];
     const TPosPoint& b = p[std::size_t(i + 1)];
     // Clamped, so that a track out of time order still yields a place on one of its steps.
@@ -441,21 +424,61 @@ bool TPosDaten::PositionAtTime(TDateTime t, double& lat, double& lon) const {
     return true;
 }
 
-void TPosDaten::AddChannel(const TKanal& ch, TColorRGB color, const DoubleVec& T, double d, double s,
-                           int valueChoice, double k) {
+namespace {
+
+// Keeps what the export produces as nodes (for KmlNodes and KmlDocument).
+class NodeCollector final : public TKmlOutput {
+public:
+    explicit NodeCollector(std::vector<TPosDaten::KmlNode>& nodes) : m_nodes(nodes) {}
+    void Style(const QString& hex) override { m_nodes.push_back({TPosDaten::KmlNode::Style, QStringLiteral("Stil") + hex, {}, {}}); }
+    void BeginLine(const QString& styleUrl, const QString& name) override {
+        m_nodes.push_back({TPosDaten::KmlNode::Line, styleUrl, name, {}});
+    }
+    void Point(double lon, double lat, double height) override {
+        m_nodes.back().Coordinates << KmlNumber(lon) + u',' + KmlNumber(lat) + u',' + KmlNumber(height);
+    }
+    void EndLine() override {}
+    void Pin(const QString& name, double lon, double lat) override {
+        m_nodes.push_back({TPosDaten::KmlNode::Pin, {}, name, {KmlNumber(lon) + u',' + KmlNumber(lat)}});
+    }
+
+private:
+    std::vector<TPosDaten::KmlNode>& m_nodes;
+};
+
+}  // namespace
+
+std::unique_ptr<TKmlOutput> TPosDaten::NodeOutput() { return std::make_unique<NodeCollector>(m_nodes); }
+
+void TPosDaten::AddChannel(const TKanal& ch, TColorRGB color, const DoubleVec& T, double d, double s, int valueChoice,
+                           double k) {
+    NodeCollector out(m_nodes);
+    WriteChannel(out, ch, color, T, d, s, valueChoice, k);
+}
+
+void TPosDaten::AddPlacemark(const QString& text, TDateTime t, double d) {
+    NodeCollector out(m_nodes);
+    WritePlacemark(out, text, t, d);
+}
+
+void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& T, double d,
+                             double s, int valueChoice, double k) const {
     const QString hex = KmlColorHex(color);
-    m_nodes.push_back({KmlNode::Style, QStringLiteral("Stil") + hex, {}, {}});
-    const auto newLine = [&] {
-        m_nodes.push_back({KmlNode::Line, QStringLiteral("#Stil") + hex, XmlSafe(ch.DisplayName()), {}});
-    };
-    newLine();
+    const QString styleUrl = QStringLiteral("#Stil") + hex;
+    const QString name = XmlSafe(ch.DisplayName());
+    out.Style(hex);
+    out.BeginLine(styleUrl, name);
     const int n = std::min(ch.SampleCount(), int(T.size()));
-    if (n == 0) return;
+    if (n == 0) return out.EndLine();
     double next = T[0];
     double maximum = 0, minimum = 2147483647.0, sum = 0;
     TDateTime maxTime = T[0], minTime = T[0];
     int count = 0;
-    QStringList held;
+    int points = 0;  // in the current placemark
+    // Positions are looked up near the last one when the track's times are in order.
+    const bool ordered = std::is_sorted(TrackPoints.begin(), TrackPoints.end(),
+                                        [](const TPosPoint& a, const TPosPoint& b) { return a.Time < b.Time; });
+    int near = 0;
     for (int i = 0; i < n; ++i) {
         if (std::size_t(i) < ch.EventMarks.size() && ch.EventMarks[std::size_t(i)]) continue;
         const double v = ch.Values[std::size_t(i)];
@@ -479,83 +502,65 @@ void TPosDaten::AddChannel(const TKanal& ch, TColorRGB color, const DoubleVec& T
         default: value = maximum, at = maxTime; break;
         }
         double lat = 0, lon = 0;
-        PositionAtTime(at - d, lat, lon);
-        held << KmlNumber(lon) + u',' + KmlNumber(lat) + u',' + KmlNumber(k * value);
+        PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
+        out.Point(lon, lat, k * value);
         next += s;
         maximum = 0;
         minimum = 2147483647.0;
         sum = 0;
         count = 0;
-        if (held.size() == kLinesPerPlacemark) {
-            m_nodes.back().Coordinates = std::move(held);
-            held = QStringList();
-            newLine();
+        if (++points == kLinesPerPlacemark) {
+            // A full placemark is followed by a new one even when no point is left for it.
+            out.EndLine();
+            out.BeginLine(styleUrl, name);
+            points = 0;
         }
     }
-    m_nodes.back().Coordinates = std::move(held);
+    out.EndLine();
 }
 
-void TPosDaten::AddPlacemark(const QString& text, TDateTime t, double d) {
+void TPosDaten::WritePlacemark(TKmlOutput& out, const QString& text, TDateTime t, double d) const {
     double lat = 0, lon = 0;
     PositionAtTime(t - d, lat, lon);
-    m_nodes.push_back({KmlNode::Pin, {}, XmlSafe(text), {KmlNumber(lon) + u',' + KmlNumber(lat)}});
+    out.Pin(XmlSafe(text), lon, lat);
+}
+
+void TPosDaten::WriteNodes(TKmlWriter& w) const {
+    for (const KmlNode& node : m_nodes) {
+        switch (node.kind) {
+        case KmlNode::Style: w.Style(node.Id.mid(4)); break;
+        case KmlNode::Line:
+            w.BeginLine(node.Id, node.Name);
+            for (const QString& line : node.Coordinates) w.PointText(line);
+            w.EndLine();
+            break;
+        case KmlNode::Pin: w.PinText(node.Name, node.Coordinates.value(0)); break;
+        }
+    }
 }
 
 QByteArray TPosDaten::KmlDocument() const {
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(1);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("kml"));
-    w.writeDefaultNamespace(kKmlNamespace);
-    w.writeStartElement(QStringLiteral("Document"));
-    w.writeTextElement(QStringLiteral("name"), XmlSafe(m_documentName));
-    for (const KmlNode& node : m_nodes) {
-        switch (node.kind) {
-        case KmlNode::Style: {
-            const QString hex = node.Id.mid(4);
-            w.writeStartElement(QStringLiteral("Style"));
-            w.writeAttribute(QStringLiteral("id"), node.Id);
-            w.writeStartElement(QStringLiteral("LineStyle"));
-            w.writeTextElement(QStringLiteral("color"), QStringLiteral("FF") + hex);
-            w.writeTextElement(QStringLiteral("width"), QStringLiteral("1"));
-            w.writeEndElement();
-            w.writeStartElement(QStringLiteral("PolyStyle"));
-            w.writeTextElement(QStringLiteral("color"), QStringLiteral("80") + hex);
-            w.writeEndElement();
-            w.writeEndElement();
-            break;
-        }
-        case KmlNode::Line: {
-            w.writeStartElement(QStringLiteral("Placemark"));
-            w.writeTextElement(QStringLiteral("styleUrl"), node.Id);
-            w.writeTextElement(QStringLiteral("name"), node.Name);
-            w.writeStartElement(QStringLiteral("LineString"));
-            w.writeTextElement(QStringLiteral("extrude"), QStringLiteral("1"));
-            w.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
-            w.writeTextElement(QStringLiteral("altitudeMode"), QStringLiteral("relativeToGround"));
-            QString coords;
-            for (const QString& line : node.Coordinates) coords += line + u'\n';
-            w.writeTextElement(QStringLiteral("coordinates"), coords);
-            w.writeEndElement();
-            w.writeEndElement();
-            break;
-        }
-        case KmlNode::Pin:
-            w.writeStartElement(QStringLiteral("Placemark"));
-            w.writeTextElement(QStringLiteral("name"), node.Name);
-            w.writeStartElement(QStringLiteral("Point"));
-            w.writeTextElement(QStringLiteral("coordinates"), node.Coordinates.value(0));
-            w.writeEndElement();
-            w.writeEndElement();
-            break;
-        }
-    }
-    w.writeEndDocument();
-    return out;
+    QByteArray doc;
+    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); }, XmlSafe(m_documentName));
+    WriteNodes(w);
+    w.Finish();
+    return doc;
 }
 
-void TPosDaten::SaveKML(const QString& fileName) const { WriteFileAtomically(fileName, KmlDocument()); }
+void TPosDaten::SaveKML(const QString& fileName) const {
+    SaveWith(fileName, [this](TKmlWriter& w) { WriteNodes(w); });
+}
+
+void TPosDaten::SaveKML(const QString& fileName, const std::function<void(TKmlOutput&)>& fill) const {
+    SaveWith(fileName, [&fill](TKmlWriter& w) { fill(w); });
+}
+
+void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const {
+    TAtomicFile file(fileName);
+    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); }, XmlSafe(m_documentName));
+    fill(w);
+    w.Finish();
+    file.Commit();
+}
 
 }  // namespace kav

@@ -7,6 +7,7 @@
 // is dropped) and never pass through the machine's zone; the export's time difference, which the
 // user sees and can change, is the one place where the two clocks are matched.
 
+#include "gps/kmlwriter.h"
 #include "model/kanal.h"
 #include "model/kavtypes.h"
 
@@ -14,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -89,11 +92,21 @@ public:
                     double timeStep, int valueChoice, double scaling);
     // A pin named `text` at the position of t less timeDifference.
     void AddPlacemark(const QString& text, TDateTime t, double timeDifference);
-    // The document as UTF-8 KML 2.2.
+    // The same, handed to `out` as they are produced instead of kept here.
+    void WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& timeAxis,
+                      double timeDifference, double timeStep, int valueChoice, double scaling) const;
+    void WritePlacemark(TKmlOutput& out, const QString& text, TDateTime t, double timeDifference) const;
+    // An output that keeps what it is given here, as AddChannel and AddPlacemark do.
+    std::unique_ptr<TKmlOutput> NodeOutput();
+    // The document of what was added, as UTF-8 KML 2.2.
     QByteArray KmlDocument() const;
-    // Writes the document atomically: an existing file is replaced only when all was written.
-    // Throws KavError naming the file.
+    // Writes the document of what was added atomically: an existing file is replaced only when all
+    // was written. Throws KavError naming the file.
     void SaveKML(const QString& fileName) const;
+    // Writes a document atomically while `fill` produces it (by WriteChannel and WritePlacemark on
+    // the output it is given), never holding more than a buffer of it. Throws KavError naming the
+    // file; the target then stays as it was.
+    void SaveKML(const QString& fileName, const std::function<void(TKmlOutput&)>& fill) const;
 
     // What the document holds so far (for tests and the command line's summary).
     struct KmlNode {
@@ -107,6 +120,12 @@ public:
 private:
     // Every point, track point or waypoint, widens the bounding box and the time span.
     void Widen(const TPosPoint& p);
+    // PositionAtTime; with a hint (only for a track in time order) the step of the last call
+    // is tried first and the step found is kept in it.
+    bool PositionNear(TDateTime t, double& lat, double& lon, int* hint) const;
+    // The nodes kept by AddChannel and AddPlacemark, in their order.
+    void WriteNodes(TKmlWriter& w) const;
+    void SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const;
 
     QString m_documentName;
     std::vector<KmlNode> m_nodes;

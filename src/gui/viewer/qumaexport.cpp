@@ -72,8 +72,7 @@ void TQUMAForm::A_KMLerzeugen2Execute() {
     s.TimeDifference = dialog.GetZeitverschiebung();
     const QString target = dialog.FileNameEdit->text().trimmed();
     try {
-        FillKml(pos, m_rec, s);
-        pos.SaveKML(target);
+        SaveKml(pos, m_rec, s, target);
         ShowWritten(target);
     } catch (const KavError& e) {
         Prompts().ShowMessage(this, e.message());

@@ -1,0 +1,75 @@
+#pragma once
+// A JSON document written while it is produced, byte for byte as QJsonDocument::toJson(Indented)
+// writes the same values: four blanks per level, "key": value, an empty array as "[\n<indent>]",
+// numbers as QByteArray::number(d, 'g', QLocale::FloatingPointShortest) writes them and strings
+// escaped the same way. A whole recording's samples never sit in memory as a second copy: the
+// text goes to the sink in pieces of about 64 KiB, each ending after a complete value.
+//
+// QJsonObject sorts its keys, so callers give each object's keys in ascending (byte) order; a
+// key out of order throws std::logic_error, so a new field cannot silently change the order.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav::cli {
+
+class JsonStreamWriter {
+public:
+    using Sink = std::function<void(const char* data, std::size_t size)>;
+    explicit JsonStreamWriter(Sink sink);
+
+    void BeginObject();
+    void EndObject();  // the outermost one also ends the document (a line feed) and flushes
+    void BeginArray();
+    void EndArray();
+    void Key(std::string_view key);  // ASCII
+
+    void String(QStringView text);
+    void Latin1(std::string_view text);  // a string of Latin-1 (usually ASCII) characters
+    void Double(double v);               // null for NaN and infinities
+    // A float by the fewest digits that read back the same float, as that text read as a double.
+    void Float(float v);
+    void Integer(long long v);
+    void Bool(bool v);
+    void Null();
+
+    // A key and its value in one.
+    void StringField(std::string_view key, QStringView text) { Key(key); String(text); }
+    void DoubleField(std::string_view key, double v) { Key(key); Double(v); }
+    void IntegerField(std::string_view key, long long v) { Key(key); Integer(v); }
+    void BoolField(std::string_view key, bool v) { Key(key); Bool(v); }
+
+    // Hands what is buffered to the sink.
+    void Flush();
+
+private:
+    struct Level {
+        bool object = false;
+        bool empty = true;
+        std::string lastKey;
+    };
+    void BeforeValue();
+    void AfterValue();
+    void Indent(std::size_t depth);
+    void Open(char bracket, bool object);
+    void Close(char bracket, bool object);
+
+    Sink m_sink;
+    std::string m_buf;
+    std::vector<Level> m_stack;
+    bool m_afterKey = false;
+};
+
+// QByteArray::number(v, 'g', QLocale::FloatingPointShortest) for a finite v, written at out
+// (at most 32 bytes); returns the end.
+char* FormatShortestDouble(double v, char* out);
+// The double the command line prints for a float: its shortest text read back as a double.
+double FloatAsPrintedDouble(float v);
+
+}  // namespace kav::cli

@@ -1,0 +1,255 @@
+#include "gps/kmlwriter.h"
+
+#include <QIODevice>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace kav {
+namespace {
+
+const QString kKmlNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
+constexpr std::size_t kDrainAt = 1 << 20;
+
+}  // namespace
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+constexpr std::uint64_t kPow10[20] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+
+// The 15 significant digits of |v| correctly rounded (ties to even, as printf's "%.14e") and the
+// decimal exponent of the first, for 1e-5 <= |v| < 1e15: v = m * 2^e exactly, and m * 10^k
+// fits 128 bits for the k these need. False outside that range.
+bool FifteenDigits(double v, std::uint64_t& digits, int& exponent) {
+    const double a = std::fabs(v);
+    if (!(a >= 1e-5 && a < 1e15)) return false;
+    // a = m * 2^(e2 - 53) with m of 53 bits (a is a normal number here); a lies in [2^(e2-1), 2^e2).
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = int(bits >> 52) - 1022;
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int shift = 53 - e2;  // a = m / 2^shift; shift > 0 in this range
+    // a lies in [2^(e2-1), 2^e2): its decimal exponent is this or one more (log10 itself costs
+    // more than all the rest here).
+    int e10 = ((e2 - 1) * 78913) >> 18;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 14 - e10;
+        if (k < 0 || k > 19) return false;
+        const U128 scaled = U128(m) * kPow10[k];
+        const std::uint64_t whole = std::uint64_t(scaled >> shift);
+        // The estimate may be one too small.
+        if (whole < kPow10[14]) {
+            --e10;
+            continue;
+        }
+        if (whole >= kPow10[15]) {
+            ++e10;
+            continue;
+        }
+        const U128 rest = scaled & ((U128(1) << shift) - 1);
+        const U128 half = U128(1) << (shift - 1);
+        std::uint64_t n = whole;
+        if (rest > half || (rest == half && (n & 1))) ++n;
+        if (n == kPow10[15]) {
+            n = kPow10[14];
+            ++e10;
+        }
+        digits = n;
+        exponent = e10;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+char* KmlNumberChars(double v, char* out) {
+    if (!std::isfinite(v) || v == 0) {
+        *out++ = '0';
+        return out;
+    }
+    // 15 significant digits in scientific form, then the decimal point moved by hand.
+    char digits[20];
+    int n = 0;
+    int exponent = 0;
+    std::uint64_t fifteen = 0;
+    if (FifteenDigits(v, fifteen, exponent)) {
+        if (v < 0) *out++ = '-';
+        // Two digits at a time, in two halves that fit 32 bits.
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                         "8081828384858687888990919293949596979899";
+        auto lo = std::uint32_t(fifteen % 100000000);
+        auto hi = std::uint32_t(fifteen / 100000000);
+        for (int k = 13; k >= 7; k -= 2, lo /= 100) std::memcpy(digits + k, kPairs + 2 * (lo % 100), 2);
+        for (int k = 5; k >= 0; k -= 2, hi /= 100) std::memcpy(digits + k, kPairs + 2 * (hi % 100), 2);
+        digits[0] = char('0' + hi);
+        n = 15;
+    } else {
+        char sci[40];
+        const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+        const char* p = sci;
+        if (*p == '-') *out++ = *p++;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') digits[n++] = *p;
+        std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+    }
+    while (n > 1 && digits[n - 1] == '0') --n;
+    if (exponent >= 0) {
+        const int intLen = exponent + 1;
+        if (n <= intLen) {
+            std::memcpy(out, digits, std::size_t(n));
+            out += n;
+            std::memset(out, '0', std::size_t(intLen - n));
+            return out + (intLen - n);
+        }
+        std::memcpy(out, digits, std::size_t(intLen));
+        out += intLen;
+        *out++ = '.';
+        std::memcpy(out, digits + intLen, std::size_t(n - intLen));
+        return out + (n - intLen);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', std::size_t(-exponent - 1));
+    out += -exponent - 1;
+    std::memcpy(out, digits, std::size_t(n));
+    return out + n;
+}
+
+// Collects what the XML writer writes (and the points written past it) until it is drained.
+class TKmlWriter::Buffer final : public QIODevice {
+public:
+    Buffer() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    std::string bytes;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        bytes.append(data, std::size_t(size));
+        return size;
+    }
+};
+
+TKmlWriter::TKmlWriter(Sink sink, const QString& documentName)
+    : m_sink(std::move(sink)), m_buffer(std::make_unique<Buffer>()), m_xml(m_buffer.get()) {
+    m_buffer->bytes.reserve(kDrainAt + 64 * 1024);
+    m_xml.setAutoFormatting(true);
+    m_xml.setAutoFormattingIndent(1);
+    m_xml.writeStartDocument();
+    m_xml.writeStartElement(QStringLiteral("kml"));
+    m_xml.writeDefaultNamespace(kKmlNamespace);
+    m_xml.writeStartElement(QStringLiteral("Document"));
+    m_xml.writeTextElement(QStringLiteral("name"), documentName);
+}
+
+TKmlWriter::~TKmlWriter() = default;
+
+void TKmlWriter::Drain(bool all) {
+    std::string& b = m_buffer->bytes;
+    if (b.empty() || (!all && b.size() < kDrainAt)) return;
+    m_sink(b.data(), qint64(b.size()));
+    b.clear();
+}
+
+void TKmlWriter::Style(const QString& hex) {
+    m_xml.writeStartElement(QStringLiteral("Style"));
+    m_xml.writeAttribute(QStringLiteral("id"), QStringLiteral("Stil") + hex);
+    m_xml.writeStartElement(QStringLiteral("LineStyle"));
+    m_xml.writeTextElement(QStringLiteral("color"), QStringLiteral("FF") + hex);
+    m_xml.writeTextElement(QStringLiteral("width"), QStringLiteral("1"));
+    m_xml.writeEndElement();
+    m_xml.writeStartElement(QStringLiteral("PolyStyle"));
+    m_xml.writeTextElement(QStringLiteral("color"), QStringLiteral("80") + hex);
+    m_xml.writeEndElement();
+    m_xml.writeEndElement();
+    Drain(false);
+}
+
+void TKmlWriter::BeginLine(const QString& styleUrl, const QString& name) {
+    m_xml.writeStartElement(QStringLiteral("Placemark"));
+    m_xml.writeTextElement(QStringLiteral("styleUrl"), styleUrl);
+    m_xml.writeTextElement(QStringLiteral("name"), name);
+    m_xml.writeStartElement(QStringLiteral("LineString"));
+    m_xml.writeTextElement(QStringLiteral("extrude"), QStringLiteral("1"));
+    m_xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
+    m_xml.writeTextElement(QStringLiteral("altitudeMode"), QStringLiteral("relativeToGround"));
+    m_xml.writeStartElement(QStringLiteral("coordinates"));
+    // Closes the start tag; the points' text (digits, signs, points, commas and line feeds,
+    // nothing to escape) then goes past the XML writer straight into the buffer.
+    m_xml.writeCharacters(QString());
+}
+
+void TKmlWriter::Point(double lon, double lat, double height) {
+    char line[3 * kKmlNumberMax + 4];
+    char* p = KmlNumberChars(lon, line);
+    *p++ = ',';
+    p = KmlNumberChars(lat, p);
+    *p++ = ',';
+    p = KmlNumberChars(height, p);
+    *p++ = '\n';
+    m_buffer->bytes.append(line, std::size_t(p - line));
+    Drain(false);
+}
+
+void TKmlWriter::PointText(QStringView line) {
+    m_xml.writeCharacters(line.toString() + u'\n');
+    Drain(false);
+}
+
+void TKmlWriter::EndLine() {
+    m_xml.writeEndElement();  // coordinates
+    m_xml.writeEndElement();  // LineString
+    m_xml.writeEndElement();  // Placemark
+    Drain(false);
+}
+
+void TKmlWriter::Pin(const QString& name, double lon, double lat) {
+    char text[2 * kKmlNumberMax + 2];
+    char* p = KmlNumberChars(lon, text);
+    *p++ = ',';
+    p = KmlNumberChars(lat, p);
+    PinText(name, QString::fromLatin1(text, p - text));
+}
+
+void TKmlWriter::PinText(const QString& name, const QString& coordinates) {
+    m_xml.writeStartElement(QStringLiteral("Placemark"));
+    m_xml.writeTextElement(QStringLiteral("name"), name);
+    m_xml.writeStartElement(QStringLiteral("Point"));
+    m_xml.writeTextElement(QStringLiteral("coordinates"), coordinates);
+    m_xml.writeEndElement();
+    m_xml.writeEndElement();
+    Drain(false);
+}
+
+void TKmlWriter::Finish() {
+    m_xml.writeEndDocument();
+    Drain(true);
+}
+
+}  // namespace kav

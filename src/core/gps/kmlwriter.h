@@ -1,0 +1,62 @@
+#pragma once
+// The KML document written while it is produced: styles, lines of points and pins go out as
+// they come, so a long recording's export holds no more than a buffer of text.
+
+#include <QString>
+#include <QStringView>
+#include <QXmlStreamWriter>
+
+#include <functional>
+#include <memory>
+
+namespace kav {
+
+// What the export produces, in document order.
+class TKmlOutput {
+public:
+    virtual ~TKmlOutput() = default;
+    virtual void Style(const QString& hex) = 0;  // the style "Stil" + hex (BBGGRR)
+    // A line placemark of the style url; its points follow, then EndLine.
+    virtual void BeginLine(const QString& styleUrl, const QString& name) = 0;
+    virtual void Point(double lon, double lat, double height) = 0;
+    virtual void EndLine() = 0;
+    virtual void Pin(const QString& name, double lon, double lat) = 0;
+};
+
+// A number as KML wants it (see KmlNumber) at out, which has room for kKmlNumberMax bytes;
+// returns the end.
+constexpr int kKmlNumberMax = 400;
+char* KmlNumberChars(double v, char* out);
+
+// Writes UTF-8 KML 2.2 to a sink in pieces of about 1 MiB. The sink may throw; the writer is
+// then left unfinished.
+class TKmlWriter final : public TKmlOutput {
+public:
+    using Sink = std::function<void(const char* data, qint64 size)>;
+    // Writes the head: the declaration, <kml>, <Document> and its name.
+    TKmlWriter(Sink sink, const QString& documentName);
+    ~TKmlWriter() override;
+    TKmlWriter(const TKmlWriter&) = delete;
+    TKmlWriter& operator=(const TKmlWriter&) = delete;
+
+    void Style(const QString& hex) override;
+    void BeginLine(const QString& styleUrl, const QString& name) override;
+    void Point(double lon, double lat, double height) override;
+    // A point given as its "lon,lat,height" text.
+    void PointText(QStringView line);
+    void EndLine() override;
+    void Pin(const QString& name, double lon, double lat) override;
+    void PinText(const QString& name, const QString& coordinates);
+    // Closes the document and hands the rest to the sink.
+    void Finish();
+
+private:
+    class Buffer;
+    void Drain(bool all);
+
+    Sink m_sink;
+    std::unique_ptr<Buffer> m_buffer;
+    QXmlStreamWriter m_xml;
+};
+
+}  // namespace kav
