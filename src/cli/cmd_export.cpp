@@ -2,6 +2,7 @@
 #include "recordingcli.h"
 
 #include "ops/csvexport.h"
+#include "ops/xlsxexport.h"
 
 namespace kav::cli {
 namespace {
@@ -44,7 +45,11 @@ int RunExport(const QStringList& args, Io& io) {
     opt.From = all ? 0 : rec.ViewFrom;
     opt.To = all ? rec.LastIndex() : rec.ViewTo;
     try {
-        ExportCsvFile(OutputPath(pos[1]), rec, opt);
+        const QString out = OutputPath(pos[1]);
+        if (IsXlsxName(out))
+            ExportXlsxFile(out, rec, opt);
+        else
+            ExportCsvFile(out, rec, opt);
     } catch (const KavError& e) {
         PrintError(io, e.message());
         return ExitFailed;
@@ -56,8 +61,8 @@ int RunExport(const QStringList& args, Io& io) {
 
 const Command& ExportCommand() {
     static const Command c{
-        "export", "LOG OUT.csv [view options] [--all-samples] [...]   the values as text for spreadsheets",
-        "Usage: kavsoft-cli export LOG OUT.csv [--show LIST] [--from I --to J] [--all-samples]\n"
+        "export", "LOG OUT.csv|.xlsx [view options] [--all-samples] [...]   the values for spreadsheets",
+        "Usage: kavsoft-cli export LOG OUT.csv|OUT.xlsx [--show LIST] [--from I --to J] [--all-samples]\n"
         "                          [--separator tab|comma|semicolon] [--decimal comma|point] [--bom]\n"
         "                          [--time iso|local]\n"
         "Loads LOG and writes the values of the shown channels for the view as delimited text to\n"
@@ -67,6 +72,10 @@ const Command& ExportCommand() {
         "the separator are quoted, inner quotes doubled. Values keep every digit of the recording.\n"
         "Names and comments that begin with =, +, -, @, a tab or a carriage return get a leading '\n"
         "so that a spreadsheet shows them as text. OUT '-' writes to standard output.\n"
+        "OUT.xlsx: a workbook instead, with the same columns: times as date-times, values as numbers\n"
+        "rounded to the digits a log holds (3, 2, 1 or 0 decimals by size), each value cell filled in\n"
+        "the colour of its evaluation level, the header row frozen, and a sheet \"Chart\" with a line\n"
+        "per channel; at most 1048575 samples. The text options do not apply to it.\n"
         "  --show LIST        channels written: 'all', 'none' or indices such as 0,2,3 (default all)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
         "  --all-samples      every sample of the recording instead of the view\n"

@@ -46,6 +46,14 @@ double EvaluationLimit(char code, int level) {
     return 0;
 }
 
+int EvaluationLevel(char code, double v) {
+    if (!(EvaluationLimit(code, 0) > 0)) return -1;
+    const double a = std::fabs(v);
+    for (int level = 0; level < 3; ++level)
+        if (a < EvaluationLimit(code, level)) return level;
+    return 3;
+}
+
 QString FormatValue(double v) {
     const double a = std::fabs(v);
     const int decimals = a < 1 ? 3 : a < 10 ? 2 : a < 100 ? 1 : 0;

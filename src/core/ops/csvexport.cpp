@@ -88,7 +88,8 @@ private:
     std::string m_date;
 };
 
-// The live comments of each sample in list order, without their kind letter, one per line.
+}  // namespace
+
 std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec) {
     std::vector<std::pair<int, QString>> list;
     for (const TDispKommentar& c : rec.Comments) {
@@ -106,6 +107,8 @@ std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec) {
     }
     return joined;
 }
+
+namespace {
 
 void Flush(QIODevice& dev, std::string& buf) {
     if (buf.empty()) return;

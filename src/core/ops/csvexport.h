@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -38,6 +39,10 @@ CsvExportOptions CsvAllOf(const TRecording& rec);
 // below, a double quote or the separator (as the value table quotes). Channel names and comments
 // are written as SpreadsheetText, so that a log's text never runs as a formula.
 QString CsvQuote(const QString& item, QChar separator);
+
+// The live comments of each sample that has any, by sample, without their kind letter; several
+// at one sample joined by line breaks (list order).
+std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec);
 
 // Called with the fraction done (0..1) now and then; returning false cancels the export.
 using CsvProgress = std::function<bool(double fraction)>;

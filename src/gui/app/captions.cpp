@@ -25,6 +25,7 @@ constexpr CaptionRow kCaptions[] = {
     {"Export values…", "Werte exportieren…", "Exporter les valeurs…", "Exportar valores…"},
     {"Export chart…", "Diagramm exportieren…", "Exporter le diagramme…", "Exportar diagrama…"},
     {"Text (*.txt)", "Text (*.txt)", "Texte (*.txt)", "Texto (*.txt)"},
+    {"Excel workbook (*.xlsx)", "Excel-Arbeitsmappe (*.xlsx)", "Classeur Excel (*.xlsx)", "Libro de Excel (*.xlsx)"},
     {"%1 charts make a picture too large to save; export single charts instead.",
      "%1 Diagramme ergeben ein zu großes Bild; bitte einzelne Diagramme exportieren.",
      "%1 diagrammes donnent une image trop grande ; exportez plutôt les diagrammes un par un.",

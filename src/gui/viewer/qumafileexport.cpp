@@ -10,6 +10,7 @@
 #include "exports.h"
 #include "model/viewstats.h"
 #include "ops/csvexport.h"
+#include "ops/xlsxexport.h"
 #include "viewer/channeltree.h"
 #include "viewer/exportvaluesform.h"
 #include "viewer/neupaintbox.h"
@@ -102,7 +103,8 @@ void TQUMAForm::A_ExportValuesExecute() {
         if (m_rec.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
     opt.From = form.WholeRecording() ? 0 : std::max(0, m_rec.ViewFrom);
     opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_rec.ViewTo, m_rec.LastIndex());
-    const QString path = Prompts().SaveFileName(this, {QStringLiteral("CSV (*.csv)"), Caption("Text (*.txt)")});
+    const QString path = Prompts().SaveFileName(
+        this, {QStringLiteral("CSV (*.csv)"), Caption("Excel workbook (*.xlsx)"), Caption("Text (*.txt)")});
     if (path.isEmpty()) return;
 
     m_busy = true;
@@ -116,10 +118,14 @@ void TQUMAForm::A_ExportValuesExecute() {
     }
     QString error;
     try {
-        ExportCsvFile(path, m_rec, opt, [&progress](double fraction) {
+        const auto step = [&progress](double fraction) {
             if (progress) progress->Update(fraction);
             return true;
-        });
+        };
+        if (IsXlsxName(path))
+            ExportXlsxFile(path, m_rec, opt, step);
+        else
+            ExportCsvFile(path, m_rec, opt, step);
     } catch (const KavError& e) {
         error = e.message();
     }
