@@ -2,6 +2,7 @@
 #include "recordingcli.h"
 
 #include "io/wavefile.h"
+#include "ops/preparerecording.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,7 +23,7 @@ int RunInfo(const QStringList& args, Io& io) {
     const bool samples = p.isSet(QStringLiteral("samples"));
 
     TRecording rec;
-    if (!LoadForCommand(rec, path, 1000, io)) return ExitFailed;
+    if (!LoadForCommand(rec, path, kStatisticsWidth, io)) return ExitFailed;
 
     QJsonObject doc;
     doc[QStringLiteral("DocumentFileName")] = rec.DocumentFileName;

@@ -3,18 +3,17 @@
 
 #include "io/atomicfile.h"
 #include "model/datetime.h"
+#include "model/parallelblocks.h"
+#include "ops/preparerecording.h"
 #include "ops/summary.h"
 
 #include <QJsonArray>
 
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 namespace kav::cli {
 namespace {
-
-constexpr int kSummaryWidth = 1000;  // the graph width for the edge cells, as `stats` uses
 
 QJsonObject FileJson(const FileSummary& f) {
     QJsonObject o{{QStringLiteral("FileName"), f.FileName}};
@@ -116,9 +115,8 @@ int RunSummary(const QStringList& args, Io& io) {
         throw UsageError{QStringLiteral("--csv - and --json would both go to standard output")};
 
     const bool progress = isatty(STDERR_FILENO) != 0;
-    const int workers = int(std::max(1u, std::thread::hardware_concurrency()));
     const std::vector<FileSummary> files =
-        SummariseFiles(paths, kSummaryWidth, workers, [&](int done, int total) {
+        SummariseFiles(paths, kStatisticsWidth, ThreadBudget(), [&](int done, int total) {
             if (!progress) return;
             std::fprintf(stderr, "\r%d / %d", done, total);
             if (done == total) std::fputc('\n', stderr);

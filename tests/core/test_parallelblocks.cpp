@@ -1,10 +1,20 @@
-// The process's thread helper: its budget, refused threads, nesting, order and errors.
+// The process's thread helper: its budget, refused threads, nesting, order and errors, and the
+// same results from its users when no thread can be had.
+#include "io/logparse.h"
+#include "io/logreader.h"
+#include "io/logwriter.h"
 #include "model/parallelblocks.h"
+#include "ops/summary.h"
+#include "testutil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -149,4 +159,53 @@ TEST(RunTasks, TheFirstTasksErrorReachesTheCaller) {
         },
         kAnyWorkers, [&] { ++waits; });
     EXPECT_GE(waits, 3);
+}
+
+// The reader, the writer and the summary give the same results when no thread can be had.
+TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
+    QTemporaryDir dir;
+    TRecording rec;
+    const int samples = 90000;  // long enough for the writer's two blocks at a time
+    for (int j = 0; j < samples; ++j) rec.TimeAxis.push_back(40973.5 + j / 86400.0);
+    for (int c = 0; c < 3; ++c) {
+        auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(c), 'B');
+        for (int j = 0; j < samples; ++j) ch->Values.push_back(float(std::round(std::sin(j * 0.01 * (c + 1)) * 1000) / 10));
+        ch->EventMarks.assign(std::size_t(samples), 0);
+        ch->ValuesChanged();
+        rec.Channels.push_back(std::move(ch));
+    }
+    rec.ViewFrom = 0;
+    rec.ViewTo = samples - 1;
+    rec.Comments.push_back({QStringLiteral("Mitte"), TRect::None(), samples / 2});
+
+    struct Outcome {
+        QByteArray written;
+        TRecording back;
+        QString summary;
+    };
+    auto run = [&](int starts, Outcome& out) {
+        const ThreadLimits limits(starts);
+        logparse::SetRangeSplitting(4, 100);
+        const QString path = dir.filePath(QStringLiteral("log%1.txt").arg(starts));
+        WriteLogFile(rec, path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        out.written = f.readAll();
+        ASSERT_EQ(LoadFile(out.back, path).outcome, LoadOutcome::Loaded);
+        out.summary = SummaryCsv(SummariseFiles({path, path, path}, 1000, 3)).replace(path, QStringLiteral("log"));
+        logparse::SetRangeSplitting(0, 0);
+        EXPECT_EQ(WorkersLent(), 0);
+    };
+    Outcome threaded, alone;
+    run(-1, threaded);
+    run(0, alone);
+    EXPECT_EQ(threaded.written, alone.written);
+    ASSERT_EQ(alone.back.SampleCount(), samples);
+    EXPECT_TRUE(threaded.back.TimeAxis == alone.back.TimeAxis);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(threaded.back.Channels[std::size_t(c)]->Values == alone.back.Channels[std::size_t(c)]->Values) << c;
+    ASSERT_EQ(alone.back.Comments.size(), 1u);
+    EXPECT_EQ(alone.back.Comments[0].SampleIndex, samples / 2);
+    EXPECT_EQ(threaded.summary, alone.summary);
+    EXPECT_EQ(alone.summary.count(QStringLiteral("\r\n")), 1 + 3 * 3);
 }
