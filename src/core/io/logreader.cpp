@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <optional>
 
-// The log reader in its steps: the header (logchannels), the channel set-up and the arrays
+// The log reader in its steps: the header line and the channel set-up with the arrays
 // (logchannels), the ranges counted and read in parallel (logranges), the join in file order
-// (logjoin). What a window does with the recording afterwards is not the reader's business.
+// (logjoin). What a window does with the recording afterwards is not the reader's business
+// (ops/preparerecording).
 
 namespace kav {
 namespace {
