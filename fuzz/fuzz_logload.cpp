@@ -5,6 +5,7 @@
 #include "io/logreader.h"
 #include "io/logwriter.h"
 #include "model/kavtypes.h"
+#include "ops/preparerecording.h"
 
 #include <cstdint>
 
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = kavfuzz::InputFile(data, size, QStringLiteral("log.txt"));
     kav::TRecording rec;
     try {
-        kav::LoadFile(rec, path, 200);
+        // Read, then prepared as the windows and commands do.
+        if (kav::LoadFile(rec, path).outcome == kav::LoadOutcome::Loaded) kav::PrepareRecording(rec, {}, 200);
         // What was read can be written again.
         if (rec.SampleCount() > 0) kav::WriteLogFile(rec, kavfuzz::WorkDir() + QStringLiteral("/saved.txt"));
     } catch (const kav::KavError&) {

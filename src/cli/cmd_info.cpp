@@ -2,6 +2,7 @@
 #include "recordingcli.h"
 
 #include "io/wavefile.h"
+#include "ops/preparerecording.h"
 
 #include <QFileInfo>
 
@@ -21,7 +22,7 @@ int RunInfo(const QStringList& args, Io& io) {
     const bool samples = p.isSet(QStringLiteral("samples"));
 
     TRecording rec;
-    if (!LoadForCommand(rec, path, 1000, io)) return ExitFailed;
+    if (!LoadForCommand(rec, path, kStatisticsWidth, io)) return ExitFailed;
 
     // Written as it is produced, the keys of each object in QJsonObject's (sorted) order.
     JsonStreamWriter w = JsonOutput(io);

@@ -3,6 +3,7 @@
 
 #include "io/filename.h"
 #include "io/logwriter.h"
+#include "ops/preparerecording.h"
 
 namespace kav::cli {
 
@@ -32,7 +33,7 @@ int RunSave(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, SaveCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, SaveCommand());
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], 1000, io)) return ExitFailed;
+    if (!LoadForCommand(rec, pos[0], kStatisticsWidth, io)) return ExitFailed;
     return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);
 }
 

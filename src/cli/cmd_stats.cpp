@@ -1,6 +1,7 @@
 // kavsoft-cli stats: the statistics the viewer shows for a view of a log.
 #include "recordingcli.h"
 
+#include "ops/preparerecording.h"
 
 namespace kav::cli {
 namespace {
@@ -24,7 +25,7 @@ int RunStats(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("all")));
     if (!ParseOrHelp(p, args, StatsCommand(), io)) return ExitOk;
     const QString path = Positionals(p, 1, StatsCommand()).at(0);
-    const int width = ParseIntOption(p, QStringLiteral("width"), 1000);
+    const int width = ParseIntOption(p, QStringLiteral("width"), kStatisticsWidth);
     if (width < 1) throw UsageError{QStringLiteral("--width must be at least 1")};
     const bool setKind = p.isSet(QStringLiteral("kind"));
     const bool setThreshold = p.isSet(QStringLiteral("threshold"));

@@ -3,16 +3,15 @@
 
 #include "io/atomicfile.h"
 #include "model/datetime.h"
+#include "model/parallelblocks.h"
+#include "ops/preparerecording.h"
 #include "ops/summary.h"
 
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 namespace kav::cli {
 namespace {
-
-constexpr int kSummaryWidth = 1000;  // the graph width for the edge cells, as `stats` uses
 
 // The keys of each object in QJsonObject's (sorted) order.
 void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
@@ -126,9 +125,8 @@ int RunSummary(const QStringList& args, Io& io) {
         throw UsageError{QStringLiteral("--csv - and --json would both go to standard output")};
 
     const bool progress = isatty(STDERR_FILENO) != 0;
-    const int workers = int(std::max(1u, std::thread::hardware_concurrency()));
     const std::vector<FileSummary> files =
-        SummariseFiles(paths, kSummaryWidth, workers, [&](int done, int total) {
+        SummariseFiles(paths, kStatisticsWidth, ThreadBudget(), [&](int done, int total) {
             if (!progress) return;
             std::fprintf(stderr, "\r%d / %d", done, total);
             if (done == total) std::fputc('\n', stderr);

@@ -4,6 +4,7 @@
 #include "io/logreader.h"
 #include "model/datetime.h"
 #include "model/viewstats.h"
+#include "ops/preparerecording.h"
 
 #include <QBuffer>
 
@@ -14,9 +15,11 @@ namespace kav::cli {
 
 bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io) {
     try {
-        const LoadResult r = LoadFile(rec, path, width);
+        const ShownChannels before = ShownChannelsOf(rec);
+        const LoadResult r = LoadFile(rec, path);
         switch (r.outcome) {
         case LoadOutcome::Loaded:
+            PrepareRecording(rec, before, width);
             for (const QString& w : r.warnings) PrintError(io, w);
             return true;
         case LoadOutcome::InvalidFile: io.err << r.message << "\n"; return false;

@@ -14,8 +14,9 @@ namespace kav::cli {
 // Prints a message the way the window would show it, its CR LF line breaks as plain line feeds.
 void PrintError(Io& io, QString message);
 
-// Loads path with the viewer's loader for a graph `width` pixels wide. On failure prints the
-// message the window would show on standard error and returns false.
+// Loads path with the viewer's loader and prepares it as the viewer does (PrepareRecording) for a
+// graph `width` pixels wide. On failure prints the message the window would show on standard
+// error and returns false.
 bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io);
 
 // --show LIST ('all', 'none' or channel indices such as 0,2,3), --from I, --to J.

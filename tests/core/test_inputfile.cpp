@@ -66,8 +66,8 @@ TEST(InputFile, SpecialFilesAreRefusedAtOnce) {
 
         // The log reader refuses before it changes anything: the recording loaded before stays.
         TRecording rec;
-        LoadFile(rec, kavtest::WriteFile(dir, QStringLiteral("old.txt"), kLog), 100);
-        EXPECT_EQ(ErrorOf([&] { LoadFile(rec, path, 100); }, fifo), expected);
+        LoadFile(rec, kavtest::WriteFile(dir, QStringLiteral("old.txt"), kLog));
+        EXPECT_EQ(ErrorOf([&] { LoadFile(rec, path); }, fifo), expected);
         EXPECT_EQ(rec.SampleCount(), 2);
         EXPECT_TRUE(rec.DocumentFileName.endsWith(u"old.txt"));
     }
@@ -81,7 +81,7 @@ TEST(InputFile, SoundReferenceToAFifoIsLeftOutWithAMessage) {
     const QString log = kavtest::WriteFile(dir, QStringLiteral("log.txt"), kLog + "05.03.2012 14:22:53,3;5;6;A0003.WAV\n");
     TRecording rec;
     LoadResult r;
-    EXPECT_EQ(ErrorOf([&] { r = LoadFile(rec, log, 100); }, dir.filePath(QStringLiteral("0003.WAV"))), QString());
+    EXPECT_EQ(ErrorOf([&] { r = LoadFile(rec, log); }, dir.filePath(QStringLiteral("0003.WAV"))), QString());
     EXPECT_EQ(rec.SampleCount(), 3);
     ASSERT_EQ(rec.AudioComments.size(), 1u);
     EXPECT_FALSE(rec.AudioComments[0]->HasSound);

@@ -2,6 +2,7 @@
 #include "io/logreader.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
+#include "ops/preparerecording.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 using namespace kav;
 
@@ -35,6 +37,7 @@ QByteArray Wave(int n, int rate = 8000) {
     return w;
 }
 
+// A file loaded as the windows load it: read, then prepared.
 struct Loaded {
     QTemporaryDir dir;
     TRecording rec;
@@ -45,7 +48,9 @@ struct Loaded {
         const QString path = kavtest::WriteFile(dir, name, text);
         error.clear();
         try {
-            result = LoadFile(rec, path, 500);
+            const ShownChannels before = ShownChannelsOf(rec);
+            result = LoadFile(rec, path);
+            if (result.outcome == LoadOutcome::Loaded) PrepareRecording(rec, before, 500);
         } catch (const KavError& e) {
             error = e.message();
         }
@@ -202,6 +207,15 @@ TEST(LogReader, ReservedChannelsAreDropped) {
     EXPECT_EQ(l.ch(9).Name, QStringLiteral("K11"));
     EXPECT_EQ(l.ch(9).Values[0], 11.0f);
     EXPECT_FALSE(l.rec.Modified);
+
+    // The reader alone keeps every column and leaves the view policy to its callers.
+    TRecording raw;
+    ASSERT_EQ(LoadFile(raw, l.rec.DocumentFileName).outcome, LoadOutcome::Loaded);
+    ASSERT_EQ(raw.ChannelCount(), 12);
+    EXPECT_EQ(raw.Channels[8]->Name, QStringLiteral("Res1"));
+    EXPECT_EQ(raw.ChannelShown, (std::array<bool, kMaxChannels>{}));
+    EXPECT_FALSE(raw.Channels[0]->StatsValid);
+    EXPECT_FALSE(raw.Modified);
 }
 
 TEST(LogReader, ShortFileGrowsPastItsFirstGuess) {
@@ -264,7 +278,7 @@ TEST(LogReader, InvalidFileLeavesTheRecordingAlone) {
     EXPECT_EQ(l.result.outcome, LoadOutcome::Document);
     EXPECT_TRUE(l.rec.DocumentFileName.endsWith(u"dok.KRD"));
     EXPECT_EQ(l.rec.SampleCount(), 2);
-    EXPECT_THROW(LoadFile(l.rec, l.dir.filePath(QStringLiteral("fehlt.txt")), 100), KavError);
+    EXPECT_THROW(LoadFile(l.rec, l.dir.filePath(QStringLiteral("fehlt.txt"))), KavError);
     EXPECT_EQ(l.rec.SampleCount(), 2);
 }
 
@@ -293,24 +307,38 @@ TEST(LogReader, ShownFlagsComeBackForTheSameChannelCount) {
     EXPECT_EQ(l.ch(1).Stats.Maximum, 4.0);
 }
 
+// Progress rises from 0 and reaches the window on its own thread, also when ranges are read on
+// other threads.
 TEST(LogReader, ProgressIsReported) {
     QTemporaryDir dir;
     QByteArray text = kTwoChannels;
     for (int j = 0; j < 12000; ++j) text += Line("14:22:51,3", "1;2");
     const QString path = kavtest::WriteFile(dir, QStringLiteral("p.txt"), text);
-    TRecording rec;
-    QString caption, line;
-    std::vector<double> seen;
-    LoadProgress p;
-    p.begin = [&](const QString& c, const QString& t) { caption = c, line = t; };
-    p.update = [&](double f) { seen.push_back(f); };
-    LoadFile(rec, path, 100, p);
-    EXPECT_EQ(caption, QStringLiteral("Loading"));
-    EXPECT_EQ(line, QStringLiteral("Loading ") + path);
-    ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen.front(), 0.0);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_LE(seen.back(), 1.0);
+    for (const int ranges : {1, 3}) {
+        SCOPED_TRACE(ranges);
+        logparse::SetRangeSplitting(ranges, 100);
+        TRecording rec;
+        QString caption, line;
+        std::vector<double> seen;
+        bool elsewhere = false;
+        const auto caller = std::this_thread::get_id();
+        LoadProgress p;
+        p.begin = [&](const QString& c, const QString& t) { caption = c, line = t; };
+        p.update = [&](double f) {
+            seen.push_back(f);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        };
+        LoadFile(rec, path, p);
+        logparse::SetRangeSplitting(0, 0);
+        EXPECT_EQ(rec.SampleCount(), 12000);
+        EXPECT_EQ(caption, QStringLiteral("Loading"));
+        EXPECT_EQ(line, QStringLiteral("Loading ") + path);
+        ASSERT_GE(seen.size(), ranges == 1 ? 3u : 1u);
+        EXPECT_EQ(seen.front(), 0.0);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_LE(seen.back(), 1.0);
+        EXPECT_FALSE(elsewhere);
+    }
 }
 
 TEST(LogReader, NastyFilesGiveAMessage) {
@@ -374,7 +402,7 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
             logparse::SetRangeSplitting(ranges, 100);
             QString error;
             try {
-                LoadFile(rec, path, 300);
+                LoadFile(rec, path);
             } catch (const KavError& e) {
                 error = e.message();
             }
@@ -421,7 +449,7 @@ TEST(LogReader, SoundReferencesStayInTheLogsDirectory) {
                             Line("14:22:58,3", "1;2;Aok.wav");
     const QString path = kavtest::WriteFile(top, QStringLiteral("card/log.txt"), text);
     TRecording rec;
-    const LoadResult r = LoadFile(rec, path, 100);
+    const LoadResult r = LoadFile(rec, path);
     EXPECT_EQ(rec.SampleCount(), 8);
     QStringList notes;
     for (const auto& w : rec.AudioComments)

@@ -135,7 +135,7 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     EXPECT_FALSE(rec.Modified);
 
     TRecording back;
-    ASSERT_EQ(LoadFile(back, rec.DocumentFileName, 100).outcome, LoadOutcome::Loaded);
+    ASSERT_EQ(LoadFile(back, rec.DocumentFileName).outcome, LoadOutcome::Loaded);
     ASSERT_EQ(back.ChannelCount(), 3);
     ASSERT_EQ(back.SampleCount(), 20);
     EXPECT_TRUE(back.TimeAxis == rec.TimeAxis);
@@ -191,7 +191,7 @@ TEST(LogWriter, LongTitleAndCriteriaSurvive) {
     const QString path = dir.filePath(QStringLiteral("long.txt"));
     WriteLogFile(rec, path);
     TRecording back;
-    LoadFile(back, path, 100);
+    LoadFile(back, path);
     EXPECT_EQ(back.Title, rec.Title);
     EXPECT_EQ(back.Channels[0]->Name, longName);
     EXPECT_EQ(back.Channels[0]->StatParams.Threshold, 7.25);
@@ -278,7 +278,7 @@ TEST(LogWriter, CommentsAreQuotedOnlyWhenTheReaderWouldAlterThem) {
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[2], "05.03.2012 01:00:01,000;2,000;" + QByteArray(c.field)) << c.text;
         TRecording back;
-        LoadFile(back, rec.DocumentFileName, 100);
+        LoadFile(back, rec.DocumentFileName);
         ASSERT_EQ(back.Comments.size(), 1u) << c.text;
         EXPECT_EQ(back.Comments[0].Text, text);
     }
@@ -316,7 +316,7 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     EXPECT_EQ(lines[11], "#E2");
 
     TRecording back;
-    ASSERT_EQ(LoadFile(back, rec.DocumentFileName, 100).outcome, LoadOutcome::Loaded);
+    ASSERT_EQ(LoadFile(back, rec.DocumentFileName).outcome, LoadOutcome::Loaded);
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < 5; ++j) EXPECT_EQ(back.Channels[std::size_t(c)]->EventMarks[std::size_t(j)], j < 3 ? 1 : 0) << c << j;
     ASSERT_EQ(back.Comments.size(), 3u);

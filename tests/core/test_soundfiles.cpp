@@ -46,7 +46,7 @@ QByteArray Log(const char* t1, const char* t2 = "", const char* t3 = "", const c
 }
 
 LoadResult Load(TRecording& rec, const QString& path) {
-    const LoadResult r = LoadFile(rec, path, 100);
+    const LoadResult r = LoadFile(rec, path);
     EXPECT_EQ(r.outcome, LoadOutcome::Loaded) << path.toStdString();
     return r;
 }

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <mutex>
-#include <set>
-#include <thread>
 
 using namespace kav;
 
@@ -36,28 +33,6 @@ void Fill(TRecording& rec, int channels, int samples) {
 
 }  // namespace
 
-// Every task runs exactly once, whether threads start or the system refuses some or all of them;
-// a refused task runs on the calling thread instead of ending the program.
-TEST(RunTasks, RefusedThreadsLeaveTheirWorkToTheCaller) {
-    for (const int starts : {-1, 0, 1, 2}) {
-        SCOPED_TRACE(starts);
-        const RefusedThreads refused(starts);
-        std::mutex m;
-        std::multiset<std::size_t> ran;
-        std::set<std::size_t> onCaller;
-        const auto caller = std::this_thread::get_id();
-        RunTasks(5, [&](std::size_t task) {
-            const std::lock_guard lock(m);
-            ran.insert(task);
-            if (std::this_thread::get_id() == caller) onCaller.insert(task);
-        });
-        EXPECT_EQ(ran, (std::multiset<std::size_t>{0, 1, 2, 3, 4}));
-        std::set<std::size_t> expected{0};
-        for (std::size_t t = starts < 0 ? 5 : std::size_t(starts) + 1; t < 5; ++t) expected.insert(t);
-        EXPECT_EQ(onCaller, expected);
-    }
-}
-
 // The statistics come out the same when no thread can be had.
 TEST(ViewStats, RefusedThreadsGiveTheSameStatistics) {
     TRecording threaded, alone;
@@ -67,7 +42,7 @@ TEST(ViewStats, RefusedThreadsGiveTheSameStatistics) {
         // The statistics threads start through the starter whose refusal falls back to this thread.
         const RefusedThreads counted(100);
         makestats(threaded, true, 800);
-        if (std::thread::hardware_concurrency() > 1) {
+        if (ThreadBudget() > 1) {
             EXPECT_LT(WorkerStartsLeft().load(), 100);
         }
     }

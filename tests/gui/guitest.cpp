@@ -93,7 +93,7 @@ void FillRecording(kav::TRecording& rec, int channels, int samples, const QStrin
     rec.Modified = false;
 }
 
-kav::LoadResult FakeLoader::operator()(kav::TRecording& rec, const QString& name, int, const kav::LoadProgress& progress) {
+kav::LoadResult FakeLoader::operator()(kav::TRecording& rec, const QString& name, const kav::LoadProgress& progress) {
     names << name;
     if (kav::IsMultiPointName(name)) return {kav::LoadOutcome::MultiPoint, {}};
     rec.DocumentFileName = name;

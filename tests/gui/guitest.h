@@ -62,7 +62,7 @@ struct FakeLoader {
     QStringList names;
     int channels = 2;
     int samples = 50;
-    kav::LoadResult operator()(kav::TRecording& rec, const QString& name, int width, const kav::LoadProgress& progress);
+    kav::LoadResult operator()(kav::TRecording& rec, const QString& name, const kav::LoadProgress& progress);
 };
 
 // Runs `answer` on the next modal dialog; fails (and closes it) when none comes or it stays open.

@@ -172,8 +172,8 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     EXPECT_TRUE(v.RepaintPending());
 
     // What the load left out is shown after the recording is.
-    v.Loader = [&loader](kav::TRecording& rec, const QString& name, int width, const kav::LoadProgress& progress) {
-        kav::LoadResult r = loader(rec, name, width, progress);
+    v.Loader = [&loader](kav::TRecording& rec, const QString& name, const kav::LoadProgress& progress) {
+        kav::LoadResult r = loader(rec, name, progress);
         r.warnings = QStringList{QStringLiteral("one"), QStringLiteral("two")};
         return r;
     };
@@ -183,7 +183,7 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     prompts.messages.clear();
 
     // An invalid file leaves the previous recording.
-    v.Loader = [](kav::TRecording&, const QString&, int, const kav::LoadProgress&) {
+    v.Loader = [](kav::TRecording&, const QString&, const kav::LoadProgress&) {
         return kav::LoadResult{kav::LoadOutcome::InvalidFile, QStringLiteral("Invalid file")};
     };
     v.LoadFile(good);
@@ -192,7 +192,7 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     EXPECT_TRUE(v.A_Save->isEnabled());
 
     // A read error empties the recording, and Save cannot write the empty one over the file.
-    v.Loader = [](kav::TRecording& rec, const QString&, int, const kav::LoadProgress&) -> kav::LoadResult {
+    v.Loader = [](kav::TRecording& rec, const QString&, const kav::LoadProgress&) -> kav::LoadResult {
         rec.ClearChannels();
         rec.TimeAxis.clear();
         throw kav::KavError(QStringLiteral("bad date\r\n12\r\n05.13.2012"));
@@ -212,21 +212,23 @@ TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
     v.show();
     const QString name = kavtest::WriteFile(dir, "a.txt", "x");
     int calls = 0;
-    v.Loader = [&](kav::TRecording& rec, const QString& n, int width, const kav::LoadProgress& progress) {
+    v.Loader = [&](kav::TRecording& rec, const QString& n, const kav::LoadProgress& progress) {
         ++calls;
         progress.begin(QStringLiteral("Loading"), QStringLiteral("Loading ") + n);
         progress.update(0.5);
         auto* form = v.findChild<kav::TProgressForm*>();
         EXPECT_TRUE(form && form->isVisible());
         EXPECT_EQ(form ? form->windowTitle() : QString(), QStringLiteral("Loading"));
-        EXPECT_EQ(width, v.GraphPaintbox->width());
         EXPECT_FALSE(v.close());  // closing waits until the file is in
         v.LoadFile(n);            // and so does a second load
-        kavtest::FillRecording(rec, 2, 10);
+        kavtest::FillRecording(rec, 2, 5000);
         return kav::LoadResult{};
     };
     v.LoadFile(name);
     EXPECT_EQ(calls, 1);
+    // What was read is prepared for this window: statistics of every channel for its graph.
+    EXPECT_TRUE(v.Recording().Channel(1)->StatsValid);
+    EXPECT_EQ(v.Recording().Channel(1)->Stats.Params.MarkSlots, std::max(1, v.GraphPaintbox->width()));
     EXPECT_EQ(v.findChild<kav::TProgressForm*>(), nullptr);
     EXPECT_TRUE(v.isVisible());
 }

@@ -2,13 +2,13 @@
 
 #include "io/delimited.h"
 #include "model/datetime.h"
+#include "model/parallelblocks.h"
 
+#include <QFile>
 #include <QStringDecoder>
-
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -382,11 +382,32 @@ void SetRangeSplitting(int maxRanges, long long minBytes) {
 
 int MaxRanges() {
     const int m = g_maxRanges.load();
-    return m > 0 ? m : int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    return m > 0 ? m : ThreadBudget();
 }
 
 long long MinRangeBytes() { return g_minRangeBytes.load(); }
 
 std::string TrailingText(std::string_view line, int channels) { return JoinTrailing(TrailingFields(line, channels), 0); }
+
+QString ContextLine(std::string_view line) {
+    QString s = DecodeText(line.substr(0, std::min<std::size_t>(line.size(), kContextChars * 4)));
+    if (s.size() > kContextChars) s = s.left(kContextChars) + QChar(0x2026);
+    return s;
+}
+
+KavError LineError(const QString& message, qint64 sample, std::string_view line) {
+    return KavError(message).withContext(QString::number(sample) + QStringLiteral("\r\n") + ContextLine(line));
+}
+
+QString FileText(std::string_view bytes) {
+    QString s = DecodeText(bytes);
+    s.replace(QChar(0x2028), u'\n');
+    return s;
+}
+
+[[noreturn]] void ThrowReadError(const QFile& f) {
+    const QString name = f.fileName().isEmpty() ? f.objectName() : f.fileName();  // see OpenRegularFile
+    throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(name, f.errorString()));
+}
 
 }  // namespace kav::logparse

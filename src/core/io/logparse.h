@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QFile;
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,9 +107,27 @@ std::vector<std::string> TrailingFields(std::string_view line, int channels);
 std::string JoinTrailing(const std::vector<std::string>& fields, std::size_t from, std::size_t to = std::size_t(-1));
 
 // How the reader cuts a file into ranges read in parallel: at most maxRanges (0: one per
-// core, at most 8), each at least minBytes long. For tests; the defaults suit real files.
+// thread of the process's budget), each at least minBytes long. For tests; the defaults suit
+// real files.
 void SetRangeSplitting(int maxRanges, long long minBytes);
 int MaxRanges();
 long long MinRangeBytes();
+
+// Messages and text of a log file, shared by the parts of the reader.
+
+// Characters of a line quoted in an error message.
+constexpr int kContextChars = 1000;
+
+// Read buffers need no zeroing: every byte is read into before it is looked at.
+using CharVec = std::vector<char, DefaultInitAllocator<char>>;
+
+// The start of a line for a message (at most kContextChars characters, then an ellipsis).
+QString ContextLine(std::string_view line);
+// message, with the sample number and the line as its context.
+KavError LineError(const QString& message, qint64 sample, std::string_view line);
+// Text of the file with its line separators (U+2028, written for line breaks) as line feeds.
+QString FileText(std::string_view bytes);
+// 'Cannot read "FILE": reason'.
+[[noreturn]] void ThrowReadError(const QFile& f);
 
 }  // namespace kav::logparse

@@ -38,13 +38,15 @@ bool IsMultiPointName(const QString& fileName);
 // True for the ".KRD" document type.
 bool IsDocumentName(const QString& fileName);
 
-// Reads fileName into rec, replacing its recording; afterwards the statistics of all channels are
-// computed for a graph `graphWidth` pixels wide and Modified is false. A read error throws
-// KavError whose message carries the context lines (the header line; or the sample number and
-// the line); the partial recording is then discarded (rec holds no channels and no samples,
+// Reads fileName into rec with the reader its name chooses: a multi-point file and a ".KRD"
+// document are only reported, anything else is read as a log and replaces the recording (all
+// channels of the file, the view from a "#R" line or over all samples, Modified false; no
+// statistics: see PrepareRecording for what the windows do next). A read error throws KavError
+// whose message carries the context lines (the header line; or the sample number and the
+// line); the partial recording is then discarded (rec holds no channels and no samples,
 // ViewFrom 0, ViewTo -1, no comments, no title). A file that cannot be opened throws KavError
-// and leaves rec as it was, as "Invalid file" does. Big files are read on all cores; progress
-// is reported from the calling thread.
-LoadResult LoadFile(TRecording& rec, const QString& fileName, int graphWidth, const LoadProgress& progress = {});
+// and leaves rec as it was, as "Invalid file" does. Big files are read on the threads of the
+// process's budget; progress is reported from the calling thread.
+LoadResult LoadFile(TRecording& rec, const QString& fileName, const LoadProgress& progress = {});
 
 }  // namespace kav

@@ -5,6 +5,7 @@
 #include "io/soundfiles.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
+#include "model/parallelblocks.h"
 #include "text/messages.h"
 
 #include <QFileInfo>
@@ -13,11 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 // What the file keeps and how (the reader in logreader.cpp undoes each of these):
@@ -377,7 +375,7 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
     // Data lines, formatted in blocks; two blocks at a time on the two cores for long files.
     const LineFormatter formatter(rec, trailing);
     constexpr int kBlock = 20000;
-    const bool parallel = count >= 4 * kBlock && std::thread::hardware_concurrency() > 1;
+    const bool parallel = count >= 4 * kBlock && ThreadBudget() > 1;
     std::string current, next;
     auto report = [&](int from, int to) {
         if (!progress.update) return;
@@ -388,14 +386,11 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
         const int to = std::min(count, from + kBlock);
         if (parallel && to < count) {
             const int to2 = std::min(count, to + kBlock);
-            std::future<void> other;
-            try {
-                other = std::async(std::launch::async, [&] { formatter.Format(to, to2, next); });
-            } catch (const std::system_error&) {
-                formatter.Format(to, to2, next);  // no thread to be had: both blocks here
-            }
-            formatter.Format(from, to, current);
-            if (other.valid()) other.get();
+            // Without a worker to be had both blocks are formatted here.
+            RunTasks(2, [&](std::size_t task) {
+                if (task == 0) formatter.Format(from, to, current);
+                else formatter.Format(to, to2, next);
+            });
             file.Write(current);
             report(from, to);
             file.Write(next);

@@ -1,9 +1,10 @@
 #include "model/minmaxpyramid.h"
 
+#include "model/parallelblocks.h"
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -240,24 +241,13 @@ void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {
     }
     if (missing.size() < 2) return;  // one alone is built on first use
     std::vector<std::shared_ptr<const TMinMaxPyramid>> built(missing.size());
-    const std::size_t threads = std::min<std::size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
-    auto run = [&](std::size_t start) {
-        for (std::size_t j = start; j < missing.size(); j += threads) {
-            try {
-                built[j] = std::make_shared<const TMinMaxPyramid>(*missing[j]);
-            } catch (...) {
-                // Out of memory: the curve then asks again and reports it on its own thread.
-            }
+    RunTasks(missing.size(), [&](std::size_t j) {
+        try {
+            built[j] = std::make_shared<const TMinMaxPyramid>(*missing[j]);
+        } catch (...) {
+            // Out of memory: the curve then asks again and reports it on its own thread.
         }
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
-    } catch (...) {
-        // No thread to be had: the shares not built here are built on first use.
-    }
-    run(0);
-    for (auto& th : pool) th.join();
+    });
     std::lock_guard lock(g_cacheMutex);
     for (std::size_t j = 0; j < missing.size(); ++j)
         if (built[j]) Store(*missing[j], std::move(built[j]));

@@ -1,19 +1,30 @@
 #pragma once
-// Runs a loop over 0..n-1 in contiguous blocks on every core when it is long enough to pay for
-// the thread starts; short loops run on the calling thread.
+// The process's one way to run work on several cores: a budget of threads for the whole process
+// (one per core, at most 8) from which a caller borrows workers, tasks that the caller and its
+// workers take in order, and loops split into blocks on top of that.
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <system_error>
-#include <thread>
-#include <utility>
-#include <vector>
+#include <functional>
+#include <limits>
 
 namespace kav {
 
 // Below this many iterations one thread does the work.
 constexpr std::size_t kParallelMinimum = std::size_t(1) << 18;
+
+// No limit on the workers of one RunTasks call but the budget's.
+constexpr std::size_t kAnyWorkers = std::numeric_limits<std::size_t>::max();
+
+// How many threads of this process may work at once: one per core, at most 8. A caller of
+// RunTasks counts as one of them and borrows the others; work nested inside a task finds the
+// budget spent and runs on its own thread, so nesting never starts more threads than cores.
+int ThreadBudget();
+// For tests: sets the budget (0: one per core again). Only while no RunTasks call is running.
+void SetThreadBudget(int threads);
+// Workers lent out right now (for tests).
+int WorkersLent();
 
 // For tests: how many more worker threads may start before a start fails as it does when the
 // system has no thread to give (std::system_error); negative: no limit.
@@ -22,48 +33,34 @@ inline std::atomic<int>& WorkerStartsLeft() {
     return left;
 }
 
-// Starts a worker thread, or throws std::system_error when the system (or a test) refuses one.
-template <typename F>
-std::thread StartWorker(F&& fn) {
-    std::atomic<int>& left = WorkerStartsLeft();
-    for (int n = left.load(); n >= 0;) {
-        if (n == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        if (left.compare_exchange_weak(n, n - 1)) break;
-    }
-    return std::thread(std::forward<F>(fn));
+namespace detail {
+void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& fn, std::size_t maxWorkers,
+              const std::function<void()>& whileWaiting);
 }
 
-// Calls fn(task) for every task 0..tasks-1: task 0 on the calling thread, the others on threads
-// of their own. A task whose thread the system refuses runs on the calling thread, as do the
-// ones after it; every started thread is joined before this returns, also when fn throws here.
+// Calls fn(task) for every task 0..tasks-1. Task 0 runs on the calling thread; the others are
+// taken in ascending order by the calling thread and by up to maxWorkers workers borrowed from
+// the budget, each finishing its task before it takes the next, so a task may wait for an
+// earlier one. A worker that cannot be had (budget spent, or refused by the system) leaves its
+// share to the calling thread. When the calling thread runs out of tasks it calls whileWaiting
+// (if given) about every 20 ms until the workers are done. If tasks throw, the tasks not yet
+// taken are left out and the exception of the lowest task is rethrown here once every worker
+// has been joined.
 template <typename F>
-void RunTasks(std::size_t tasks, F&& fn) {
-    struct Joiner {
-        std::vector<std::thread> pool;
-        ~Joiner() {
-            for (auto& t : pool)
-                if (t.joinable()) t.join();
-        }
-    } workers;
-    std::size_t started = 1;
-    try {
-        for (; started < tasks; ++started) workers.pool.push_back(StartWorker([&fn, task = started] { fn(task); }));
-    } catch (const std::system_error&) {
-    }
-    for (std::size_t task = started; task < tasks; ++task) fn(task);
-    if (tasks > 0) fn(std::size_t(0));
+void RunTasks(std::size_t tasks, F&& fn, std::size_t maxWorkers = kAnyWorkers,
+              const std::function<void()>& whileWaiting = {}) {
+    detail::RunTasks(tasks, std::function<void(std::size_t)>(std::ref(fn)), maxWorkers, whileWaiting);
 }
 
 // The number of blocks ParallelBlocks splits n iterations into: 1 for a short loop, else one
-// per core (at most 8). Callers size their per-block results with it.
+// per thread of the budget. Callers size their per-block results with it.
 inline std::size_t ParallelBlockCount(std::size_t n) {
     if (n < kParallelMinimum) return 1;
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return std::size_t(ThreadBudget());
 }
 
 // Calls fn(block, begin, end) for the ParallelBlockCount(n) consecutive blocks that cover
-// 0..n-1, block 0 on the calling thread. fn must not throw. When the system refuses a thread,
-// its blocks run on the calling thread.
+// 0..n-1, block 0 on the calling thread, the others where RunTasks puts them. fn must not throw.
 template <typename F>
 void ParallelBlocks(std::size_t n, F&& fn) {
     const std::size_t blocks = ParallelBlockCount(n);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 namespace kav {
 
@@ -27,23 +26,19 @@ void makestats(TRecording& rec, bool allChannels, int width) {
     if (work.empty()) return;
 
     // Channels are independent: spread them over the cores. The first error in list order wins,
-    // as if they had run one after the other.
-    // Small views are not worth a thread start.
+    // as if they had run one after the other. Small views are not worth a thread start.
     const double samples = double(rec.ViewTo - rec.ViewFrom + 1) * double(work.size());
-    const std::size_t threads = samples < 200000 ? 1
-        : std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::exception_ptr> errors(work.size());
-    auto runFrom = [&](std::size_t start) {
-        for (std::size_t j = start; j < work.size(); j += threads) {
+    RunTasks(
+        work.size(),
+        [&](std::size_t j) {
             try {
                 work[j]->ComputeStats();
             } catch (...) {
                 errors[j] = std::current_exception();
             }
-        }
-    };
-    // A thread the system refuses leaves its share to this thread.
-    RunTasks(threads, runFrom);
+        },
+        samples < 200000 ? 0 : kAnyWorkers);
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
 }

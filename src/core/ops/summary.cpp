@@ -3,16 +3,16 @@
 #include "io/delimited.h"
 #include "io/logreader.h"
 #include "model/datetime.h"
+#include "model/parallelblocks.h"
 #include "model/recording.h"
 #include "model/units.h"
 #include "model/viewstats.h"
+#include "ops/preparerecording.h"
 
 #include <QLocale>
 
-#include <atomic>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 namespace kav {
 
@@ -88,9 +88,9 @@ FileSummary SummariseFile(const QString& path, int width) {
     s.FileName = path;
     try {
         TRecording rec;
-        const LoadResult r = LoadFile(rec, path, width);
+        const LoadResult r = LoadFile(rec, path);
         switch (r.outcome) {
-        case LoadOutcome::Loaded: break;
+        case LoadOutcome::Loaded: PrepareRecording(rec, ShownChannels{}, width); break;
         case LoadOutcome::InvalidFile: s.Error = r.message; return s;
         case LoadOutcome::MultiPoint: s.Error = QStringLiteral("a multi-point file, not a recording"); return s;
         case LoadOutcome::Document: s.Error = QStringLiteral("a .KRD document holds no recording"); return s;
@@ -113,29 +113,20 @@ FileSummary SummariseFile(const QString& path, int width) {
 std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int workers,
                                         const std::function<void(int, int)>& done) {
     std::vector<FileSummary> out(std::size_t(paths.size()));
-    std::atomic<int> next{0};
     std::mutex doneMutex;
     int finished = 0;
-    auto work = [&] {
-        for (;;) {
-            const int i = next.fetch_add(1);
-            if (i >= paths.size()) return;
-            out[std::size_t(i)] = SummariseFile(paths[i], width);
+    // One file per task: the workers this borrows leave none to the loads inside, which then
+    // read on their own thread.
+    RunTasks(
+        std::size_t(paths.size()),
+        [&](std::size_t i) {
+            out[i] = SummariseFile(paths[qsizetype(i)], width);
             if (done) {
                 std::lock_guard<std::mutex> lock(doneMutex);
                 done(++finished, int(paths.size()));
             }
-        }
-    };
-    const int n = std::max(1, std::min<int>(workers, int(paths.size())));
-    std::vector<std::thread> threads;
-    try {
-        for (int t = 1; t < n; ++t) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the calling thread does the rest alone.
-    }
-    work();
-    for (auto& t : threads) t.join();
+        },
+        std::size_t(std::max(1, workers) - 1));
     return out;
 }
 

@@ -47,8 +47,9 @@ FileSummary SummariseRecording(TRecording& rec, int width);
 // Loads and evaluates one file; a file that cannot be loaded gives its message in Error.
 FileSummary SummariseFile(const QString& path, int width);
 
-// Evaluates the files on up to `workers` threads, one recording per thread at a time, so that
-// memory stays bounded by one recording per worker. Results come in the order of `paths`.
+// Evaluates the files on up to `workers` threads (this one and workers of the process's thread
+// budget), one recording per thread at a time, so that memory stays bounded by one recording
+// per worker. Results come in the order of `paths`.
 // `done` is called (from the worker threads, serialised) after each file.
 std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int workers,
                                         const std::function<void(int finished, int total)>& done = {});

@@ -8,6 +8,7 @@
 #include "app/remembered.h"
 #include "io/wavefile.h"
 #include "multipoint/qumampform.h"
+#include "ops/preparerecording.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
@@ -141,7 +142,9 @@ void TQUMAForm::LoadFile(const QString& name) {
         hooks.begin = [&progress](const QString& caption, const QString& text) { progress.Begin(caption, text); };
         hooks.update = [&progress](double f) { progress.Step(f); };
         try {
-            result = Loader(m_rec, name, std::max(1, GraphPaintbox->width()), hooks);
+            const ShownChannels before = ShownChannelsOf(m_rec);
+            result = Loader(m_rec, name, hooks);
+            if (result.outcome == LoadOutcome::Loaded) PrepareRecording(m_rec, before, std::max(1, GraphPaintbox->width()));
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {

@@ -49,8 +49,9 @@ public:
     TRecording& Recording() { return m_rec; }
     const TRecording& Recording() const { return m_rec; }
 
-    // The reader and writer; replaceable so the window can be driven without files.
-    using LoadFunction = std::function<LoadResult(TRecording&, const QString&, int, const LoadProgress&)>;
+    // The reader and writer; replaceable so the window can be driven without files. What the
+    // reader loaded is prepared for the window (PrepareRecording) afterwards.
+    using LoadFunction = std::function<LoadResult(TRecording&, const QString&, const LoadProgress&)>;
     using SaveFunction = std::function<SaveOutcome(TRecording&, const SaveProgress&)>;
     LoadFunction Loader;
     SaveFunction Saver;

@@ -1,0 +1,134 @@
+#include "io/logchannels.h"
+
+#include "io/delimited.h"
+#include "io/logparse.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace kav::logparse {
+namespace {
+
+constexpr qint64 kMaxHeaderBytes = 1 << 20;  // longer: not a log header
+
+// The big arrays are written once from start to end: with huge pages the kernel needs one
+// fault per 2 MB instead of one per 4 KB.
+template <typename Vec>
+void AdviseHugePages(Vec& v) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto a = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t b = a + v.size() * sizeof(typename Vec::value_type);
+    const std::uintptr_t from = (a + kHuge - 1) & ~(kHuge - 1), to = b & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)v;
+#endif
+}
+
+}  // namespace
+
+std::optional<Header> ReadHeader(QFile& f, qint64 size) {
+    Header h;
+    CharVec buf(1 << 16);
+    for (;;) {
+        const qint64 got = f.read(buf.data(), qint64(buf.size()));
+        if (got < 0) ThrowReadError(f);
+        if (got == 0) {
+            h.dataStart = size;
+            break;
+        }
+        const char* b = buf.data();
+        const char* e = b + got;
+        const char* end = std::find_if(b, e, [](char c) { return c == '\n' || c == '\r'; });
+        h.line.append(b, std::size_t(end - b));
+        if (end == e) {
+            if (qint64(h.line.size()) > kMaxHeaderBytes) return std::nullopt;
+            continue;
+        }
+        const qint64 at = qint64(h.line.size());  // offset of the line end
+        if (*end == '\n') {
+            h.dataStart = at + 1;
+            break;
+        }
+        // A carriage return: before a line feed it is part of the line end; alone, the file
+        // has CR-only line ends (old Mac style) and every line ends with one.
+        char next = 0;
+        const bool more = end + 1 < e ? (next = end[1], true) : f.peek(&next, 1) == 1;
+        if (!more) {
+            h.dataStart = size;
+        } else if (next == '\n') {
+            h.dataStart = at + 2;
+        } else {
+            h.dataStart = at + 1;
+            h.eol = '\r';
+        }
+        break;
+    }
+    if (qint64(h.line.size()) > kMaxHeaderBytes) return std::nullopt;
+    if (h.line.rfind("\xEF\xBB\xBF", 0) == 0) h.line.erase(0, 3);  // a UTF-8 byte order mark
+    return h;
+}
+
+void CreateChannels(TRecording& rec, const std::string& header) {
+    std::vector<std::string> fields;
+    SplitDelimited(header, ';', fields);
+    // The channel count: position of the first field "User" (any case) minus 2; without one,
+    // the number of fields minus 3.
+    qint64 n = qint64(fields.size()) - 3;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (QString::fromLatin1(fields[i].data(), qsizetype(fields[i].size())).compare(u"User", Qt::CaseInsensitive) == 0) {
+            n = qint64(i) - 2;
+            break;
+        }
+    if (n < 1) throw KavError(QStringLiteral("The header names no channel"));
+    if (n > kMaxChannels)
+        throw KavError(QStringLiteral("Too many channels: %1 (at most %2)").arg(n).arg(kMaxChannels));
+    std::string codes = fields[0];
+    if (codes.size() < std::size_t(n)) codes.resize(std::size_t(n), '_');
+    for (int i = 0; i < int(n); ++i) {
+        auto ch = std::make_unique<TKanal>(FileText(fields[std::size_t(i) + 2]), codes[std::size_t(i)]);
+        ch->Color = rec.ChannelPalette[std::size_t(i)];
+        rec.Channels.push_back(std::move(ch));
+    }
+}
+
+ArrayTargets SizeArrays(TRecording& rec, qint64 samples) {
+    ArrayTargets t;
+    rec.TimeAxis.resize(std::size_t(samples));
+    AdviseHugePages(rec.TimeAxis);
+    t.channels = rec.ChannelCount();
+    t.times = rec.TimeAxis.data();
+    for (auto& ch : rec.Channels) {
+        ch->Values.resize(std::size_t(samples));
+        ch->EventMarks.resize(std::size_t(samples));
+        AdviseHugePages(ch->Values);
+        AdviseHugePages(ch->EventMarks);
+        t.values.push_back(ch->Values.data());
+        t.marks.push_back(ch->EventMarks.data());
+    }
+    return t;
+}
+
+void ShrinkTo(TRecording& rec, qint64 count) {
+    const std::size_t c = std::size_t(count);
+    const bool shrink = c < rec.TimeAxis.capacity() / 8 * 7;
+    rec.TimeAxis.resize(c);
+    if (shrink) rec.TimeAxis.shrink_to_fit();
+    for (auto& ch : rec.Channels) {
+        ch->Values.resize(c);
+        ch->EventMarks.resize(c);
+        if (shrink) {
+            ch->Values.shrink_to_fit();
+            ch->EventMarks.shrink_to_fit();
+        }
+        ch->ValuesChanged();
+    }
+}
+
+}  // namespace kav::logparse

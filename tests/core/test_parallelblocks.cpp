@@ -1,0 +1,211 @@
+// The process's thread helper: its budget, refused threads, nesting, order and errors, and the
+// same results from its users when no thread can be had.
+#include "io/logparse.h"
+#include "io/logreader.h"
+#include "io/logwriter.h"
+#include "model/parallelblocks.h"
+#include "ops/summary.h"
+#include "testutil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+using namespace kav;
+
+namespace {
+
+// While it lives, only `starts` more worker threads may start (negative: any), and the budget
+// is `threads` whatever the machine has, so that the tests see workers on two cores too.
+class ThreadLimits {
+public:
+    explicit ThreadLimits(int starts, int threads = 4) {
+        WorkerStartsLeft() = starts;
+        SetThreadBudget(threads);
+    }
+    ~ThreadLimits() {
+        WorkerStartsLeft() = -1;
+        SetThreadBudget(0);
+    }
+};
+
+// The most calls of `enter` that were inside at once.
+class Concurrency {
+public:
+    void Enter() {
+        const int now = ++m_inside;
+        for (int seen = m_most.load(); now > seen && !m_most.compare_exchange_weak(seen, now);) {
+        }
+    }
+    void Leave() { --m_inside; }
+    int Most() const { return m_most.load(); }
+
+private:
+    std::atomic<int> m_inside{0};
+    std::atomic<int> m_most{0};
+};
+
+}  // namespace
+
+// Every task runs once whether threads start or the system refuses some or all of them; a
+// refused worker's tasks run on the calling thread instead of ending the program, and task 0
+// is always the caller's.
+TEST(RunTasks, RefusedThreadsLeaveTheirWorkToTheCaller) {
+    for (const int starts : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(starts);
+        const ThreadLimits limits(starts);
+        std::mutex m;
+        std::multiset<std::size_t> ran;
+        std::set<std::size_t> onCaller;
+        std::set<std::thread::id> threads;
+        const auto caller = std::this_thread::get_id();
+        RunTasks(12, [&](std::size_t task) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::lock_guard lock(m);
+            ran.insert(task);
+            threads.insert(std::this_thread::get_id());
+            if (std::this_thread::get_id() == caller) onCaller.insert(task);
+        });
+        std::multiset<std::size_t> all;
+        for (std::size_t t = 0; t < 12; ++t) all.insert(t);
+        EXPECT_EQ(ran, all);
+        EXPECT_TRUE(onCaller.count(0));
+        EXPECT_LE(int(threads.size()), 1 + (starts < 0 ? 3 : std::min(starts, 3)));
+        if (starts == 0) {
+            EXPECT_EQ(onCaller.size(), 12u);
+        }
+        EXPECT_EQ(WorkersLent(), 0);
+    }
+}
+
+// Work inside work (a summary of files, each load wanting threads of its own) never runs more
+// tasks at once than the budget has threads: the inner calls find the workers lent out.
+TEST(RunTasks, NestedUseStaysWithinTheBudget) {
+    for (const int budget : {1, 3}) {
+        SCOPED_TRACE(budget);
+        const ThreadLimits limits(-1, budget);
+        Concurrency leaves;
+        std::atomic<int> done{0};
+        RunTasks(6, [&](std::size_t) {
+            RunTasks(4, [&](std::size_t) {
+                leaves.Enter();
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                leaves.Leave();
+                ++done;
+            });
+        });
+        EXPECT_EQ(done.load(), 24);
+        EXPECT_LE(leaves.Most(), budget);
+        if (budget > 1) {
+            EXPECT_GE(leaves.Most(), 2);  // and the budget is used
+        }
+        EXPECT_EQ(WorkersLent(), 0);
+    }
+}
+
+// Tasks are taken in order and finished before the next is taken, so a task may wait for an
+// earlier one (the reader's ranges wait for the time of sample 0), with or without workers.
+TEST(RunTasks, ATaskMayWaitForEarlierOnes) {
+    for (const int starts : {-1, 0, 1}) {
+        SCOPED_TRACE(starts);
+        const ThreadLimits limits(starts);
+        std::atomic<std::size_t> finished{0};
+        RunTasks(10, [&](std::size_t task) {
+            while (finished.load() != task) std::this_thread::yield();
+            finished.store(task + 1);
+        });
+        EXPECT_EQ(finished.load(), 10u);
+    }
+}
+
+// An error of a task reaches the caller once all workers are joined: the lowest task's, and
+// the tasks not taken yet are left out.
+TEST(RunTasks, TheFirstTasksErrorReachesTheCaller) {
+    const ThreadLimits limits(-1);
+    std::atomic<int> ran{0};
+    try {
+        RunTasks(1000, [&](std::size_t task) {
+            ++ran;
+            if (task == 3 || task == 5) throw std::runtime_error("task " + std::to_string(task));
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "task 3");
+    }
+    EXPECT_LT(ran.load(), 1000);
+    EXPECT_EQ(WorkersLent(), 0);
+
+    // The calling thread waits with its hook while the workers finish.
+    int waits = 0;
+    std::atomic<bool> started{false};
+    RunTasks(
+        2,
+        [&](std::size_t task) {
+            if (task == 0) {
+                while (!started.load()) std::this_thread::yield();  // task 1 is the worker's
+                return;
+            }
+            started.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        },
+        kAnyWorkers, [&] { ++waits; });
+    EXPECT_GE(waits, 3);
+}
+
+// The reader, the writer and the summary give the same results when no thread can be had.
+TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
+    QTemporaryDir dir;
+    TRecording rec;
+    const int samples = 90000;  // long enough for the writer's two blocks at a time
+    for (int j = 0; j < samples; ++j) rec.TimeAxis.push_back(40973.5 + j / 86400.0);
+    for (int c = 0; c < 3; ++c) {
+        auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(c), 'B');
+        for (int j = 0; j < samples; ++j) ch->Values.push_back(float(std::round(std::sin(j * 0.01 * (c + 1)) * 1000) / 10));
+        ch->EventMarks.assign(std::size_t(samples), 0);
+        ch->ValuesChanged();
+        rec.Channels.push_back(std::move(ch));
+    }
+    rec.ViewFrom = 0;
+    rec.ViewTo = samples - 1;
+    rec.Comments.push_back({QStringLiteral("Mitte"), TRect::None(), samples / 2});
+
+    struct Outcome {
+        QByteArray written;
+        TRecording back;
+        QString summary;
+    };
+    auto run = [&](int starts, Outcome& out) {
+        const ThreadLimits limits(starts);
+        logparse::SetRangeSplitting(4, 100);
+        const QString path = dir.filePath(QStringLiteral("log%1.txt").arg(starts));
+        WriteLogFile(rec, path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        out.written = f.readAll();
+        ASSERT_EQ(LoadFile(out.back, path).outcome, LoadOutcome::Loaded);
+        out.summary = SummaryCsv(SummariseFiles({path, path, path}, 1000, 3)).replace(path, QStringLiteral("log"));
+        logparse::SetRangeSplitting(0, 0);
+        EXPECT_EQ(WorkersLent(), 0);
+    };
+    Outcome threaded, alone;
+    run(-1, threaded);
+    run(0, alone);
+    EXPECT_EQ(threaded.written, alone.written);
+    ASSERT_EQ(alone.back.SampleCount(), samples);
+    EXPECT_TRUE(threaded.back.TimeAxis == alone.back.TimeAxis);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(threaded.back.Channels[std::size_t(c)]->Values == alone.back.Channels[std::size_t(c)]->Values) << c;
+    ASSERT_EQ(alone.back.Comments.size(), 1u);
+    EXPECT_EQ(alone.back.Comments[0].SampleIndex, samples / 2);
+    EXPECT_EQ(threaded.summary, alone.summary);
+    EXPECT_EQ(alone.summary.count(QStringLiteral("\r\n")), 1 + 3 * 3);
+}
