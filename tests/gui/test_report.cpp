@@ -1,4 +1,4 @@
-// The viewer's "Create report…": the dialog's choices reach the PDF.
+// The viewer's "Create report…": the dialog's choices reach the PDF or the ODT.
 #include "guitest.h"
 #include "testutil.h"
 
@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -44,7 +46,13 @@ TEST(Report, DialogChoicesWriteThePdf) {
         form->MultiPointAddButton->click();
         form->OutputButton->click();
         form->StatisticsBox->setChecked(false);
+        EXPECT_TRUE(form->PlaceWindowRadio->isChecked());
+        EXPECT_TRUE(form->ConsultantEdit->text().isEmpty());
+        form->FixedWindowRadio->setChecked(true);
         form->DelaySpin->setValue(-1);
+        form->ClientEdit->setText(QStringLiteral("Familie Muster"));
+        form->ConsultantEdit->setText(QStringLiteral("A. Berater"));
+        form->RemarksEdit->setPlainText(QStringLiteral("Windows closed"));
         chosen = form->Options();
         form->accept();
     });
@@ -54,6 +62,9 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_FALSE(chosen.Sections.Statistics);
     EXPECT_TRUE(chosen.Sections.Graph);
     EXPECT_DOUBLE_EQ(chosen.Delay, -1);
+    EXPECT_TRUE(chosen.FixedWindow);
+    EXPECT_EQ(chosen.Client, QStringLiteral("Familie Muster"));
+    EXPECT_EQ(chosen.Remarks, QStringLiteral("Windows closed"));
     EXPECT_EQ(chosen.GpxFile, QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"));
     EXPECT_EQ(chosen.MultiPointFiles, QStringList{QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")});
     QFile pdf(out + QStringLiteral(".pdf"));  // the suffix is added
@@ -62,6 +73,23 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(v.Recording().ViewFrom, 20);
     EXPECT_EQ(v.Recording().ViewTo, 180);
+
+    // The consultant comes back in the next report's dialog; an .odt name writes OpenDocument text.
+    const QString odt = dir.filePath(QStringLiteral("survey.odt"));
+    kavtest::AnswerNextModal([&](QWidget* w) {
+        auto* form = qobject_cast<kav::TReportForm*>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ConsultantEdit->text(), QStringLiteral("A. Berater"));
+        EXPECT_TRUE(form->ClientEdit->text().isEmpty());
+        form->OutputEdit->setText(odt);
+        EXPECT_EQ(form->OutputFile(), odt);
+        form->accept();
+    });
+    v.A_Report->trigger();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    QFile odtFile(odt);
+    ASSERT_TRUE(odtFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(odtFile.readAll().startsWith("PK"));
 
     // A file that cannot be read is named in a message and nothing is written.
     const QString second = dir.filePath(QStringLiteral("second.pdf"));

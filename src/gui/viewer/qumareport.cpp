@@ -1,4 +1,4 @@
-// The viewer's survey report: the dialog's choices, then the PDF written with a progress window.
+// The viewer's survey report: the dialog's choices, then the PDF or ODT written with a progress window.
 #include "viewer/qumaform.h"
 
 #include "app/mnemonics.h"
@@ -28,6 +28,7 @@ void TQUMAForm::A_ReportExecute() {
     if (m_rec.SampleCount() < 2 || m_busy) return;
     TReportForm form(this, m_rec.DocumentFileName);
     if (form.exec() != QDialog::Accepted) return;
+    form.RememberFields();
     TReportOptions o = form.Options();
     o.Graph.showEdges = A_Edge->isChecked();
     o.Graph.whiteBackground = A_schraffierung->isChecked();

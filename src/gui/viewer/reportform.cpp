@@ -1,6 +1,7 @@
 #include "viewer/reportform.h"
 
 #include "app/prompts.h"
+#include "app/remembered.h"
 #include "text/messages.h"
 
 #include <QCheckBox>
@@ -13,12 +14,16 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace kav {
 
 namespace {
+
+constexpr const char* kConsultantKey = "Report/Consultant";
 
 QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value) {
     auto* spin = new QDoubleSpinBox(owner);
@@ -37,24 +42,47 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     setWindowTitle(QStringLiteral("Create report"));
     auto* layout = new QVBoxLayout(this);
 
+    auto* title = new QGroupBox(QStringLiteral("Title page"), this);
+    auto* titleLayout = new QFormLayout(title);
+    ClientEdit = new QLineEdit(title);
+    AddressEdit = new QLineEdit(title);
+    ConsultantEdit = new QLineEdit(title);
+    ConsultantEdit->setText(QString::fromUtf8(RememberedState(kConsultantKey)));
+    RemarksEdit = new QPlainTextEdit(title);
+    RemarksEdit->setMaximumHeight(70);
+    RemarksEdit->setTabChangesFocus(true);
+    titleLayout->addRow(QStringLiteral("Client"), ClientEdit);
+    titleLayout->addRow(QStringLiteral("Address"), AddressEdit);
+    titleLayout->addRow(QStringLiteral("Consultant"), ConsultantEdit);
+    titleLayout->addRow(QStringLiteral("Remarks"), RemarksEdit);
+    layout->addWidget(title);
+
     auto* sections = new QGroupBox(QStringLiteral("Sections"), this);
     auto* sectionsLayout = new QVBoxLayout(sections);
+    SummaryBox = new QCheckBox(QStringLiteral("Summary table"), sections);
     GraphBox = new QCheckBox(QStringLiteral("Graph of the view"), sections);
     CommentsBox = new QCheckBox(QStringLiteral("A section per comment"), sections);
     StatisticsBox = new QCheckBox(QStringLiteral("Statistics of the shown channels"), sections);
     MultiPointBox = new QCheckBox(QStringLiteral("Multi-point charts"), sections);
     TrackBox = new QCheckBox(QStringLiteral("GPS track"), sections);
-    for (QCheckBox* box : {GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
+    for (QCheckBox* box : {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
         box->setChecked(true);
         sectionsLayout->addWidget(box);
     }
     layout->addWidget(sections);
 
     const TReportOptions defaults;
-    auto* window = new QGroupBox(QStringLiteral("Window around each comment"), this);
+    auto* window = new QGroupBox(QStringLiteral("Window of each comment"), this);
     auto* windowLayout = new QFormLayout(window);
+    PlaceWindowRadio = new QRadioButton(QStringLiteral("From the comment to the next one (at most 10 min)"), window);
+    FixedWindowRadio = new QRadioButton(QStringLiteral("The value window below"), window);
+    PlaceWindowRadio->setChecked(!defaults.FixedWindow);
+    FixedWindowRadio->setChecked(defaults.FixedWindow);
+    windowLayout->addRow(PlaceWindowRadio);
+    windowLayout->addRow(FixedWindowRadio);
     DelaySpin = SecondsSpin(window, -100, 100, defaults.Delay);
     DurationSpin = SecondsSpin(window, 0, 100, defaults.Duration);
+    DelaySpin->setToolTip(QStringLiteral("Also the window of the summary's values"));
     windowLayout->addRow(Msg(283), DelaySpin);
     windowLayout->addRow(Msg(307), DurationSpin);
     layout->addWidget(window);
@@ -112,6 +140,11 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
 
 TReportOptions TReportForm::Options() const {
     TReportOptions o;
+    o.Client = ClientEdit->text();
+    o.Address = AddressEdit->text();
+    o.Consultant = ConsultantEdit->text();
+    o.Remarks = RemarksEdit->toPlainText();
+    o.Sections.Summary = SummaryBox->isChecked();
     o.Sections.Graph = GraphBox->isChecked();
     o.Sections.Comments = CommentsBox->isChecked();
     o.Sections.Statistics = StatisticsBox->isChecked();
@@ -119,6 +152,7 @@ TReportOptions TReportForm::Options() const {
     o.Sections.Track = TrackBox->isChecked();
     o.Delay = DelaySpin->value();
     o.Duration = DurationSpin->value();
+    o.FixedWindow = FixedWindowRadio->isChecked();
     o.GpxFile = GpxEdit->text().trimmed();
     for (int i = 0; i < MultiPointList->count(); ++i) o.MultiPointFiles << MultiPointList->item(i)->text();
     return o;
@@ -126,10 +160,11 @@ TReportOptions TReportForm::Options() const {
 
 QString TReportForm::OutputFile() const {
     QString path = OutputEdit->text().trimmed();
-    if (!path.isEmpty() && QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".pdf");
+    if (!path.isEmpty() && ReportFormatOf(path) == TReportFormat::Unknown) path += QStringLiteral(".pdf");
     return path;
 }
+
+void TReportForm::RememberFields() const { RememberState(kConsultantKey, ConsultantEdit->text().trimmed().toUtf8()); }
 
 void TReportForm::GpxButtonClick() {
     const QString name = Prompts().OpenFileName(this, QStringLiteral("GPX track"), {QStringLiteral("GPX (*.gpx)")});
@@ -142,7 +177,7 @@ void TReportForm::MultiPointAddButtonClick() {
 }
 
 void TReportForm::OutputButtonClick() {
-    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)")}, QString(), OutputEdit->text());
+    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)"), QStringLiteral("OpenDocument text (*.odt)")}, QString(), OutputEdit->text());
     if (!name.isEmpty()) OutputEdit->setText(name);
 }
 
