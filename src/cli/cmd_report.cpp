@@ -39,6 +39,24 @@ QString ReadRemarks(const QString& file) {
     return QString::fromUtf8(bytes);
 }
 
+// --sections LIST: the parts after the title page, by name; the others are left out.
+TReportSections Sections(const QCommandLineParser& p) {
+    if (!p.isSet(QStringLiteral("sections"))) return {};
+    TReportSections s;
+    s.Summary = s.Graph = s.Comments = s.Statistics = s.MultiPoint = s.Track = false;
+    const std::pair<const char*, bool*> names[] = {{"summary", &s.Summary},       {"graph", &s.Graph},
+                                                   {"comments", &s.Comments},     {"statistics", &s.Statistics},
+                                                   {"mp", &s.MultiPoint},         {"track", &s.Track}};
+    for (const QString& word : p.value(QStringLiteral("sections")).split(u',', Qt::SkipEmptyParts)) {
+        bool known = false;
+        for (const auto& [name, flag] : names)
+            if (word.trimmed() == QLatin1String(name)) *flag = known = true;
+        if (!known)
+            throw UsageError{QStringLiteral("--sections: '%1' is none of summary, graph, comments, statistics, mp, track").arg(word)};
+    }
+    return s;
+}
+
 TValueKind ValueKind(const QCommandLineParser& p) {
     if (!p.isSet(QStringLiteral("value"))) return TValueKind::Maximum;
     const QStringList words{QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")};
@@ -73,7 +91,7 @@ int RunReport(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("gpx"), QStringLiteral("GPX track"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("mp"), QStringLiteral("multi-point file"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("window"), QStringLiteral("comment window"), QStringLiteral("DELAY,DURATION")));
-    for (const char* name : {"client", "address", "consultant", "remarks", "value"})
+    for (const char* name : {"client", "address", "consultant", "remarks", "value", "sections"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
@@ -82,6 +100,7 @@ int RunReport(const QStringList& args, Io& io) {
     TReportOptions o;
     ParseWindow(p, o);
     o.Kind = ValueKind(p);
+    o.Sections = Sections(p);
     o.Client = p.value(QStringLiteral("client"));
     o.Address = p.value(QStringLiteral("address"));
     o.Consultant = p.value(QStringLiteral("consultant"));
@@ -116,7 +135,8 @@ const Command& ReportCommand() {
         "report", "LOG OUT.pdf|OUT.odt [view options] [title fields] [--gpx FILE] [--mp FILE]... [--window D,L]   the survey report",
         "Usage: kavsoft-cli report LOG OUT.pdf|OUT.odt [--show LIST] [--from I --to J] [--selected I] [--edges]\n"
         "         [--white] [--top N] [--client TEXT] [--address TEXT] [--consultant TEXT] [--remarks FILE]\n"
-        "         [--value current|max|avg|min] [--gpx FILE] [--mp FILE]... [--window DELAY,DURATION]\n"
+        "         [--value current|max|avg|min] [--sections LIST] [--gpx FILE] [--mp FILE]...\n"
+        "         [--window DELAY,DURATION]\n"
         "Writes the survey report as an A4 PDF or as an OpenDocument text (by OUT's extension) that a word\n"
         "processor edits: a title page with the client's data, the channels and the evaluation levels; a\n"
         "summary table with a row per comment in time order (the value of each shown channel as\n"
@@ -131,6 +151,8 @@ const Command& ReportCommand() {
         "  --client, --address, --consultant TEXT   fields of the title page\n"
         "  --remarks FILE     the remarks of the title page, UTF-8 text (at most 64 KiB)\n"
         "  --value KIND       the summary's value: current, max (default), avg or min, as 'value-table'\n"
+        "  --sections LIST    the parts after the title page, e.g. summary,graph (default: all of\n"
+        "                     summary, graph, comments, statistics, mp, track)\n"
         "  --gpx FILE         adds the track of FILE with a pin per comment; notes on the track and a\n"
         "                     warning when the recording lies mostly outside its time go to standard error\n"
         "  --mp FILE          adds the charts and maxima of a multi-point file (may be repeated)\n"

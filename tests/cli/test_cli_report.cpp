@@ -125,6 +125,11 @@ TEST(CliReport, DemoReportHoldsTitleSummaryCommentsAndTheStatisticsOfTheView) {
     EXPECT_EQ(ppm.code, 0);
     EXPECT_TRUE(ppm.err.isEmpty()) << ppm.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("page*.png")}).size(), pageCount);
+
+    // The title page and the summary alone.
+    const QString brief = dir.filePath(QStringLiteral("brief.pdf"));
+    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), brief, QStringLiteral("--sections"), QStringLiteral("summary")}).code, 0);
+    EXPECT_TRUE(QString::fromUtf8(Tool(QStringLiteral("pdfinfo"), {brief}).out).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
 }
 
 // The same report as OpenDocument text: headings stay headings, tables stay tables, the
@@ -170,6 +175,7 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
         {{QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("r.png"))}, 2, "*.pdf or *.odt"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), dir.filePath(QStringLiteral("none.txt"))}, 1, "none.txt"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--value"), QStringLiteral("peak")}, 2, "--value"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary,chart")}, 2, "'chart'"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3,500")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--gpx"), dir.filePath(QStringLiteral("none.gpx"))}, 1, "none.gpx"},
