@@ -604,11 +604,11 @@ void AddStatistics(Writer& w, TRecording& rec, const TReportModel& m) {
 void AddMultiPoint(Writer& w, const TReportModel& m) {
     bool first = true;
     for (const TReportMultiPoint& mp : m.MultiPoints) {
-        w.Heading(Msg(308) + QStringLiteral(": ") + mp.FileName, 2, first);
+        // The file's name only: its folder on the consultant's disk means nothing to the client.
+        w.Heading(QStringLiteral("Multi-point measurement: ") + mp.FileName, 2, first);
         first = false;
-        if (!mp.Caption.isEmpty()) w.Paragraph(mp.Caption, QColor(70, 70, 70), true);
         int pw = 0, ph = 0;
-        const Picture image = MultiPointPicture(mp, kContentWidth, kContentHeight - 120, pw, ph);
+        const Picture image = MultiPointPicture(mp, kContentWidth, kContentHeight - 60, pw, ph);
         w.Picture(image, pw, ph);
     }
 }
