@@ -96,7 +96,7 @@ int RunReport(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
     if (ReportFormatOf(pos[1]) == TReportFormat::Unknown)
-        throw UsageError{QStringLiteral("%1: the report is a PDF or an OpenDocument text; name it *.pdf or *.odt").arg(pos[1])};
+        throw UsageError{QStringLiteral("%1: the report is a PDF, an OpenDocument text or HTML; name it *.pdf, *.odt or *.html").arg(pos[1])};
     TReportOptions o;
     ParseWindow(p, o);
     o.Kind = ValueKind(p);
@@ -132,14 +132,15 @@ int RunReport(const QStringList& args, Io& io) {
 
 const Command& ReportCommand() {
     static const Command c{
-        "report", "LOG OUT.pdf|OUT.odt [view options] [title fields] [--gpx FILE] [--mp FILE]... [--window D,L]   the survey report",
-        "Usage: kavsoft-cli report LOG OUT.pdf|OUT.odt [--show LIST] [--from I --to J] [--selected I] [--edges]\n"
+        "report", "LOG OUT.pdf|.odt|.html [view options] [title fields] [--gpx FILE] [--mp FILE]... [--window D,L]   the survey report",
+        "Usage: kavsoft-cli report LOG OUT.pdf|OUT.odt|OUT.html [--show LIST] [--from I --to J] [--selected I] [--edges]\n"
         "         [--white] [--top N] [--client TEXT] [--address TEXT] [--consultant TEXT] [--remarks FILE]\n"
         "         [--value current|max|avg|min] [--sections LIST] [--gpx FILE] [--mp FILE]...\n"
         "         [--window DELAY,DURATION]\n"
-        "Writes the survey report as an A4 PDF or as an OpenDocument text (by OUT's extension) that a word\n"
-        "processor edits: a title page with the client's data, the channels and the evaluation levels; a\n"
-        "summary table with a row per comment in time order (the value of each shown channel as\n"
+        "Writes the survey report as an A4 PDF, as an OpenDocument text that a word processor edits or as\n"
+        "one HTML file with its pictures inside (by OUT's extension): a title page with the client's\n"
+        "data, the channels and the evaluation levels; a summary table with a row per comment in time\n"
+        "order (the value of each shown channel as\n"
         "'value-table' gives it, coloured by its evaluation level) and the maximum of each quantity of\n"
         "the multi-point files; the graph of the view; a section per comment (the graph of its window and\n"
         "the shown channels' minimum, maximum, mean and 95th percentile there); the statistics of the\n"

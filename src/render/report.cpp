@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QRegularExpression>
 #include <QTextObjectInterface>
 #include <QPen>
 #include <QTextCursor>
@@ -661,6 +662,7 @@ TReportFormat ReportFormatOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("pdf")) return TReportFormat::Pdf;
     if (suffix == QLatin1String("odt")) return TReportFormat::Odt;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) return TReportFormat::Html;
     return TReportFormat::Unknown;
 }
 
@@ -754,7 +756,7 @@ QString PrintPdf(QTextDocument& doc, const TReportModel& m, const TReportOptions
 
 QString WriteSurveyReport(TRecording& rec, const TReportOptions& o, const QString& path) {
     const TReportFormat format = ReportFormatOf(path);
-    if (format == TReportFormat::Unknown) return QStringLiteral("%1: the report is written as *.pdf or *.odt").arg(path);
+    if (format == TReportFormat::Unknown) return QStringLiteral("%1: the report is written as *.pdf, *.odt or *.html").arg(path);
     ViewGuard guard(rec);
     TReportModel model;
     if (QString error = BuildReportModel(rec, o, model); !error.isEmpty()) return error;
@@ -771,6 +773,25 @@ QString WriteSurveyReport(TRecording& rec, const TReportOptions& o, const QStrin
     if (format == TReportFormat::Pdf) {
         if (QString failure = PrintPdf(*doc, model, o, file->Device()); !failure.isEmpty())
             return QStringLiteral("%1: cannot write (%2)").arg(path, failure);
+    } else if (format == TReportFormat::Html) {
+        // One file to mail or open in a browser: the pictures go in as data URLs.
+        QString html = doc->toHtml();
+        static const QRegularExpression picture(QStringLiteral("src=\"(report-picture-\\d+\\.png)\""));
+        QString out;
+        qsizetype last = 0;
+        for (auto it = picture.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += QStringView(html).mid(last, m.capturedStart() - last);
+            const QByteArray png = doc->resource(QTextDocument::ImageResource, QUrl(m.captured(1))).toByteArray();
+            out += QStringLiteral("src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64()) + u'"';
+            last = m.capturedEnd();
+        }
+        out += QStringView(html).mid(last);
+        try {
+            file->Write(out.toUtf8());
+        } catch (const KavError& e) {
+            return e.message();
+        }
     } else {
         // The zip container is written with seeks, which the atomic file's device does not offer.
         QBuffer buffer;

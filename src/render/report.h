@@ -1,7 +1,7 @@
 #pragma once
 // The survey report laid out as a text document (headings, tables, the graphs as pictures at
-// print resolution) and written as PDF (A4, a header and "page n of N" on every page) or as
-// OpenDocument text that a word processor edits, chosen by the output's extension.
+// print resolution) and written as PDF (A4, a header and "page n of N" on every page), as
+// OpenDocument text that a word processor edits or as one HTML file, by the output's extension.
 
 #include "graphpainter.h"
 #include "model/kavtypes.h"
@@ -24,8 +24,8 @@ struct TReportOptions : TReportInput {
     std::function<bool(int done, int total)> Progress;
 };
 
-enum class TReportFormat { Pdf, Odt, Unknown };
-// By the extension: .pdf, .odt (any case).
+enum class TReportFormat { Pdf, Odt, Html, Unknown };
+// By the extension: .pdf, .odt, .html or .htm (any case).
 TReportFormat ReportFormatOf(const QString& path);
 
 // The document of a model: text, tables and pictures (graphs drawn from rec, which must be the

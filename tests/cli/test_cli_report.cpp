@@ -172,7 +172,7 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
     const QString out = kavtest::WriteFile(dir, QStringLiteral("old.pdf"), "old");
     const QString bad = kavtest::WriteFile(dir, QStringLiteral("bad.4PM"), "not a header\n");
     ExpectRefused({
-        {{QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("r.png"))}, 2, "*.pdf or *.odt"},
+        {{QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("r.png"))}, 2, "*.pdf, *.odt or *.html"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), dir.filePath(QStringLiteral("none.txt"))}, 1, "none.txt"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--value"), QStringLiteral("peak")}, 2, "--value"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary,chart")}, 2, "'chart'"},

@@ -88,8 +88,8 @@ TEST(Report, WritesAWholeReportOrNothingAndLeavesTheView) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("one.pdf"))));
 }
 
-// ODT by the extension, a package whose first entry names its type; any other extension is
-// refused before anything is written; a package that cannot be read back is not patched.
+// ODT by the extension, a package whose first entry names its type; HTML likewise; any other
+// extension is refused before anything is written; a package that cannot be read back is not patched.
 TEST(Report, FormatByExtension) {
     QTemporaryDir dir;
     auto rec = Commented();
@@ -102,9 +102,19 @@ TEST(Report, FormatByExtension) {
     EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
     EXPECT_EQ(bytes.mid(30, 8 + 39), QByteArray("mimetypeapplication/vnd.oasis.opendocument.text"));
 
+    const QString docx = dir.filePath(QStringLiteral("r.docx"));
+    EXPECT_TRUE(WriteSurveyReport(*rec, o, docx).contains(QStringLiteral("*.odt")));
+    EXPECT_FALSE(QFile::exists(docx));
+
+    // HTML: one file, headings as headings, the pictures inside.
     const QString html = dir.filePath(QStringLiteral("r.html"));
-    EXPECT_TRUE(WriteSurveyReport(*rec, o, html).contains(QStringLiteral("*.odt")));
-    EXPECT_FALSE(QFile::exists(html));
+    EXPECT_EQ(WriteSurveyReport(*rec, o, html), QString());
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QByteArray page = h.readAll();
+    EXPECT_TRUE(page.contains("<h2")) << page.left(300).toStdString();
+    EXPECT_TRUE(page.contains("src=\"data:image/png;base64,iVBOR"));
+    EXPECT_FALSE(page.contains("src=\"report-picture"));
 
     QString error;
     EXPECT_TRUE(PatchOdt(bytes.left(bytes.size() / 2), TOdtFixes{}, &error).isEmpty());
