@@ -670,13 +670,11 @@ std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel&
                                             QString* error) {
     ViewGuard guard(rec);
     auto doc = std::make_unique<QTextDocument>();
-    ReportPictures* pictures = nullptr;
-    if (vectors) {
-        pictures = new ReportPictures(doc.get());
-        doc->documentLayout()->registerHandler(kPictureObject, pictures);
-    }
+    // The layout comes into being only once the text is complete: while it exists, every cell
+    // written into a table lays out the whole table again (a summary of a hundred comments
+    // would take half a minute).
+    ReportPictures* pictures = vectors ? new ReportPictures(doc.get()) : nullptr;
     doc->setDocumentMargin(0);
-    doc->setPageSize(QSizeF(kContentWidth, kContentHeight));
     doc->setMetaInformation(QTextDocument::DocumentTitle, m.Title);
     Writer w(*doc, pictures);
     const int steps = 2 + int(m.CommentSections.size());
@@ -710,6 +708,8 @@ std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel&
         }
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
         if (m.Sections.Track && m.HasTrack) AddTrack(w, m);
+        if (pictures) doc->documentLayout()->registerHandler(kPictureObject, pictures);
+        doc->setPageSize(QSizeF(kContentWidth, kContentHeight));
         step();
     } catch (const ReportError& e) {
         if (error) *error = e.message;
