@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +28,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     QTemporaryDir dir;
     TQUMAForm v;
     kavtest::FillRecording(v.Recording(), 2, 200);
+    v.Recording().DocumentFileName = dir.filePath(QStringLiteral("walk.txt"));
     v.Recording().Comments.push_back({QStringLiteral("CLamp on the desk"), kav::TRect::None(), 100});
     v.Recording().ViewFrom = 20;
     v.Recording().ViewTo = 180;
@@ -36,11 +38,14 @@ TEST(Report, DialogChoicesWriteThePdf) {
     const QString out = dir.filePath(QStringLiteral("survey"));
     prompts.openNames = {QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")};
     prompts.saveNames = {out};
+    prompts.confirmAnswers = {false, false};  // "Report written: …  Open it now?" twice: No
     kav::TReportOptions chosen;
-    kavtest::AnswerNextModal([&chosen](QWidget* w) {
+    kavtest::AnswerNextModal([&chosen, &dir](QWidget* w) {
         auto* form = qobject_cast<kav::TReportForm*>(w);
         ASSERT_NE(form, nullptr);
         EXPECT_DOUBLE_EQ(form->DelaySpin->value(), -3);
+        EXPECT_EQ(form->OutputEdit->text(), dir.filePath(QStringLiteral("walk.pdf"))) << "beside the log";
+        EXPECT_TRUE(form->GpxEdit->text().isEmpty());
         EXPECT_DOUBLE_EQ(form->DurationSpin->value(), 2.9);
         form->GpxButton->click();
         form->MultiPointAddButton->click();
@@ -59,6 +64,8 @@ TEST(Report, DialogChoicesWriteThePdf) {
     v.A_Report->trigger();
 
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions[0].startsWith(QStringLiteral("Report written: ") + QDir::toNativeSeparators(out + QStringLiteral(".pdf"))));
     EXPECT_FALSE(chosen.Sections.Statistics);
     EXPECT_TRUE(chosen.Sections.Graph);
     EXPECT_DOUBLE_EQ(chosen.Delay, -1);
@@ -81,6 +88,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->ConsultantEdit->text(), QStringLiteral("A. Berater"));
         EXPECT_TRUE(form->ClientEdit->text().isEmpty());
+        EXPECT_EQ(form->GpxEdit->text(), QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx")) << "this log's track";
         form->OutputEdit->setText(odt);
         EXPECT_EQ(form->OutputFile(), odt);
         form->accept();
@@ -91,7 +99,9 @@ TEST(Report, DialogChoicesWriteThePdf) {
     ASSERT_TRUE(odtFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(odtFile.readAll().startsWith("PK"));
 
-    // A file that cannot be read is named in a message and nothing is written.
+    EXPECT_EQ(prompts.questions.size(), 2);
+
+    // A file that cannot be read is named in a message and nothing is written (and nothing offered).
     const QString second = dir.filePath(QStringLiteral("second.pdf"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* form = qobject_cast<kav::TReportForm*>(w);
@@ -102,6 +112,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     });
     v.A_Report->trigger();
     ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(prompts.questions.size(), 2);
     EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("gone.gpx"))) << prompts.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(second));
 }

@@ -10,8 +10,11 @@
 #include "viewer/reportform.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QUrl>
 
 namespace kav {
 
@@ -54,7 +57,13 @@ void TQUMAForm::A_ReportExecute() {
     // The report computed the statistics for its own graphs: the screen's come back with the repaint.
     RepaintGraph();
     ChannelTree->viewport()->update();
-    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    // The consultant reads the report before it goes out: offer to open it where it was written.
+    if (Prompts().Confirm(this, QStringLiteral("Report written: %1\n\nOpen it now?").arg(QDir::toNativeSeparators(path))))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace kav

@@ -4,6 +4,7 @@
 
 #include "report.h"
 
+#include <QByteArray>
 #include <QDialog>
 
 class QCheckBox;
@@ -21,14 +22,15 @@ class TReportForm : public QDialog {
     Q_OBJECT
 public:
     // documentFileName suggests the output: the recording's name with ".pdf", when no such file
-    // exists. The consultant is the one entered last time.
+    // exists and its folder can be written (else in the last report's folder). The consultant is
+    // the one entered last time, the GPX track the one last used with this log.
     TReportForm(QWidget* owner, const QString& documentFileName);
 
     // Sections, window, GPX and multi-point files as chosen (the graph's drawing options are the caller's).
     TReportOptions Options() const;
     // The output with ".pdf" added unless it ends in .pdf or .odt.
     QString OutputFile() const;
-    // Keeps the consultant for the next report.
+    // Keeps the consultant, the output's folder and this log's GPX track for the next report.
     void RememberFields() const;
 
     QLineEdit* ClientEdit = nullptr;
@@ -55,6 +57,8 @@ public:
     QDialogButtonBox* Buttons = nullptr;
 
 private:
+    QByteArray m_gpxKey;  // empty without a log file
+
     void GpxButtonClick();
     void MultiPointAddButtonClick();
     void OutputButtonClick();
