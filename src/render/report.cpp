@@ -319,7 +319,6 @@ public:
         if (!m_first) m_cursor.movePosition(QTextCursor::End);
         QTextTable* table = m_cursor.insertTable(rows, columns, f);
         m_first = false;
-        m_afterTable = true;
         return table;
     }
 
@@ -381,14 +380,12 @@ private:
         } else {
             m_cursor.insertBlock(block, chars);
         }
-        m_afterTable = false;
     }
 
     QTextDocument& m_doc;
     QTextCursor m_cursor;
     ReportPictures* m_vectors = nullptr;
     bool m_first = true;
-    bool m_afterTable = false;
     int m_pictures = 0;
 };
 

@@ -83,6 +83,9 @@ TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
     ASSERT_EQ(BuildReportModel(rec, in, m), QString());
     EXPECT_EQ(m.Client, QStringLiteral("Client"));
     ASSERT_EQ(m.Channels.size(), 2u);
+    ASSERT_EQ(m.Statistics.size(), 2u);  // of the view
+    EXPECT_EQ(m.Statistics[0].Maximum, 999);
+    EXPECT_EQ(m.Statistics[0].Minimum, 0);
 
     TValueTableSettings s;
     s.Source = TEventSource::Comment;

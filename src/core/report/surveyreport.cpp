@@ -220,17 +220,10 @@ QString BuildReportModel(TRecording& rec, const TReportInput& in, TReportModel& 
     if (in.Sections.Statistics && !m.Channels.empty()) {
         try {
             makestats(rec, false, kReportGraphWidth);
-        } catch (const KavError&) {
-            // A channel that fails says so in its own entry below.
+        } catch (const KavError& e) {
+            return e.message();  // names the channel
         }
-        for (const TReportChannel& ch : m.Channels) {
-            const TKanal& k = *rec.Channel(ch.Index);
-            TReportStatistics s;
-            s.Valid = k.StatsValid;
-            if (s.Valid) s.Stats = k.Stats;
-            else s.Error = QStringLiteral("no statistics for %1").arg(ch.Name);
-            m.Statistics.push_back(std::move(s));
-        }
+        for (const TReportChannel& ch : m.Channels) m.Statistics.push_back(rec.Channel(ch.Index)->Stats);
     }
 
     // Multi-point files are read for the summary's maxima even when their charts are left out.

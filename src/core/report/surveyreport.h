@@ -95,12 +95,6 @@ struct TReportSection {
     std::vector<TReportFigures> Figures;  // per shown channel
 };
 
-struct TReportStatistics {
-    bool Valid = false;
-    QString Error;
-    TKanalstats Stats;
-};
-
 struct TReportMultiPointMaximum {
     QString Quantity, UnitText;
     double Value = 0;
@@ -147,7 +141,7 @@ struct TReportModel {
     std::vector<char> LevelCodes;          // distinct unit codes with evaluation levels
     std::vector<TReportSummaryRow> Summary;
     std::vector<TReportSection> CommentSections;
-    std::vector<TReportStatistics> Statistics;  // per shown channel, over the view
+    std::vector<TKanalstats> Statistics;  // per shown channel, over the view
     std::vector<TReportMultiPoint> MultiPoints;
     bool HasTrack = false;
     TReportTrack Track;
@@ -155,8 +149,8 @@ struct TReportModel {
 
 // Gathers the report of rec's view and shown channels. Reads the GPX and multi-point files and
 // computes the statistics of the view for a graph kReportGraphWidth wide (the channels' Stats
-// are left so). Returns the message of a failure (a file that cannot be read, a view of fewer
-// than two samples), empty on success.
+// are left so). Returns the message of a failure (a file that cannot be read, statistics that
+// cannot be computed, a view of fewer than two samples), empty on success.
 QString BuildReportModel(TRecording& rec, const TReportInput& input, TReportModel& model);
 
 }  // namespace kav
