@@ -14,6 +14,9 @@
 namespace kav {
 namespace {
 
+// The A4 page of the package: 21 cm less margins of 1.5 cm.
+constexpr double kTextWidthCm = 18;
+
 quint32 Le32(const QByteArray& b, qsizetype at) {
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
@@ -165,7 +168,71 @@ QString PatchContent(QString xml, const TOdtFixes& fixes) {
         if (fill != fixes.CellBackgrounds.cend()) out += QStringLiteral(" fo:background-color=\"%1\"").arg(fill->name());
     }
     out += QStringView(xml).mid(last);
-    return out;
+    // Percentages as the writer puts them: tables span the page (kTextWidthCm), columns get their
+    // share of it, both as a length and as a relative width.
+    static const QRegularExpression tableWidth(QStringLiteral("(<style:table-properties[^>]*) style:width=\"100pt\""));
+    out.replace(tableWidth, QStringLiteral("\\1 style:width=\"%1cm\" table:align=\"margins\"").arg(kTextWidthCm));
+    static const QRegularExpression columnWidth(QStringLiteral("style:column-width=\"([0-9.]+)%\""));
+    QString columns;
+    last = 0;
+    for (auto m = columnWidth.globalMatch(out); m.hasNext();) {
+        const QRegularExpressionMatch match = m.next();
+        columns += QStringView(out).mid(last, match.capturedStart() - last);
+        const double percent = match.captured(1).toDouble();
+        columns += QStringLiteral("style:column-width=\"%1cm\" style:rel-width=\"%2*\"")
+                       .arg(QString::number(kTextWidthCm * percent / 100, 'f', 3))
+                       .arg(qRound(percent * 100));
+        last = match.capturedEnd();
+    }
+    columns += QStringView(out).mid(last);
+    return columns;
+}
+
+QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+// A4 with the margins of the PDF, the header and the footer with the page numbers.
+QByteArray StylesXml(const TOdtFixes& fixes) {
+    QString header;
+    if (!fixes.Header.isEmpty())
+        header = QStringLiteral("<style:header><text:p text:style-name=\"Header\">%1</text:p></style:header>").arg(Escaped(fixes.Header));
+    const QString footer =
+        QStringLiteral("<style:footer><text:p text:style-name=\"Footer\">%1<text:tab/>Page <text:page-number text:select-page=\"current\"/>"
+                       " of <text:page-count/></text:p></style:footer>")
+            .arg(Escaped(fixes.Footer));
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+               " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+               " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+               " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">"
+               "<office:styles>"
+               "<style:style style:name=\"Header\" style:family=\"paragraph\"><style:text-properties fo:font-size=\"7.5pt\""
+               " fo:color=\"#404040\"/></style:style>"
+               "<style:style style:name=\"Footer\" style:family=\"paragraph\"><style:paragraph-properties><style:tab-stops>"
+               "<style:tab-stop style:position=\"18cm\" style:type=\"right\"/></style:tab-stops></style:paragraph-properties>"
+               "<style:text-properties fo:font-size=\"7.5pt\" fo:color=\"#404040\"/></style:style>"
+               "</office:styles>"
+               "<office:automatic-styles><style:page-layout style:name=\"A4\">"
+               "<style:page-layout-properties fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" style:print-orientation=\"portrait\""
+               " fo:margin-top=\"0.8cm\" fo:margin-bottom=\"0.8cm\" fo:margin-left=\"1.5cm\" fo:margin-right=\"1.5cm\"/>"
+               "<style:header-style><style:header-footer-properties fo:min-height=\"0.5cm\" fo:margin-bottom=\"0.5cm\""
+               " fo:border-bottom=\"0.5pt solid #a0a0a0\"/></style:header-style>"
+               "<style:footer-style><style:header-footer-properties fo:min-height=\"0.5cm\" fo:margin-top=\"0.5cm\""
+               " fo:border-top=\"0.5pt solid #a0a0a0\"/></style:footer-style>"
+               "</style:page-layout></office:automatic-styles>"
+               "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"A4\">%1%2"
+               "</style:master-page></office:master-styles></office:document-styles>\n")
+        .arg(header, footer)
+        .toUtf8();
+}
+
+Entry Stored(const QByteArray& name, const QByteArray& data) {
+    Entry e;
+    e.name = name;
+    e.data = data;
+    e.size = quint32(data.size());
+    e.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    return e;
 }
 
 }  // namespace
@@ -185,20 +252,25 @@ QByteArray PatchOdt(const QByteArray& package, const TOdtFixes& fixes, QString* 
         if (error) *error = QStringLiteral("the OpenDocument package could not be read back");
         return {};
     }
+    bool hasStyles = false;
     for (Entry& e : entries) {
-        if (e.name != "content.xml") continue;
+        if (e.name == "styles.xml") hasStyles = true;
+        if (e.name != "content.xml" && e.name != "META-INF/manifest.xml") continue;
         QByteArray xml = e.data;
         if (e.method == 8 && !Inflate(e.data, e.size, xml)) {
             if (error) *error = QStringLiteral("the OpenDocument content could not be unpacked");
             return {};
         }
-        const QByteArray patched = PatchContent(QString::fromUtf8(xml), fixes).toUtf8();
+        if (e.name == "content.xml") {
+            xml = PatchContent(QString::fromUtf8(xml), fixes).toUtf8();
+        } else if (!xml.contains("styles.xml")) {
+            xml.replace("</manifest:manifest>",
+                        " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>\n</manifest:manifest>");
+        }
         // Stored: the package stays readable by every unzip, and the text is small beside the pictures.
-        e.method = 0;
-        e.data = patched;
-        e.size = quint32(patched.size());
-        e.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(patched.constData()), uInt(patched.size())));
+        e = Stored(e.name, xml);
     }
+    if (!hasStyles) entries.push_back(Stored("styles.xml", StylesXml(fixes)));
     return WriteZip(entries);
 }
 

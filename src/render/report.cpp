@@ -306,8 +306,12 @@ public:
         m_cursor.insertText(text, chars);
     }
 
-    QTextTable* Table(int rows, int columns, int headerRows, bool borders = true) {
+    // widths: per column in percent of the page's width; empty shares it alike.
+    QTextTable* Table(int rows, int columns, int headerRows, bool borders = true, const std::vector<double>& widths = {}) {
         QTextTableFormat f;
+        QList<QTextLength> lengths;
+        for (double w : widths) lengths << QTextLength(QTextLength::PercentageLength, w);
+        if (!lengths.isEmpty()) f.setColumnWidthConstraints(lengths);
         f.setBorderStyle(borders ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
         f.setBorder(borders ? 0.5 : 0);
         f.setBorderBrush(QColor(140, 140, 140));
@@ -407,21 +411,18 @@ void AddTitlePage(Writer& w, const TReportModel& m) {
     rows.push_back({QStringLiteral("Duration"), DurationText(m.RecordingEnd - m.RecordingStart)});
     rows.push_back({QStringLiteral("Sample interval"), FormatFixed(m.SampleInterval, 3) + QStringLiteral(" s")});
     rows.push_back({QStringLiteral("Samples"), QString::number(m.SampleCount)});
-    QTextTable* t = w.Table(int(rows.size()), 2, 0, false);
+    QTextTable* t = w.Table(int(rows.size()), 2, 0, false, {25, 75});
     for (int r = 0; r < int(rows.size()); ++r) {
         Writer::Cell(t, r, 0, rows[std::size_t(r)].label, true);
         Writer::Cell(t, r, 1, rows[std::size_t(r)].value);
     }
-    QTextTableFormat tf = t->format();
-    tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 25), QTextLength(QTextLength::PercentageLength, 75)});
-    t->setFormat(tf);
     if (!m.Remarks.isEmpty()) {
         w.Heading(QStringLiteral("Remarks"), 2);
         for (const QString& line : m.Remarks.split(u'\n')) w.Paragraph(line);
     }
 
     w.Heading(Msg(48), 2);
-    QTextTable* ch = w.Table(int(m.AllChannels.size()) + 1, 3, 1);
+    QTextTable* ch = w.Table(int(m.AllChannels.size()) + 1, 3, 1, true, {50, 30, 20});
     Writer::Cell(ch, 0, 0, QStringLiteral("Name"), true);
     Writer::Cell(ch, 0, 1, Msg(61), true);
     Writer::Cell(ch, 0, 2, QStringLiteral("Shown"), true);
@@ -443,7 +444,7 @@ void AddTitlePage(Writer& w, const TReportModel& m) {
         w.Paragraph(QStringLiteral("No channel has evaluation levels."));
         return;
     }
-    QTextTable* lv = w.Table(int(m.LevelCodes.size()) + 1, 5, 1);
+    QTextTable* lv = w.Table(int(m.LevelCodes.size()) + 1, 5, 1, true, {12, 22, 22, 22, 22});
     Writer::Cell(lv, 0, 0, Msg(61), true);
     for (int level = 0; level < 4; ++level) Writer::Cell(lv, 0, level + 1, ReportLevelName(level), true, EvaluationBandColor(level));
     for (std::size_t i = 0; i < m.LevelCodes.size(); ++i) {
@@ -468,7 +469,13 @@ void AddSummary(Writer& w, const TReportModel& m) {
                         .arg(KindName(m.Kind), SecondsText(m.Delay), SecondsText(m.Delay + m.Duration)),
                     QColor(70, 70, 70), true);
         const int columns = 4 + int(m.Channels.size());
-        QTextTable* t = w.Table(int(m.Summary.size()) + 1, columns, 1);
+        // Number, time and level narrow, a tenth per value, the rest for the comment's text.
+        const int n = int(m.Channels.size());
+        const double comment = std::max(20.0, 100.0 - 31 - 10.0 * n);
+        std::vector<double> widths{6, 13, comment};
+        for (int k = 0; k < n; ++k) widths.push_back((100 - 31 - comment) / n);
+        widths.push_back(12);
+        QTextTable* t = w.Table(int(m.Summary.size()) + 1, columns, 1, true, widths);
         Writer::Cell(t, 0, 0, QStringLiteral("No."), true);
         Writer::Cell(t, 0, 1, QStringLiteral("Time"), true);
         Writer::Cell(t, 0, 2, Msg(31), true);
@@ -491,7 +498,7 @@ void AddSummary(Writer& w, const TReportModel& m) {
     w.Heading(QStringLiteral("Multi-point measurements"), 3);
     int rows = 1;
     for (const TReportMultiPoint& mp : m.MultiPoints) rows += int(mp.Maxima.size());
-    QTextTable* t = w.Table(rows, 5, 1);
+    QTextTable* t = w.Table(rows, 5, 1, true, {22, 22, 22, 12, 22});
     const char* const head[] = {"File", "Quantity", "Maximum", "Point", "Level"};
     for (int c = 0; c < 5; ++c) Writer::Cell(t, 0, c, QLatin1String(head[c]), true);
     int r = 1;
@@ -509,7 +516,7 @@ void AddSummary(Writer& w, const TReportModel& m) {
 // The figures of the shown channels over a comment's window.
 void AddFigures(Writer& w, const TReportModel& m, const TReportSection& s) {
     if (m.Channels.empty()) return;
-    QTextTable* t = w.Table(int(m.Channels.size()) + 1, 5, 1);
+    QTextTable* t = w.Table(int(m.Channels.size()) + 1, 5, 1, true, {24, 19, 19, 19, 19});
     const QString head[] = {QStringLiteral("Channel"), Msg(3), Msg(4), Msg(5), Msg(7)};
     for (int c = 0; c < 5; ++c) Writer::Cell(t, 0, c, head[c], true, QColor(), c == 0 ? Qt::AlignLeft : Qt::AlignRight);
     for (std::size_t k = 0; k < m.Channels.size(); ++k) {
@@ -570,7 +577,9 @@ void AddStatistics(Writer& w, TRecording& rec, const TReportModel& m) {
     }
     for (std::size_t first = 0; first < m.Channels.size(); first += 3) {
         const std::size_t n = std::min<std::size_t>(3, m.Channels.size() - first);
-        QTextTable* t = w.Table(int(count) + 1, int(n) + 1, 1);
+        std::vector<double> widths{28};
+        for (std::size_t k = 0; k < n; ++k) widths.push_back(72.0 / double(n));
+        QTextTable* t = w.Table(int(count) + 1, int(n) + 1, 1, true, widths);
         for (std::size_t k = 0; k < n; ++k)
             Writer::Cell(t, 0, int(k) + 1, m.Channels[first + k].Name + QStringLiteral(" [") + m.Channels[first + k].UnitText + u']', true,
                          QColor(), Qt::AlignRight);
@@ -588,13 +597,13 @@ void AddStatistics(Writer& w, TRecording& rec, const TReportModel& m) {
     }
     constexpr int boxWidth = (kContentWidth - 24) / 2;
     constexpr int boxHeight = 250;
-    QTextTable* t = w.Table(int(m.Channels.size() + 1) / 2, 2, 0, false);
+    QTextTable* t = w.Table(int(m.Channels.size() + 1) / 2, 2, 0, false, {50, 50});
     for (std::size_t k = 0; k < m.Channels.size(); ++k) {
         QTextCursor c = t->cellAt(int(k / 2), int(k % 2)).firstCursorPosition();
         QTextCharFormat bold;
         bold.setFontWeight(QFont::Bold);
-        c.insertText(m.Channels[k].Name, bold);
-        c.insertBlock();
+        // One paragraph per cell: the ODT writer would turn a second one into a cell of its own.
+        c.insertText(m.Channels[k].Name + QChar(QChar::LineSeparator), bold);
         w.Picture(StatsPicture(rec, m.Channels[k].Index, boxWidth, boxHeight), boxWidth, boxHeight, &c);
     }
 }
@@ -621,7 +630,7 @@ void AddTrack(Writer& w, const TReportModel& m) {
     const int height = std::min(side, kContentHeight - 260);
     w.Picture(TrackPicture(t, side, height), side, height);
     if (m.Summary.empty()) return;
-    QTextTable* table = w.Table(int(m.Summary.size()) + 1, 3, 1);
+    QTextTable* table = w.Table(int(m.Summary.size()) + 1, 3, 1, true, {8, 15, 77});
     Writer::Cell(table, 0, 0, QStringLiteral("No."), true);
     Writer::Cell(table, 0, 1, QStringLiteral("Time"), true);
     Writer::Cell(table, 0, 2, Msg(31), true);
@@ -796,7 +805,12 @@ QString WriteSurveyReport(TRecording& rec, const TReportOptions& o, const QStrin
         QTextDocumentWriter writer(&buffer, "odf");
         if (!writer.write(doc.get())) return QStringLiteral("%1: cannot write the OpenDocument text").arg(path);
         QString failure;
-        const QByteArray package = PatchOdt(buffer.data(), OdtFixesOf(*doc), &failure);
+        TOdtFixes fixes = OdtFixesOf(*doc);
+        fixes.Header = model.Title;
+        fixes.Footer = QStringLiteral("KAVsoft %1 \u00b7 %2")
+                           .arg(KAV_VERSION_NUMBER)
+                           .arg(DefaultDateTimeText(o.CreationTime != 0 ? o.CreationTime : NowDateTime()));
+        const QByteArray package = PatchOdt(buffer.data(), fixes, &failure);
         if (package.isEmpty()) return QStringLiteral("%1: cannot write (%2)").arg(path, failure);
         try {
             file->Write(package);

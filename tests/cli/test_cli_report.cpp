@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace clitest;
 
@@ -90,17 +91,22 @@ TEST(CliReport, DemoReportHoldsTitleSummaryCommentsAndTheStatisticsOfTheView) {
                                  QStringLiteral("Measured with the windows closed."), QStringLiteral("Second line")})
         EXPECT_TRUE(pdf.contains(piece)) << piece.toStdString();
 
-    // The summary's rows: the comment's text and the values value-table prints for it, in its order.
+    // The summary's rows, in value-table's order: on a row's first line its number, the first
+    // words of the comment (the rest may wrap in its cell) and the values value-table prints.
     const Result layout = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), out,
                                                             QStringLiteral("-")});
-    const QString table = Simplified(QString::fromUtf8(layout.out));
+    const QStringList lines = QString::fromUtf8(layout.out).split(u'\n');
     const QStringList rows = ValueTableRows({QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("4")});
     ASSERT_EQ(rows.size(), 5);
-    qsizetype at = 0;
-    for (const QString& row : rows) {
-        const qsizetype found = table.indexOf(row, at);
-        EXPECT_GE(found, 0) << row.toStdString();
-        if (found >= 0) at = found;
+    qsizetype line = 0;
+    for (int j = 0; j < 5; ++j) {
+        const QStringList words = rows[j].split(u' ');
+        const QString values = words.mid(words.size() - 3).join(u' ');
+        while (line < lines.size() && !Simplified(lines[line]).contains(values)) ++line;
+        ASSERT_LT(line, lines.size()) << rows[j].toStdString();
+        const QString first = Simplified(lines[line]).trimmed();
+        EXPECT_TRUE(first.startsWith(QString::number(j + 1) + u' ')) << first.toStdString();
+        EXPECT_TRUE(first.contains(words[0])) << first.toStdString();
     }
 
     // The figures of the statistics, as the box formats those that stats prints.
@@ -165,6 +171,32 @@ TEST(CliReport, OdtKeepsHeadingsTablesAndComments) {
         EXPECT_TRUE(text.contains(Simplified(body))) << body.toStdString();
     }
     EXPECT_TRUE(text.contains(QStringLiteral("Familie Muster")));
+    // Its pages: A4 with the title in the header and the page numbers in the footer.
+    const QString styles = kavtest::WriteFile(
+        dir, QStringLiteral("styles.xml"), Tool(QStringLiteral("unzip"), {QStringLiteral("-p"), out, QStringLiteral("styles.xml")}).out);
+    EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), styles}).code, 0);
+    const Result pageStyle = Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(//*[local-name()='page-count'])"), styles});
+    EXPECT_EQ(pageStyle.out.trimmed(), QByteArray("1"));
+
+    // A word processor opens it: LibreOffice, where installed, prints it with the comments, the
+    // summary's values and the page footer.
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) missing: the ODT was not opened";
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext missing (Debian poppler-utils)";
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+    const Result convert = Tool(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), out});
+    ASSERT_EQ(convert.code, 0) << convert.err.toStdString();
+    const Result printed = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                             dir.filePath(QStringLiteral("report.pdf")), QStringLiteral("-")});
+    ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
+    const QString pdf = Simplified(QString::fromUtf8(printed.out));
+    for (const QString& row : ValueTableRows({QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("4")})) {
+        const QStringList parts = row.split(u' ');
+        // The comment's text may wrap in its cell; the values follow it on the row's first line.
+        EXPECT_TRUE(pdf.contains(parts.mid(parts.size() - 3).join(u' '))) << row.toStdString();
+    }
+    EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("Page 1 of \\d+")))) << pdf.left(500).toStdString();
 }
 
 TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
