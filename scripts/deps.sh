@@ -7,7 +7,7 @@ pkgs=(cmake ninja-build g++ git ccache pkg-config
       qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
       libgtest-dev libbenchmark-dev
       sox gdal-bin librsvg2-bin poppler-utils
-      dpkg-dev desktop-file-utils libxml2-utils
+      dpkg-dev desktop-file-utils libxml2-utils zlib1g-dev unzip
       libxlsxwriter-dev python3-openpyxl xlsx2csv)
 missing=()
 for p in "${pkgs[@]}"; do

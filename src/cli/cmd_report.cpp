@@ -1,10 +1,11 @@
-// kavsoft-cli report: the viewer's survey report of a log as a multi-page PDF.
+// kavsoft-cli report: the viewer's survey report of a log as PDF or OpenDocument text.
 #include "recordingcli.h"
 
 #include "report.h"
 
 #include "gps/kmlexport.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -25,6 +26,43 @@ void ParseWindow(const QCommandLineParser& p, TReportOptions& o) {
         throw UsageError{QStringLiteral("--window: the delay must lie in -100 ... 100, the duration in 0 ... 100 seconds")};
     o.Delay = delay;
     o.Duration = duration;
+    o.FixedWindow = true;
+}
+
+// --remarks FILE: the remarks of the title page as UTF-8 text.
+QString ReadRemarks(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw KavError(QStringLiteral("%1: cannot read the remarks (%2)").arg(file, f.errorString()));
+    constexpr qint64 kMaxRemarks = 64 * 1024;  // a page of text, not a book
+    const QByteArray bytes = f.read(kMaxRemarks + 1);
+    if (bytes.size() > kMaxRemarks) throw KavError(QStringLiteral("%1: the remarks are longer than 64 KiB").arg(file));
+    return QString::fromUtf8(bytes);
+}
+
+// --sections LIST: the parts after the title page, by name; the others are left out.
+TReportSections Sections(const QCommandLineParser& p) {
+    if (!p.isSet(QStringLiteral("sections"))) return {};
+    TReportSections s;
+    s.Summary = s.Graph = s.Comments = s.Statistics = s.MultiPoint = s.Track = false;
+    const std::pair<const char*, bool*> names[] = {{"summary", &s.Summary},       {"graph", &s.Graph},
+                                                   {"comments", &s.Comments},     {"statistics", &s.Statistics},
+                                                   {"mp", &s.MultiPoint},         {"track", &s.Track}};
+    for (const QString& word : p.value(QStringLiteral("sections")).split(u',', Qt::SkipEmptyParts)) {
+        bool known = false;
+        for (const auto& [name, flag] : names)
+            if (word.trimmed() == QLatin1String(name)) *flag = known = true;
+        if (!known)
+            throw UsageError{QStringLiteral("--sections: '%1' is none of summary, graph, comments, statistics, mp, track").arg(word)};
+    }
+    return s;
+}
+
+TValueKind ValueKind(const QCommandLineParser& p) {
+    if (!p.isSet(QStringLiteral("value"))) return TValueKind::Maximum;
+    const QStringList words{QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")};
+    const qsizetype i = words.indexOf(p.value(QStringLiteral("value")));
+    if (i < 0) throw UsageError{QStringLiteral("--value: '%1' is not one of %2").arg(p.value(QStringLiteral("value")), words.join(u'|'))};
+    return TValueKind(i);
 }
 
 // What the KML export says about the track: points left out, a recording mostly outside the
@@ -53,12 +91,27 @@ int RunReport(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("gpx"), QStringLiteral("GPX track"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("mp"), QStringLiteral("multi-point file"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("window"), QStringLiteral("comment window"), QStringLiteral("DELAY,DURATION")));
+    for (const char* name : {"client", "address", "consultant", "remarks", "value", "sections"})
+        p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
-    if (!pos[1].endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        throw UsageError{QStringLiteral("%1: the report is a PDF; name it *.pdf").arg(pos[1])};
+    if (ReportFormatOf(pos[1]) == TReportFormat::Unknown)
+        throw UsageError{QStringLiteral("%1: the report is a PDF, an OpenDocument text or HTML; name it *.pdf, *.odt or *.html").arg(pos[1])};
     TReportOptions o;
     ParseWindow(p, o);
+    o.Kind = ValueKind(p);
+    o.Sections = Sections(p);
+    o.Client = p.value(QStringLiteral("client"));
+    o.Address = p.value(QStringLiteral("address"));
+    o.Consultant = p.value(QStringLiteral("consultant"));
+    if (p.isSet(QStringLiteral("remarks"))) {
+        try {
+            o.Remarks = ReadRemarks(p.value(QStringLiteral("remarks")));
+        } catch (const KavError& e) {
+            PrintError(io, e.message());
+            return ExitFailed;
+        }
+    }
     o.GpxFile = p.value(QStringLiteral("gpx"));
     o.MultiPointFiles = p.values(QStringLiteral("mp"));
 
@@ -79,21 +132,34 @@ int RunReport(const QStringList& args, Io& io) {
 
 const Command& ReportCommand() {
     static const Command c{
-        "report", "LOG OUT.pdf [view options] [--gpx FILE] [--mp FILE]... [--window DELAY,DURATION]   the survey report",
-        "Usage: kavsoft-cli report LOG OUT.pdf [--show LIST] [--from I --to J] [--selected I] [--edges]\n"
-        "         [--white] [--top N] [--gpx FILE] [--mp FILE]... [--window DELAY,DURATION]\n"
-        "Writes the viewer's survey report as a multi-page A4 PDF: a title page with the channels and\n"
-        "the evaluation levels, the graph of the view, a section per comment in the view (the graph of\n"
-        "the window around it and the shown channels' values there), the statistics of the shown\n"
-        "channels, the charts of the multi-point files and the track of the GPX file with the comments.\n"
-        "OUT.pdf is replaced only when the whole report was written.\n"
+        "report", "LOG OUT.pdf|.odt|.html [view options] [title fields] [--gpx FILE] [--mp FILE]... [--window D,L]   the survey report",
+        "Usage: kavsoft-cli report LOG OUT.pdf|OUT.odt|OUT.html [--show LIST] [--from I --to J] [--selected I] [--edges]\n"
+        "         [--white] [--top N] [--client TEXT] [--address TEXT] [--consultant TEXT] [--remarks FILE]\n"
+        "         [--value current|max|avg|min] [--sections LIST] [--gpx FILE] [--mp FILE]...\n"
+        "         [--window DELAY,DURATION]\n"
+        "Writes the survey report as an A4 PDF, as an OpenDocument text that a word processor edits or as\n"
+        "one HTML file with its pictures inside (by OUT's extension): a title page with the client's\n"
+        "data, the channels and the evaluation levels; a summary table with a row per comment in time\n"
+        "order (the value of each shown channel as\n"
+        "'value-table' gives it, coloured by its evaluation level) and the maximum of each quantity of\n"
+        "the multi-point files; the graph of the view; a section per comment (the graph of its window and\n"
+        "the shown channels' minimum, maximum, mean and 95th percentile there); the statistics of the\n"
+        "shown channels; the charts of the multi-point files and the track of the GPX file.\n"
+        "OUT is replaced only when the whole report was written.\n"
         "  --show LIST        shown channels: 'all', 'none' or indices such as 0,2,3 (default 0)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
         "  --selected, --edges, --white, --top   the graph's state, as for 'graph'\n"
+        "  --client, --address, --consultant TEXT   fields of the title page\n"
+        "  --remarks FILE     the remarks of the title page, UTF-8 text (at most 64 KiB)\n"
+        "  --value KIND       the summary's value: current, max (default), avg or min, as 'value-table'\n"
+        "  --sections LIST    the parts after the title page, e.g. summary,graph (default: all of\n"
+        "                     summary, graph, comments, statistics, mp, track)\n"
         "  --gpx FILE         adds the track of FILE with a pin per comment; notes on the track and a\n"
         "                     warning when the recording lies mostly outside its time go to standard error\n"
-        "  --mp FILE          adds the charts of a multi-point file (may be repeated)\n"
-        "  --window D,L       the window around a comment: from D to D + L seconds (default -3,2.9)\n"
+        "  --mp FILE          adds the charts and maxima of a multi-point file (may be repeated)\n"
+        "  --window D,L       the value window of the summary, from D to D + L seconds (default -3,2.9);\n"
+        "                     given, the comment sections show this window too instead of the time from\n"
+        "                     each comment to the next (at most 10 minutes)\n"
         "Exit status: 0 success, 1 a file was refused or the report could not be written, 2 wrong usage.\n",
         RunReport};
     return c;

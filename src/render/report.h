@@ -1,56 +1,44 @@
 #pragma once
-// The survey report: one multi-page A4 PDF of a recording with a title page, the graph of the
-// view, a section per comment, the statistics of the shown channels, the charts of multi-point
-// files and the track of a GPX file. Drawn with the painters of the viewer's pictures.
+// The survey report laid out as a text document (headings, tables, the graphs as pictures at
+// print resolution) and written as PDF (A4, a header and "page n of N" on every page), as
+// OpenDocument text that a word processor edits or as one HTML file, by the output's extension.
 
 #include "graphpainter.h"
 #include "model/kavtypes.h"
 #include "model/recording.h"
+#include "report/surveyreport.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QTextDocument;
 
 namespace kav {
 
-// The width of the report's graphs in PDF pixels (96 per inch); the statistics of the report
-// are those of a graph this wide, as `kavsoft-cli stats --width` computes them.
-constexpr int kReportGraphWidth = 680;
-
-struct TReportSections {
-    bool Graph = true;       // the graph of the view
-    bool Comments = true;    // a section per comment in the view
-    bool Statistics = true;  // statistics box and histogram of every shown channel
-    bool MultiPoint = true;  // the charts of MultiPointFiles
-    bool Track = true;       // the track of GpxFile with the comment pins
-};
-
-struct TReportOptions {
-    TReportSections Sections;
-    double Delay = -3;      // seconds from a comment to the start of its window (value table)
-    double Duration = 2.9;  // seconds
-    QString GpxFile;                // none when empty
-    QStringList MultiPointFiles;    // in this order
-    GraphOptions Graph;             // drawing options of the graphs (edges, white background)
-    TDateTime CreationTime = 0;     // the footer's date; now when 0
-    // Called after each page with the pages done and the total; returning false cancels.
+struct TReportOptions : TReportInput {
+    GraphOptions Graph;          // drawing options of the graphs (edges, white background)
+    TDateTime CreationTime = 0;  // the footer's date; now when 0
+    // Called as the work goes on with the steps done and their total; returning false cancels.
     std::function<bool(int done, int total)> Progress;
 };
 
-// The window around a comment as the value table takes it: the samples nearest to
-// t + Delay and t + Delay + Duration within the view; the value table's maximum over it.
-struct TReportCommentWindow {
-    int CommentIndex = 0;  // in rec.Comments
-    int FirstSample = 0;
-    int LastSample = 0;
-};
-std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, double delay, double duration);
+enum class TReportFormat { Pdf, Odt, Html, Unknown };
+// By the extension: .pdf, .odt, .html or .htm (any case).
+TReportFormat ReportFormatOf(const QString& path);
 
-// Writes the report of rec's view and shown channels to path atomically (an existing file is
-// replaced only on success). The statistics are computed for the view and a graph
-// kReportGraphWidth wide; the view itself is left as it was, the statistics are not (the caller
-// repaints). Returns the message of a failure (nothing is written then), empty on success.
+// The document of a model: text, tables and pictures (graphs drawn from rec, which must be the
+// recording the model was built from), in units of 96 per inch. With vectors the pictures are
+// objects that replay their drawing (for printing), else bitmaps at 288 dots per inch (for ODT).
+// Returns null after a failure with its message in *error.
+std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel& model, const TReportOptions& options,
+                                            bool vectors, QString* error);
+
+// Gathers the report of rec's view and shown channels and writes it to path atomically (an
+// existing file is replaced only on success) in the format of its extension. The view is left
+// as it was, the statistics are not (the caller repaints). Returns the message of a failure
+// (nothing is written then), empty on success.
 QString WriteSurveyReport(TRecording& rec, const TReportOptions& options, const QString& path);
 
 }  // namespace kav

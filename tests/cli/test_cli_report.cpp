@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace clitest;
 
@@ -36,20 +37,39 @@ QString Simplified(const QString& s) { return QString(s).replace(QRegularExpress
 
 }  // namespace
 
-TEST(CliReport, DemoReportHoldsTitleCommentsAndTheStatisticsOfTheView) {
+// The value-table rows of the demo (default options) as "text value value value".
+static QStringList ValueTableRows(const QStringList& show) {
+    const Result table = Cli({QStringLiteral("value-table"), Demo(), QStringLiteral("--show"), show.join(u',')});
+    QStringList rows;
+    const QStringList lines = QString::fromUtf8(table.out).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QStringList fields = lines[i].split(u'\t');
+        QString text = fields.takeLast();
+        text = text.mid(2, text.size() - 3);  // quoted, with its kind letter
+        fields.removeFirst();                 // the time of the window's start
+        rows << text + u' ' + fields.join(u' ');
+    }
+    return rows;
+}
+
+TEST(CliReport, DemoReportHoldsTitleSummaryCommentsAndTheStatisticsOfTheView) {
     if (!HavePoppler()) GTEST_SKIP() << "pdftotext, pdftoppm or pdfinfo missing (Debian poppler-utils)";
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("report.pdf"));
+    const QString remarks = kavtest::WriteFile(dir, QStringLiteral("remarks.txt"), "Measured with the windows closed.\nSecond line\n");
     const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"),
-                          QStringLiteral("--gpx"), Example("demo.gpx"), QStringLiteral("--mp"), Example("demo.4PM")});
+                          QStringLiteral("--gpx"), Example("demo.gpx"), QStringLiteral("--mp"), Example("demo.4PM"),
+                          QStringLiteral("--client"), QStringLiteral("Familie Muster"), QStringLiteral("--consultant"),
+                          QStringLiteral("A. Berater"), QStringLiteral("--remarks"), remarks});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 
-    // Title page, graph, five comments two to a page, three statistics boxes, the chart, the track.
     const Result info = Tool(QStringLiteral("pdfinfo"), {out});
     ASSERT_EQ(info.code, 0) << info.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(info.out).contains(QRegularExpression(QStringLiteral("Pages:\\s+8\\n"))))
-        << info.out.toStdString();
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(QString::fromUtf8(info.out));
+    ASSERT_TRUE(pages.hasMatch()) << info.out.toStdString();
+    const int pageCount = pages.captured(1).toInt();
+    EXPECT_GE(pageCount, 7);  // title, summary, graph, comments, statistics, chart, track
     EXPECT_TRUE(QString::fromUtf8(info.out).contains(QStringLiteral("A4"))) << info.out.toStdString();
 
     const Result text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), out, QStringLiteral("-")});
@@ -64,10 +84,32 @@ TEST(CliReport, DemoReportHoldsTitleCommentsAndTheStatisticsOfTheView) {
         const QString body = c.toObject()[QStringLiteral("Text")].toString().mid(1);
         EXPECT_TRUE(pdf.contains(Simplified(body))) << body.toStdString();
     }
-    for (const char* piece : {"Page 8 of 8", "KAVsoft 153", "Evaluation levels", "Statistics", "demo.4PM", "demo.gpx"})
-        EXPECT_TRUE(pdf.contains(QLatin1String(piece))) << piece;
+    const QString pageOf = QStringLiteral("Page %1 of %1").arg(pageCount);
+    for (const QString& piece : {pageOf, QStringLiteral("KAVsoft 153"), QStringLiteral("Evaluation levels"), QStringLiteral("Summary"),
+                                 QStringLiteral("Statistics"), QStringLiteral("demo.4PM"), QStringLiteral("demo.gpx"),
+                                 QStringLiteral("Familie Muster"), QStringLiteral("A. Berater"),
+                                 QStringLiteral("Measured with the windows closed."), QStringLiteral("Second line")})
+        EXPECT_TRUE(pdf.contains(piece)) << piece.toStdString();
 
-    // The figures of the statistics boxes, as the box formats those that stats prints.
+    // The summary's rows, in value-table's order: on a row's first line its number, the first
+    // words of the comment (the rest may wrap in its cell) and the values value-table prints.
+    const Result layout = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), out,
+                                                            QStringLiteral("-")});
+    const QStringList lines = QString::fromUtf8(layout.out).split(u'\n');
+    const QStringList rows = ValueTableRows({QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("4")});
+    ASSERT_EQ(rows.size(), 5);
+    qsizetype line = 0;
+    for (int j = 0; j < 5; ++j) {
+        const QStringList words = rows[j].split(u' ');
+        const QString values = words.mid(words.size() - 3).join(u' ');
+        while (line < lines.size() && !Simplified(lines[line]).contains(values)) ++line;
+        ASSERT_LT(line, lines.size()) << rows[j].toStdString();
+        const QString first = Simplified(lines[line]).trimmed();
+        EXPECT_TRUE(first.startsWith(QString::number(j + 1) + u' ')) << first.toStdString();
+        EXPECT_TRUE(first.contains(words[0])) << first.toStdString();
+    }
+
+    // The figures of the statistics, as the box formats those that stats prints.
     const QJsonObject stats = Cli({QStringLiteral("stats"), Demo(), QStringLiteral("--show"), QStringLiteral("0,3,4"),
                                    QStringLiteral("--width"), QString::number(680)})
                                   .json();
@@ -88,7 +130,73 @@ TEST(CliReport, DemoReportHoldsTitleCommentsAndTheStatisticsOfTheView) {
                                                         out, dir.filePath(QStringLiteral("page"))});
     EXPECT_EQ(ppm.code, 0);
     EXPECT_TRUE(ppm.err.isEmpty()) << ppm.err.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("page*.png")}).size(), 8);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("page*.png")}).size(), pageCount);
+
+    // The title page and the summary alone.
+    const QString brief = dir.filePath(QStringLiteral("brief.pdf"));
+    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), brief, QStringLiteral("--sections"), QStringLiteral("summary")}).code, 0);
+    EXPECT_TRUE(QString::fromUtf8(Tool(QStringLiteral("pdfinfo"), {brief}).out).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+}
+
+// The same report as OpenDocument text: headings stay headings, tables stay tables, the
+// comments are there; read back with unzip and xmllint as a word processor's import would.
+TEST(CliReport, OdtKeepsHeadingsTablesAndComments) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "unzip or xmllint missing (Debian unzip, libxml2-utils)";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("report.odt"));
+    const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--mp"),
+                          Example("demo.4PM"), QStringLiteral("--client"), QStringLiteral("Familie Muster")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const Result test = Tool(QStringLiteral("unzip"), {QStringLiteral("-tq"), out});
+    EXPECT_EQ(test.code, 0) << test.out.toStdString();
+    const Result content = Tool(QStringLiteral("unzip"), {QStringLiteral("-p"), out, QStringLiteral("content.xml")});
+    ASSERT_EQ(content.code, 0);
+    const QString xml = kavtest::WriteFile(dir, QStringLiteral("content.xml"), content.out);
+    const Result lint = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml});
+    EXPECT_EQ(lint.code, 0) << lint.err.toStdString();
+    const auto count = [&](const char* xpath) {
+        const Result n = Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(%1)").arg(QLatin1String(xpath)), xml});
+        return n.out.trimmed().toInt();
+    };
+    EXPECT_GE(count("//*[local-name()='table' and namespace-uri()='urn:oasis:names:tc:opendocument:xmlns:table:1.0']"), 5);
+    EXPECT_GE(count("//*[local-name()='h' and namespace-uri()='urn:oasis:names:tc:opendocument:xmlns:text:1.0']"), 8);
+    EXPECT_GE(count("//*[local-name()='table-cell-properties' and @*[local-name()='background-color']]"), 4);  // level colours
+    EXPECT_GE(count("//*[local-name()='frame']"), 3);  // the graphs as pictures
+    const QString text = Simplified(QString::fromUtf8(Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(/)"), xml}).out));
+    const QJsonArray comments = Cli({QStringLiteral("info"), Demo()}).json()[QStringLiteral("Comments")].toArray();
+    for (const auto& c : comments) {
+        const QString body = c.toObject()[QStringLiteral("Text")].toString().mid(1);
+        EXPECT_TRUE(text.contains(Simplified(body))) << body.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Familie Muster")));
+    // Its pages: A4 with the title in the header and the page numbers in the footer.
+    const QString styles = kavtest::WriteFile(
+        dir, QStringLiteral("styles.xml"), Tool(QStringLiteral("unzip"), {QStringLiteral("-p"), out, QStringLiteral("styles.xml")}).out);
+    EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), styles}).code, 0);
+    const Result pageStyle = Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(//*[local-name()='page-count'])"), styles});
+    EXPECT_EQ(pageStyle.out.trimmed(), QByteArray("1"));
+
+    // A word processor opens it: LibreOffice, where installed, prints it with the comments, the
+    // summary's values and the page footer.
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) missing: the ODT was not opened";
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext missing (Debian poppler-utils)";
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+    const Result convert = Tool(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), out});
+    ASSERT_EQ(convert.code, 0) << convert.err.toStdString();
+    const Result printed = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                             dir.filePath(QStringLiteral("report.pdf")), QStringLiteral("-")});
+    ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
+    const QString pdf = Simplified(QString::fromUtf8(printed.out));
+    for (const QString& row : ValueTableRows({QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("4")})) {
+        const QStringList parts = row.split(u' ');
+        // The comment's text may wrap in its cell; the values follow it on the row's first line.
+        EXPECT_TRUE(pdf.contains(parts.mid(parts.size() - 3).join(u' '))) << row.toStdString();
+    }
+    EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("Page 1 of \\d+")))) << pdf.left(500).toStdString();
 }
 
 TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
@@ -96,7 +204,10 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
     const QString out = kavtest::WriteFile(dir, QStringLiteral("old.pdf"), "old");
     const QString bad = kavtest::WriteFile(dir, QStringLiteral("bad.4PM"), "not a header\n");
     ExpectRefused({
-        {{QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("r.png"))}, 2, "*.pdf"},
+        {{QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("r.png"))}, 2, "*.pdf, *.odt or *.html"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), dir.filePath(QStringLiteral("none.txt"))}, 1, "none.txt"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--value"), QStringLiteral("peak")}, 2, "--value"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary,chart")}, 2, "'chart'"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3,500")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--gpx"), dir.filePath(QStringLiteral("none.gpx"))}, 1, "none.gpx"},

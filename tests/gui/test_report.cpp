@@ -1,4 +1,4 @@
-// The viewer's "Create report…": the dialog's choices reach the PDF.
+// The viewer's "Create report…": the dialog's choices reach the PDF or the ODT.
 #include "guitest.h"
 #include "testutil.h"
 
@@ -7,12 +7,15 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     QTemporaryDir dir;
     TQUMAForm v;
     kavtest::FillRecording(v.Recording(), 2, 200);
+    v.Recording().DocumentFileName = dir.filePath(QStringLiteral("walk.txt"));
     v.Recording().Comments.push_back({QStringLiteral("CLamp on the desk"), kav::TRect::None(), 100});
     v.Recording().ViewFrom = 20;
     v.Recording().ViewTo = 180;
@@ -35,26 +39,40 @@ TEST(Report, DialogChoicesWriteThePdf) {
     const QString out = dir.filePath(QStringLiteral("survey"));
     prompts.openNames = {QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")};
     prompts.saveNames = {out};
+    prompts.confirmAnswers = {false, false};  // "Report written: …  Open it now?" twice: No
     kav::TReportOptions chosen;
-    kavtest::AnswerNextModal([&chosen](QWidget* w) {
+    kavtest::AnswerNextModal([&chosen, &dir](QWidget* w) {
         auto* form = qobject_cast<kav::TReportForm*>(w);
         ASSERT_NE(form, nullptr);
         EXPECT_DOUBLE_EQ(form->DelaySpin->value(), -3);
+        EXPECT_EQ(form->OutputEdit->text(), dir.filePath(QStringLiteral("walk.pdf"))) << "beside the log";
+        EXPECT_TRUE(form->GpxEdit->text().isEmpty());
         EXPECT_DOUBLE_EQ(form->DurationSpin->value(), 2.9);
         form->GpxButton->click();
         form->MultiPointAddButton->click();
         form->OutputButton->click();
         form->StatisticsBox->setChecked(false);
+        EXPECT_TRUE(form->PlaceWindowRadio->isChecked());
+        EXPECT_TRUE(form->ConsultantEdit->text().isEmpty());
+        form->FixedWindowRadio->setChecked(true);
         form->DelaySpin->setValue(-1);
+        form->ClientEdit->setText(QStringLiteral("Familie Muster"));
+        form->ConsultantEdit->setText(QStringLiteral("A. Berater"));
+        form->RemarksEdit->setPlainText(QStringLiteral("Windows closed"));
         chosen = form->Options();
         form->accept();
     });
     v.A_Report->trigger();
 
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    ASSERT_EQ(prompts.confirmTexts.size(), 1);
+    EXPECT_TRUE(prompts.confirmTexts[0].startsWith(QStringLiteral("Report written: ") + QDir::toNativeSeparators(out + QStringLiteral(".pdf"))));
     EXPECT_FALSE(chosen.Sections.Statistics);
     EXPECT_TRUE(chosen.Sections.Graph);
     EXPECT_DOUBLE_EQ(chosen.Delay, -1);
+    EXPECT_TRUE(chosen.FixedWindow);
+    EXPECT_EQ(chosen.Client, QStringLiteral("Familie Muster"));
+    EXPECT_EQ(chosen.Remarks, QStringLiteral("Windows closed"));
     EXPECT_EQ(chosen.GpxFile, QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"));
     EXPECT_EQ(chosen.MultiPointFiles, QStringList{QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")});
     QFile pdf(out + QStringLiteral(".pdf"));  // the suffix is added
@@ -65,7 +83,27 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_EQ(v.Recording().ViewFrom, 20);
     EXPECT_EQ(v.Recording().ViewTo, 180);
 
-    // A file that cannot be read is named in a message and nothing is written.
+    // The consultant comes back in the next report's dialog; an .odt name writes OpenDocument text.
+    const QString odt = dir.filePath(QStringLiteral("survey.odt"));
+    kavtest::AnswerNextModal([&](QWidget* w) {
+        auto* form = qobject_cast<kav::TReportForm*>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ConsultantEdit->text(), QStringLiteral("A. Berater"));
+        EXPECT_TRUE(form->ClientEdit->text().isEmpty());
+        EXPECT_EQ(form->GpxEdit->text(), QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx")) << "this log's track";
+        form->OutputEdit->setText(odt);
+        EXPECT_EQ(form->OutputFile(), odt);
+        form->accept();
+    });
+    v.A_Report->trigger();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    QFile odtFile(odt);
+    ASSERT_TRUE(odtFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(odtFile.readAll().startsWith("PK"));
+
+    EXPECT_EQ(prompts.confirmTexts.size(), 2);
+
+    // A file that cannot be read is named in a message and nothing is written (and nothing offered).
     const QString second = dir.filePath(QStringLiteral("second.pdf"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* form = qobject_cast<kav::TReportForm*>(w);
@@ -76,6 +114,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     });
     v.A_Report->trigger();
     ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(prompts.confirmTexts.size(), 2);
     EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("gone.gpx"))) << prompts.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(second));
 }

@@ -2,6 +2,7 @@
 #include "graphfixture.h"
 #include "testutil.h"
 
+#include "odtpatch.h"
 #include "report.h"
 
 #include <QDir>
@@ -17,9 +18,10 @@ namespace {
 std::unique_ptr<TRecording> Commented() {
     auto rec = Recording(100, 0.5);
     AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i); });
-    rec->Comments = {{QStringLiteral("Cfirst"), TRect::None(), 10},
+    // Created out of time order: the report lists them by time.
+    rec->Comments = {{QStringLiteral("Cnear the end"), TRect::None(), 98},
                      {QString(), TRect::None(), 20},  // deleted
-                     {QStringLiteral("Cnear the end"), TRect::None(), 98},
+                     {QStringLiteral("Cfirst"), TRect::None(), 10},
                      {QStringLiteral("Cout of view"), TRect::None(), 5}};
     rec->ViewFrom = 8;
     rec->ViewTo = 99;
@@ -35,9 +37,9 @@ TEST(Report, CommentWindowsAreTheValueTablesWithinTheView) {
         std::vector<std::array<int, 3>> expected;  // comment, first, last
     };
     const Case cases[] = {
-        {-3, 2.9, {{0, 8, 10}, {2, 92, 98}}},  // 10 - 6 samples is before the view: its start
-        {0, 0, {{0, 10, 10}, {2, 98, 98}}},
-        {1, 2, {{0, 12, 16}, {2, 99, 99}}},    // past the end: the last sample
+        {-3, 2.9, {{2, 8, 10}, {0, 92, 98}}},  // 10 - 6 samples is before the view: its start
+        {0, 0, {{2, 10, 10}, {0, 98, 98}}},
+        {1, 2, {{2, 12, 16}, {0, 99, 99}}},    // past the end: the last sample
     };
     for (const Case& c : cases) {
         const auto windows = ReportCommentWindows(*rec, c.delay, c.duration);
@@ -84,4 +86,40 @@ TEST(Report, WritesAWholeReportOrNothingAndLeavesTheView) {
     rec->ViewTo = 8;  // one sample: nothing to report
     EXPECT_FALSE(WriteSurveyReport(*rec, o, dir.filePath(QStringLiteral("one.pdf"))).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("one.pdf"))));
+}
+
+// ODT by the extension, a package whose first entry names its type; HTML likewise; any other
+// extension is refused before anything is written; a package that cannot be read back is not patched.
+TEST(Report, FormatByExtension) {
+    QTemporaryDir dir;
+    auto rec = Commented();
+    TReportOptions o;
+    const QString odt = dir.filePath(QStringLiteral("r.ODT"));
+    EXPECT_EQ(WriteSurveyReport(*rec, o, odt), QString());
+    QFile f(odt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
+    EXPECT_EQ(bytes.mid(30, 8 + 39), QByteArray("mimetypeapplication/vnd.oasis.opendocument.text"));
+
+    const QString docx = dir.filePath(QStringLiteral("r.docx"));
+    EXPECT_TRUE(WriteSurveyReport(*rec, o, docx).contains(QStringLiteral("*.odt")));
+    EXPECT_FALSE(QFile::exists(docx));
+
+    // HTML: one file, headings as headings, the pictures inside.
+    const QString html = dir.filePath(QStringLiteral("r.html"));
+    EXPECT_EQ(WriteSurveyReport(*rec, o, html), QString());
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QByteArray page = h.readAll();
+    EXPECT_TRUE(page.contains("<h2")) << page.left(300).toStdString();
+    EXPECT_TRUE(page.contains("src=\"data:image/png;base64,iVBOR"));
+    EXPECT_FALSE(page.contains("src=\"report-picture"));
+
+    QString error;
+    EXPECT_TRUE(PatchOdt(bytes.left(bytes.size() / 2), TOdtFixes{}, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    // Patching twice changes nothing more: the package it writes is read back as it was.
+    const QByteArray again = PatchOdt(bytes, TOdtFixes{}, nullptr);
+    EXPECT_EQ(again, bytes);
 }

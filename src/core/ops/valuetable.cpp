@@ -53,6 +53,17 @@ TEventSource ChooseEventSource(const TRecording& rec) {
     return audio > comments ? TEventSource::AudioBegin : TEventSource::Comment;
 }
 
+std::vector<int> CommentsByTime(const TRecording& rec) {
+    std::vector<int> order;
+    for (std::size_t i = 0; i < rec.Comments.size(); ++i)
+        if (CommentInView(rec, rec.Comments[i])) order.push_back(int(i));
+    // Sample indices follow the time axis; comments at the same sample keep their creation order.
+    std::stable_sort(order.begin(), order.end(), [&rec](int a, int b) {
+        return rec.Comments[std::size_t(a)].SampleIndex < rec.Comments[std::size_t(b)].SampleIndex;
+    });
+    return order;
+}
+
 int NearestSampleInView(const TRecording& rec, TDateTime t) {
     int from = 0, to = 0;
     if (!ViewBounds(rec, from, to)) return -1;
@@ -120,23 +131,28 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
 
     const double delay = s.Delay / kSecondsPerDay;
     const double duration = s.Kind == TValueKind::Current ? 0 : std::max(0.0, s.Duration) / kSecondsPerDay;
-    const auto addEvent = [&](TDateTime t, const QString& text) {
-        const int a = NearestSampleInView(rec, t + delay);
-        const int b = NearestSampleInView(rec, t + delay + duration);
-        const int last = rec.LastIndex();
-        table.Events.push_back({std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last), text});
-    };
+    // Events come in time order, whatever order they were created in; equal times keep theirs.
+    std::vector<std::pair<TDateTime, QString>> events;
     if (s.Source == TEventSource::Comment) {
-        for (const TDispKommentar& c : rec.Comments)
-            if (CommentInView(rec, c)) addEvent(rec.TimeAxis[std::size_t(c.SampleIndex)], c.Text);
+        for (int i : CommentsByTime(rec)) {
+            const TDispKommentar& c = rec.Comments[std::size_t(i)];
+            events.emplace_back(rec.TimeAxis[std::size_t(c.SampleIndex)], c.Text);
+        }
     } else {
         for (const auto& w : rec.AudioComments) {
             if (!w || !AudioInView(rec, *w)) continue;
             const TDateTime t = s.Source == TEventSource::AudioBegin    ? w->StartTime
                                 : s.Source == TEventSource::AudioMiddle ? (w->StartTime + w->EndTime) / 2
                                                                         : w->EndTime;
-            addEvent(t, QFileInfo(w->FileName).fileName());
+            events.emplace_back(t, QFileInfo(w->FileName).fileName());
         }
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const int last = rec.LastIndex();
+    for (const auto& [t, text] : events) {
+        const int a = NearestSampleInView(rec, t + delay);
+        const int b = NearestSampleInView(rec, t + delay + duration);
+        table.Events.push_back({std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last), text});
     }
 
     QStringList header{QStringLiteral("Datum Uhrzeit")};

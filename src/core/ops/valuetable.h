@@ -52,6 +52,10 @@ struct TValueTable {
 // overlap the view, else comments.
 TEventSource ChooseEventSource(const TRecording& rec);
 
+// The indices (in rec.Comments) of the comments in the view that are events, in time order;
+// comments at the same sample keep the order they were created in.
+std::vector<int> CommentsByTime(const TRecording& rec);
+
 // The sample nearest to t searched in ViewFrom..ViewTo only: a time outside the view gives the
 // nearer end, of two equally near samples the earlier. -1 without samples.
 int NearestSampleInView(const TRecording& rec, TDateTime t);

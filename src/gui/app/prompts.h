@@ -33,7 +33,8 @@ public:
     virtual void ShowMessage(QWidget* owner, const QString& text);
     // A Yes/No question whose default answer is No; true for Yes.
     virtual bool Confirm(QWidget* owner, const QString& caption, const QString& text);
-    // Shows a folder in the desktop's file manager (an export's "open folder").
+    // Shows a folder in the desktop's file manager (an export's "open folder"), or opens a file
+    // with the desktop's program for it (a report just written).
     virtual void OpenFolder(QWidget* owner, const QString& folder);
 };
 

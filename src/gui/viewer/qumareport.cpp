@@ -1,4 +1,4 @@
-// The viewer's survey report: the dialog's choices, then the PDF written with a progress window.
+// The viewer's survey report: the dialog's choices, then the PDF or ODT written with a progress window.
 #include "viewer/qumaform.h"
 
 #include "app/captions.h"
@@ -10,8 +10,10 @@
 #include "viewer/reportform.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QUrl>
 
 namespace kav {
 
@@ -28,6 +30,7 @@ void TQUMAForm::A_ReportExecute() {
     if (m_rec.SampleCount() < 2 || m_busy) return;
     TReportForm form(this, m_rec.DocumentFileName);
     if (form.exec() != QDialog::Accepted) return;
+    form.RememberFields();
     TReportOptions o = form.Options();
     o.Graph.showEdges = A_Edge->isChecked();
     o.Graph.whiteBackground = A_schraffierung->isChecked();
@@ -53,8 +56,15 @@ void TQUMAForm::A_ReportExecute() {
     // The report computed the statistics for its own graphs: the screen's come back with the repaint.
     RepaintGraph();
     ChannelTree->viewport()->update();
-    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
-    else ShowWritten(path);
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    ShowWritten(path);
+    // The consultant reads the report before it goes out: offer to open it where it was written.
+    if (Prompts().Confirm(this, WithoutMnemonic(A_Report->text()),
+                          Caption("Report written: %1\n\nOpen it now?").arg(QDir::toNativeSeparators(path))))
+        Prompts().OpenFolder(this, path);
 }
 
 }  // namespace kav

@@ -2,9 +2,11 @@
 
 #include "app/captions.h"
 #include "app/prompts.h"
+#include "app/remembered.h"
 #include "text/messages.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -14,12 +16,22 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace kav {
 
 namespace {
+
+constexpr const char* kConsultantKey = "Report/Consultant";
+constexpr const char* kOutputDirKey = "Dialogs/Report";
+
+// The settings key of the GPX track last used with a log: a survey's walk belongs to its log.
+QByteArray GpxKey(const QString& logPath) {
+    return "Report/GpxOf/" + QCryptographicHash::hash(logPath.toUtf8(), QCryptographicHash::Sha1).toHex();
+}
 
 QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value) {
     auto* spin = new QDoubleSpinBox(owner);
@@ -38,24 +50,47 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     setWindowTitle(Caption("Create report"));
     auto* layout = new QVBoxLayout(this);
 
+    auto* title = new QGroupBox(Caption("Title page"), this);
+    auto* titleLayout = new QFormLayout(title);
+    ClientEdit = new QLineEdit(title);
+    AddressEdit = new QLineEdit(title);
+    ConsultantEdit = new QLineEdit(title);
+    ConsultantEdit->setText(QString::fromUtf8(RememberedState(kConsultantKey)));
+    RemarksEdit = new QPlainTextEdit(title);
+    RemarksEdit->setMaximumHeight(70);
+    RemarksEdit->setTabChangesFocus(true);
+    titleLayout->addRow(Caption("Client"), ClientEdit);
+    titleLayout->addRow(Caption("Address"), AddressEdit);
+    titleLayout->addRow(Caption("Consultant"), ConsultantEdit);
+    titleLayout->addRow(Caption("Remarks"), RemarksEdit);
+    layout->addWidget(title);
+
     auto* sections = new QGroupBox(Caption("Sections"), this);
     auto* sectionsLayout = new QVBoxLayout(sections);
+    SummaryBox = new QCheckBox(Caption("Summary table"), sections);
     GraphBox = new QCheckBox(Caption("Graph of the view"), sections);
     CommentsBox = new QCheckBox(Caption("A section per comment"), sections);
     StatisticsBox = new QCheckBox(Caption("Statistics of the shown channels"), sections);
     MultiPointBox = new QCheckBox(Caption("Multi-point charts"), sections);
     TrackBox = new QCheckBox(Caption("GPS track"), sections);
-    for (QCheckBox* box : {GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
+    for (QCheckBox* box : {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
         box->setChecked(true);
         sectionsLayout->addWidget(box);
     }
     layout->addWidget(sections);
 
     const TReportOptions defaults;
-    auto* window = new QGroupBox(Caption("Window around each comment"), this);
+    auto* window = new QGroupBox(Caption("Window of each comment"), this);
     auto* windowLayout = new QFormLayout(window);
+    PlaceWindowRadio = new QRadioButton(Caption("From the comment to the next one (at most 10 min)"), window);
+    FixedWindowRadio = new QRadioButton(Caption("The value window below"), window);
+    PlaceWindowRadio->setChecked(!defaults.FixedWindow);
+    FixedWindowRadio->setChecked(defaults.FixedWindow);
+    windowLayout->addRow(PlaceWindowRadio);
+    windowLayout->addRow(FixedWindowRadio);
     DelaySpin = SecondsSpin(window, -100, 100, defaults.Delay);
     DurationSpin = SecondsSpin(window, 0, 100, defaults.Duration);
+    DelaySpin->setToolTip(Caption("Also the window of the summary's values"));
     windowLayout->addRow(Msg(283), DelaySpin);
     windowLayout->addRow(Msg(307), DurationSpin);
     layout->addWidget(window);
@@ -96,9 +131,15 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
 
     if (!documentFileName.isEmpty()) {
         const QFileInfo doc(documentFileName);
-        const QString suggestion = doc.absoluteDir().filePath(doc.completeBaseName() + QStringLiteral(".pdf"));
-        // Never offer to replace a file unasked.
-        if (!QFileInfo::exists(suggestion)) OutputEdit->setText(suggestion);
+        m_gpxKey = GpxKey(doc.absoluteFilePath());
+        QString folder = doc.absolutePath();
+        // A log on a write-protected card or share: the folder of the last report instead.
+        if (!QFileInfo(folder).isWritable()) folder = RememberedDirectory(kOutputDirKey);
+        const QString suggestion = QDir(folder).filePath(doc.completeBaseName() + QStringLiteral(".pdf"));
+        // Never offer to replace a file unasked, nor a folder that cannot take the report.
+        if (!folder.isEmpty() && QFileInfo(folder).isWritable() && !QFileInfo::exists(suggestion)) OutputEdit->setText(suggestion);
+        const QString gpx = QString::fromUtf8(RememberedState(m_gpxKey.constData()));
+        if (!gpx.isEmpty() && QFileInfo::exists(gpx)) GpxEdit->setText(gpx);
     }
 
     connect(GpxButton, &QPushButton::clicked, this, &TReportForm::GpxButtonClick);
@@ -113,6 +154,11 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
 
 TReportOptions TReportForm::Options() const {
     TReportOptions o;
+    o.Client = ClientEdit->text();
+    o.Address = AddressEdit->text();
+    o.Consultant = ConsultantEdit->text();
+    o.Remarks = RemarksEdit->toPlainText();
+    o.Sections.Summary = SummaryBox->isChecked();
     o.Sections.Graph = GraphBox->isChecked();
     o.Sections.Comments = CommentsBox->isChecked();
     o.Sections.Statistics = StatisticsBox->isChecked();
@@ -120,6 +166,7 @@ TReportOptions TReportForm::Options() const {
     o.Sections.Track = TrackBox->isChecked();
     o.Delay = DelaySpin->value();
     o.Duration = DurationSpin->value();
+    o.FixedWindow = FixedWindowRadio->isChecked();
     o.GpxFile = GpxEdit->text().trimmed();
     for (int i = 0; i < MultiPointList->count(); ++i) o.MultiPointFiles << MultiPointList->item(i)->text();
     return o;
@@ -127,9 +174,14 @@ TReportOptions TReportForm::Options() const {
 
 QString TReportForm::OutputFile() const {
     QString path = OutputEdit->text().trimmed();
-    if (!path.isEmpty() && QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".pdf");
+    if (!path.isEmpty() && ReportFormatOf(path) == TReportFormat::Unknown) path += QStringLiteral(".pdf");
     return path;
+}
+
+void TReportForm::RememberFields() const {
+    RememberState(kConsultantKey, ConsultantEdit->text().trimmed().toUtf8());
+    RememberDirectoryOf(kOutputDirKey, OutputFile());
+    if (!m_gpxKey.isEmpty()) RememberState(m_gpxKey.constData(), GpxEdit->text().trimmed().toUtf8());
 }
 
 void TReportForm::GpxButtonClick() {
@@ -143,7 +195,7 @@ void TReportForm::MultiPointAddButtonClick() {
 }
 
 void TReportForm::OutputButtonClick() {
-    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)")}, QString(), OutputEdit->text());
+    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)"), QStringLiteral("OpenDocument text (*.odt)"), QStringLiteral("HTML (*.html)")}, QString(), OutputEdit->text());
     if (!name.isEmpty()) OutputEdit->setText(name);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The choices of "Create report…": the sections, the window around the comments, the GPX track
-// and multi-point files to add, and the PDF file to write.
+// The choices of "Create report…": the title page's fields, the sections, the window of the
+// comment sections, the GPX track and multi-point files to add, and the PDF or ODT file to write.
 
 #include "report.h"
 
+#include <QByteArray>
 #include <QDialog>
 
 class QCheckBox;
@@ -11,6 +12,8 @@ class QDialogButtonBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
 class QPushButton;
 
 namespace kav {
@@ -18,18 +21,30 @@ namespace kav {
 class TReportForm : public QDialog {
     Q_OBJECT
 public:
-    // documentFileName suggests the output: the recording's name with ".pdf", when no such file exists.
+    // documentFileName suggests the output: the recording's name with ".pdf", when no such file
+    // exists and its folder can be written (else in the last report's folder). The consultant is
+    // the one entered last time, the GPX track the one last used with this log.
     TReportForm(QWidget* owner, const QString& documentFileName);
 
     // Sections, window, GPX and multi-point files as chosen (the graph's drawing options are the caller's).
     TReportOptions Options() const;
+    // The output with ".pdf" added unless it ends in .pdf or .odt.
     QString OutputFile() const;
+    // Keeps the consultant, the output's folder and this log's GPX track for the next report.
+    void RememberFields() const;
 
+    QLineEdit* ClientEdit = nullptr;
+    QLineEdit* AddressEdit = nullptr;
+    QLineEdit* ConsultantEdit = nullptr;
+    QPlainTextEdit* RemarksEdit = nullptr;
+    QCheckBox* SummaryBox = nullptr;
     QCheckBox* GraphBox = nullptr;
     QCheckBox* CommentsBox = nullptr;
     QCheckBox* StatisticsBox = nullptr;
     QCheckBox* MultiPointBox = nullptr;
     QCheckBox* TrackBox = nullptr;
+    QRadioButton* PlaceWindowRadio = nullptr;  // from each comment to the next
+    QRadioButton* FixedWindowRadio = nullptr;  // Delay ... Delay + Duration
     QDoubleSpinBox* DelaySpin = nullptr;
     QDoubleSpinBox* DurationSpin = nullptr;
     QLineEdit* GpxEdit = nullptr;
@@ -42,6 +57,8 @@ public:
     QDialogButtonBox* Buttons = nullptr;
 
 private:
+    QByteArray m_gpxKey;  // empty without a log file
+
     void GpxButtonClick();
     void MultiPointAddButtonClick();
     void OutputButtonClick();

@@ -1,0 +1,158 @@
+// The survey report's content: the places' windows, the summary as the value table gives it,
+// the figures of a window, the multi-point maxima and the files that are refused.
+#include "report/surveyreport.h"
+
+#include "model/datetime.h"
+#include "ops/summary.h"
+#include "testutil.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kav;
+
+namespace {
+
+// `samples` samples one second apart; channels X (nT) and E (V/m) shown; a ramp each.
+void Fill(TRecording& rec, int samples) {
+    rec.ClearRecording();
+    DateTimeParts p;
+    p.year = 2012, p.month = 10, p.day = 17, p.hour = 11, p.minute = 40;
+    rec.TimeAxis.resize(std::size_t(samples));
+    for (int i = 0; i < samples; ++i) rec.TimeAxis[std::size_t(i)] = EncodeDateTime(p) + i / 86400.0;
+    int k = 0;
+    for (char code : {'B', 'E'}) {
+        auto ch = std::make_unique<TKanal>(code == 'B' ? QStringLiteral("X") : QStringLiteral("E"), code);
+        ch->SetSampleCount(samples);
+        for (int i = 0; i < samples; ++i) ch->Values[std::size_t(i)] = float(i % 1000) / (code == 'B' ? 1.0f : 100.0f);
+        rec.ChannelShown[std::size_t(k++)] = true;
+        rec.Channels.push_back(std::move(ch));
+    }
+    rec.Comments.assign(1, TDispKommentar{});  // the viewer's unused first entry
+    rec.ViewFrom = 0;
+    rec.ViewTo = samples - 1;
+}
+
+void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.push_back({QString::fromUtf8(text), TRect::None(), sample}); }
+
+}  // namespace
+
+TEST(SurveyReport, PlacesRunFromCommentToNextCommentInTimeOrder) {
+    TRecording rec;
+    Fill(rec, 3000);
+    Comment(rec, "Cthird", 2000);
+    Comment(rec, "Cfirst", 100);
+    Comment(rec, "Csecond", 400);
+    Comment(rec, "Ctwin of second", 400);
+    const auto w = ReportPlaceWindows(rec, 600);
+    ASSERT_EQ(w.size(), 4u);
+    const std::array<int, 3> expected[] = {
+        {2, 100, 400}, {3, 400, 400}, {4, 400, 1000}, {1, 2000, 2600}};  // two at one sample; 600 s cap; cap before the view's end
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(w[i].CommentIndex, expected[i][0]) << i;
+        EXPECT_EQ(w[i].FirstSample, expected[i][1]) << i;
+        EXPECT_EQ(w[i].LastSample, expected[i][2]) << i;
+    }
+    rec.ViewTo = 2300;  // the last place ends with the view
+    EXPECT_EQ(ReportPlaceWindows(rec, 600).back().LastSample, 2300);
+}
+
+TEST(SurveyReport, WindowFiguresIncludingTheNearestRankPercentile) {
+    TKanal ch(QStringLiteral("X"), 'B');
+    ch.SetSampleCount(30);
+    for (int i = 0; i < 30; ++i) ch.Values[std::size_t(i)] = float((i * 7) % 20);  // 0..19, shuffled, from 0
+    const TReportFigures f = WindowFigures(ch, 0, 19);
+    EXPECT_EQ(f.Minimum, 0);
+    EXPECT_EQ(f.Maximum, 19);
+    EXPECT_DOUBLE_EQ(f.Mean, 9.5);
+    EXPECT_EQ(f.Percentile95, 18);  // rank ceil(0.95 * 20) = 19 of 0..19
+    const TReportFigures one = WindowFigures(ch, 5, 5);
+    EXPECT_EQ(one.Minimum, 15);
+    EXPECT_EQ(one.Percentile95, 15);
+}
+
+TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
+    TRecording rec;
+    Fill(rec, 3000);
+    Comment(rec, "Clater\nsecond line", 1500);
+    Comment(rec, "Cearlier", 120);
+    TReportInput in;
+    in.Client = QStringLiteral("  Client  ");
+    TReportModel m;
+    ASSERT_EQ(BuildReportModel(rec, in, m), QString());
+    EXPECT_EQ(m.Client, QStringLiteral("Client"));
+    ASSERT_EQ(m.Channels.size(), 2u);
+    ASSERT_EQ(m.Statistics.size(), 2u);  // of the view
+    EXPECT_EQ(m.Statistics[0].Maximum, 999);
+    EXPECT_EQ(m.Statistics[0].Minimum, 0);
+
+    TValueTableSettings s;
+    s.Source = TEventSource::Comment;
+    const TValueTable table = BuildTable(rec, s);
+    ASSERT_EQ(m.Summary.size(), 2u);
+    EXPECT_EQ(m.Summary[0].Number, 1);
+    EXPECT_EQ(m.Summary[0].Text, QStringLiteral("earlier"));
+    EXPECT_EQ(m.Summary[1].Text, QStringLiteral("later second line"));
+    for (std::size_t j = 0; j < 2; ++j)
+        for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(m.Summary[j].Values[k], table.RowValues[k][j]) << j << k;
+    // The maximum over the samples nearest to -3 s and -0.1 s: 117 ... 120, i.e. 120 nT and 1.2 V/m.
+    EXPECT_EQ(m.Summary[0].Values[0], 120);
+    EXPECT_EQ(m.Summary[0].Bands, (std::vector<int>{2, 1}));
+    EXPECT_EQ(m.Summary[0].Band, 2);
+    EXPECT_EQ(ReportLevelName(m.Summary[0].Band), QStringLiteral("high"));
+    EXPECT_EQ(m.Summary[1].Bands, (std::vector<int>{2, 2}));
+    // Sections follow the same numbers and order.
+    ASSERT_EQ(m.CommentSections.size(), 2u);
+    EXPECT_EQ(m.CommentSections[0].FirstSample, 120);
+    EXPECT_EQ(m.CommentSections[0].LastSample, 720);  // capped at ten minutes
+    EXPECT_EQ(m.CommentSections[1].TextLines, (QStringList{QStringLiteral("later"), QStringLiteral("second line")}));
+
+    in.FixedWindow = true;
+    in.Delay = 0;
+    in.Duration = 5;
+    ASSERT_EQ(BuildReportModel(rec, in, m), QString());
+    EXPECT_EQ(m.CommentSections[0].FirstSample, 120);
+    EXPECT_EQ(m.CommentSections[0].LastSample, 125);
+    EXPECT_EQ(m.CommentSections[0].Figures[0].Maximum, 125);
+}
+
+TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
+    QTemporaryDir dir;
+    TRecording rec;
+    Fill(rec, 100);
+    TReportInput in;
+    in.MultiPointFiles = {QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")};
+    TReportModel m;
+    ASSERT_EQ(BuildReportModel(rec, in, m), QString());
+    ASSERT_EQ(m.MultiPoints.size(), 1u);
+    const TReportMultiPoint& mp = m.MultiPoints[0];
+    EXPECT_EQ(mp.FileName, QStringLiteral("demo.4PM"));
+    ASSERT_EQ(mp.Maxima.size(), mp.DataSets->size());
+    for (std::size_t i = 0; i < mp.Maxima.size(); ++i) {
+        const TMPDataSet& set = *(*mp.DataSets)[i];
+        for (int p = 0; p < set.PointCount; ++p) EXPECT_LE(std::fabs(set.Point(p)), std::fabs(mp.Maxima[i].Value));
+        EXPECT_EQ(set.Point(mp.Maxima[i].Point - 1), mp.Maxima[i].Value);
+        EXPECT_EQ(mp.Maxima[i].Band, EvaluationBand(set.UnitCode, mp.Maxima[i].Value));
+    }
+
+    const struct {
+        QStringList mp;
+        QString gpx;
+        const char* message;
+    } refused[] = {
+        {{kavtest::WriteFile(dir, QStringLiteral("bad.4PM"), "not a header\n")}, {}, "bad.4PM: "},
+        {{dir.filePath(QStringLiteral("log.txt"))}, {}, "not a multi-point file"},
+        {{}, dir.filePath(QStringLiteral("none.gpx")), "none.gpx"},
+    };
+    for (const auto& r : refused) {
+        in.MultiPointFiles = r.mp;
+        in.GpxFile = r.gpx;
+        const QString error = BuildReportModel(rec, in, m);
+        EXPECT_TRUE(error.contains(QLatin1String(r.message))) << error.toStdString();
+    }
+    in.MultiPointFiles.clear();
+    in.GpxFile.clear();
+    rec.ViewTo = 0;
+    EXPECT_TRUE(BuildReportModel(rec, in, m).contains(QStringLiteral("fewer than two samples")));
+}
