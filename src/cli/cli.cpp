@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "model/kavtypes.h"
 #include "text/messages.h"
 
 #include <new>
@@ -90,6 +91,12 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
                 err << "kavsoft-cli " << c.name << ": " << e.message << "\n";
                 err << "Try 'kavsoft-cli " << c.name << " --help'.\n";
                 return ExitUsage;
+            } catch (const KavError& e) {
+                // The one place a command's failure becomes its message and exit status 1.
+                QString message = e.message();
+                message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                err << message << "\n";
+                return ExitFailed;
             } catch (const std::bad_alloc&) {
                 // What was built is freed by now; outputs are replaced only on success, so the
                 // files are as they were.

@@ -29,12 +29,7 @@ bool LoadPresetList(const QCommandLineParser& p, Io& io) {
             io.err << file << ": no such presets file\n";
             return false;
         }
-        try {
-            RequireRegularFile(file);
-        } catch (const KavError& e) {
-            PrintError(io, e.message());
-            return false;
-        }
+        RequireRegularFile(file);
         Presets().clear();
         Presets().push_back(FactoryPreset());
         notes = LoadPresets(file);
@@ -187,15 +182,10 @@ int RunConfig(const QStringList& args, Io& io) {
     for (int& v : config.SettingValues)
         if (v == -1) v = 0;
 
-    try {
-        config.ClockTime = clock;
-        if (switchOn) config.SetSwitchOn(*switchOn);
-        if (switchOff) config.SetSwitchOff(*switchOff);
-        config.WriteToFile(out, expert);
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return ExitFailed;
-    }
+    config.ClockTime = clock;
+    if (switchOn) config.SetSwitchOn(*switchOn);
+    if (switchOff) config.SetSwitchOff(*switchOff);
+    config.WriteToFile(out, expert);
     return ExitOk;
 }
 

@@ -81,7 +81,7 @@ int RunConvert(const QStringList& args, Io& io) {
     const int channel = ParseIntOption(p, QStringLiteral("channel"), 0);
 
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], kViewerGraphWidth, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], kViewerGraphWidth, io);
     const TKanal* selected = rec.Channel(channel);
     if (!selected) {
         io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(channel).arg(rec.ChannelCount());
@@ -97,25 +97,20 @@ int RunConvert(const QStringList& args, Io& io) {
         return ExitFailed;
     };
 
-    try {
-        if (p.isSet(QStringLiteral("nt-mg"))) {
-            if (code != 'B' && code != 'b') return notOffered("nT/mG conversion");
-            ConvertTeslaGauss(rec);
-            rec.Channel(channel)->UpdateStats();
-        } else if (formula) {
-            if (code == 'U' || code == 'u') return notOffered("formula conversion (use --hf)");
-            ConvertByFormula(rec, f, p.value(QStringLiteral("unit")));
-        } else if (p.isSet(QStringLiteral("hf"))) {
-            if (code != 'U' && code != 'u') return notOffered("HF conversion");
-            ConvertHF(rec, GetFactor(range, volts));
-        } else {
-            if (!ApplySumList(p.value(QStringLiteral("sum")), rec, io)) return ExitFailed;
-            TKanal* sum = rec.Channel(SumChannels(rec));
-            sum->UpdateStats();
-        }
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return ExitFailed;
+    if (p.isSet(QStringLiteral("nt-mg"))) {
+        if (code != 'B' && code != 'b') return notOffered("nT/mG conversion");
+        ConvertTeslaGauss(rec);
+        rec.Channel(channel)->UpdateStats();
+    } else if (formula) {
+        if (code == 'U' || code == 'u') return notOffered("formula conversion (use --hf)");
+        ConvertByFormula(rec, f, p.value(QStringLiteral("unit")));
+    } else if (p.isSet(QStringLiteral("hf"))) {
+        if (code != 'U' && code != 'u') return notOffered("HF conversion");
+        ConvertHF(rec, GetFactor(range, volts));
+    } else {
+        if (!ApplySumList(p.value(QStringLiteral("sum")), rec, io)) return ExitFailed;
+        TKanal* sum = rec.Channel(SumChannels(rec));
+        sum->UpdateStats();
     }
 
     return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);

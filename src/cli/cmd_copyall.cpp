@@ -20,11 +20,11 @@ int RunCopyAll(const QStringList& args, Io& io) {
     const int width = StatsWidth(p);
 
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], width, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], width, io);
     GraphOptions opt;
     if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
     // The copy uses the statistics as the last screen paint of this view left them.
-    if (!UpdateViewStats(rec, opt.showEdges, width, io)) return ExitFailed;
+    UpdateViewStats(rec, opt.showEdges, width);
     if (std::none_of(rec.ChannelShown.begin(), rec.ChannelShown.end(), [](bool b) { return b; })) {
         io.err << "no channel is shown: nothing to copy\n";
         return ExitFailed;

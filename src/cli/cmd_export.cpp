@@ -37,23 +37,18 @@ int RunExport(const QStringList& args, Io& io) {
     opt.Bom = p.isSet(QStringLiteral("bom"));
 
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], kViewerGraphWidth, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], kViewerGraphWidth, io);
     if (!ApplyViewOptions(p, rec, io, true)) return ExitFailed;
     for (int c = 0; c < rec.ChannelCount(); ++c)
         if (rec.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
     const bool all = p.isSet(QStringLiteral("all-samples"));
     opt.From = all ? 0 : rec.ViewFrom;
     opt.To = all ? rec.LastIndex() : rec.ViewTo;
-    try {
-        const QString out = OutputPath(pos[1]);
-        if (IsXlsxName(out))
-            ExportXlsxFile(out, rec, opt);
-        else
-            ExportCsvFile(out, rec, opt);
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return ExitFailed;
-    }
+    const QString out = OutputPath(pos[1]);
+    if (IsXlsxName(out))
+        ExportXlsxFile(out, rec, opt);
+    else
+        ExportCsvFile(out, rec, opt);
     return ExitOk;
 }
 

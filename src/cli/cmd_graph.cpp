@@ -31,7 +31,7 @@ int RunGraph(const QStringList& args, Io& io) {
     const int height = PictureSide(p, QStringLiteral("height"), 740);
 
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], width, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], width, io);
     GraphOptions opt;
     if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
     opt.onScreen = p.isSet(QStringLiteral("screen"));

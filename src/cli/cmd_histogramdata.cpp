@@ -15,10 +15,10 @@ int RunHistogramData(const QStringList& args, Io& io) {
     const int width = StatsWidth(p);
 
     TRecording rec;
-    if (!LoadForCommand(rec, path, width, io)) return ExitFailed;
+    LoadForCommand(rec, path, width, io);
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
     // The text uses the statistics as the last screen paint of this view left them.
-    if (!UpdateViewStats(rec, false, width, io)) return ExitFailed;
+    UpdateViewStats(rec, false, width);
     io.out << HistogramDataText(rec);
     return ExitOk;
 }

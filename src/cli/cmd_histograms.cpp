@@ -17,10 +17,10 @@ int RunHistograms(const QStringList& args, Io& io) {
     const int width = StatsWidth(p);
 
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], width, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], width, io);
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
     // As the Copy histograms action: every channel's statistics first.
-    if (!UpdateViewStats(rec, true, width, io)) return ExitFailed;
+    UpdateViewStats(rec, true, width);
     if (HistogramsSize(rec).isEmpty()) {
         io.err << "no channel is shown: the picture would be empty\n";
         return ExitFailed;

@@ -22,7 +22,7 @@ int RunInfo(const QStringList& args, Io& io) {
     const bool samples = p.isSet(QStringLiteral("samples"));
 
     TRecording rec;
-    if (!LoadForCommand(rec, path, kStatisticsWidth, io)) return ExitFailed;
+    LoadForCommand(rec, path, kStatisticsWidth, io);
 
     // Written as it is produced, the keys of each object in QJsonObject's (sorted) order.
     JsonStreamWriter w = JsonOutput(io);

@@ -51,15 +51,10 @@ int RunKml(const QStringList& args, Io& io) {
     if (!(std::fabs(shift) <= 1000000)) throw UsageError{QStringLiteral("--shift must lie in -1000000 ... 1000000 seconds")};
 
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], kViewerGraphWidth, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], kViewerGraphWidth, io);
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
     TPosDaten track(QFileInfo(rec.DocumentFileName).fileName());
-    try {
-        track.LoadGPX(pos[1]);
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return ExitFailed;
-    }
+    track.LoadGPX(pos[1]);
     if (track.TrackPoints.size() < 2) {
         io.err << pos[1] << ": the track has fewer than two points\n";
         return ExitFailed;
@@ -72,12 +67,7 @@ int RunKml(const QStringList& args, Io& io) {
     const TDateTime end = rec.SampleCount() > 0 ? rec.TimeAxis.back() : 0;
     const QString warning = TrackOverlapWarning(track, start, end, s.TimeDifference);
     if (!warning.isEmpty()) PrintError(io, pos[1] + QStringLiteral(": ") + warning);
-    try {
-        SaveKml(track, rec, s, pos[2]);
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return ExitFailed;
-    }
+    SaveKml(track, rec, s, pos[2]);
     return ExitOk;
 }
 

@@ -104,19 +104,12 @@ int RunReport(const QStringList& args, Io& io) {
     o.Client = p.value(QStringLiteral("client"));
     o.Address = p.value(QStringLiteral("address"));
     o.Consultant = p.value(QStringLiteral("consultant"));
-    if (p.isSet(QStringLiteral("remarks"))) {
-        try {
-            o.Remarks = ReadRemarks(p.value(QStringLiteral("remarks")));
-        } catch (const KavError& e) {
-            PrintError(io, e.message());
-            return ExitFailed;
-        }
-    }
+    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadRemarks(p.value(QStringLiteral("remarks")));
     o.GpxFile = p.value(QStringLiteral("gpx"));
     o.MultiPointFiles = p.values(QStringLiteral("mp"));
 
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], kReportGraphWidth, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], kReportGraphWidth, io);
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
     if (!ApplyGraphStateOptions(p, rec, io, o.Graph)) return ExitFailed;
     if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);

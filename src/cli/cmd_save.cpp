@@ -9,19 +9,15 @@ namespace kav::cli {
 
 int SaveForCommand(TRecording& rec, const QString& source, const QString& target, Io& io) {
     rec.DocumentFileName = target;
-    try {
-        switch (SaveRecording(rec)) {
-        case SaveOutcome::Saved: return ExitOk;
-        case SaveOutcome::NothingToSave:
-            io.err << DisplayFileName(source) << ": nothing to save (the recording has fewer than two samples)\n";
-            return ExitFailed;
-        case SaveOutcome::Document:
-            io.err << DisplayFileName(target) << ": nothing written (a .KRD document holds nothing)\n";
-            return ExitFailed;
-        case SaveOutcome::Cancelled: return ExitFailed;  // never asked: the command has no one to ask
-        }
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
+    switch (SaveRecording(rec)) {
+    case SaveOutcome::Saved: return ExitOk;
+    case SaveOutcome::NothingToSave:
+        io.err << DisplayFileName(source) << ": nothing to save (the recording has fewer than two samples)\n";
+        return ExitFailed;
+    case SaveOutcome::Document:
+        io.err << DisplayFileName(target) << ": nothing written (a .KRD document holds nothing)\n";
+        return ExitFailed;
+    case SaveOutcome::Cancelled: return ExitFailed;  // never asked: the command has no one to ask
     }
     return ExitFailed;
 }
@@ -33,7 +29,7 @@ int RunSave(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, SaveCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, SaveCommand());
     TRecording rec;
-    if (!LoadForCommand(rec, pos[0], kStatisticsWidth, io)) return ExitFailed;
+    LoadForCommand(rec, pos[0], kStatisticsWidth, io);
     return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);
 }
 

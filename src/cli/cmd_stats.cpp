@@ -34,13 +34,13 @@ int RunStats(const QStringList& args, Io& io) {
     const double threshold = ParseDoubleOption(p, QStringLiteral("threshold"), 0);
 
     TRecording rec;
-    if (!LoadForCommand(rec, path, width, io)) return ExitFailed;
+    LoadForCommand(rec, path, width, io);
     if (!ApplyViewOptions(p, rec, io, true)) return ExitFailed;
     for (auto& ch : rec.Channels) {
         if (setKind) ch->StatParams.Kind = TFlankenSchwellenArt(kind);
         if (setThreshold) ch->StatParams.Threshold = threshold;
     }
-    if (!UpdateViewStats(rec, p.isSet(QStringLiteral("all")), width, io)) return ExitFailed;
+    UpdateViewStats(rec, p.isSet(QStringLiteral("all")), width);
 
     // Written as it is produced, the keys of each object in QJsonObject's (sorted) order.
     JsonStreamWriter w = JsonOutput(io);

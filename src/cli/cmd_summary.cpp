@@ -136,12 +136,7 @@ int RunSummary(const QStringList& args, Io& io) {
     bool ok = true;
     if (p.isSet(QStringLiteral("csv"))) {
         const QString out = OutputPath(p.value(QStringLiteral("csv")));
-        try {
-            WriteFileAtomically(out, SummaryCsv(files).toUtf8());
-        } catch (const KavError& e) {
-            io.err << e.message() << "\n";
-            return ExitFailed;
-        }
+        WriteFileAtomically(out, SummaryCsv(files).toUtf8());
     }
     if (p.isSet(QStringLiteral("json"))) {
         JsonStreamWriter w = JsonOutput(io);

@@ -28,7 +28,8 @@ bool WriteMultiPointPicture(const std::vector<TTablePointSet>& sets, const QStri
         io.err << path << ": the multi-point picture could not be drawn\n";
         return false;
     }
-    return WritePng(picture, path, io);
+    WritePng(picture, path);
+    return true;
 }
 
 int RunValueTable(const QStringList& args, Io& io) {
@@ -57,7 +58,7 @@ int RunValueTable(const QStringList& args, Io& io) {
         Choice(p, QStringLiteral("decimal"), {QStringLiteral("comma"), QStringLiteral("point")}, decimalDefault) == 0 ? u','
                                                                                                                  : u'.';
     TRecording rec;
-    if (!LoadForCommand(rec, path, kViewerGraphWidth, io)) return ExitFailed;
+    LoadForCommand(rec, path, kViewerGraphWidth, io);
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
     s.Source = source >= 0 ? TEventSource(source) : ChooseEventSource(rec);
 

@@ -13,27 +13,20 @@
 
 namespace kav::cli {
 
-bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io) {
-    try {
-        const ShownChannels before = ShownChannelsOf(rec);
-        const LoadResult r = LoadFile(rec, path);
-        switch (r.outcome) {
-        case LoadOutcome::Loaded:
-            PrepareRecording(rec, before, width);
-            for (const QString& w : r.warnings) PrintError(io, w);
-            return true;
-        case LoadOutcome::InvalidFile: io.err << r.message << "\n"; return false;
-        case LoadOutcome::MultiPoint:
-            io.err << path << ": a multi-point file; read it with 'kavsoft-cli mp-info' or draw it with 'kavsoft-cli mp-chart'\n";
-            return false;
-        case LoadOutcome::Document:
-            io.err << path << ": a .KRD document holds no recording\n";
-            return false;
-        }
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
+void LoadForCommand(TRecording& rec, const QString& path, int width, Io& io) {
+    const ShownChannels before = ShownChannelsOf(rec);
+    const LoadResult r = LoadFile(rec, path);
+    switch (r.outcome) {
+    case LoadOutcome::Loaded:
+        PrepareRecording(rec, before, width);
+        for (const QString& w : r.warnings) PrintError(io, w);
+        return;
+    case LoadOutcome::InvalidFile: throw KavError(r.message);
+    case LoadOutcome::MultiPoint:
+        throw KavError(path + QStringLiteral(": a multi-point file; read it with 'kavsoft-cli mp-info' or draw it "
+                                             "with 'kavsoft-cli mp-chart'"));
+    case LoadOutcome::Document: throw KavError(path + QStringLiteral(": a .KRD document holds no recording"));
     }
-    return false;
 }
 
 void AddViewOptions(QCommandLineParser& parser) {
@@ -115,31 +108,14 @@ void PrintError(Io& io, QString message) {
     io.err << message << "\n";
 }
 
-bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io) {
-    try {
-        makestats(rec, allChannels, width);
-        return true;
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return false;
-    }
-}
+void UpdateViewStats(TRecording& rec, bool allChannels, int width) { makestats(rec, allChannels, width); }
 
-bool WritePng(const QImage& img, const QString& path, Io& io) {
+void WritePng(const QImage& img, const QString& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, "PNG")) {
-        io.err << path << ": the picture could not be encoded\n";
-        return false;
-    }
-    try {
-        WriteFileAtomically(path, bytes);
-    } catch (const KavError& e) {
-        PrintError(io, e.message());
-        return false;
-    }
-    return true;
+    if (!img.save(&buffer, "PNG")) throw KavError(path + QStringLiteral(": the picture could not be encoded"));
+    WriteFileAtomically(path, bytes);
 }
 
 JsonStreamWriter JsonOutput(Io& io) {

@@ -15,9 +15,9 @@ namespace kav::cli {
 void PrintError(Io& io, QString message);
 
 // Loads path with the viewer's loader and prepares it as the viewer does (PrepareRecording) for a
-// graph `width` pixels wide. On failure prints the message the window would show on standard
-// error and returns false.
-bool LoadForCommand(TRecording& rec, const QString& path, int width, Io& io);
+// graph `width` pixels wide; its warnings go to standard error. A file that cannot be loaded throws
+// KavError with the message the window would show.
+void LoadForCommand(TRecording& rec, const QString& path, int width, Io& io);
 
 // --show LIST ('all', 'none' or channel indices such as 0,2,3), --from I, --to J.
 void AddViewOptions(QCommandLineParser& parser);
@@ -46,11 +46,11 @@ bool ApplyGraphStateOptions(const QCommandLineParser& p, TRecording& rec, Io& io
 // returns the exit status.
 int SaveForCommand(TRecording& rec, const QString& source, const QString& target, Io& io);
 
-// makestats as the viewer's screen paint runs it; prints the message and returns false on failure.
-bool UpdateViewStats(TRecording& rec, bool allChannels, int width, Io& io);
+// makestats as the viewer's screen paint runs it; throws KavError on failure.
+void UpdateViewStats(TRecording& rec, bool allChannels, int width);
 
-// Writes img as a PNG file atomically; prints the reason and returns false on failure.
-bool WritePng(const QImage& img, const QString& path, Io& io);
+// Writes img as a PNG file atomically; throws KavError with the reason on failure.
+void WritePng(const QImage& img, const QString& path);
 
 // A JSON document written to standard output while it is produced.
 JsonStreamWriter JsonOutput(Io& io);
