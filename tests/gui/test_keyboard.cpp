@@ -3,6 +3,7 @@
 
 #include "app/launcher.h"
 #include "app/mnemonics.h"
+#include "app/multiinputform.h"
 #include "app/safeform.h"
 #include "config/kavsetform.h"
 #include "multipoint/qumampform.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTest>
@@ -173,4 +175,29 @@ TEST(Keyboard, HelpManualShowsTheManual) {
     EXPECT_TRUE(manual->isVisible());
     EXPECT_GT(manual->toPlainText().size(), 1000);
     manual->close();
+}
+
+// K with the pointer away from the graph comments at the middle of the view: a survey can be
+// commented with the keyboard alone.
+TEST(Keyboard, KCommentsTheMiddleOfTheViewWithoutThePointer) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), 2, 100);
+    v.RebuildChannelTree();
+    v.show();
+    v.Recording().ViewFrom = 20;
+    v.Recording().ViewTo = 60;
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    v.GraphPaintbox->setFocus();
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* f = qobject_cast<kav::TMultiinputForm*>(w);
+        ASSERT_NE(f, nullptr);
+        f->Memo->setPlainText(QStringLiteral("Fenster"));
+        f->BitBtn2->click();
+    });
+    QTest::keyClick(v.GraphPaintbox, Qt::Key_K);
+    ASSERT_EQ(v.Recording().Comments.size(), 2u);
+    EXPECT_EQ(v.Recording().Comments[1].SampleIndex, 40);
+    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CFenster"));
 }

@@ -9,6 +9,7 @@
 #include "model/timerange.h"
 #include "text/messages.h"
 #include "viewer/flkritform.h"
+#include "viewer/neupaintbox.h"
 #include "viewer/vonbisform.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace kav {
 
@@ -105,6 +107,9 @@ void TQUMAForm::A_FlankenkritExecute() {
 void TQUMAForm::A_CommentExecute() {
     // Without a recording there is no position to comment on.
     if (m_rec.SampleCount() == 0) return;
+    // K pressed while the pointer is not on the graph (a keyboard-only user): the middle of the view.
+    if (std::exchange(m_commentByKey, false) && !GraphPaintbox->underMouse() && m_rec.ViewFrom <= m_rec.ViewTo)
+        m_rec.CursorSample = m_rec.ViewFrom + (m_rec.ViewTo - m_rec.ViewFrom) / 2;
     const TCommentEdit edit = CollectComment(m_rec, m_rec.CursorSample);
     TMultiinputForm form(this);
     form.setWindowTitle(Msg(15));

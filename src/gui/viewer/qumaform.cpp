@@ -361,8 +361,15 @@ bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
                 FormKeyDown(static_cast<QKeyEvent*>(event)->key());
             }
         }
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // K comments where the pointer is; noted here, as the shortcut does not tell who fired it.
+        const auto* k = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (k->key() == Qt::Key_K && k->modifiers() == Qt::NoModifier && w && w->window() == this)
+            m_commentByKey = true;
     } else if (event->type() == QEvent::KeyRelease) {
         m_keyEvent = nullptr;
+        m_commentByKey = false;
     } else if (watched == StatusBar1 && event->type() == QEvent::Resize) {
         StatusBar1Resize();
     } else if (watched == StatusBar1 && event->type() == QEvent::MouseButtonRelease) {

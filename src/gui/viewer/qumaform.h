@@ -303,6 +303,7 @@ private:
     bool m_saveDeclined = false;  // the last save was called off at the sound-file question
     QAction* m_scaleAction = nullptr;  // the scale action checked before the last choice
     TGraphMouse m_mouse;
+    bool m_commentByKey = false;  // the K key, not the mouse, asks for the comment
     const QEvent* m_keyEvent = nullptr;  // the key press last seen by the window, and where
     QPointer<QWidget> m_keyTarget;
     int m_wheelRest = 0;                 // wheel turn below one notch, kept for the next event
