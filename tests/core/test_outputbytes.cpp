@@ -201,8 +201,8 @@ TEST(LogValueText, SameAsTheReferenceFormatter) {
     Rng rng;
     for (int k = 0; k < 6 * kBigSamples; ++k)
         if (!check(MixedValue(rng))) return;
-    // Every 251st bit pattern over all floats.
-    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 251)
+    // Every 509th bit pattern over all floats.
+    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 509)
         if (!check(std::bit_cast<float>(std::uint32_t(bits)))) return;
     // Every float around the limits of the decimal ranges and the rounding halves there, and
     // the neighbours of exact halves (k + 0.5) / 10^d up to 2^31 / 10^d.

@@ -49,7 +49,8 @@ using BlocksWritten = std::function<bool(std::size_t blocks)>;
 // written (if given) runs on the calling thread only, now and then and once at the end, with the
 // count of blocks written; when it returns false no further block is written and WriteBlocks
 // returns false. If format or write throw, no further block is written and the exception of
-// the lowest failing block is rethrown once every thread has stopped.
+// the lowest failing block is rethrown once every thread has stopped (blocks formatted before
+// the failing one may be left unwritten: the output is given up).
 bool WriteBlocks(std::size_t blocks, const BlockFormat& format, const BlockWrite& write,
                  const BlocksWritten& written = {});
 
