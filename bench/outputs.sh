@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# What leaves the program, each output against its baseline in the same run: the two commands
+# in turn (A B A B ...), ROUNDS pairs, the median of each one's wall time and peak memory and
+# the median of the pairwise time ratios. Prints one table.
+#
+#   bench/outputs.sh [LINES]          (default 1000000 lines, 6 channels, 0.1 s per line)
+#
+# Environment: BUILD (default build), KAV_CLI (another kavsoft-cli to measure, e.g. an older
+# build), KAV_BENCH_DIR (default /tmp/kav-bench; logs are kept there for later runs), ROUNDS
+# (default 5), ONLY (run only the rows whose name contains this text), BIG=1 adds one run of the KML export of a 10-million-line log (about 2.9 GB of
+# output; it shows that the export runs in bounded memory, nothing more).
+#
+# Adding a row: one line `row NAME TARGET 'COMMAND' 'BASELINE'` at the end; both commands are
+# shell text, run with the generated files in $LOG, $GPX, $OUT and the program in $CLI. A row of
+# the writing alone: `part NAME TARGET 'COMMAND' 'BASELINE' 'BASELINE_LOADS'` takes the time of
+# loading the log (`info`, run in the same round) off COMMAND, and off BASELINE too when
+# BASELINE_LOADS is 1.
+#
+# Save and the CSV export are measured on SAVE_LINES lines (default 10000000; 2000000 is
+# enough to see the ratios on a loaded machine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+LINES=${1:-1000000}
+BUILD=${BUILD:-build}
+DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
+ROUNDS=${ROUNDS:-5}
+TIME=/usr/bin/time
+[ -x "$TIME" ] || { echo "needs GNU time (apt-get install time)" >&2; exit 2; }
+
+[ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$BUILD" --target kavsoft-cli kavsoft-gen >/dev/null
+CLI=${KAV_CLI:-$PWD/$BUILD/src/cli/kavsoft-cli}
+GEN="$PWD/$BUILD/examples/kavsoft-gen"
+export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
+mkdir -p "$DIR"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$DIR/runtime"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+fi
+
+# A log of n lines and a GPS track over its whole time span, a point every 10 s.
+make_log() {
+  local n=$1 log="$DIR/log-$1x6.txt" gpx="$DIR/track-$1.gpx"
+  [ -f "$log" ] || "$GEN" log "$log" "$n" 6
+  if [ ! -f "$gpx" ]; then
+    local first
+    first=$(sed -n 2p "$log" | cut -c1-19)  # dd.mm.yyyy hh:mm:ss
+    awk -v first="$first" -v n="$n" 'BEGIN {
+      split(first, a, /[. :]/)
+      t0 = mktime(a[3] " " a[2] " " a[1] " " a[4] " " a[5] " " a[6])
+      print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\"><trk><trkseg>"
+      for (k = 0; k <= n / 100 + 1; ++k)
+        printf "<trkpt lat=\"%.7f\" lon=\"%.7f\"><time>%s</time></trkpt>\n", 48.1 + 0.00001 * k, 11.5 + 0.00002 * (k % 5000), strftime("%Y-%m-%dT%H:%M:%SZ", t0 + 10 * k)
+      print "</trkseg></trk></gpx>"
+    }' > "$gpx.tmp"
+    mv "$gpx.tmp" "$gpx"
+  fi
+  cat "$log" > /dev/null  # into the page cache
+  LOG=$log GPX=$gpx
+}
+
+# One timed run: "seconds peak-KiB" of the shell command $1.
+timed() {
+  local f out
+  f=$(mktemp "$DIR/time.XXXXXX")
+  out=$(mktemp -d "$DIR/out.XXXXXX")
+  OUT="$out/out" LOG="$LOG" GPX="$GPX" CLI="$CLI" "$TIME" -f '%e %M' -o "$f" sh -c "$1" > /dev/null
+  cat "$f"
+  rm -rf "$f" "$out"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf '| output | target | wall s | baseline wall s | time ratio | peak MiB | baseline peak MiB | memory ratio |\n'
+printf '|---|---|---|---|---|---|---|---|\n'
+
+# row NAME TARGET COMMAND BASELINE [ROUNDS]
+row() {
+  local name=$1 target=$2 a=$3 b=$4 rounds=${5:-$ROUNDS} ta=() tb=() ma=() mb=() ratios=() i ra rb
+  [[ -z "${ONLY:-}" || "$name" == *"$ONLY"* ]] || return 0
+  timed "$a" > /dev/null  # warm-up
+  for ((i = 0; i < rounds; i++)); do
+    read -r sa ka <<< "$(timed "$a")"
+    read -r sb kb <<< "$(timed "$b")"
+    ta+=("$sa") ma+=("$ka") tb+=("$sb") mb+=("$kb")
+    ratios+=("$(awk -v x="$sa" -v y="$sb" 'BEGIN { print (y > 0 ? x / y : 0) }')")
+  done
+  local mta mtb mma mmb mr
+  mta=$(printf '%s\n' "${ta[@]}" | median)
+  mtb=$(printf '%s\n' "${tb[@]}" | median)
+  mma=$(printf '%s\n' "${ma[@]}" | median)
+  mmb=$(printf '%s\n' "${mb[@]}" | median)
+  mr=$(printf '%s\n' "${ratios[@]}" | median)
+  awk -v n="$name" -v g="$target" -v ta="$mta" -v tb="$mtb" -v ma="$mma" -v mb="$mmb" -v r="$mr" \
+    'BEGIN { printf "| %s | %s | %.2f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", n, g, ta, tb, r, ma / 1024, mb / 1024, (mb > 0 ? ma / mb : 0) }'
+}
+
+# part NAME TARGET COMMAND BASELINE BASELINE_LOADS [ROUNDS]: as row, both times less the load's.
+part() {
+  local name=$1 target=$2 a=$3 b=$4 bl=$5 rounds=${6:-$ROUNDS} ta=() tb=() ma=() mb=() ratios=() i
+  local load='"$CLI" info "$LOG"'
+  [[ -z "${ONLY:-}" || "$name" == *"$ONLY"* ]] || return 0
+  timed "$a" > /dev/null  # warm-up
+  for ((i = 0; i < rounds; i++)); do
+    read -r sa ka <<< "$(timed "$a")"
+    read -r sl kl <<< "$(timed "$load")"
+    read -r sb kb <<< "$(timed "$b")"
+    sa=$(awk -v x="$sa" -v l="$sl" 'BEGIN { print x - l }')
+    [ "$bl" = 1 ] && sb=$(awk -v x="$sb" -v l="$sl" 'BEGIN { print x - l }')
+    ta+=("$sa") ma+=("$ka") tb+=("$sb") mb+=("$kb")
+    ratios+=("$(awk -v x="$sa" -v y="$sb" 'BEGIN { print (y > 0 ? x / y : 0) }')")
+  done
+  local mta mtb mma mmb mr
+  mta=$(printf '%s\n' "${ta[@]}" | median)
+  mtb=$(printf '%s\n' "${tb[@]}" | median)
+  mma=$(printf '%s\n' "${ma[@]}" | median)
+  mmb=$(printf '%s\n' "${mb[@]}" | median)
+  mr=$(printf '%s\n' "${ratios[@]}" | median)
+  awk -v n="$name" -v g="$target" -v ta="$mta" -v tb="$mtb" -v ma="$mma" -v mb="$mmb" -v r="$mr" \
+    'BEGIN { printf "| %s | %s | %.2f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", n, g, ta, tb, r, ma / 1024, mb / 1024, (mb > 0 ? ma / mb : 0) }'
+}
+
+make_log "$LINES"
+M=$(awk -v n="$LINES" 'BEGIN { print n / 1000000 }')
+row "KML, ${M} M lines vs info" "<= 3 s, memory <= 1.2 x" '"$CLI" kml "$LOG" "$GPX" "$OUT.kml" --shift 0' '"$CLI" info "$LOG"'
+row "info --samples, ${M} M lines vs info" "<= 2 s, memory <= 1.5 x" '"$CLI" info --samples "$LOG"' '"$CLI" info "$LOG"'
+
+if [ "${BIG:-0}" = 1 ]; then
+  make_log 10000000
+  row "KML, 10 M lines vs info (runs)" "runs" '"$CLI" kml "$LOG" "$GPX" "$OUT.kml" --shift 0' '"$CLI" info "$LOG"' 1
+fi
+
+SAVE_LINES=${SAVE_LINES:-10000000}
+make_log "$SAVE_LINES"
+M=$(awk -v n="$SAVE_LINES" 'BEGIN { print n / 1000000 }')
+row "save, ${M} M lines (load and write) vs cp" "-" '"$CLI" save "$LOG" "$OUT"' 'cp "$LOG" "$OUT"'
+part "save, ${M} M lines (write part) vs cp" "<= 3 x cp" '"$CLI" save "$LOG" "$OUT"' 'cp "$LOG" "$OUT"' 0
+part "CSV export, ${M} M lines (write part) vs save (write part)" "<= 1.2 x save" '"$CLI" export "$LOG" "$OUT.csv" --all-samples' '"$CLI" save "$LOG" "$OUT"' 1
