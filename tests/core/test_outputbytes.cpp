@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -280,3 +281,28 @@ TEST_P(OutputBytes, CsvWritesTheSameText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, OutputBytes, ::testing::Values(1, 2, 4));
+
+// The export's value text is std::to_chars' shortest text (kept here as the reference) for
+// every 61st float of the range that its own formatting covers, every 509th of all floats and
+// every value of up to three decimals below 8200.
+TEST(CsvValueText, SameAsToChars) {
+    char a[32], b[32];
+    auto check = [&](float v) {
+        const int na = CsvValueText(v, ',', a);
+        char* end = std::to_chars(b, b + sizeof b, v, std::chars_format::general).ptr;
+        for (char* q = b; q < end; ++q)
+            if (*q == '.') *q = ',';
+        if (std::string_view(a, std::size_t(na)) != std::string_view(b, std::size_t(end - b))) {
+            ADD_FAILURE() << "bits " << std::bit_cast<std::uint32_t>(v) << ": " << std::string(a, std::size_t(na))
+                          << " instead of " << std::string(b, end);
+            return false;
+        }
+        return true;
+    };
+    for (auto bits = std::bit_cast<std::uint32_t>(0.0009f); bits < std::bit_cast<std::uint32_t>(8200.0f); bits += 61)
+        if (!check(std::bit_cast<float>(bits)) || !check(-std::bit_cast<float>(bits))) return;
+    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 509)
+        if (!check(std::bit_cast<float>(std::uint32_t(bits)))) return;
+    for (int n = 0; n < 8200000; ++n)  // the decimals a log holds
+        if (!check(float(n) / 1000.0f) || !check(float(n / 1000) + float(n % 1000) / 1000.0f)) return;
+}

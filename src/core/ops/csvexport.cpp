@@ -9,8 +9,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace kav {
@@ -28,12 +30,49 @@ void AppendDigits(std::string& s, int v, int width) {
     s.append(buf, std::size_t(width));
 }
 
-// The shortest text that reads back as v, its decimal point replaced; returns the end.
+// std::to_chars's text (the shortest that reads back as v), its decimal point replaced.
 char* FloatChars(char* buf, std::size_t size, float v, char decimal) {
     char* end = std::to_chars(buf, buf + size, v, std::chars_format::general).ptr;
     for (char* q = buf; q < end; ++q)
         if (*q == '.') *q = decimal;
     return end;
+}
+
+// The same text for the values a log holds (at most three decimals), without the general search
+// for the shortest digits: below 8192 a float's spacing is under 0.001, so when v lies within
+// half a spacing of n / 1000 that decimal is the only one of up to three decimals that reads
+// back as v, and none with fewer digits does; to_chars writes it in fixed notation unless it is
+// a whole number with trailing zeros. Anything else goes to to_chars.
+char* ShortFloatChars(char* p, float v, char decimal) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const float a = std::fabs(v);
+    // A power of two has a closer neighbour below: left to to_chars, as are 0 and the rest.
+    if (!(a >= 0.001f && a < 8192.0f) || (bits & 0x7FFFFFu) == 0) return FloatChars(p, 32, v, decimal);
+    const double scaled = double(a) * 1000.0;  // exact: 24 + 7 significant bits
+    const auto n = std::uint32_t(scaled + 0.5);
+    const double spacing = double(std::bit_cast<float>(bits & 0x7F800000u)) * 0x1p-23;
+    if (!(std::fabs(scaled - double(n)) < 500.0 * spacing)) return FloatChars(p, 32, v, decimal);
+    std::uint32_t whole = n / 1000, part = n % 1000;
+    int decimals = 3;
+    for (; decimals > 0 && part % 10 == 0; --decimals) part /= 10;
+    if (decimals == 0 && whole % 10 == 0) return FloatChars(p, 32, v, decimal);  // "1e+03", "0"
+    if (v < 0) *p++ = '-';
+    char digits[8];
+    int k = 0;
+    do {
+        digits[k++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (k > 0) *p++ = digits[--k];
+    if (decimals > 0) {
+        *p++ = decimal;
+        for (int d = decimals - 1; d >= 0; --d) {
+            p[d] = char('0' + part % 10);
+            part /= 10;
+        }
+        p += decimals;
+    }
+    return p;
 }
 
 void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += CsvQuote(item, separator).toStdString(); }
@@ -184,6 +223,8 @@ CsvExportOptions CsvAllOf(const TRecording& rec) {
     return opt;
 }
 
+int CsvValueText(float v, char decimal, char* out) { return int(ShortFloatChars(out, v, decimal) - out); }
+
 QString CsvQuote(const QString& item, QChar separator) { return JoinDelimited({item}, separator); }
 
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
@@ -238,6 +279,13 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
     // Rows in blocks on the budget's cores, each block's time texts with their own day cache.
     const qint64 rows = std::max<qint64>(0, last - first + 1);
     const auto blocks = std::size_t((rows + kBlockRows - 1) / kBlockRows);
+    // One byte in nearly every case: no copy loop for it.
+    const char sep0 = sepText[0];
+    auto putSeparator = [&sepText, sep0](char* p) {
+        if (sepText.size() == 1) *p++ = sep0;
+        else p = std::copy(sepText.begin(), sepText.end(), p);
+        return p;
+    };
     auto format = [&](std::size_t b, TextBlock& text) {
         const qint64 from = first + qint64(b) * kBlockRows;
         const qint64 to = std::min(last + 1, from + kBlockRows);
@@ -250,15 +298,15 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
             const bool hasComment = comment != commentCells.end() && comment->first == i;
             p = text.Room(p, rowMax + (hasComment ? comment->second.size() : 0));
             for (const TKanal* ch : channels) {
-                p = std::copy(sepText.begin(), sepText.end(), p);
+                p = putSeparator(p);
                 if (i >= ch->SampleCount()) continue;
                 const float v = ch->Values[std::size_t(i)];
                 if (!std::isfinite(v)) continue;
                 if (decimalIsSeparator) *p++ = '"';
-                p = FloatChars(p, kNumberBytes, v, decimal);
+                p = ShortFloatChars(p, v, decimal);
                 if (decimalIsSeparator) *p++ = '"';
             }
-            p = std::copy(sepText.begin(), sepText.end(), p);
+            p = putSeparator(p);
             if (hasComment) {
                 p = std::copy(comment->second.begin(), comment->second.end(), p);
                 ++comment;
