@@ -7,11 +7,17 @@
 #
 # Environment: BUILD (default build), KAV_CLI (another kavsoft-cli to measure, e.g. an older
 # build), KAV_BENCH_DIR (default /tmp/kav-bench; logs are kept there for later runs), ROUNDS
-# (default 5), BIG=1 adds one run of the KML export of a 10-million-line log (about 2.9 GB of
+# (default 5), ONLY (run only the rows whose name contains this text), BIG=1 adds one run of the KML export of a 10-million-line log (about 2.9 GB of
 # output; it shows that the export runs in bounded memory, nothing more).
 #
 # Adding a row: one line `row NAME TARGET 'COMMAND' 'BASELINE'` at the end; both commands are
-# shell text, run with the generated files in $LOG, $GPX, $OUT and the program in $CLI.
+# shell text, run with the generated files in $LOG, $GPX, $OUT and the program in $CLI. A row of
+# the writing alone: `part NAME TARGET 'COMMAND' 'BASELINE' 'BASELINE_LOADS'` takes the time of
+# loading the log (`info`, run in the same round) off COMMAND, and off BASELINE too when
+# BASELINE_LOADS is 1.
+#
+# Save and the CSV export are measured on SAVE_LINES lines (default 10000000; 2000000 is
+# enough to see the ratios on a loaded machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -72,10 +78,36 @@ printf '|---|---|---|---|---|---|---|---|\n'
 # row NAME TARGET COMMAND BASELINE [ROUNDS]
 row() {
   local name=$1 target=$2 a=$3 b=$4 rounds=${5:-$ROUNDS} ta=() tb=() ma=() mb=() ratios=() i ra rb
+  [[ -z "${ONLY:-}" || "$name" == *"$ONLY"* ]] || return 0
   timed "$a" > /dev/null  # warm-up
   for ((i = 0; i < rounds; i++)); do
     read -r sa ka <<< "$(timed "$a")"
     read -r sb kb <<< "$(timed "$b")"
+    ta+=("$sa") ma+=("$ka") tb+=("$sb") mb+=("$kb")
+    ratios+=("$(awk -v x="$sa" -v y="$sb" 'BEGIN { print (y > 0 ? x / y : 0) }')")
+  done
+  local mta mtb mma mmb mr
+  mta=$(printf '%s\n' "${ta[@]}" | median)
+  mtb=$(printf '%s\n' "${tb[@]}" | median)
+  mma=$(printf '%s\n' "${ma[@]}" | median)
+  mmb=$(printf '%s\n' "${mb[@]}" | median)
+  mr=$(printf '%s\n' "${ratios[@]}" | median)
+  awk -v n="$name" -v g="$target" -v ta="$mta" -v tb="$mtb" -v ma="$mma" -v mb="$mmb" -v r="$mr" \
+    'BEGIN { printf "| %s | %s | %.2f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", n, g, ta, tb, r, ma / 1024, mb / 1024, (mb > 0 ? ma / mb : 0) }'
+}
+
+# part NAME TARGET COMMAND BASELINE BASELINE_LOADS [ROUNDS]: as row, both times less the load's.
+part() {
+  local name=$1 target=$2 a=$3 b=$4 bl=$5 rounds=${6:-$ROUNDS} ta=() tb=() ma=() mb=() ratios=() i
+  local load='"$CLI" info "$LOG"'
+  [[ -z "${ONLY:-}" || "$name" == *"$ONLY"* ]] || return 0
+  timed "$a" > /dev/null  # warm-up
+  for ((i = 0; i < rounds; i++)); do
+    read -r sa ka <<< "$(timed "$a")"
+    read -r sl kl <<< "$(timed "$load")"
+    read -r sb kb <<< "$(timed "$b")"
+    sa=$(awk -v x="$sa" -v l="$sl" 'BEGIN { print x - l }')
+    [ "$bl" = 1 ] && sb=$(awk -v x="$sb" -v l="$sl" 'BEGIN { print x - l }')
     ta+=("$sa") ma+=("$ka") tb+=("$sb") mb+=("$kb")
     ratios+=("$(awk -v x="$sa" -v y="$sb" 'BEGIN { print (y > 0 ? x / y : 0) }')")
   done
@@ -98,3 +130,10 @@ if [ "${BIG:-0}" = 1 ]; then
   make_log 10000000
   row "KML, 10 M lines vs info (runs)" "runs" '"$CLI" kml "$LOG" "$GPX" "$OUT.kml" --shift 0' '"$CLI" info "$LOG"' 1
 fi
+
+SAVE_LINES=${SAVE_LINES:-10000000}
+make_log "$SAVE_LINES"
+M=$(awk -v n="$SAVE_LINES" 'BEGIN { print n / 1000000 }')
+row "save, ${M} M lines (load and write) vs cp" "-" '"$CLI" save "$LOG" "$OUT"' 'cp "$LOG" "$OUT"'
+part "save, ${M} M lines (write part) vs cp" "<= 3 x cp" '"$CLI" save "$LOG" "$OUT"' 'cp "$LOG" "$OUT"' 0
+part "CSV export, ${M} M lines (write part) vs save (write part)" "<= 1.2 x save" '"$CLI" export "$LOG" "$OUT.csv" --all-samples' '"$CLI" save "$LOG" "$OUT"' 1

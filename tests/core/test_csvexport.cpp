@@ -89,6 +89,10 @@ TEST(CsvExport, TextOfHeaderValuesTimesAndComments) {
 
     opt.To = 5;
     EXPECT_THROW(Csv(*rec, opt), KavError);
+    // A range that ends before it starts holds no sample: the header alone.
+    opt.From = 4;
+    opt.To = 2;
+    EXPECT_EQ(Csv(*rec, opt).toStdString(), "\xEF\xBB\xBFTime,\"E [V/m]\",Comment\r\n");
 }
 
 // The file as a spreadsheet reads it: Python's csv module with the separator, every row back

@@ -1,11 +1,11 @@
 #include "io/logwriter.h"
 
 #include "io/atomicfile.h"
+#include "io/blockwriter.h"
 #include "io/logreader.h"
 #include "io/soundfiles.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
-#include "model/parallelblocks.h"
 #include "text/messages.h"
 
 #include <QFileInfo>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -132,90 +133,26 @@ struct Trailing {
     std::string text;  // UTF-8, without line end
 };
 
-// Formats data lines from..to-1 into out.
-class LineFormatter {
-public:
-    LineFormatter(const TRecording& rec, const std::vector<Trailing>& trailing)
-        : m_rec(rec), m_trailing(trailing) {
-        for (const auto& ch : rec.Channels) {
-            m_values.push_back({ch->Values.data(), ch->Values.size()});
-            m_marks.push_back({ch->EventMarks.data(), ch->EventMarks.size()});
-        }
+// Exactly n digits of u (leading zeros); u has at most n digits.
+inline char* FixedDigits(char* p, std::uint32_t u, int n) {
+    char* const end = p + n;
+    char* q = end;
+    for (; q - p >= 2; u /= 100) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (u % 100), 2);
     }
+    if (q > p) *--q = char('0' + u);
+    return end;
+}
 
-    void Format(int from, int to, std::string& out) const {
-        out.clear();
-        out.reserve(std::size_t(to - from) * (26 + 8 * m_values.size()) + 64);
-        auto t = std::lower_bound(m_trailing.begin(), m_trailing.end(), from,
-                                  [](const Trailing& a, int s) { return a.sample < s; });
-        char line[kLogFieldMax * 2];
-        long long cachedDay = std::numeric_limits<long long>::min();
-        char dateText[kLogFieldMax];  // the whole time stamp is formatted, its date part kept
-        int dateLen = 0;
-        const double* times = m_rec.TimeAxis.data();
-        for (int j = from; j < to; ++j) {
-            const double tj = times[j];
-            char* p = line;
-            // The date part changes once a day: format it only then.
-            if (tj >= 0 && tj < 2958466.0) {
-                long long day = (long long)tj;
-                long long ms = std::llround((tj - double(day)) * 86400000.0);
-                if (ms >= 86400000) {
-                    ms -= 86400000;
-                    ++day;
-                }
-                if (day != cachedDay) {
-                    cachedDay = day;
-                    dateLen = FormatLogTimestamp(double(day), dateText) - 12;  // "dd.mm.yyyy "
-                }
-                std::memcpy(p, dateText, std::size_t(dateLen));
-                p += dateLen;
-                const unsigned ums = unsigned(ms);
-                p = TwoDigits(p, ums / 3600000);
-                *p++ = ':';
-                p = TwoDigits(p, ums / 60000 % 60);
-                *p++ = ':';
-                p = TwoDigits(p, ums / 1000 % 60);
-                *p++ = ',';
-                p = UnsignedDigits(p, ums % 1000, 3);
-            } else {
-                p += FormatLogTimestamp(tj, p);
-            }
-            *p++ = ';';
-            out.append(line, std::size_t(p - line));
-            for (const auto& [v, size] : m_values) {
-                char* q = line;
-                q += FormatLogValue(std::size_t(j) < size ? v[j] : 0.0f, q);
-                *q++ = ';';
-                out.append(line, std::size_t(q - line));
-            }
-            if (t != m_trailing.end() && t->sample == j) {
-                for (; t != m_trailing.end() && t->sample == j; ++t) out += t->text;
-            } else if (Flagged(j)) {
-                out += 'E';
-            }
-            out += '\n';
-        }
-    }
+inline int DigitCount(std::uint32_t u) {
+    int n = 1;
+    for (; u >= 10000; u /= 10000) n += 4;
+    return n + (u >= 10) + (u >= 100) + (u >= 1000);
+}
 
-private:
-    bool Flagged(int j) const {
-        for (const auto& [m, size] : m_marks)
-            if (std::size_t(j) < size && m[j]) return true;
-        return false;
-    }
-
-    const TRecording& m_rec;
-    const std::vector<Trailing>& m_trailing;
-    std::vector<std::pair<const float*, std::size_t>> m_values;
-    std::vector<std::pair<const std::uint8_t*, std::size_t>> m_marks;
-};
-
-void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress& progress);
-
-}  // namespace
-
-int FormatLogValue(float value, char* out) {
+// Values beyond 2^31 / 10^decimals, NaN and the infinities.
+int LogValueOutsideInt(float value, char* out) {
     const double v = value;
     if (std::isnan(v)) {
         std::memcpy(out, "NAN", 3);
@@ -229,17 +166,14 @@ int FormatLogValue(float value, char* out) {
         std::memcpy(out, "-INF", 4);
         return 4;
     }
-    // The comparison is on v itself: every negative value gets three decimals.
     const int decimals = v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0;
     static constexpr double kScale[] = {1, 10, 100, 1000};
-    // A float times 10^3 needs at most 31 significant bits: the product is exact, so rounding
-    // it rounds the value itself (exact halves away from zero).
-    const double scaled = v * kScale[decimals];
+    const double scaled = v * kScale[decimals];  // exact, see PutLogValue
     char* p = out;
     if (std::fabs(scaled) < 9.0e15) {
         const long long r = (long long)std::round(scaled);
         unsigned long long u = r < 0 ? 0ULL - (unsigned long long)r : (unsigned long long)r;
-        if (r < 0) *p++ = '-';  // a value that rounds to zero is written without a sign
+        if (r < 0) *p++ = '-';
         char digits[24];
         char* e = UnsignedDigits(digits, u, decimals + 1);
         const int n = int(e - digits);
@@ -258,6 +192,129 @@ int FormatLogValue(float value, char* out) {
     for (int i = 0; i < n; ++i) out[i] = buf[i] == '.' ? ',' : buf[i];
     return n;
 }
+
+// The text of FormatLogValue at p; returns its end.
+inline char* PutLogValue(char* p, float value) {
+    const double v = value;
+    // The comparison is on v itself: every negative value gets three decimals.
+    const int decimals = v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0;
+    static constexpr double kScale[] = {1, 10, 100, 1000};
+    // A float times 10^3 needs at most 31 significant bits (24 and the 7 of 125): the product
+    // is exact, and below 2^31 so is a + 0.5 (for a >= 2^-22; below that it cannot reach 1), so
+    // its truncation rounds the value itself half up, away from zero for the magnitude.
+    const double a = std::fabs(v * kScale[decimals]);
+    if (!(a < 2147483648.0)) return p + LogValueOutsideInt(value, p);  // also NaN
+    const auto u = std::uint32_t(a + 0.5);
+    if (v < 0 && u != 0) *p++ = '-';  // a value that rounds to zero is written without a sign
+    std::uint32_t whole = u, part = 0;
+    switch (decimals) {  // constant divisors: no division instruction
+    case 3: whole = u / 1000, part = u % 1000; break;
+    case 2: whole = u / 100, part = u % 100; break;
+    case 1: whole = u / 10, part = u % 10; break;
+    default: break;
+    }
+    p = FixedDigits(p, whole, DigitCount(whole));
+    if (decimals > 0) {
+        *p++ = ',';
+        p = FixedDigits(p, part, decimals);
+    }
+    return p;
+}
+
+// x >= 0 rounded to the nearest whole number, halves up: llround without the library call
+// (x - trunc(x) is exact).
+inline long long RoundHalfUp(double x) {
+    const auto r = (long long)x;
+    return r + (x - double(r) >= 0.5);
+}
+
+// Formats data lines into a block.
+class LineFormatter {
+public:
+    LineFormatter(const TRecording& rec, const std::vector<Trailing>& trailing)
+        : m_rec(rec), m_trailing(trailing) {
+        for (const auto& ch : rec.Channels) {
+            m_values.push_back({ch->Values.data(), ch->Values.size()});
+            m_marks.push_back({ch->EventMarks.data(), ch->EventMarks.size()});
+        }
+        m_lineMax = std::size_t(2 * kLogFieldMax) + m_values.size() * std::size_t(kLogFieldMax + 1) + 2;
+    }
+
+    void Format(int from, int to, TextBlock& block) const {
+        char* p = block.Start();
+        auto t = std::lower_bound(m_trailing.begin(), m_trailing.end(), from,
+                                  [](const Trailing& a, int s) { return a.sample < s; });
+        long long cachedDay = std::numeric_limits<long long>::min();
+        char dateText[kLogFieldMax];  // the whole time stamp is formatted, its date part kept
+        int dateLen = 0;
+        const double* times = m_rec.TimeAxis.data();
+        for (int j = from; j < to; ++j) {
+            std::size_t need = m_lineMax;
+            for (auto u = t; u != m_trailing.end() && u->sample == j; ++u) need += u->text.size();
+            p = block.Room(p, need);
+            const double tj = times[j];
+            // The date part changes once a day: format it only then.
+            if (tj >= 0 && tj < 2958466.0) {
+                long long day = (long long)tj;
+                long long ms = RoundHalfUp((tj - double(day)) * 86400000.0);
+                if (ms >= 86400000) {
+                    ms -= 86400000;
+                    ++day;
+                }
+                if (day != cachedDay) {
+                    cachedDay = day;
+                    dateLen = FormatLogTimestamp(double(day), dateText) - 12;  // "dd.mm.yyyy "
+                }
+                std::memcpy(p, dateText, std::size_t(dateLen));
+                p += dateLen;
+                const unsigned ums = unsigned(ms);
+                p = TwoDigits(p, ums / 3600000);
+                *p++ = ':';
+                p = TwoDigits(p, ums / 60000 % 60);
+                *p++ = ':';
+                p = TwoDigits(p, ums / 1000 % 60);
+                *p++ = ',';
+                p = FixedDigits(p, ums % 1000, 3);
+            } else {
+                p += FormatLogTimestamp(tj, p);
+            }
+            *p++ = ';';
+            for (const auto& [v, size] : m_values) {
+                p = PutLogValue(p, std::size_t(j) < size ? v[j] : 0.0f);
+                *p++ = ';';
+            }
+            if (t != m_trailing.end() && t->sample == j) {
+                for (; t != m_trailing.end() && t->sample == j; ++t) {
+                    std::memcpy(p, t->text.data(), t->text.size());
+                    p += t->text.size();
+                }
+            } else if (Flagged(j)) {
+                *p++ = 'E';
+            }
+            *p++ = '\n';
+        }
+        block.Finish(p);
+    }
+
+private:
+    bool Flagged(int j) const {
+        for (const auto& [m, size] : m_marks)
+            if (std::size_t(j) < size && m[j]) return true;
+        return false;
+    }
+
+    const TRecording& m_rec;
+    const std::vector<Trailing>& m_trailing;
+    std::vector<std::pair<const float*, std::size_t>> m_values;
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> m_marks;
+    std::size_t m_lineMax = 0;
+};
+
+void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress& progress);
+
+}  // namespace
+
+int FormatLogValue(float value, char* out) { return int(PutLogValue(out, value) - out); }
 
 int FormatLogTimestamp(TDateTime t, char* out) {
     const DateTimeParts d = DecodeDateTime(t);
@@ -372,37 +429,24 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
         }
     }
 
-    // Data lines, formatted in blocks; two blocks at a time on the two cores for long files.
+    // Data lines, formatted in blocks on the budget's cores and written in order while the
+    // next blocks are formatted.
     const LineFormatter formatter(rec, trailing);
-    constexpr int kBlock = 20000;
-    const bool parallel = count >= 4 * kBlock && ThreadBudget() > 1;
-    std::string current, next;
-    auto report = [&](int from, int to) {
-        if (!progress.update) return;
-        // Every 5000 samples (j mod 5000 = 4999) the fraction j / count.
-        for (int j = from + (4999 - from % 5000 + 5000) % 5000; j < to; j += 5000) progress.update(double(j) / count);
-    };
-    for (int from = 0; from < count;) {
-        const int to = std::min(count, from + kBlock);
-        if (parallel && to < count) {
-            const int to2 = std::min(count, to + kBlock);
-            // Without a worker to be had both blocks are formatted here.
-            RunTasks(2, [&](std::size_t task) {
-                if (task == 0) formatter.Format(from, to, current);
-                else formatter.Format(to, to2, next);
-            });
-            file.Write(current);
-            report(from, to);
-            file.Write(next);
-            report(to, to2);
-            from = to2;
-        } else {
-            formatter.Format(from, to, current);
-            file.Write(current);
-            report(from, to);
-            from = to;
-        }
-    }
+    constexpr int kBlock = 16384;
+    const std::size_t blocks = std::size_t((count + kBlock - 1) / kBlock);
+    int reported = 4999;  // the next sample whose progress is due (every 5000: j / count)
+    WriteBlocks(
+        blocks,
+        [&](std::size_t b, TextBlock& text) {
+            const int from = int(b) * kBlock;
+            formatter.Format(from, std::min(count, from + kBlock), text);
+        },
+        [&](const char* data, std::size_t size) { file.Write(data, qint64(size)); },
+        [&](std::size_t written) {
+            const int done = int(std::min<std::size_t>(std::size_t(count), written * kBlock));
+            for (; progress.update && reported < done; reported += 5000) progress.update(double(reported) / count);
+            return true;
+        });
 
     // Edge criteria, view range, title, and the comments of their own.
     std::string tail;

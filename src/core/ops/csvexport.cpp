@@ -1,6 +1,7 @@
 #include "ops/csvexport.h"
 
 #include "io/atomicfile.h"
+#include "io/blockwriter.h"
 #include "io/delimited.h"
 #include "model/datetime.h"
 
@@ -8,15 +9,17 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace kav {
 namespace {
 
-constexpr qsizetype kFlushBytes = 1 << 20;
-constexpr int kProgressRows = 1 << 16;
+constexpr qint64 kBlockRows = 16384;
+constexpr qint64 kProgressRows = 1 << 16;
 
 void AppendDigits(std::string& s, int v, int width) {
     char buf[8];
@@ -27,7 +30,7 @@ void AppendDigits(std::string& s, int v, int width) {
     s.append(buf, std::size_t(width));
 }
 
-// The shortest text that reads back as v, its decimal point replaced; returns the end.
+// std::to_chars's text (the shortest that reads back as v), its decimal point replaced.
 char* FloatChars(char* buf, std::size_t size, float v, char decimal) {
     char* end = std::to_chars(buf, buf + size, v, std::chars_format::general).ptr;
     for (char* q = buf; q < end; ++q)
@@ -35,16 +38,117 @@ char* FloatChars(char* buf, std::size_t size, float v, char decimal) {
     return end;
 }
 
+// The same text for the values a log holds (at most three decimals), without the general search
+// for the shortest digits: below 8192 a float's spacing is under 0.001, so when v lies within
+// half a spacing of n / 1000 that decimal is the only one of up to three decimals that reads
+// back as v, and none with fewer digits does; to_chars writes it in fixed notation unless it is
+// a whole number with trailing zeros. Anything else goes to to_chars.
+char* ShortFloatChars(char* p, float v, char decimal) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const float a = std::fabs(v);
+    // A power of two has a closer neighbour below: left to to_chars, as are 0 and the rest.
+    if (!(a >= 0.001f && a < 8192.0f) || (bits & 0x7FFFFFu) == 0) return FloatChars(p, 32, v, decimal);
+    const double scaled = double(a) * 1000.0;  // exact: 24 + 7 significant bits
+    const auto n = std::uint32_t(scaled + 0.5);
+    const double spacing = double(std::bit_cast<float>(bits & 0x7F800000u)) * 0x1p-23;
+    if (!(std::fabs(scaled - double(n)) < 500.0 * spacing)) return FloatChars(p, 32, v, decimal);
+    std::uint32_t whole = n / 1000, part = n % 1000;
+    int decimals = 3;
+    for (; decimals > 0 && part % 10 == 0; --decimals) part /= 10;
+    if (decimals == 0 && whole % 10 == 0) return FloatChars(p, 32, v, decimal);  // "1e+03", "0"
+    if (v < 0) *p++ = '-';
+    char digits[8];
+    int k = 0;
+    do {
+        digits[k++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (k > 0) *p++ = digits[--k];
+    if (decimals > 0) {
+        *p++ = decimal;
+        for (int d = decimals - 1; d >= 0; --d) {
+            p[d] = char('0' + part % 10);
+            part /= 10;
+        }
+        p += decimals;
+    }
+    return p;
+}
+
 void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += CsvQuote(item, separator).toStdString(); }
 
 // Time texts are made by hand: QDateTime's formatting would cost more than the rest of a line.
+// The date part is made once a day; a time stamp costs its time of day only.
 class TimeFormatter {
 public:
     TimeFormatter(CsvTimeForm form, QChar decimal, QChar separator)
-        : m_form(form), m_decimal(QString(decimal).toStdString()), m_separator(separator) {}
+        : m_form(form), m_decimal(QString(decimal).toStdString()), m_separator(separator) {
+        // The time of day has digits, ':' and the decimal text; whether they need quotes is fixed.
+        m_timeQuoted = NeedsQuotes("0123456789:" + (form == CsvTimeForm::Iso ? std::string(".") : m_decimal));
+    }
 
-    void Append(std::string& s, TDateTime t) {
-        const DateTimeParts p = DecodeDateTime(t);
+    // Puts the time cell of t at p in block (making room for it); returns its end.
+    char* Put(TextBlock& block, char* p, TDateTime t) {
+        if (!(t >= 0 && t < kLastDay)) return PutDecoded(block, p, t);
+        // As DecodeDateTime splits it: whole days and the time of day rounded to the millisecond.
+        double day = std::trunc(t);
+        const double x = (t - day) * 86400000.0;
+        auto ms = (long long)x;
+        ms += (x - double(ms) >= 0.5);
+        if (ms >= 86400000) {
+            ms -= 86400000;
+            day += 1;
+        }
+        if (day != m_cachedDay) {
+            m_cachedDay = day;
+            const DateTimeParts d = DecodeDateTime(day);
+            m_dayText = DateText(d);
+            m_dayQuoted = m_timeQuoted || NeedsQuotes(m_dayText);
+        }
+        char time[32];
+        char* q = time;
+        const auto ums = unsigned(ms);
+        q = TwoDigits(q, ums / 3600000);
+        *q++ = ':';
+        q = TwoDigits(q, ums / 60000 % 60);
+        *q++ = ':';
+        q = TwoDigits(q, ums / 1000 % 60);
+        if (m_form == CsvTimeForm::Iso) *q++ = '.';
+        else q = std::copy(m_decimal.begin(), m_decimal.end(), q);
+        const unsigned msec = ums % 1000;
+        *q++ = char('0' + msec / 100);
+        q = TwoDigits(q, msec % 100);
+        p = block.Room(p, 2 * (m_dayText.size() + std::size_t(q - time)) + 2);
+        if (!m_dayQuoted) {
+            p = std::copy(m_dayText.begin(), m_dayText.end(), p);
+            return std::copy(time, q, p);
+        }
+        // Quoted as CsvQuote quotes: inner quotes doubled.
+        *p++ = '"';
+        p = CopyDoublingQuotes(m_dayText.data(), m_dayText.data() + m_dayText.size(), p);
+        p = CopyDoublingQuotes(time, q, p);
+        *p++ = '"';
+        return p;
+    }
+
+private:
+    static constexpr double kLastDay = 2958466.0;  // 1 January 10000
+
+    static char* TwoDigits(char* p, unsigned v) {
+        *p++ = char('0' + v / 10);
+        *p++ = char('0' + v % 10);
+        return p;
+    }
+
+    static char* CopyDoublingQuotes(const char* b, const char* e, char* p) {
+        for (; b != e; ++b) {
+            if (*b == '"') *p++ = '"';
+            *p++ = *b;
+        }
+        return p;
+    }
+
+    std::string DateText(const DateTimeParts& p) const {
         std::string text;
         if (m_form == CsvTimeForm::Iso) {
             AppendDigits(text, p.year, 4);
@@ -54,27 +158,27 @@ public:
             AppendDigits(text, p.day, 2);
             text += 'T';
         } else {
-            // The locale's date text only changes with the day.
-            if (p.year != m_year || p.month != m_month || p.day != m_day) {
-                m_year = p.year;
-                m_month = p.month;
-                m_day = p.day;
-                m_date = QLocale().toString(QDate(p.year, p.month, p.day), QLocale::ShortFormat).toStdString() + ' ';
-            }
-            text += m_date;
+            text = QLocale().toString(QDate(p.year, p.month, p.day), QLocale::ShortFormat).toStdString() + ' ';
         }
-        AppendDigits(text, p.hour, 2);
-        text += ':';
-        AppendDigits(text, p.minute, 2);
-        text += ':';
-        AppendDigits(text, p.second, 2);
-        text += m_form == CsvTimeForm::Iso ? std::string(".") : m_decimal;
-        AppendDigits(text, p.msec, 3);
-        if (NeedsQuotes(text)) AppendQuoted(s, QString::fromStdString(text), m_separator);
-        else s += text;
+        return text;
     }
 
-private:
+    // Stamps outside the years 1899..9999 and non-finite ones: the calendar decode for each.
+    char* PutDecoded(TextBlock& block, char* p, TDateTime t) const {
+        const DateTimeParts d = DecodeDateTime(t);
+        std::string text = DateText(d);
+        AppendDigits(text, d.hour, 2);
+        text += ':';
+        AppendDigits(text, d.minute, 2);
+        text += ':';
+        AppendDigits(text, d.second, 2);
+        text += m_form == CsvTimeForm::Iso ? std::string(".") : m_decimal;
+        AppendDigits(text, d.msec, 3);
+        if (NeedsQuotes(text)) text = CsvQuote(QString::fromStdString(text), m_separator).toStdString();
+        p = block.Room(p, text.size());
+        return std::copy(text.begin(), text.end(), p);
+    }
+
     bool NeedsQuotes(const std::string& text) const {
         for (unsigned char c : text)
             if (c <= 32 || c == '"' || (m_separator.unicode() < 128 && c == m_separator.unicode())) return true;
@@ -84,8 +188,10 @@ private:
     CsvTimeForm m_form;
     std::string m_decimal;
     QChar m_separator;
-    int m_year = 0, m_month = 0, m_day = 0;
-    std::string m_date;
+    bool m_timeQuoted = false;
+    double m_cachedDay = -1;
+    std::string m_dayText;
+    bool m_dayQuoted = false;
 };
 
 }  // namespace
@@ -108,16 +214,6 @@ std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec) {
     return joined;
 }
 
-namespace {
-
-void Flush(QIODevice& dev, std::string& buf) {
-    if (buf.empty()) return;
-    if (dev.write(buf.data(), qint64(buf.size())) != qint64(buf.size()))
-        throw KavError(QStringLiteral("The values could not be written (%1)").arg(dev.errorString()));
-    buf.clear();
-}
-
-}  // namespace
 
 CsvExportOptions CsvAllOf(const TRecording& rec) {
     CsvExportOptions opt;
@@ -126,6 +222,8 @@ CsvExportOptions CsvAllOf(const TRecording& rec) {
     opt.To = rec.LastIndex();
     return opt;
 }
+
+int CsvValueText(float v, char decimal, char* out) { return int(ShortFloatChars(out, v, decimal) - out); }
 
 QString CsvQuote(const QString& item, QChar separator) { return JoinDelimited({item}, separator); }
 
@@ -138,57 +236,94 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
 
     const QChar sep = opt.Separator;
     const std::string sepText = QString(sep).toStdString();
-    std::string buf;
-    buf.reserve(std::size_t(kFlushBytes) + 4096);
-    if (opt.Bom) buf += "\xEF\xBB\xBF";
-
-    AppendQuoted(buf, QStringLiteral("Time"), sep);
+    std::string header;
+    if (opt.Bom) header += "\xEF\xBB\xBF";
+    AppendQuoted(header, QStringLiteral("Time"), sep);
     for (int c : opt.Channels) {
         const TKanal* ch = rec.Channel(c);
         QString head = ch->DisplayName();
         if (!ch->UnitText.isEmpty()) head += QStringLiteral(" [%1]").arg(ch->UnitText);
-        buf += sepText;
-        AppendQuoted(buf, SpreadsheetText(head), sep);
+        header += sepText;
+        AppendQuoted(header, SpreadsheetText(head), sep);
     }
-    buf += sepText;
-    AppendQuoted(buf, QStringLiteral("Comment"), sep);
-    buf += "\r\n";
+    header += sepText;
+    AppendQuoted(header, QStringLiteral("Comment"), sep);
+    header += "\r\n";
 
-    const auto comments = CommentsBySample(rec);
-    auto nextComment = std::lower_bound(comments.begin(), comments.end(), opt.From,
-                                        [](const auto& c, int sample) { return c.first < sample; });
+    // The rows first..last; an empty range (To before From) writes the header alone.
+    const qint64 first = empty ? 0 : opt.From;
+    const qint64 last = empty ? -1 : opt.To;
+    // The comment cells of the rows, ready as text.
+    std::vector<std::pair<qint64, std::string>> commentCells;
+    for (const auto& [sample, text] : CommentsBySample(rec))
+        if (sample >= first && sample <= last) {
+            std::string cell;
+            AppendQuoted(cell, SpreadsheetText(text), sep);
+            commentCells.emplace_back(sample, std::move(cell));
+        }
     std::vector<const TKanal*> channels;
     for (int c : opt.Channels) channels.push_back(rec.Channel(c));
-    TimeFormatter time(opt.Time, opt.Decimal, sep);
     const bool decimalIsSeparator = opt.Decimal == sep;
     const char decimal = char(opt.Decimal.toLatin1());
     const qint64 total = empty ? 0 : qint64(opt.To) - opt.From + 1;
+    constexpr std::size_t kNumberBytes = 32;  // the longest float text is 15 bytes
+    const std::size_t rowMax = (channels.size() + 1) * (sepText.size() + kNumberBytes + 2) + 2;
 
+    auto write = [&dev](const char* data, std::size_t size) {
+        if (dev.write(data, qint64(size)) != qint64(size))
+            throw KavError(QStringLiteral("The values could not be written (%1)").arg(dev.errorString()));
+    };
     if (progress && !progress(0)) return false;
-    for (qint64 i = empty ? 1 : opt.From; i <= opt.To; ++i) {
-        time.Append(buf, rec.TimeAxis[std::size_t(i)]);
-        for (const TKanal* ch : channels) {
-            buf += sepText;
-            if (i >= ch->SampleCount()) continue;
-            const float v = ch->Values[std::size_t(i)];
-            if (!std::isfinite(v)) continue;
-            char num[32];
-            const char* end = FloatChars(num, sizeof num, v, decimal);
-            if (decimalIsSeparator) buf += '"';
-            buf.append(num, std::size_t(end - num));
-            if (decimalIsSeparator) buf += '"';
+    write(header.data(), header.size());
+
+    // Rows in blocks on the budget's cores, each block's time texts with their own day cache.
+    const qint64 rows = std::max<qint64>(0, last - first + 1);
+    const auto blocks = std::size_t((rows + kBlockRows - 1) / kBlockRows);
+    // One byte in nearly every case: no copy loop for it.
+    const char sep0 = sepText[0];
+    auto putSeparator = [&sepText, sep0](char* p) {
+        if (sepText.size() == 1) *p++ = sep0;
+        else p = std::copy(sepText.begin(), sepText.end(), p);
+        return p;
+    };
+    auto format = [&](std::size_t b, TextBlock& text) {
+        const qint64 from = first + qint64(b) * kBlockRows;
+        const qint64 to = std::min(last + 1, from + kBlockRows);
+        TimeFormatter time(opt.Time, opt.Decimal, sep);
+        auto comment = std::lower_bound(commentCells.begin(), commentCells.end(), from,
+                                        [](const auto& c, qint64 sample) { return c.first < sample; });
+        char* p = text.Start();
+        for (qint64 i = from; i < to; ++i) {
+            p = time.Put(text, p, rec.TimeAxis[std::size_t(i)]);
+            const bool hasComment = comment != commentCells.end() && comment->first == i;
+            p = text.Room(p, rowMax + (hasComment ? comment->second.size() : 0));
+            for (const TKanal* ch : channels) {
+                p = putSeparator(p);
+                if (i >= ch->SampleCount()) continue;
+                const float v = ch->Values[std::size_t(i)];
+                if (!std::isfinite(v)) continue;
+                if (decimalIsSeparator) *p++ = '"';
+                p = ShortFloatChars(p, v, decimal);
+                if (decimalIsSeparator) *p++ = '"';
+            }
+            p = putSeparator(p);
+            if (hasComment) {
+                p = std::copy(comment->second.begin(), comment->second.end(), p);
+                ++comment;
+            }
+            *p++ = '\r';
+            *p++ = '\n';
         }
-        buf += sepText;
-        if (nextComment != comments.end() && nextComment->first == i) {
-            AppendQuoted(buf, SpreadsheetText(nextComment->second), sep);
-            ++nextComment;
-        }
-        buf += "\r\n";
-        if (qsizetype(buf.size()) >= kFlushBytes) Flush(dev, buf);
-        if (progress && (i - opt.From) % kProgressRows == kProgressRows - 1 && !progress(double(i - opt.From + 1) / total))
-            return false;
-    }
-    Flush(dev, buf);
+        text.Finish(p);
+    };
+    qint64 due = opt.From + kProgressRows - 1;  // the next row after which progress is told
+    auto written = [&](std::size_t done) {
+        const qint64 end = std::min(last + 1, first + qint64(done) * kBlockRows);
+        for (; progress && due < end; due += kProgressRows)
+            if (!progress(double(due - opt.From + 1) / total)) return false;
+        return true;
+    };
+    if (!WriteBlocks(blocks, format, write, written)) return false;
     if (progress && !progress(1)) return false;
     return true;
 }

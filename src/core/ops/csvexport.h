@@ -44,6 +44,10 @@ QString CsvQuote(const QString& item, QChar separator);
 // at one sample joined by line breaks (list order).
 std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec);
 
+// A value's text in the export: the shortest that reads back as v (std::to_chars' general form),
+// its decimal point replaced by `decimal`. out needs 32 bytes; returns the length.
+int CsvValueText(float v, char decimal, char* out);
+
 // Called with the fraction done (0..1) now and then; returning false cancels the export.
 using CsvProgress = std::function<bool(double fraction)>;
 
