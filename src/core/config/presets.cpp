@@ -143,7 +143,7 @@ bool AddPresetIfNew(const TPreset& preset) {
 TPreset FactoryPreset() {
     TPreset p;
     p.PageKind = kPageDevice;
-    p.Name = Msg(291);
+    p.Name = Msg(MsgId::FactorySetting);
     p.SettingValues[4] = 3;   // high-pass "mix"
     p.SettingValues[5] = 2;   // auto power-off after 15 minutes
     p.SettingValues[6] = 1;   // with holster
