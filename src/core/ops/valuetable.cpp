@@ -177,7 +177,7 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
 
     const int rows = int(table.Events.size());
     if (rows >= 2) table.Caption = QString::number(rows) + u' ' + Msg(MsgId::Values);
-    table.MultiPointOffered = rows == 4 || rows == 6 || rows == 9;
+    table.MultiPointOffered = IsMPChartLayout(rows);
     return table;
 }
 
