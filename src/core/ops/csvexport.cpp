@@ -35,7 +35,7 @@ char* FloatChars(char* buf, std::size_t size, float v, char decimal) {
     return end;
 }
 
-void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += CsvQuote(item, separator).toStdString(); }
+void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += QuoteDelimited(item, separator).toStdString(); }
 
 // Time texts are made by hand: QDateTime's formatting would cost more than the rest of a line.
 class TimeFormatter {
@@ -70,17 +70,13 @@ public:
         AppendDigits(text, p.second, 2);
         text += m_form == CsvTimeForm::Iso ? std::string(".") : m_decimal;
         AppendDigits(text, p.msec, 3);
-        if (NeedsQuotes(text)) AppendQuoted(s, QString::fromStdString(text), m_separator);
-        else s += text;
+        if (NeedsDelimitedQuotes(std::string_view(text), m_separator))
+            AppendQuoted(s, QString::fromStdString(text), m_separator);
+        else
+            s += text;
     }
 
 private:
-    bool NeedsQuotes(const std::string& text) const {
-        for (unsigned char c : text)
-            if (c <= 32 || c == '"' || (m_separator.unicode() < 128 && c == m_separator.unicode())) return true;
-        return false;
-    }
-
     CsvTimeForm m_form;
     std::string m_decimal;
     QChar m_separator;
@@ -126,8 +122,6 @@ CsvExportOptions CsvAllOf(const TRecording& rec) {
     opt.To = rec.LastIndex();
     return opt;
 }
-
-QString CsvQuote(const QString& item, QChar separator) { return JoinDelimited({item}, separator); }
 
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
     for (int c : opt.Channels)
