@@ -10,6 +10,7 @@
 #include "graphpainter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
+#include "model/viewdefaults.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
@@ -53,7 +54,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateReport();
     CreateUndo();
     FormCreate();
-    resize(1432, 776);
+    resize(kViewerWidth, kViewerHeight);
     FitToScreenOnShow(this);
     CreateRecentMenu();
     // Once every menu holds its items: a letter for each, in the chosen language.
@@ -116,7 +117,7 @@ void TQUMAForm::CreateLayout() {
     Splitter1->addWidget(RightPanel);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({250, 1182});
+    Splitter1->setSizes({kViewerTreeWidth, kViewerGraphWidth});
 
     StatusBox = new TStatusBox(m_rec, central);
     outer->addWidget(StatusBox);
