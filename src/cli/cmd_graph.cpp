@@ -27,7 +27,7 @@ int RunGraph(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, GraphCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, GraphCommand());
     PictureOutputFormat(pos[1]);
-    const int width = PictureSide(p, QStringLiteral("width"), 1432);
+    const int width = PictureSide(p, QStringLiteral("width"), kViewerWidth);
     const int height = PictureSide(p, QStringLiteral("height"), 740);
 
     TRecording rec;

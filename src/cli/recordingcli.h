@@ -6,6 +6,7 @@
 #include "graphpainter.h"
 #include "jsonwriter.h"
 #include "model/recording.h"
+#include "model/viewdefaults.h"
 
 #include <QImage>
 
@@ -25,10 +26,6 @@ void AddViewOptions(QCommandLineParser& parser);
 // channel 0, as after loading). Throws UsageError for unreadable values; prints and returns
 // false for a range or channel the recording does not have.
 bool ApplyViewOptions(const QCommandLineParser& p, TRecording& rec, Io& io, bool showAll);
-
-// The viewer's graph width at its default window size (1432 pixels less the 250 of the channel
-// tree): the width for which the picture and text commands compute the statistics.
-constexpr int kViewerGraphWidth = 1182;
 
 // --width W for the statistics of the picture and text commands (default kViewerGraphWidth);
 // throws UsageError for a width below 1.

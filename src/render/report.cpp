@@ -405,7 +405,7 @@ void AddTitlePage(Writer& w, const TReportModel& m) {
     if (!m.Address.isEmpty()) rows.push_back({QStringLiteral("Address"), m.Address});
     if (!m.Consultant.isEmpty()) rows.push_back({QStringLiteral("Consultant"), m.Consultant});
     rows.push_back({QStringLiteral("Survey date"), DateOf(m.SurveyDate)});
-    rows.push_back({Msg(0), m.FileName});
+    rows.push_back({Msg(MsgId::File), m.FileName});
     rows.push_back({QStringLiteral("Recording"), SpanText(m.RecordingStart, m.RecordingEnd)});
     rows.push_back({QStringLiteral("View"), SpanText(m.ViewStart, m.ViewEnd)});
     rows.push_back({QStringLiteral("Duration"), DurationText(m.RecordingEnd - m.RecordingStart)});
@@ -421,10 +421,10 @@ void AddTitlePage(Writer& w, const TReportModel& m) {
         for (const QString& line : m.Remarks.split(u'\n')) w.Paragraph(line);
     }
 
-    w.Heading(Msg(48), 2);
+    w.Heading(Msg(MsgId::Channels), 2);
     QTextTable* ch = w.Table(int(m.AllChannels.size()) + 1, 3, 1, true, {50, 30, 20});
     Writer::Cell(ch, 0, 0, QStringLiteral("Name"), true);
-    Writer::Cell(ch, 0, 1, Msg(61), true);
+    Writer::Cell(ch, 0, 1, Msg(MsgId::Unit), true);
     Writer::Cell(ch, 0, 2, QStringLiteral("Shown"), true);
     for (std::size_t c = 0; c < m.AllChannels.size(); ++c) {
         const int r = int(c) + 1;
@@ -445,7 +445,7 @@ void AddTitlePage(Writer& w, const TReportModel& m) {
         return;
     }
     QTextTable* lv = w.Table(int(m.LevelCodes.size()) + 1, 5, 1, true, {12, 22, 22, 22, 22});
-    Writer::Cell(lv, 0, 0, Msg(61), true);
+    Writer::Cell(lv, 0, 0, Msg(MsgId::Unit), true);
     for (int level = 0; level < 4; ++level) Writer::Cell(lv, 0, level + 1, ReportLevelName(level), true, EvaluationBandColor(level));
     for (std::size_t i = 0; i < m.LevelCodes.size(); ++i) {
         const char code = m.LevelCodes[i];
@@ -478,7 +478,7 @@ void AddSummary(Writer& w, const TReportModel& m) {
         QTextTable* t = w.Table(int(m.Summary.size()) + 1, columns, 1, true, widths);
         Writer::Cell(t, 0, 0, QStringLiteral("No."), true);
         Writer::Cell(t, 0, 1, QStringLiteral("Time"), true);
-        Writer::Cell(t, 0, 2, Msg(31), true);
+        Writer::Cell(t, 0, 2, Msg(MsgId::Comment), true);
         for (std::size_t k = 0; k < m.Channels.size(); ++k)
             Writer::Cell(t, 0, 3 + int(k), m.Channels[k].Name + QStringLiteral(" [") + m.Channels[k].UnitText + u']', true,
                          QColor(), Qt::AlignRight);
@@ -517,7 +517,7 @@ void AddSummary(Writer& w, const TReportModel& m) {
 void AddFigures(Writer& w, const TReportModel& m, const TReportSection& s) {
     if (m.Channels.empty()) return;
     QTextTable* t = w.Table(int(m.Channels.size()) + 1, 5, 1, true, {24, 19, 19, 19, 19});
-    const QString head[] = {QStringLiteral("Channel"), Msg(3), Msg(4), Msg(5), Msg(7)};
+    const QString head[] = {QStringLiteral("Channel"), Msg(MsgId::Minimum), Msg(MsgId::Maximum), Msg(MsgId::Average), Msg(MsgId::N95thPercentile)};
     for (int c = 0; c < 5; ++c) Writer::Cell(t, 0, c, head[c], true, QColor(), c == 0 ? Qt::AlignLeft : Qt::AlignRight);
     for (std::size_t k = 0; k < m.Channels.size(); ++k) {
         const TReportChannel& ch = m.Channels[k];
@@ -544,7 +544,7 @@ void AddCommentSections(Writer& w, TRecording& rec, const TReportModel& m, const
         const int height = SectionHeight(m, s);
         const bool newPage = used + height > kContentHeight;
         used = newPage ? height : used + height;
-        w.Heading(QStringLiteral("%1 %2 \u2013 %3").arg(Msg(31)).arg(s.Number).arg(TimeOf(s.Time)), 2, newPage);
+        w.Heading(QStringLiteral("%1 %2 \u2013 %3").arg(Msg(MsgId::Comment)).arg(s.Number).arg(TimeOf(s.Time)), 2, newPage);
         for (const QString& line : s.TextLines) w.Paragraph(line);
         const TDateTime a = rec.TimeAxis[std::size_t(s.FirstSample)], b = rec.TimeAxis[std::size_t(s.LastSample)];
         const QString span = TimeOf(a) + QStringLiteral(" \u2013 ") + TimeOf(b) + QStringLiteral(" (") + SpanLength(a, b) + u')';
@@ -624,7 +624,7 @@ void AddTrack(Writer& w, const TReportModel& m) {
     const TReportTrack& t = m.Track;
     w.Heading(QStringLiteral("Track: ") + t.FileName, 2, true);
     w.Paragraph(QStringLiteral("%1 s (%2). Green: the recording covers the track there; the numbers are those of the comments.")
-                    .arg(FormatFixed(t.Shift * 86400.0, 1), Msg(213)),
+                    .arg(FormatFixed(t.Shift * 86400.0, 1), Msg(MsgId::TimeDifference)),
                 QColor(70, 70, 70), true);
     const int side = kContentWidth;
     const int height = std::min(side, kContentHeight - 260);
@@ -633,7 +633,7 @@ void AddTrack(Writer& w, const TReportModel& m) {
     QTextTable* table = w.Table(int(m.Summary.size()) + 1, 3, 1, true, {8, 15, 77});
     Writer::Cell(table, 0, 0, QStringLiteral("No."), true);
     Writer::Cell(table, 0, 1, QStringLiteral("Time"), true);
-    Writer::Cell(table, 0, 2, Msg(31), true);
+    Writer::Cell(table, 0, 2, Msg(MsgId::Comment), true);
     for (std::size_t j = 0; j < m.Summary.size(); ++j) {
         Writer::Cell(table, int(j) + 1, 0, QString::number(m.Summary[j].Number));
         Writer::Cell(table, int(j) + 1, 1, TimeOf(m.Summary[j].Time));

@@ -39,6 +39,19 @@ TEST(Delimited, JoinQuotesWhatSplitWouldBreak) {
     EXPECT_EQ(SplitDelimited(text, u','), items);
 }
 
+// The byte form that the CSV writer uses must quote exactly what the text form quotes.
+TEST(Delimited, ByteAndTextQuotingAgree) {
+    const char* items[] = {"14:03:07,250", "31.05.2024 14:03:07", "a;b", "q\"q", "", "t\tab", "\xc3\xa4\xc2\xa7x",
+                           "2024\xc2\xa7" "05"};
+    for (const QChar delimiter : {QChar(u','), QChar(u';'), QChar(u'\t'), QChar(0xA7), QChar(0xC3)})
+        for (const char* item : items) {
+            const QString text = QString::fromUtf8(item);
+            EXPECT_EQ(NeedsDelimitedQuotes(std::string_view(item), delimiter), NeedsDelimitedQuotes(text, delimiter))
+                << item << " with " << int(delimiter.unicode());
+            EXPECT_EQ(QuoteDelimited(text, delimiter), JoinDelimited({text}, delimiter));
+        }
+}
+
 // Text a spreadsheet would run as a formula keeps a leading apostrophe; anything else stays.
 TEST(Delimited, SpreadsheetTextNeutralisesFormulas) {
     const struct {

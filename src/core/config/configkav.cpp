@@ -181,8 +181,8 @@ QString GroupCaption(int group) {
 }
 
 QString PageCaption(int pageKind) {
-    if (pageKind == kPageDevice) return Msg(255);
-    if (pageKind == kPageExpert) return Msg(151);
+    if (pageKind == kPageDevice) return Msg(MsgId::DeviceSettings);
+    if (pageKind == kPageExpert) return Msg(MsgId::To);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "config/presets.h"
 
 #include "io/atomicfile.h"
+#include "io/delimited.h"
 #include "io/inputfile.h"
 #include "text/messages.h"
 
@@ -36,19 +37,8 @@ QString g_presetsDir;
 
 QString InDir(const QString& dir, const QString& name) { return dir.isEmpty() ? name : dir + u'/' + name; }
 
-bool NeedsQuotes(const QString& item) {
-    if (item.isEmpty()) return true;
-    for (const QChar c : item)
-        if (c.unicode() <= u' ' || c == u',' || c == u'"') return true;
-    return false;
-}
-
-QString QuotedItem(const QString& item) {
-    if (!NeedsQuotes(item)) return item;
-    QString s = item;
-    s.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + s + u'"';
-}
+// An empty item is written as two quotes, so that it is not lost between two commas.
+QString QuotedItem(const QString& item) { return item.isEmpty() ? QStringLiteral("\"\"") : QuoteDelimited(item, u','); }
 
 bool IsBlank(QChar c) { return c.unicode() <= u' '; }
 
@@ -143,7 +133,7 @@ bool AddPresetIfNew(const TPreset& preset) {
 TPreset FactoryPreset() {
     TPreset p;
     p.PageKind = kPageDevice;
-    p.Name = Msg(291);
+    p.Name = Msg(MsgId::FactorySetting);
     p.SettingValues[4] = 3;   // high-pass "mix"
     p.SettingValues[5] = 2;   // auto power-off after 15 minutes
     p.SettingValues[6] = 1;   // with holster

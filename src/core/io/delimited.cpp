@@ -56,24 +56,35 @@ QStringList SplitDelimited(const QString& text, QChar delimiter) {
     return out;
 }
 
+bool NeedsDelimitedQuotes(QStringView item, QChar delimiter) {
+    for (QChar c : item)
+        if (c.unicode() <= 32 || c == u'"' || c == delimiter) return true;
+    return false;
+}
+
+bool NeedsDelimitedQuotes(std::string_view utf8, QChar delimiter) {
+    const unsigned d = delimiter.unicode();
+    const bool asciiDelimiter = d < 128u;
+    for (char ch : utf8) {
+        const unsigned c = Code(ch);
+        if (c <= 32u || c == '"' || (asciiDelimiter && c == d)) return true;
+    }
+    // A delimiter beyond ASCII is several bytes long: look for it in the decoded text.
+    return !asciiDelimiter && QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).contains(delimiter);
+}
+
+QString QuoteDelimited(const QString& item, QChar delimiter) {
+    if (!NeedsDelimitedQuotes(QStringView(item), delimiter)) return item;
+    QString q = item;
+    q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
 QString JoinDelimited(const QStringList& items, QChar delimiter) {
     QString out;
     for (qsizetype k = 0; k < items.size(); ++k) {
         if (k) out += delimiter;
-        const QString& it = items.at(k);
-        bool quote = false;
-        for (QChar c : it)
-            if (c.unicode() <= 32 || c == u'"' || c == delimiter) {
-                quote = true;
-                break;
-            }
-        if (quote) {
-            QString q = it;
-            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            out += u'"' + q + u'"';
-        } else {
-            out += it;
-        }
+        out += QuoteDelimited(items.at(k), delimiter);
     }
     return out;
 }

@@ -21,6 +21,13 @@ QStringList SplitDelimited(const QString& text, QChar delimiter);
 // quoted, inner quotes doubled; items joined by the delimiter.
 QString JoinDelimited(const QStringList& items, QChar delimiter);
 
+// One item as JoinDelimited writes it, and whether it gets quotes. Every writer of delimited text
+// quotes through these so that the readers' splitting gives its items back.
+QString QuoteDelimited(const QString& item, QChar delimiter);
+bool NeedsDelimitedQuotes(QStringView item, QChar delimiter);
+// The same test for UTF-8 text, for writers that build their lines as bytes.
+bool NeedsDelimitedQuotes(std::string_view utf8, QChar delimiter);
+
 // A text cell for a spreadsheet: one that begins with "=", "+", "-", "@", a tab or a carriage
 // return would be run as a formula, so it gets a leading apostrophe and stays text. Only for
 // text: numbers are written as they are (a negative value is no formula).

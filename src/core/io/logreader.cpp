@@ -30,11 +30,11 @@ LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress&
     const qint64 size = file.size();
     const std::optional<Header> header = ReadHeader(file, size);
     file.close();
-    if (!header || header->line.find(';') == std::string::npos) return {LoadOutcome::InvalidFile, Msg(21)};
+    if (!header || header->line.find(';') == std::string::npos) return {LoadOutcome::InvalidFile, Msg(MsgId::InvalidFile)};
 
     rec.DocumentFileName = fileName;
     rec.ClearRecording();
-    if (progress.begin) progress.begin(Msg(20), Msg(20) + u' ' + fileName);
+    if (progress.begin) progress.begin(Msg(MsgId::Loading), Msg(MsgId::Loading) + u' ' + fileName);
 
     LoadResult result{LoadOutcome::Loaded, {}, {}};
     try {
@@ -101,7 +101,7 @@ bool IsDocumentName(const QString& fileName) {
 LoadResult LoadFile(TRecording& rec, const QString& fileName, const LoadProgress& progress) {
     for (const Reader& r : kReaders)
         if (r.takes(fileName)) return r.read(rec, fileName, progress);
-    return {LoadOutcome::InvalidFile, Msg(21)};
+    return {LoadOutcome::InvalidFile, Msg(MsgId::InvalidFile)};
 }
 
 }  // namespace kav

@@ -2,6 +2,7 @@
 
 #include "io/atomicfile.h"
 #include "io/blockwriter.h"
+#include "io/delimited.h"
 #include "io/logreader.h"
 #include "io/soundfiles.h"
 #include "io/wavefile.h"
@@ -80,19 +81,13 @@ QString OneLine(const QString& s) {
     return out;
 }
 
-bool NeedsQuotes(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() <= 32 || c == u';' || c == u'"') return true;
-    return false;
-}
-
 QString Quoted(const QString& s) {
     QString q = s;
     q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + q + u'"';
 }
 
-QString FieldText(const QString& s) { return NeedsQuotes(s) ? Quoted(s) : s; }
+QString FieldText(const QString& s) { return QuoteDelimited(s, u';'); }
 
 // A comment is written as it is when the reader's splitting (at ';' and at runs of characters
 // up to 32, a '"' opening a quoted field) and rejoining (one blank between fields) give it back
@@ -378,7 +373,7 @@ namespace {
 
 // The unfinished temporary file is removed when the TAtomicFile goes out of scope uncommitted.
 void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress& progress) {
-    if (progress.begin) progress.begin(Msg(24), Msg(24));
+    if (progress.begin) progress.begin(Msg(MsgId::Saving), Msg(MsgId::Saving));
     if (progress.update) progress.update(0);
 
     const int count = rec.SampleCount();

@@ -53,7 +53,7 @@ TCommentPopup CommentPopup(const TRecording& rec) {
     const TDispKommentar& k = rec.Comments[std::size_t(p.Found)];
     p.DeleteVisible = true;
     p.DeleteTag = k.SampleIndex;
-    p.DeleteCaption = k.Text.mid(1, 255) + u' ' + Msg(22);
+    p.DeleteCaption = k.Text.mid(1, 255) + u' ' + Msg(MsgId::Delete);
     p.PlayVisible = k.Text.startsWith(u'A');
     p.PlayTag = k.SampleIndex;
     return p;

@@ -256,7 +256,7 @@ void TKanal::SetUnitText(const QString& s) {
     UnitCode = UnitCodeOf(s);
 }
 
-QString TKanal::DisplayName() const { return Name == u"3D" ? Msg(78) : Name; }
+QString TKanal::DisplayName() const { return Name == u"3D" ? Msg(MsgId::Total78) : Name; }
 
 void TKanal::SetValue(qsizetype i, double v) {
     if (i < 0 || i >= qsizetype(Values.size())) throw KavError(RangeError(i, qsizetype(Values.size())));

@@ -72,8 +72,6 @@ public:
 
     void SetUnitCode(char c);
     void SetUnitText(const QString& s);
-    char GetUnitCode() const { return UnitCode; }
-    QString GetUnitText() const { return UnitText; }
     void SetName(const QString& s) { Name = s; }
     // "Total" (message 78) for a channel named "3D", otherwise the name.
     QString DisplayName() const;

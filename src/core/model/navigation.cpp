@@ -176,7 +176,7 @@ QString CursorToolTip(const TRecording& rec) {
             value = FormatFixed(ch->GetValue(rec.CursorSample), 5, 2);
         s += ch->DisplayName() + u'=' + value + u' ' + ch->UnitText + crlf;
     }
-    return s + Msg(73);
+    return s + Msg(MsgId::RightClickForComment);
 }
 
 }  // namespace kav

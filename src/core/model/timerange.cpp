@@ -133,12 +133,12 @@ bool SelectTimeRange(TRecording& rec, const QString& fromText, const QString& to
     try {
         from = ParseMaskDateTime(fromText);
     } catch (const KavError& e) {
-        throw e.withContext(Msg(150));
+        throw e.withContext(Msg(MsgId::From));
     }
     try {
         to = ParseMaskDateTime(toText);
     } catch (const KavError& e) {
-        throw e.withContext(Msg(151));
+        throw e.withContext(Msg(MsgId::To));
     }
     return SelectTimeRange(rec, from, to);
 }

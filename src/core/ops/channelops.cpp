@@ -112,7 +112,7 @@ int SumChannels(TRecording& rec) {
     for (int i = 0; i < rec.ChannelCount(); ++i) {
         if (!rec.ChannelShown[std::size_t(i)]) continue;
         TKanal* k = rec.Channel(i);
-        if (k->UnitCode != unit) throw KavError(Msg(274));
+        if (k->UnitCode != unit) throw KavError(Msg(MsgId::OnlySameUnitChannelsAdded));
         shown.push_back(k);
     }
     RequireRoom(rec);

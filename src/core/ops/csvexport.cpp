@@ -75,7 +75,7 @@ char* ShortFloatChars(char* p, float v, char decimal) {
     return p;
 }
 
-void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += CsvQuote(item, separator).toStdString(); }
+void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += QuoteDelimited(item, separator).toStdString(); }
 
 // Time texts are made by hand: QDateTime's formatting would cost more than the rest of a line.
 // The date part is made once a day; a time stamp costs its time of day only.
@@ -123,7 +123,7 @@ public:
             p = std::copy(m_dayText.begin(), m_dayText.end(), p);
             return std::copy(time, q, p);
         }
-        // Quoted as CsvQuote quotes: inner quotes doubled.
+        // Quoted as QuoteDelimited quotes: inner quotes doubled.
         *p++ = '"';
         p = CopyDoublingQuotes(m_dayText.data(), m_dayText.data() + m_dayText.size(), p);
         p = CopyDoublingQuotes(time, q, p);
@@ -174,16 +174,13 @@ private:
         AppendDigits(text, d.second, 2);
         text += m_form == CsvTimeForm::Iso ? std::string(".") : m_decimal;
         AppendDigits(text, d.msec, 3);
-        if (NeedsQuotes(text)) text = CsvQuote(QString::fromStdString(text), m_separator).toStdString();
+        if (NeedsDelimitedQuotes(std::string_view(text), m_separator))
+            text = QuoteDelimited(QString::fromStdString(text), m_separator).toStdString();
         p = block.Room(p, text.size());
         return std::copy(text.begin(), text.end(), p);
     }
 
-    bool NeedsQuotes(const std::string& text) const {
-        for (unsigned char c : text)
-            if (c <= 32 || c == '"' || (m_separator.unicode() < 128 && c == m_separator.unicode())) return true;
-        return false;
-    }
+    bool NeedsQuotes(const std::string& text) const { return NeedsDelimitedQuotes(std::string_view(text), m_separator); }
 
     CsvTimeForm m_form;
     std::string m_decimal;
@@ -225,7 +222,6 @@ CsvExportOptions CsvAllOf(const TRecording& rec) {
 
 int CsvValueText(float v, char decimal, char* out) { return int(ShortFloatChars(out, v, decimal) - out); }
 
-QString CsvQuote(const QString& item, QChar separator) { return JoinDelimited({item}, separator); }
 
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
     for (int c : opt.Channels)

@@ -35,11 +35,6 @@ struct CsvExportOptions {
 // The options for every channel and every sample of rec.
 CsvExportOptions CsvAllOf(const TRecording& rec);
 
-// One item of a line: quoted, inner quotes doubled, when it contains a character of code 32 or
-// below, a double quote or the separator (as the value table quotes). Channel names and comments
-// are written as SpreadsheetText, so that a log's text never runs as a formula.
-QString CsvQuote(const QString& item, QChar separator);
-
 // The live comments of each sample that has any, by sample, without their kind letter; several
 // at one sample joined by line breaks (list order).
 std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec);
@@ -52,7 +47,8 @@ int CsvValueText(float v, char decimal, char* out);
 using CsvProgress = std::function<bool(double fraction)>;
 
 // Writes the text to dev: values with the fewest digits that read back the same float, NaN and
-// infinities as empty cells. Returns false when the progress callback cancelled; throws KavError
+// infinities as empty cells; items quoted as JoinDelimited quotes them, channel names and comments
+// as SpreadsheetText so that a log's text never runs as a formula. Returns false when the progress callback cancelled; throws KavError
 // when the device refuses data or the options name a channel or sample the recording lacks.
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress = {});
 

@@ -5,6 +5,7 @@
 #include "io/wavefile.h"
 #include "model/datetime.h"
 #include "model/units.h"
+#include "multipoint/mpdataset.h"
 #include "text/messages.h"
 
 #include <QFileInfo>
@@ -126,7 +127,7 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
     TValueTable table;
     for (int i = 0; i < rec.ChannelCount(); ++i)
         if (rec.ChannelShown[std::size_t(i)]) table.ShownChannels.push_back(i);
-    table.Caption = Msg(162);
+    table.Caption = Msg(MsgId::Values);
     if (s.Source == TEventSource::None) return table;
 
     const double delay = s.Delay / kSecondsPerDay;
@@ -175,8 +176,8 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
     }
 
     const int rows = int(table.Events.size());
-    if (rows >= 2) table.Caption = QString::number(rows) + u' ' + Msg(162);
-    table.MultiPointOffered = rows == 4 || rows == 6 || rows == 9;
+    if (rows >= 2) table.Caption = QString::number(rows) + u' ' + Msg(MsgId::Values);
+    table.MultiPointOffered = IsMPChartLayout(rows);
     return table;
 }
 

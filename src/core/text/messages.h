@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "text/msgid.h"
+
 #include <functional>
 
 namespace kav {
@@ -19,6 +21,8 @@ QString MessageCell(int row, int column);
 // The text of a row in the current language; a placeholder cell ("it", "fr", "es") gives the
 // English text instead. Rows outside 0..309 are a programming error (asserted; empty text).
 QString Msg(int row);
+// The same for a row that code names; Msg(int) stays for rows computed from tables.
+inline QString Msg(MsgId id) { return Msg(static_cast<int>(id)); }
 
 int CurrentLanguage();
 void SetCurrentLanguage(int language);

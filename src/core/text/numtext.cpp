@@ -42,18 +42,18 @@ double UnitLength(int u) {
 }
 QString PluralName(int u) {
     switch (u) {
-    case 1: return Msg(66);
-    case 2: return Msg(67);
-    case 3: return Msg(68);
-    default: return Msg(65);
+    case 1: return Msg(MsgId::Minutes);
+    case 2: return Msg(MsgId::Hours);
+    case 3: return Msg(MsgId::Days);
+    default: return Msg(MsgId::Seconds);
     }
 }
 QString SingularName(int u) {
     switch (u) {
-    case 1: return Msg(70);
-    case 2: return Msg(71);
-    case 3: return Msg(72);
-    default: return Msg(69);
+    case 1: return Msg(MsgId::OneMinute);
+    case 2: return Msg(MsgId::OneHour);
+    case 3: return Msg(MsgId::OneDay);
+    default: return Msg(MsgId::OneSecond);
     }
 }
 

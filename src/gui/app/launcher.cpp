@@ -202,7 +202,7 @@ TQUMAForm& TKAVsoftF::Viewer() {
 StartRoute TKAVsoftF::startx(int mode) {
     if (mode == 1) {
         const QString name = Prompts().OpenFileName(
-            this, Msg(75),
+            this, Msg(MsgId::OpenExistingFile),
             {QStringLiteral("Logdateien (*.txt *.TXT *.*PM *.*pm)"), QStringLiteral("KRD-Dateien (*.krd *.KRD)")},
             RememberedDirectory(kDirLauncherOpen));
         if (name.isEmpty()) return StartRoute::Nothing;

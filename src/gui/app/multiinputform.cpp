@@ -51,9 +51,9 @@ QStringList TMultiinputForm::Lines() const {
 }
 
 void TMultiinputForm::showEvent(QShowEvent* event) {
-    BitBtn1->setText(Msg(84));
-    BitBtn2->setText(Msg(83));
-    BitBtn3->setText(Msg(296));
+    BitBtn1->setText(Msg(MsgId::Cancel84));
+    BitBtn2->setText(Msg(MsgId::OK));
+    BitBtn3->setText(Msg(MsgId::Empty));
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect g = frameGeometry();
         g.moveCenter(screen->availableGeometry().center());

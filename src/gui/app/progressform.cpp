@@ -34,13 +34,13 @@ TProgressForm::TProgressForm(QWidget* owner) : QDialog(owner, Qt::Tool), Clock(N
 
     auto* box = new QVBoxLayout(GroupBox1);
     auto* grid = new QGridLayout;
-    Cschon = MakeLabel(GroupBox1, QStringLiteral("Cschon"), Msg(50));
+    Cschon = MakeLabel(GroupBox1, QStringLiteral("Cschon"), Msg(MsgId::Already));
     Lschon = MakeLabel(GroupBox1, QStringLiteral("Lschon"), QStringLiteral("Lschon"));
-    Cnoch = MakeLabel(GroupBox1, QStringLiteral("Cnoch"), Msg(51));
+    Cnoch = MakeLabel(GroupBox1, QStringLiteral("Cnoch"), Msg(MsgId::Still));
     Lnoch = MakeLabel(GroupBox1, QStringLiteral("Lnoch"), QStringLiteral("Lnoch"));
-    CGesamt = MakeLabel(GroupBox1, QStringLiteral("CGesamt"), Msg(52));
+    CGesamt = MakeLabel(GroupBox1, QStringLiteral("CGesamt"), Msg(MsgId::Total));
     Lges = MakeLabel(GroupBox1, QStringLiteral("Lges"), QStringLiteral("Lges"));
-    Cfertigum = MakeLabel(GroupBox1, QStringLiteral("Cfertigum"), Msg(53));
+    Cfertigum = MakeLabel(GroupBox1, QStringLiteral("Cfertigum"), Msg(MsgId::CompletedAt));
     Lfertig = MakeLabel(GroupBox1, QStringLiteral("Lfertig"), QStringLiteral("Lfertig"));
     grid->addWidget(Cschon, 0, 0);
     grid->addWidget(Lschon, 0, 1);

@@ -18,18 +18,18 @@ Tsafeform::Tsafeform(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowSyste
 
     auto* layout = new QVBoxLayout(this);
     layout->addSpacing(24);
-    MeldungL = new QLabel(Msg(82), this);
+    MeldungL = new QLabel(Msg(MsgId::SaveChangesQuestion), this);
     MeldungL->setObjectName(QStringLiteral("MeldungL"));
     MeldungL->setAlignment(Qt::AlignCenter);
     MeldungL->setWordWrap(true);
     layout->addWidget(MeldungL, 1);
 
     auto* buttons = new QHBoxLayout;
-    SpeichernB = new QPushButton(Msg(79), this);
+    SpeichernB = new QPushButton(Msg(MsgId::Save79), this);
     SpeichernB->setObjectName(QStringLiteral("SpeichernB"));
-    nichtspeichernB = new QPushButton(Msg(80), this);
+    nichtspeichernB = new QPushButton(Msg(MsgId::DoNotSave), this);
     nichtspeichernB->setObjectName(QStringLiteral("nichtspeichernB"));
-    nichtB = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Msg(81), this);
+    nichtB = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Msg(MsgId::Cancel), this);
     nichtB->setObjectName(QStringLiteral("nichtB"));
     // Enter saves: the answer that loses nothing. Escape cancels.
     for (auto* b : {nichtspeichernB, nichtB}) b->setAutoDefault(false);

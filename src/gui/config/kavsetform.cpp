@@ -114,10 +114,10 @@ void TKAVSetF::FormCreate() {
     connect(Notebook, &QTabWidget::currentChanged, this, &TKAVSetF::NotebookPageChanged);
 
     SetTimerCaptions();
-    BitBtn1->setText(Msg(84));
-    BitBtn2->setText(Msg(289));
+    BitBtn1->setText(Msg(MsgId::Cancel84));
+    BitBtn2->setText(Msg(MsgId::SaveAsConfigKavAndClose));
 
-    BitBtn3 = new QPushButton(Msg(290), Panel1);
+    BitBtn3 = new QPushButton(Msg(MsgId::SaveAsDefaultForKAVsoft), Panel1);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     connect(BitBtn3, &QPushButton::clicked, this, &TKAVSetF::SavePresetAs);
     NotebookPageChanged(Notebook->currentIndex());
@@ -135,12 +135,12 @@ void TKAVSetF::BuildSettingsPage(int pageKind) {
     auto* top = new QWidget(page);
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 4, 4, 4);
-    auto* label = new QLabel(Msg(287) + u':', top);
+    auto* label = new QLabel(Msg(MsgId::SelectPresettings) + u':', top);
     label->setContentsMargins(4, 4, 4, 4);
     auto* combo = new QComboBox(top);
     combo->setObjectName(QStringLiteral("PresetCombo%1").arg(pageKind));
     combo->setProperty(kTag, pageKind);
-    auto* del = new QPushButton(Msg(288), top);
+    auto* del = new QPushButton(Msg(MsgId::DeleteSelection), top);
     del->setObjectName(QStringLiteral("DeleteButton%1").arg(pageKind));
     del->setProperty(kTag, pageKind);
     topLayout->addWidget(label);

@@ -167,23 +167,23 @@ void TKAVSetF::BuildTimerPage() {
 }
 
 void TKAVSetF::SetTimerCaptions() {
-    Notebook->setTabText(Notebook->indexOf(Timerpage), Msg(163));
-    ZeitBox->setTitle(Msg(105));
-    vomPCButton->setText(Msg(260));
-    manuellbutton->setText(Msg(261));
-    EinschaltBox->setTitle(Msg(96));
-    Einschalt_Schalter->setText(Msg(165));
-    Einschalt_Zeit->setText(Msg(175));
+    Notebook->setTabText(Notebook->indexOf(Timerpage), Msg(MsgId::Timer));
+    ZeitBox->setTitle(Msg(MsgId::Date));
+    vomPCButton->setText(Msg(MsgId::UsePCTime));
+    manuellbutton->setText(Msg(MsgId::EnterManually));
+    EinschaltBox->setTitle(Msg(MsgId::Start));
+    Einschalt_Schalter->setText(Msg(MsgId::ToBeActivatedBySwitch));
+    Einschalt_Zeit->setText(Msg(MsgId::AtGivenTime));
     Einschalt_Zeit->setEnabled(false);
-    AusschaltBox->setTitle(Msg(97));
-    Ausschalt_Normal->setText(Msg(171));
-    Ausschalt_24h->setText(Msg(172));
-    Ausschalt_36h->setText(Msg(173));
-    Ausschalt_nh->setText(Msg(176));
-    Ausschalt_nh_lb->setText(Msg(177));
-    Ausschalt_nd->setText(Msg(176));
-    Ausschalt_nd_lb->setText(Msg(178));
-    Ausschalt_zeit->setText(Msg(175));
+    AusschaltBox->setTitle(Msg(MsgId::Stop));
+    Ausschalt_Normal->setText(Msg(MsgId::SwitchOrEmptyBattery));
+    Ausschalt_24h->setText(Msg(MsgId::After24Hours));
+    Ausschalt_36h->setText(Msg(MsgId::After36Hours));
+    Ausschalt_nh->setText(Msg(MsgId::After));
+    Ausschalt_nh_lb->setText(Msg(MsgId::Hours177));
+    Ausschalt_nd->setText(Msg(MsgId::After));
+    Ausschalt_nd_lb->setText(Msg(MsgId::Days178));
+    Ausschalt_zeit->setText(Msg(MsgId::AtGivenTime));
 }
 
 TDateTime TKAVSetF::DateTimeFromControls(const QDateEdit* date, const QSpinBox* h, const QSpinBox* m, const QSpinBox* s) {

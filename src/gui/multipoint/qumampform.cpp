@@ -97,35 +97,35 @@ void TQumaMPForm::FormCreate() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    BeendenA = action("BeendenA", Msg(30));
+    BeendenA = action("BeendenA", Msg(MsgId::Quit));
     BeendenA->setShortcut(QKeySequence::Close);
-    GraphenKopierenA = action("GraphenKopierenA", Msg(40));
+    GraphenKopierenA = action("GraphenKopierenA", Msg(MsgId::CopyAll));
     GraphenKopierenA->setShortcut(QKeySequence::Copy);
     // Ctrl+Q ends the program as everywhere on the desktop; in no menu.
     auto* quitAll = action("QuitAllA", QString());
     quitAll->setShortcut(QKeySequence::Quit);
     addAction(quitAll);
     connect(quitAll, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
-    AHFEinheit = action("AHFEinheit", Msg(46));
+    AHFEinheit = action("AHFEinheit", Msg(MsgId::ConvertUnits));
     rel_absA = action("rel_absA", QStringLiteral("Absolutwert"));
     rel_avgA = action("rel_avgA", QStringLiteral("relativ zum Mittelwert"));
     rel_maxA = action("rel_maxA", QStringLiteral("relativ zum Maximalwert"));
     rel_minA = action("rel_minA", QStringLiteral("relativ zum Minimalwert"));
     for (QAction* a : {rel_absA, rel_avgA, rel_maxA, rel_minA}) a->setCheckable(true);
 
-    MDatei = menuBar()->addMenu(Msg(0));
+    MDatei = menuBar()->addMenu(Msg(MsgId::File));
     MDatei->setObjectName(QStringLiteral("MDatei"));
     MDatei->addAction(BeendenA);
-    BearbeitenM = menuBar()->addMenu(Msg(1));
+    BearbeitenM = menuBar()->addMenu(Msg(MsgId::Edit));
     BearbeitenM->setObjectName(QStringLiteral("BearbeitenM"));
     BearbeitenM->addAction(GraphenKopierenA);
-    einzgrkopieren = BearbeitenM->addMenu(Msg(277));
+    einzgrkopieren = BearbeitenM->addMenu(Msg(MsgId::CopySingleChart));
     einzgrkopieren->setObjectName(QStringLiteral("einzgrkopieren"));
     BearbeitenM->addAction(AHFEinheit);
 
     GraphPopup = new QMenu(this);
     GraphPopup->setObjectName(QStringLiteral("GraphPopup"));
-    einzGrKopierenPU = GraphPopup->addAction(Msg(277));
+    einzGrKopierenPU = GraphPopup->addAction(Msg(MsgId::CopySingleChart));
     einzGrKopierenPU->setObjectName(QStringLiteral("einzGrKopierenPU"));
     einzGrKopierenPU->setData(-2);
     GraphPopup->addSeparator();

@@ -74,7 +74,7 @@ void TFormulaPreview::paintEvent(QPaintEvent*) {
 
 TEinheitenform::TEinheitenform(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("Einheitenform"));
-    setWindowTitle(Msg(46));
+    setWindowTitle(Msg(MsgId::ConvertUnits));
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -173,12 +173,12 @@ TEinheitenform::TEinheitenform(QWidget* owner) : QDialog(owner) {
 void TEinheitenform::FormCreate() {
     Formula = TFormula{0, 1, 0, 0};
     Examples = {{{0, 0}, {5, 5}, {10, 10}}};
-    Beispielwerte->setTitle(Msg(62));
-    LEingang->setText(Msg(59));
-    LAusgang->setText(Msg(60));
-    LEinheit->setText(Msg(61));
-    FormelBox->setTitle(Msg(63));
-    LAnzeige->setText(Msg(64) + QStringLiteral("="));
+    Beispielwerte->setTitle(Msg(MsgId::ExampleValues));
+    LEingang->setText(Msg(MsgId::Input));
+    LAusgang->setText(Msg(MsgId::Output));
+    LEinheit->setText(Msg(MsgId::Unit));
+    FormelBox->setTitle(Msg(MsgId::Formula));
+    LAnzeige->setText(Msg(MsgId::Display) + QStringLiteral("="));
 }
 
 void TEinheitenform::showEvent(QShowEvent* event) {

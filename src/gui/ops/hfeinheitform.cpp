@@ -42,8 +42,8 @@ THFEinheitF::THFEinheitF(QWidget* owner) : QDialog(owner) {
 }
 
 void THFEinheitF::FormCreate() {
-    HFlabel->setText(Msg(232));
-    ASLabel->setText(Msg(271));
+    HFlabel->setText(Msg(MsgId::SelectedUnitOnAnalyserRange));
+    ASLabel->setText(Msg(MsgId::DCOutHFAnalyserVoltage));
     for (int row : {202, 203, 204, 205, 206, 275, 276}) HFCombo->addItem(Msg(row));
     for (double volts : kHFOutputVolts) ASCombo->addItem(QLocale().toString(volts) + QStringLiteral(" V"));
     HFCombo->setCurrentIndex(1);

@@ -57,7 +57,7 @@ TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
         SeparatorBox->setCurrentIndex(2);
         DecimalBox->setCurrentIndex(1);
     }
-    AddOkCancelRow(this, layout, QStringLiteral("&OK"), QStringLiteral("OkButton"), Msg(84),
+    AddOkCancelRow(this, layout, QStringLiteral("&OK"), QStringLiteral("OkButton"), Msg(MsgId::Cancel84),
                    QStringLiteral("CancelButton"));
 }
 

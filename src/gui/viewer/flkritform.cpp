@@ -35,7 +35,7 @@ TFlKritForm::TFlKritForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    Krit = new QGroupBox(Msg(58), this);
+    Krit = new QGroupBox(Msg(MsgId::EdgeCriterion), this);
     Krit->setObjectName(QStringLiteral("Krit"));
     auto* kritLayout = new QVBoxLayout(Krit);
     KritButtons = new QButtonGroup(this);
@@ -59,7 +59,7 @@ TFlKritForm::TFlKritForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     ELabel = new QLabel(panel2);
     ELabel->setObjectName(QStringLiteral("ELabel"));
     ELabel->setMinimumWidth(50);
-    Vorgabe = new QPushButton(Msg(77), panel2);
+    Vorgabe = new QPushButton(Msg(MsgId::DefaultValue), panel2);
     Vorgabe->setObjectName(QStringLiteral("Vorgabe"));
     Vorgabe->setAutoDefault(false);
     row->addWidget(Wert);
@@ -67,12 +67,12 @@ TFlKritForm::TFlKritForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     row->addStretch(1);
     row->addWidget(Vorgabe);
     grid->addLayout(row);
-    AlleBox = new QCheckBox(Msg(76), panel2);
+    AlleBox = new QCheckBox(Msg(MsgId::ApplyToAllChannels), panel2);
     AlleBox->setObjectName(QStringLiteral("AlleBox"));
     grid->addWidget(AlleBox);
     layout->addWidget(panel2);
 
-    const OkCancelRow panel1 = AddOkCancelRow(this, layout, Msg(83), QStringLiteral("OKBtn"), Msg(84),
+    const OkCancelRow panel1 = AddOkCancelRow(this, layout, Msg(MsgId::OK), QStringLiteral("OKBtn"), Msg(MsgId::Cancel84),
                                               QStringLiteral("CancelBtn"));
     OKBtn = panel1.ok;
     CancelBtn = panel1.cancel;

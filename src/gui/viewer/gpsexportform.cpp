@@ -136,19 +136,19 @@ TGPS_ExportF::TGPS_ExportF(QWidget* owner) : QDialog(owner) {
 }
 
 void TGPS_ExportF::FormCreate() {
-    setWindowTitle(Msg(297));
-    KanaeleL->setText(Msg(48));
-    SkalierungL->setText(Msg(13));
-    WertauswahlL->setText(Msg(210));
-    minimalerzeitschrittL->setText(Msg(211));
-    ZeitverschiebungL->setText(Msg(213));
-    AusgabedateiL->setText(Msg(212));
+    setWindowTitle(Msg(MsgId::CreateKML));
+    KanaeleL->setText(Msg(MsgId::Channels));
+    SkalierungL->setText(Msg(MsgId::Scaling));
+    WertauswahlL->setText(Msg(MsgId::ValueChoice));
+    minimalerzeitschrittL->setText(Msg(MsgId::MinimumTimestep));
+    ZeitverschiebungL->setText(Msg(MsgId::TimeDifference));
+    AusgabedateiL->setText(Msg(MsgId::OutputFile));
     // The lists follow the language; the selection stays.
-    allekanCombo->setItemText(0, Msg(37));
-    allekanCombo->setItemText(1, Msg(215));
-    MinMaxCombo->setItemText(0, Msg(3));
-    MinMaxCombo->setItemText(1, Msg(4));
-    MinMaxCombo->setItemText(2, Msg(216));
+    allekanCombo->setItemText(0, Msg(MsgId::All));
+    allekanCombo->setItemText(1, Msg(MsgId::Selected));
+    MinMaxCombo->setItemText(0, Msg(MsgId::Minimum));
+    MinMaxCombo->setItemText(1, Msg(MsgId::Maximum));
+    MinMaxCombo->setItemText(2, Msg(MsgId::Average216));
     StartTime = EndTime = 0;
     AudioTimes.clear();
 }
@@ -194,7 +194,7 @@ void TGPS_ExportF::FileNameButtonClick() {
 
 void TGPS_ExportF::PaintBox1Paint(QPainter& p, int w, int h) const {
     if (!PosDaten) return;
-    PaintTrackPreview(p, w, h, *PosDaten, StartTime, EndTime, GetZeitverschiebung(), Msg(298), Msg(299));
+    PaintTrackPreview(p, w, h, *PosDaten, StartTime, EndTime, GetZeitverschiebung(), Msg(MsgId::WithData), Msg(MsgId::WithoutData));
 }
 
 bool TGPS_ExportF::getAlleKanaele() const { return allekanCombo->currentIndex() == 0; }

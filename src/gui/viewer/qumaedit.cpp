@@ -99,7 +99,7 @@ void TQUMAForm::A_FlankenkritExecute() {
     session.Finish(ok);
     RepaintGraph();
     if (ok && !before.SameCriteria(TChannelListState::Of(m_rec)))
-        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(47), true, [this](bool) { RepaintGraph(); }));
+        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(MsgId::SetEdgeCriteria), true, [this](bool) { RepaintGraph(); }));
 }
 
 // --- comments and title ---
@@ -112,7 +112,7 @@ void TQUMAForm::A_CommentExecute() {
         m_rec.CursorSample = m_rec.ViewFrom + (m_rec.ViewTo - m_rec.ViewFrom) / 2;
     const TCommentEdit edit = CollectComment(m_rec, m_rec.CursorSample);
     TMultiinputForm form(this);
-    form.setWindowTitle(Msg(15));
+    form.setWindowTitle(Msg(MsgId::EnterCommentForPosition));
     form.Memo->setPlainText(MemoText(edit.Memo));
     if (form.exec() == QDialog::Accepted) {
         std::vector<TDispKommentar> before = m_rec.Comments;
@@ -149,9 +149,9 @@ void TQUMAForm::A_DeleteVisibleCommentsExecute() {
     if (visible == 0) return;
     const QString question = visible == 1 ? UndoText(TUndoText::DeleteVisibleOne)
                                           : UndoText(TUndoText::DeleteVisibleMany).arg(visible);
-    if (!Prompts().Confirm(this, Msg(17), question)) return;
+    if (!Prompts().Confirm(this, Msg(MsgId::Question), question)) return;
     std::vector<TDispKommentar> before = m_rec.Comments;
-    if (DeleteVisibleComments(m_rec) > 0) PushTexts(std::move(before), Msg(74));
+    if (DeleteVisibleComments(m_rec) > 0) PushTexts(std::move(before), Msg(MsgId::DeleteVisibleComments));
     RepaintGraph();
 }
 
@@ -159,12 +159,12 @@ void TQUMAForm::A_UeberschriftExecute() {
     // A title without a recording would be replaced by the next load unseen.
     if (m_rec.SampleCount() == 0) return;
     TMultiinputForm form(this);
-    form.setWindowTitle(Msg(15));
+    form.setWindowTitle(Msg(MsgId::EnterCommentForPosition));
     form.Memo->setPlainText(MemoText(m_rec.Title));
     if (form.exec() == QDialog::Accepted) {
         QString before = m_rec.Title;
         SetTitle(m_rec, form.Memo->toPlainText());
-        PushUndo(new TTextsCommand(m_rec, m_rec.Comments, std::move(before), Msg(156), [this](bool) { RepaintGraph(); }));
+        PushUndo(new TTextsCommand(m_rec, m_rec.Comments, std::move(before), Msg(MsgId::SetTitle), [this](bool) { RepaintGraph(); }));
     }
     RepaintGraph();
 }

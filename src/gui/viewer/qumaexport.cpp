@@ -43,7 +43,7 @@ void TQUMAForm::A_WertetabelleExecute() {
 void TQUMAForm::A_KMLerzeugen2Execute() {
     const QFileInfo document(m_rec.DocumentFileName);
     TPosDaten pos(document.fileName());
-    const QString gpx = Prompts().OpenFileName(this, Msg(297), {QStringLiteral("GPX (*.GPX *.gpx)")},
+    const QString gpx = Prompts().OpenFileName(this, Msg(MsgId::CreateKML), {QStringLiteral("GPX (*.GPX *.gpx)")},
                                                m_rec.DocumentFileName.isEmpty() ? QString() : document.absolutePath());
     if (gpx.isEmpty()) return;
     try {

@@ -107,7 +107,7 @@ void TQUMAForm::File_OpenClick() {
         name = m_commandLineFiles.last();
         m_commandLineFiles.clear();
     } else {
-        name = Prompts().OpenFileName(this, Msg(75),
+        name = Prompts().OpenFileName(this, Msg(MsgId::OpenExistingFile),
                                       {QStringLiteral("Logdateien (*.txt *.TXT *.?PM *.?pm)"),
                                        QStringLiteral("KRD-Dateien (*.krd *.KRD)")},
                                       RememberedDirectory(kDirViewerOpen));

@@ -10,6 +10,7 @@
 #include "graphpainter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
+#include "model/viewdefaults.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
@@ -53,7 +54,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateReport();
     CreateUndo();
     FormCreate();
-    resize(1432, 776);
+    resize(kViewerWidth, kViewerHeight);
     FitToScreenOnShow(this);
     CreateRecentMenu();
     // Once every menu holds its items: a letter for each, in the chosen language.
@@ -88,7 +89,7 @@ void TQUMAForm::CreateLayout() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    GroupBox1 = new QGroupBox(Msg(48), Panel1);
+    GroupBox1 = new QGroupBox(Msg(MsgId::Channels), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     panelLayout->addWidget(GroupBox1);
     auto* groupLayout = new QVBoxLayout(GroupBox1);
@@ -116,7 +117,7 @@ void TQUMAForm::CreateLayout() {
     Splitter1->addWidget(RightPanel);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({250, 1182});
+    Splitter1->setSizes({kViewerTreeWidth, kViewerGraphWidth});
 
     StatusBox = new TStatusBox(m_rec, central);
     outer->addWidget(StatusBox);
@@ -169,47 +170,47 @@ void TQUMAForm::CreateActions() {
                   ansicht = QStringLiteral("Ansicht"), extras = QStringLiteral("Extras"),
                   kanal = QStringLiteral("Kanal"), hilfe = QStringLiteral("Hilfe");
 
-    A_Open = MakeAction("A_Open", datei, Msg(2) + dots);
+    A_Open = MakeAction("A_Open", datei, Msg(MsgId::Open) + dots);
     A_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    A_Save = MakeAction("A_Save", datei, Msg(32));
+    A_Save = MakeAction("A_Save", datei, Msg(MsgId::Save));
     A_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     A_Save->setEnabled(false);
-    A_SaveAs = MakeAction("A_SaveAs", datei, Msg(33) + dots);
+    A_SaveAs = MakeAction("A_SaveAs", datei, Msg(MsgId::SaveAs) + dots);
     A_SaveAs->setShortcut(QKeySequence::SaveAs);
     A_SaveAs->setEnabled(false);
     A_Print = MakeAction("A_Print", datei, QStringLiteral("Drucken"));
     A_Print->setVisible(false);
-    A_Quit = MakeAction("A_Quit", datei, Msg(30));
+    A_Quit = MakeAction("A_Quit", datei, Msg(MsgId::Quit));
     A_Quit->setShortcut(QKeySequence::Close);
     // Ctrl+Q ends the program as everywhere on the desktop: every window asks about its changes.
     A_QuitAll = MakeAction("A_QuitAll", datei, QString());
     A_QuitAll->setShortcut(QKeySequence::Quit);
 
-    A_Comment = MakeAction("A_Comment", bearb, Msg(31) + dots);
+    A_Comment = MakeAction("A_Comment", bearb, Msg(MsgId::Comment) + dots);
     A_Comment->setShortcut(QKeySequence(Qt::Key_K));
-    A_CopyImage = MakeAction("A_CopyImage", bearb, Msg(34));
-    A_CopyAll = MakeAction("A_CopyAll", bearb, Msg(40));
+    A_CopyImage = MakeAction("A_CopyImage", bearb, Msg(MsgId::CopyGraph));
+    A_CopyAll = MakeAction("A_CopyAll", bearb, Msg(MsgId::CopyAll));
     A_CopyAll->setShortcut(QKeySequence::Copy);
-    A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(38));
-    A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(157));
-    A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(156));
+    A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(MsgId::CopyHistograms));
+    A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(MsgId::CopyHistogramData));
+    A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(MsgId::SetTitle));
     A_Undo = MakeAction("A_Undo", bearb, UndoText(TUndoText::Undo));
     A_Undo->setShortcuts(QKeySequence::Undo);
     A_Redo = MakeAction("A_Redo", bearb, UndoText(TUndoText::Redo));
     A_Redo->setShortcuts(QKeySequence::Redo);
 
-    A_Zoom_p = MakeAction("A_Zoom_p", ansicht, Msg(29) + QStringLiteral(" +"));
+    A_Zoom_p = MakeAction("A_Zoom_p", ansicht, Msg(MsgId::Zoom) + QStringLiteral(" +"));
     // The "+" key: "+" on German keyboards, "=" (unshifted) on US ones.
     A_Zoom_p->setShortcuts({QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
-    A_Zoom_m = MakeAction("A_Zoom_m", ansicht, Msg(29) + QStringLiteral(" -"));
+    A_Zoom_m = MakeAction("A_Zoom_m", ansicht, Msg(MsgId::Zoom) + QStringLiteral(" -"));
     A_Zoom_m->setShortcuts({QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_Minus)});
-    A_Left = MakeAction("A_Left", ansicht, Msg(300));
-    A_Right = MakeAction("A_Right", ansicht, Msg(301));
-    A_Viewall = MakeAction("A_Viewall", ansicht, Msg(37) + dots);
+    A_Left = MakeAction("A_Left", ansicht, Msg(MsgId::GoToTheLeft));
+    A_Right = MakeAction("A_Right", ansicht, Msg(MsgId::GoToTheRight));
+    A_Viewall = MakeAction("A_Viewall", ansicht, Msg(MsgId::All) + dots);
     A_Viewall->setShortcut(QKeySequence(Qt::Key_A));
-    A_SK_Auto = MakeAction("A_SK_Auto", ansicht, Msg(39));
+    A_SK_Auto = MakeAction("A_SK_Auto", ansicht, Msg(MsgId::Auto));
     A_SK_Auto->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_A));
-    A_SK_Manu = MakeAction("A_SK_Manu", ansicht, Msg(41) + dots);
+    A_SK_Manu = MakeAction("A_SK_Manu", ansicht, Msg(MsgId::Manual) + dots);
     ScaleGroup = new QActionGroup(this);
     ScaleGroup->setExclusive(true);
     for (QAction* a : {A_SK_Auto, A_SK_Manu}) {
@@ -218,39 +219,39 @@ void TQUMAForm::CreateActions() {
     }
     A_SK_Auto->setChecked(true);
     m_scaleAction = A_SK_Auto;
-    A_Edge = MakeAction("A_Edge", ansicht, Msg(42));
+    A_Edge = MakeAction("A_Edge", ansicht, Msg(MsgId::EdgeDisplay));
     A_Edge->setCheckable(true);
-    A_vonbis = MakeAction("A_vonbis", ansicht, Msg(302));
-    A_schraffierung = MakeAction("A_schraffierung", ansicht, Msg(270));
+    A_vonbis = MakeAction("A_vonbis", ansicht, Msg(MsgId::SetTimespan));
+    A_schraffierung = MakeAction("A_schraffierung", ansicht, Msg(MsgId::BackgroundWhite));
     A_schraffierung->setCheckable(true);
 
-    A_DeleteVisibleComments = MakeAction("A_DeleteVisibleComments", extras, Msg(74));
-    A_Flankenkrit = MakeAction("A_Flankenkrit", extras, Msg(47) + dots);
+    A_DeleteVisibleComments = MakeAction("A_DeleteVisibleComments", extras, Msg(MsgId::DeleteVisibleComments));
+    A_Flankenkrit = MakeAction("A_Flankenkrit", extras, Msg(MsgId::SetEdgeCriteria) + dots);
     A_Flankenkrit->setEnabled(false);
-    A_Findoddities = MakeAction("A_Findoddities", extras, Msg(35));
+    A_Findoddities = MakeAction("A_Findoddities", extras, Msg(MsgId::MarkOddities));
     A_Findoddities->setVisible(false);
     A_FindEdges = MakeAction("A_FindEdges", extras, QStringLiteral("Flankenbetrachtungen..."));
     A_FindEdges->setVisible(false);
     A_KMLerzeugen = MakeAction("A_KMLerzeugen", extras, QStringLiteral("(KML-Datei erzeugen)"));
     A_KMLerzeugen->setVisible(false);
-    A_KMLerzeugen2 = MakeAction("A_KMLerzeugen2", extras, Msg(297) + dots);
+    A_KMLerzeugen2 = MakeAction("A_KMLerzeugen2", extras, Msg(MsgId::CreateKML) + dots);
     A_GSMeinlesen = MakeAction("A_GSMeinlesen", extras, QStringLiteral("A_GSMeinlesen"));
     A_GSMeinlesen->setVisible(false);
-    A_Wertetabelle = MakeAction("A_Wertetabelle", extras, Msg(278) + dots);
+    A_Wertetabelle = MakeAction("A_Wertetabelle", extras, Msg(MsgId::CreateValueTable) + dots);
 
-    A_KDelete = MakeAction("A_KDelete", kanal, Msg(44) + dots);
-    A_KRename = MakeAction("A_KRename", kanal, Msg(45) + dots);
-    A_KEinheit = MakeAction("A_KEinheit", kanal, Msg(46) + dots);
+    A_KDelete = MakeAction("A_KDelete", kanal, Msg(MsgId::DeleteChannel) + dots);
+    A_KRename = MakeAction("A_KRename", kanal, Msg(MsgId::RenameChannel) + dots);
+    A_KEinheit = MakeAction("A_KEinheit", kanal, Msg(MsgId::ConvertUnits) + dots);
     A_KEinheit->setVisible(false);
     A_TeslaGaus = MakeAction("A_TeslaGaus", kanal, QStringLiteral("nT -> mG"));
-    A_KFarbeaendern = MakeAction("A_KFarbeaendern", kanal, Msg(303) + dots);
-    A_Kanaelesummieren = MakeAction("A_Kanaelesummieren", kanal, Msg(304));
-    A_HFumrechnen = MakeAction("A_HFumrechnen", kanal, Msg(272));
+    A_KFarbeaendern = MakeAction("A_KFarbeaendern", kanal, Msg(MsgId::ChangeColourTemporarily) + dots);
+    A_Kanaelesummieren = MakeAction("A_Kanaelesummieren", kanal, Msg(MsgId::SumChannels));
+    A_HFumrechnen = MakeAction("A_HFumrechnen", kanal, Msg(MsgId::SelectHFUnit));
     A_HFumrechnen->setVisible(false);
 
     A_Manual = MakeAction("A_Manual", hilfe, ManualCaption());
     A_Manual->setShortcut(QKeySequence::HelpContents);
-    A_About = MakeAction("A_About", hilfe, Msg(36) + dots);
+    A_About = MakeAction("A_About", hilfe, Msg(MsgId::About) + dots);
     A_Play = MakeAction("A_Play", QString(), QStringLiteral("Play"));
     A_Play->setVisible(false);
 
@@ -278,35 +279,35 @@ void TQUMAForm::CreateMenus() {
     const auto menu = [&](QMenu* parentMenu, const char* name, const QString& caption) {
         return named(parentMenu ? parentMenu->addMenu(caption) : bar->addMenu(caption), name);
     };
-    M_Datei = menu(nullptr, "M_Datei", Msg(0));
+    M_Datei = menu(nullptr, "M_Datei", Msg(MsgId::File));
     M_Datei->addActions({A_Open, A_Save, A_SaveAs, A_Print});
     M_Datei->addSeparator();
     M_Datei->addAction(A_Quit);
 
-    M_Edit = menu(nullptr, "M_Edit", Msg(1));
+    M_Edit = menu(nullptr, "M_Edit", Msg(MsgId::Edit));
     M_Edit->addActions({A_Undo, A_Redo});
     M_Edit->addSeparator();
     M_Edit->addActions({A_CopyAll, A_CopyImage, A_CopyHisto, A_CopyHistoDate, A_DeleteVisibleComments, A_Ueberschrift});
 
-    M_Ansicht = menu(nullptr, "M_Ansicht", Msg(25));
+    M_Ansicht = menu(nullptr, "M_Ansicht", Msg(MsgId::View));
     M_Ansicht->addActions({A_Edge, A_vonbis});
-    M_YSkalierung = menu(M_Ansicht, "M_YSkalierung", Msg(49));
+    M_YSkalierung = menu(M_Ansicht, "M_YSkalierung", Msg(MsgId::YScale));
     M_YSkalierung->addActions({A_SK_Auto, A_SK_Manu});
     M_Ansicht->addSeparator();
     M_Ansicht->addActions({A_Viewall, A_Zoom_m, A_Zoom_p, A_schraffierung});
 
-    M_Kanal = menu(nullptr, "M_Kanal", Msg(26));
+    M_Kanal = menu(nullptr, "M_Kanal", Msg(MsgId::Channel));
     M_Kanal->addActions({A_HFumrechnen, A_Flankenkrit, A_KEinheit, A_TeslaGaus, A_KRename, A_KDelete, A_Kanaelesummieren});
     connect(M_Kanal, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenu2Popup);
     // The captions it changes get their letters back.
     connect(M_Kanal, &QMenu::aboutToShow, this, [this] { AssignMnemonics(menuBar()); });
     connect(M_Edit, &QMenu::aboutToShow, this, [this] { AssignMnemonics(menuBar()); });  // Undo/Redo name their step
 
-    M_Extras = menu(nullptr, "M_Extras", Msg(27));
+    M_Extras = menu(nullptr, "M_Extras", Msg(MsgId::Extras));
     M_Extras->addActions({A_Edge, A_Flankenkrit, A_Findoddities, A_DeleteVisibleComments, A_KMLerzeugen,
                           A_KMLerzeugen2, A_GSMeinlesen, A_Wertetabelle});
 
-    M_Hilfe = menu(nullptr, "M_Hilfe", Msg(28));
+    M_Hilfe = menu(nullptr, "M_Hilfe", Msg(MsgId::Help));
     M_Hilfe->addActions({A_Manual, A_About});
 
     PopupMenuP = new QMenu(this);
@@ -430,7 +431,7 @@ void TQUMAForm::A_SK_AutoExecute() {
 void TQUMAForm::A_SK_ManuExecute() {
     const QString proposal = QString::number(m_rec.ManualTop > 0 ? m_rec.ManualTop : qint64(std::nearbyint(m_rec.YTop)));
     QString answer = proposal;
-    Prompts().InputText(Msg(13), Msg(14), answer);  // cancelled: the proposal stays
+    Prompts().InputText(Msg(MsgId::Scaling), Msg(MsgId::ValueAtTop), answer);  // cancelled: the proposal stays
     bool ok = false;
     const int top = answer.trimmed().toInt(&ok, 10);
     if (!ok) {

@@ -90,15 +90,15 @@ void TQUMAForm::UpdateTeslaGaus() {
 void TQUMAForm::A_KDeleteExecute() {
     const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
     if (!ch) return;
-    QString text = Msg(18);
+    QString text = Msg(MsgId::ReallyDeleteChannel);
     text.replace(QStringLiteral("%0"), ch->DisplayName());
-    if (QMessageBox::question(this, Msg(17), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (QMessageBox::question(this, Msg(MsgId::Question), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     const TChannelListState before = TChannelListState::Of(m_rec);
     std::vector<std::unique_ptr<TKanal>> removed;
     removed.push_back(TakeChannel(m_rec, m_rec.SelectedChannel));
     // The channel itself is kept for undo, not a copy of its samples.
-    PushUndo(new TChannelsCommand(m_rec, before, std::move(removed), Msg(44), true, [this](bool) {
+    PushUndo(new TChannelsCommand(m_rec, before, std::move(removed), Msg(MsgId::DeleteChannel), true, [this](bool) {
         RebuildChannelTree();
         RepaintGraph();
     }));
@@ -111,13 +111,13 @@ void TQUMAForm::A_KRenameExecute() {
     if (!ch) return;
     // Cancel keeps the shown text, which is stored all the same.
     QString name = ch->DisplayName();
-    Prompts().InputText(Msg(19), Msg(19), name);
+    Prompts().InputText(Msg(MsgId::ChannelName), Msg(MsgId::ChannelName), name);
     const TChannelListState before = TChannelListState::Of(m_rec);
     const bool renamed = ch->Name != name;
     ch->SetName(name);
     m_rec.Modified = true;
     if (renamed) {
-        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(45), true, [this](bool) {
+        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(MsgId::RenameChannel), true, [this](bool) {
             RebuildChannelTree();
             RepaintGraph();
         }));
@@ -225,7 +225,7 @@ void TQUMAForm::A_KEinheitExecute() {
         });
     });
     if (added >= 0) {
-        PushConversion(before, Msg(46), marks);
+        PushConversion(before, Msg(MsgId::ConvertUnits), marks);
         RebuildChannelTree();
         RepaintGraph();
     }

@@ -91,8 +91,8 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     DelaySpin = SecondsSpin(window, -100, 100, defaults.Delay);
     DurationSpin = SecondsSpin(window, 0, 100, defaults.Duration);
     DelaySpin->setToolTip(Caption("Also the window of the summary's values"));
-    windowLayout->addRow(Msg(283), DelaySpin);
-    windowLayout->addRow(Msg(307), DurationSpin);
+    windowLayout->addRow(Msg(MsgId::Delay), DelaySpin);
+    windowLayout->addRow(Msg(MsgId::Duration), DurationSpin);
     layout->addWidget(window);
 
     auto* files = new QGroupBox(Caption("Files"), this);
@@ -109,24 +109,24 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     MultiPointList->setMaximumHeight(90);
     auto* mpButtons = new QVBoxLayout;
     MultiPointAddButton = new QPushButton(Caption("Add…"), files);
-    MultiPointRemoveButton = new QPushButton(Msg(22), files);
+    MultiPointRemoveButton = new QPushButton(Msg(MsgId::Delete), files);
     mpButtons->addWidget(MultiPointAddButton);
     mpButtons->addWidget(MultiPointRemoveButton);
     mpButtons->addStretch();
     mpRow->addWidget(MultiPointList);
     mpRow->addLayout(mpButtons);
-    filesLayout->addRow(Msg(308), mpRow);
+    filesLayout->addRow(Msg(MsgId::MultiPoint), mpRow);
     auto* outRow = new QHBoxLayout;
     OutputEdit = new QLineEdit(files);
     OutputButton = new QPushButton(QStringLiteral("…"), files);
     outRow->addWidget(OutputEdit);
     outRow->addWidget(OutputButton);
-    filesLayout->addRow(Msg(212), outRow);
+    filesLayout->addRow(Msg(MsgId::OutputFile), outRow);
     layout->addWidget(files);
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(Msg(83));
-    Buttons->button(QDialogButtonBox::Cancel)->setText(Msg(84));
+    Buttons->button(QDialogButtonBox::Ok)->setText(Msg(MsgId::OK));
+    Buttons->button(QDialogButtonBox::Cancel)->setText(Msg(MsgId::Cancel84));
     layout->addWidget(Buttons);
 
     if (!documentFileName.isEmpty()) {
@@ -190,7 +190,7 @@ void TReportForm::GpxButtonClick() {
 }
 
 void TReportForm::MultiPointAddButtonClick() {
-    const QString name = Prompts().OpenFileName(this, Msg(308), {Caption("Multi-point (*.?PM *.?pm)")});
+    const QString name = Prompts().OpenFileName(this, Msg(MsgId::MultiPoint), {Caption("Multi-point (*.?PM *.?pm)")});
     if (!name.isEmpty()) MultiPointList->addItem(name);
 }
 

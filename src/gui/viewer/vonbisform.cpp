@@ -36,11 +36,11 @@ TvonbisF::TvonbisF(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    vonGroup = new QGroupBox(Msg(150), this);
+    vonGroup = new QGroupBox(Msg(MsgId::From), this);
     vonGroup->setObjectName(QStringLiteral("vonGroup"));
     vonEdit = MaskedField(vonGroup, "vonEdit");
     layout->addWidget(vonGroup);
-    bisGroup = new QGroupBox(Msg(151), this);
+    bisGroup = new QGroupBox(Msg(MsgId::To), this);
     bisGroup->setObjectName(QStringLiteral("bisGroup"));
     bisEdit = MaskedField(bisGroup, "bisEdit");
     layout->addWidget(bisGroup);

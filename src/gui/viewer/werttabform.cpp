@@ -124,17 +124,17 @@ void TWerttabF::showEvent(QShowEvent* event) {
 }
 
 void TWerttabF::FormShow() {
-    setWindowTitle(Msg(278));
-    EinstellungenGB->setTitle(Msg(104));
-    WertArtRG->SetItems(Msg(210), {Msg(306), Msg(4), Msg(5), Msg(3)});
-    Zeitpunkt->SetItems(Msg(134), {Msg(31), Msg(279), Msg(280), Msg(281)});
-    OffsetL->setText(Msg(283));
-    OffsetLE->setText(Msg(307));
-    TrennerGB->SetItems(Msg(282), {Msg(284), Msg(285), Msg(286)});
-    DecSeparator->SetItems(Msg(309), {QStringLiteral(","), QStringLiteral(".")});
-    WerteGB->setTitle(Msg(162));
-    CopyButton->setText(Msg(40));
-    MPMButton->setText(Msg(308));
+    setWindowTitle(Msg(MsgId::CreateValueTable));
+    EinstellungenGB->setTitle(Msg(MsgId::Settings));
+    WertArtRG->SetItems(Msg(MsgId::ValueChoice), {Msg(MsgId::CurrentValue), Msg(MsgId::Maximum), Msg(MsgId::Average), Msg(MsgId::Minimum)});
+    Zeitpunkt->SetItems(Msg(MsgId::Events), {Msg(MsgId::Comment), Msg(MsgId::AudioCommentBeginning), Msg(MsgId::AudioCommentMiddle), Msg(MsgId::AudioCommentEnd)});
+    OffsetL->setText(Msg(MsgId::Delay));
+    OffsetLE->setText(Msg(MsgId::Duration));
+    TrennerGB->SetItems(Msg(MsgId::FieldSeparator), {Msg(MsgId::Comma), Msg(MsgId::SemiColon), Msg(MsgId::Tabulator)});
+    DecSeparator->SetItems(Msg(MsgId::DecimalSeparator), {QStringLiteral(","), QStringLiteral(".")});
+    WerteGB->setTitle(Msg(MsgId::Values));
+    CopyButton->setText(Msg(MsgId::CopyAll));
+    MPMButton->setText(Msg(MsgId::MultiPoint));
 
     WertArtRG->SetItemIndex(int(TValueKind::Maximum));
     TrennerGB->SetItemIndex(2);
