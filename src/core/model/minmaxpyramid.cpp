@@ -36,7 +36,93 @@ TMinMaxPyramid::Block TMinMaxPyramid::BuildBlock(const float* v, const std::uint
     return {marked ? -lo : lo, hi};
 }
 
+// Moments of samples first..end-1. Four lanes each for the sum and the squares: the block is
+// short and its sums are exact to a few units in the last place, far below what is shown.
+TMinMaxPyramid::MomentBlock TMinMaxPyramid::BuildMoments(const float* v, qsizetype first, qsizetype end) {
+    double s[4] = {0, 0, 0, 0};
+    float lo = v[first], hi = v[first];
+    qsizetype i = first;
+    for (; i + 4 <= end; i += 4) {
+        for (int j = 0; j < 4; ++j) {
+            const float x = v[i + j];
+            s[j] += x;
+            lo = x < lo ? x : lo;
+            hi = x > hi ? x : hi;
+        }
+    }
+    for (; i < end; ++i) {
+        s[0] += v[i];
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+    }
+    const double sum = (s[0] + s[1]) + (s[2] + s[3]);
+    if (!std::isfinite(sum)) return {lo, hi, std::numeric_limits<double>::quiet_NaN(), 0};
+    const double mean = sum / double(end - first);
+    double q[4] = {0, 0, 0, 0};
+    for (i = first; i + 4 <= end; i += 4) {
+        for (int j = 0; j < 4; ++j) {
+            const double d = double(v[i + j]) - mean;
+            q[j] += d * d;
+        }
+    }
+    for (; i < end; ++i) {
+        const double d = double(v[i]) - mean;
+        q[0] += d * d;
+    }
+    return {lo, hi, sum, (q[0] + q[1]) + (q[2] + q[3])};
+}
+
+bool TMinMaxPyramid::ViewMoments(const TKanal& k, qsizetype first, qsizetype last, Moments& out) const {
+    if (first < 0 || last >= m_count || first > last) return false;
+    const float* v = k.Values.data();
+    // Parts are merged as counts, sums and squared deviations from their own means: the squares
+    // of two parts differ by n_a n_b / n (mean_a - mean_b)^2 from those of their union.
+    long double n = 0, sum = 0, m2 = 0;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    bool finite = true;
+    auto merge = [&](const MomentBlock& b, qsizetype count) {
+        if (!std::isfinite(b.Sum)) {
+            finite = false;
+            return;
+        }
+        const long double nb = count;
+        if (n > 0) {
+            const long double d = static_cast<long double>(b.Sum) / nb - sum / n;
+            m2 += d * d * (n * nb / (n + nb));
+        }
+        m2 += b.M2;
+        sum += b.Sum;
+        n += nb;
+        lo = b.Min < lo ? b.Min : lo;
+        hi = b.Max > hi ? b.Max : hi;
+    };
+    auto samples = [&](qsizetype a, qsizetype b) {
+        if (a < b) merge(BuildMoments(v, a, b), b - a);
+    };
+    const qsizetype blockStart = (first + kMomentBlock - 1) / kMomentBlock;
+    const qsizetype blockEnd = last + 1 == m_count ? qsizetype(m_moments.size()) : (last + 1) / kMomentBlock;
+    if (blockStart >= blockEnd) {
+        samples(first, last + 1);
+    } else {
+        samples(first, blockStart * kMomentBlock);
+        for (qsizetype b = blockStart; b < blockEnd && finite; ++b)
+            merge(m_moments[std::size_t(b)], std::min(kMomentBlock, m_count - b * kMomentBlock));
+        samples(std::min(blockEnd * kMomentBlock, m_count), last + 1);
+    }
+    if (!finite) return false;
+    out.Min = lo;
+    out.Max = hi;
+    out.Mean = double(sum / n);
+    out.StdDev = double(std::sqrt(m2 / n));
+    return true;
+}
+
 TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.size())) {
+    m_moments.resize(std::size_t((m_count + kMomentBlock - 1) / kMomentBlock));
+    for (std::size_t b = 0; b < m_moments.size(); ++b) {
+        const qsizetype first = qsizetype(b) * kMomentBlock;
+        m_moments[b] = BuildMoments(k.Values.data(), first, std::min(first + kMomentBlock, m_count));
+    }
     if (m_count <= kFan) return;
     const float* v = k.Values.data();
     const std::uint8_t* marks = k.EventMarks.data();
@@ -165,7 +251,7 @@ TMinMaxPyramid::Extent TMinMaxPyramid::Query(const TKanal& k, qsizetype first, q
 }
 
 std::size_t TMinMaxPyramid::MemoryBytes() const {
-    std::size_t bytes = sizeof(*this);
+    std::size_t bytes = sizeof(*this) + m_moments.capacity() * sizeof(MomentBlock);
     for (const auto& l : m_levels) bytes += l.capacity() * sizeof(Block);
     return bytes;
 }
@@ -228,6 +314,14 @@ std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
     }
     if (it != g_cache.end()) g_cache.erase(it);  // free the stale one before building
     return Store(k, std::make_shared<const TMinMaxPyramid>(k));
+}
+
+std::shared_ptr<const TMinMaxPyramid> CachedMinMaxPyramid(const TKanal& k) {
+    std::lock_guard lock(g_cacheMutex);
+    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
+    if (it == g_cache.end() || !Matches(*it, k)) return nullptr;
+    it->lastUse = ++g_tick;
+    return it->pyramid;
 }
 
 void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {
