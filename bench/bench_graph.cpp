@@ -1,8 +1,9 @@
 // The graph of a 10-million-sample, 6-channel recording, all channels shown, on a 1432 x 740
 // picture in full view: drawn from the min-max pyramid against walking every sample (target:
 // pyramid <= 1/20 of the walk and <= 30 ms), the first paint with the pyramids' build, one
-// pyramid's build, and the statistics of a zoom step (makestats for the six channels over the
-// full view).
+// pyramid's build, the statistics of a zoom step (makestats for the six channels over the
+// full view) and a zoom step to half the recording, statistics and paint, with and without the
+// pyramids' block moments (target: <= 50 ms).
 #include "graphpainter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
