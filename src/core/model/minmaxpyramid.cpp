@@ -36,40 +36,59 @@ TMinMaxPyramid::Block TMinMaxPyramid::BuildBlock(const float* v, const std::uint
     return {marked ? -lo : lo, hi};
 }
 
-// Moments of samples first..end-1. Four lanes each for the sum and the squares: the block is
-// short and its sums are exact to a few units in the last place, far below what is shown.
+// Moments of samples first..end-1 in four lanes: the block is short, so its sums are good to a
+// few units in the last place, far below what is shown.
 TMinMaxPyramid::MomentBlock TMinMaxPyramid::BuildMoments(const float* v, qsizetype first, qsizetype end) {
-    double s[4] = {0, 0, 0, 0};
     float lo = v[first], hi = v[first];
+    double sum = 0;
     qsizetype i = first;
+#if defined(__SSE2__)
+    __m128 mn = _mm_set1_ps(lo), mx = mn;
+    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
     for (; i + 4 <= end; i += 4) {
-        for (int j = 0; j < 4; ++j) {
-            const float x = v[i + j];
-            s[j] += x;
-            lo = x < lo ? x : lo;
-            hi = x > hi ? x : hi;
-        }
+        const __m128 x = _mm_loadu_ps(v + i);
+        mn = _mm_min_ps(x, mn);
+        mx = _mm_max_ps(x, mx);
+        s01 = _mm_add_pd(s01, _mm_cvtps_pd(x));
+        s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
     }
+    alignas(16) float l[4], h[4];
+    alignas(16) double d[2];
+    _mm_store_ps(l, mn);
+    _mm_store_ps(h, mx);
+    _mm_store_pd(d, _mm_add_pd(s01, s23));
+    for (int j = 0; j < 4; ++j) {
+        lo = l[j] < lo ? l[j] : lo;
+        hi = h[j] > hi ? h[j] : hi;
+    }
+    sum = d[0] + d[1];
+#endif
     for (; i < end; ++i) {
-        s[0] += v[i];
+        sum += v[i];
         lo = v[i] < lo ? v[i] : lo;
         hi = v[i] > hi ? v[i] : hi;
     }
-    const double sum = (s[0] + s[1]) + (s[2] + s[3]);
     if (!std::isfinite(sum)) return {lo, hi, std::numeric_limits<double>::quiet_NaN(), 0};
     const double mean = sum / double(end - first);
-    double q[4] = {0, 0, 0, 0};
-    for (i = first; i + 4 <= end; i += 4) {
-        for (int j = 0; j < 4; ++j) {
-            const double d = double(v[i + j]) - mean;
-            q[j] += d * d;
-        }
+    double m2 = 0;
+    i = first;
+#if defined(__SSE2__)
+    const __m128d m = _mm_set1_pd(mean);
+    __m128d q01 = _mm_setzero_pd(), q23 = _mm_setzero_pd();
+    for (; i + 4 <= end; i += 4) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        const __m128d d01 = _mm_sub_pd(_mm_cvtps_pd(x), m), d23 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), m);
+        q01 = _mm_add_pd(q01, _mm_mul_pd(d01, d01));
+        q23 = _mm_add_pd(q23, _mm_mul_pd(d23, d23));
     }
+    _mm_store_pd(d, _mm_add_pd(q01, q23));
+    m2 = d[0] + d[1];
+#endif
     for (; i < end; ++i) {
-        const double d = double(v[i]) - mean;
-        q[0] += d * d;
+        const double dx = double(v[i]) - mean;
+        m2 += dx * dx;
     }
-    return {lo, hi, sum, (q[0] + q[1]) + (q[2] + q[3])};
+    return {lo, hi, sum, m2};
 }
 
 bool TMinMaxPyramid::ViewMoments(const TKanal& k, qsizetype first, qsizetype last, Moments& out) const {
