@@ -1,8 +1,9 @@
 // The graph of a 10-million-sample, 6-channel recording, all channels shown, on a 1432 x 740
 // picture in full view: drawn from the min-max pyramid against walking every sample (target:
 // pyramid <= 1/20 of the walk and <= 30 ms), the first paint with the pyramids' build, one
-// pyramid's build, and the statistics of a zoom step (makestats for the six channels over the
-// full view).
+// pyramid's build, the statistics of a zoom step (makestats for the six channels over the
+// full view) and a zoom step to half the recording, statistics and paint, with and without the
+// pyramids' block moments (target: <= 50 ms).
 #include "graphpainter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
@@ -126,6 +127,44 @@ void BM_MakestatsZoomStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(kSamples) * kChannels);
 }
 BENCHMARK(BM_MakestatsZoomStep)->Unit(benchmark::kMillisecond);
+
+// Zoom step, 6 x 10 M, a view of half the recording: the statistics of the six shown channels
+// and the paint, as the viewer does on a click. Argument 0 computes the statistics without the
+// pyramids (every sample read, as before they held the block moments), 1 with them, as after
+// the first paint; the paint draws from the pyramids in both.
+void BM_ZoomStepHalf(benchmark::State& state) {
+    kav::TRecording& rec = Recording();
+    std::vector<const kav::TKanal*> channels;
+    for (const auto& k : rec.Channels) channels.push_back(k.get());
+    kav::PrepareMinMaxPyramids(channels);
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    kav::GraphOptions opt;
+    opt.onScreen = true;
+    const bool pyramids = state.range(0) != 0;
+    int flip = 0;
+    for (auto _ : state) {
+        rec.ViewFrom = kSamples / 4 + (flip ^= 1);
+        rec.ViewTo = rec.ViewFrom + kSamples / 2;
+        if (!pyramids) {
+            state.PauseTiming();
+            kav::ClearMinMaxPyramids();
+            state.ResumeTiming();
+        }
+        kav::makestats(rec, false, kWidth);
+        if (!pyramids) {
+            state.PauseTiming();
+            kav::PrepareMinMaxPyramids(channels);
+            state.ResumeTiming();
+        }
+        QPainter p(&img);
+        p.fillRect(img.rect(), Qt::white);
+        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
+    }
+    rec.ViewFrom = 0;
+    rec.ViewTo = kSamples - 1;
+    state.SetLabel(pyramids ? "statistics from the pyramids + paint" : "statistics from the samples + paint");
+}
+BENCHMARK(BM_ZoomStepHalf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

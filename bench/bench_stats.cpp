@@ -2,6 +2,7 @@
 // The statistics run on every change of the visible range, so they must stay within a few
 // plain passes: target ComputeStats <= 6 x PlainSum, for every edge criterion.
 #include "model/kanal.h"
+#include "model/minmaxpyramid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,11 +45,13 @@ void BM_PlainSum(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSum)->Unit(benchmark::kMillisecond);
 
-void BM_ComputeStats(benchmark::State& state) {
+void ComputeStats(benchmark::State& state, bool pyramid) {
     kav::TKanal k(QStringLiteral("X"), 'B');
     k.Values = Channel().Values;
     k.EventMarks.assign(k.Values.size(), 0);
+    k.ValuesChanged();
     k.SampleInterval = Channel().SampleInterval;
+    if (pyramid) kav::MinMaxPyramidOf(k);
     const double thresholds[] = {20.0, 1.5, 50.0, 200.0};
     for (auto _ : state) {
         k.StatParams.FromIndex = 0;
@@ -61,8 +64,15 @@ void BM_ComputeStats(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
     state.SetLabel(QStringLiteral("kind %1, %2 edges/h").arg(state.range(0)).arg(k.Stats.EdgesPerHour, 0, 'f', 1).toStdString());
+    kav::ClearMinMaxPyramids();
 }
+
+void BM_ComputeStats(benchmark::State& state) { ComputeStats(state, false); }
 BENCHMARK(BM_ComputeStats)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A zoom step after the first paint: the pyramid's block moments replace the first pass.
+void BM_ComputeStatsPyramid(benchmark::State& state) { ComputeStats(state, true); }
+BENCHMARK(BM_ComputeStatsPyramid)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

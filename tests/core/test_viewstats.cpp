@@ -1,9 +1,12 @@
+#include "model/minmaxpyramid.h"
 #include "model/parallelblocks.h"
 #include "model/viewstats.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 using namespace kav;
 
@@ -60,4 +63,112 @@ TEST(ViewStats, RefusedThreadsGiveTheSameStatistics) {
         EXPECT_EQ(a.Stats.Percentile95, b.Stats.Percentile95);
         EXPECT_EQ(a.Stats.Histogram, b.Stats.Histogram);
     }
+}
+
+namespace {
+
+// Random walks with spikes, an offset far above the spread (the hard case for a deviation from
+// sums), negative values and event marks; one channel constant (no histogram pass at all).
+void FillWalks(TRecording& rec, int samples) {
+    std::mt19937 rng(11);
+    std::normal_distribution<double> step(0.0, 1.0);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int i = 0; i < samples; ++i) rec.TimeAxis.push_back(40973.0 + i * 0.02 / 86400.0);
+    const double offsets[] = {30, 50000, -20, 7};
+    for (int c = 0; c < 4; ++c) {
+        auto ch = std::make_unique<TKanal>(QStringLiteral("W%1").arg(c), 'B');
+        ch->SetSampleCount(samples);
+        double v = offsets[c];
+        for (int i = 0; i < samples; ++i) {
+            v += c == 3 ? 0.0 : step(rng);
+            double x = v;
+            if (c != 3 && u(rng) < 0.001) x += 300 * u(rng);
+            ch->Values[std::size_t(i)] = float(x);
+            if (u(rng) < 0.0005) ch->EventMarks[std::size_t(i)] = 1;
+        }
+        ch->ValuesChanged();
+        ch->StatParams.Kind = TFlankenSchwellenArt(c);
+        ch->StatParams.Threshold = c == 1 ? 1.00001 : 2.0 + c;
+        rec.ChannelShown[std::size_t(c)] = true;
+        rec.Channels.push_back(std::move(ch));
+    }
+}
+
+std::vector<TKanalstats> StatsOfView(TRecording& rec, int from, int to) {
+    rec.ViewFrom = from;
+    rec.ViewTo = to;
+    for (auto& k : rec.Channels) k->InvalidateStats();
+    makestats(rec, false, 700);
+    std::vector<TKanalstats> out;
+    for (auto& k : rec.Channels) out.push_back(k->Stats);
+    return out;
+}
+
+}  // namespace
+
+// A zoom step takes minimum, maximum, mean and deviation of whole blocks from the pyramid. Against
+// the pass over every sample (what runs without a pyramid): everything but mean and deviation is
+// the same to the bit; those two come from another order of summation and may differ in the last
+// places only. Views inside one block, across and on block edges, random ones and the whole
+// recording; with threads and on one thread.
+TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
+    constexpr int kSamples = 5 * int(TMinMaxPyramid::kMomentBlock) + 1234;
+    constexpr int B = int(TMinMaxPyramid::kMomentBlock);
+    TRecording rec;
+    FillWalks(rec, kSamples);
+    std::vector<std::pair<int, int>> views = {
+        {0, kSamples - 1}, {10, 20},        {B - 3, B + 2},       {B, 2 * B - 1},  {B, 2 * B},
+        {B - 1, 3 * B},    {2 * B, 4 * B - 1}, {0, B - 1},        {0, 5 * B},      {5 * B - 1, kSamples - 1},
+        {5 * B, kSamples - 1}, {kSamples - 2, kSamples - 1}, {1, kSamples - 2},
+    };
+    std::mt19937 rng(5);
+    for (int i = 0; i < 40; ++i) {
+        const int a = int(rng() % unsigned(kSamples - 1));
+        views.emplace_back(a, a + 1 + int(rng() % unsigned(kSamples - 1 - a)));
+    }
+    for (int budget : {0, 1}) {
+        SetThreadBudget(budget);
+        for (const auto& [from, to] : views) {
+            SCOPED_TRACE(testing::Message() << "budget " << budget << ", view " << from << ".." << to);
+            ClearMinMaxPyramids();
+            const std::vector<TKanalstats> before = StatsOfView(rec, from, to);
+            for (auto& k : rec.Channels) ASSERT_TRUE(MinMaxPyramidOf(*k));
+            const std::vector<TKanalstats> after = StatsOfView(rec, from, to);
+            for (std::size_t c = 0; c < before.size(); ++c) {
+                const TKanalstats& o = before[c];
+                const TKanalstats& n = after[c];
+                EXPECT_EQ(o.Minimum, n.Minimum) << c;
+                EXPECT_EQ(o.Maximum, n.Maximum) << c;
+                EXPECT_EQ(o.Histogram, n.Histogram) << c;
+                EXPECT_EQ(o.EdgeMarks, n.EdgeMarks) << c;
+                EXPECT_EQ(o.Percentile95, n.Percentile95) << c;
+                EXPECT_EQ(o.BinWidth, n.BinWidth) << c;
+                EXPECT_EQ(o.EdgesPerHour, n.EdgesPerHour) << c;
+                EXPECT_EQ(o.MeanPeak, n.MeanPeak) << c;
+                EXPECT_EQ(o.Params, n.Params) << c;
+                const double scale = std::max(std::fabs(o.Minimum), std::fabs(o.Maximum));
+                EXPECT_NEAR(o.Mean, n.Mean, 1e-12 * scale) << c;
+                EXPECT_NEAR(o.StdDev, n.StdDev, 1e-9 * o.StdDev + 1e-12 * scale) << c;
+            }
+            for (auto& k : rec.Channels) EXPECT_TRUE(k->StatsValid || k->Name == u"W3");
+        }
+    }
+    SetThreadBudget(0);
+    ClearMinMaxPyramids();
+}
+
+// A sample that is not a number reaches the pass over the samples, which reports it as before.
+TEST(ViewStats, NotANumberInAZoomStepIsReportedAsWithoutThePyramid) {
+    TRecording rec;
+    FillWalks(rec, 3 * int(TMinMaxPyramid::kMomentBlock));
+    rec.Channels[0]->Values[5000] = std::numeric_limits<float>::quiet_NaN();
+    rec.Channels[0]->ValuesChanged();
+    for (bool pyramid : {false, true}) {
+        ClearMinMaxPyramids();
+        if (pyramid) MinMaxPyramidOf(*rec.Channels[0]);
+        EXPECT_THROW(StatsOfView(rec, 100, 9000), KavError) << pyramid;
+        EXPECT_FALSE(rec.Channels[0]->StatsValid);
+        EXPECT_NO_THROW(StatsOfView(rec, 5001, 9000)) << pyramid;
+    }
+    ClearMinMaxPyramids();
 }

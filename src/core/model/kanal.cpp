@@ -1,6 +1,7 @@
 #include "model/kanal.h"
 
 #include "io/delimited.h"
+#include "model/minmaxpyramid.h"
 #include "model/parallelblocks.h"
 #include "model/units.h"
 #include "text/messages.h"
@@ -135,10 +136,11 @@ struct NoEdges {
     void Step(int, double) {}
 };
 
-// Sum of squared deviations from the mean and the histogram, in one pass, and the edge scan in
-// the same pass when the criterion is already known. Four partial histograms keep runs of equal
-// bins (a slowly changing signal) from waiting on each other.
-template <typename Scanner>
+// Sum of squared deviations from the mean (unless kSquares is off: the pyramid gave the moments)
+// and the histogram, in one pass, and the edge scan in the same pass when the criterion is
+// already known. Four partial histograms keep runs of equal bins (a slowly changing signal) from
+// waiting on each other.
+template <bool kSquares, typename Scanner>
 double SquaresAndHistogram(const float* v, int from, int to, double mean, double minimum, double spread,
                            int bins, std::vector<std::int32_t>& hist, Scanner& scan) {
     std::vector<std::array<std::int32_t, 4>> part(std::size_t(bins), {0, 0, 0, 0});
@@ -153,9 +155,11 @@ double SquaresAndHistogram(const float* v, int from, int to, double mean, double
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     for (; i + 2 <= to + 1; i += 2) {
         const double a0 = v[i], a1 = v[i + 1];
-        const double d0 = a0 - mean, d1 = a1 - mean;
-        sq += d0 * d0;
-        sq += d1 * d1;
+        if constexpr (kSquares) {
+            const double d0 = a0 - mean, d1 = a1 - mean;
+            sq += d0 * d0;
+            sq += d1 * d1;
+        }
         const __m128d q = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(a1, a0), vmin), vscale);
         __m128d r = _mm_sub_pd(_mm_add_pd(q, magic), magic);
         const int nearTie = _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(_mm_sub_pd(q, r), absMask), nearHalf));
@@ -174,8 +178,10 @@ double SquaresAndHistogram(const float* v, int from, int to, double mean, double
 #endif
     for (; i <= to; ++i) {
         const double x = v[i];
-        const double d = x - mean;
-        sq += d * d;
+        if constexpr (kSquares) {
+            const double d = x - mean;
+            sq += d * d;
+        }
         ++part[std::size_t(ExactBin(x, minimum, spread, dbins))][std::size_t(i & 3)];
         if (i > from) scan.Step(i, x);
     }
@@ -350,12 +356,29 @@ void TKanal::ComputeStatsImpl() {
     const double count = double(to) - double(from) + 1.0;
 
     TKanalstats& s = Stats;
-    double sum = 0;
-    float mn = 0, mx = 0;
-    MinMaxSum(v, from, to, mn, mx, sum);
-    s.Minimum = double(mn) + 0.0;  // no negative zero in the results
-    s.Maximum = double(mx) + 0.0;
-    s.Mean = sum / count;
+    // A zoom step (the criterion known, the graph's pyramid at hand) takes minimum, maximum, mean
+    // and deviation of the whole blocks from the pyramid and reads only the samples at the ends;
+    // the one pass left is the histogram's. Mean and deviation then come from another order of
+    // summation (a few units in the last place). A channel's first computation sets the
+    // criterion from them and keeps the sample-order sums, so the saved criterion never changes.
+    const bool criterionKnown = StatParams.Threshold >= 0;
+    TMinMaxPyramid::Moments m;
+    bool fromPyramid = false;
+    if (criterionKnown) {
+        if (const auto pyramid = CachedMinMaxPyramid(*this)) fromPyramid = pyramid->ViewMoments(*this, from, to, m);
+    }
+    if (fromPyramid) {
+        s.Minimum = double(m.Min) + 0.0;
+        s.Maximum = double(m.Max) + 0.0;
+        s.Mean = m.Mean;
+    } else {
+        double sum = 0;
+        float mn = 0, mx = 0;
+        MinMaxSum(v, from, to, mn, mx, sum);
+        s.Minimum = double(mn) + 0.0;  // no negative zero in the results
+        s.Maximum = double(mx) + 0.0;
+        s.Mean = sum / count;
+    }
 
     const double spread = s.Maximum - s.Minimum;
     if (!std::isfinite(spread) || !std::isfinite(s.Mean))
@@ -370,19 +393,23 @@ void TKanal::ComputeStatsImpl() {
     // A criterion chosen before (every computation but a channel's first) lets the edge scan ride
     // along with the histogram pass instead of reading the samples a third time.
     const double dt = SampleInterval;
-    const bool criterionKnown = StatParams.Threshold >= 0;
     double sq = 0;
     EdgeScanResult r;
-    if (criterionKnown) {
+    if (fromPyramid) {
         s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
         r = WithScanner(v, from, to, StatParams, dt, s.EdgeMarks, [&](auto& scan) {
-            sq = SquaresAndHistogram(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
+            SquaresAndHistogram<false>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
+        });
+    } else if (criterionKnown) {
+        s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
+        r = WithScanner(v, from, to, StatParams, dt, s.EdgeMarks, [&](auto& scan) {
+            sq = SquaresAndHistogram<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
         });
     } else {
         NoEdges none;
-        sq = SquaresAndHistogram(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, none);
+        sq = SquaresAndHistogram<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, none);
     }
-    s.StdDev = std::sqrt(sq / count);
+    s.StdDev = fromPyramid ? m.StdDev : std::sqrt(sq / count);
     s.BinWidth = (1.0 / double(bins)) * spread;
     const double dbins = bins;
 

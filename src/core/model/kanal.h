@@ -89,7 +89,8 @@ public:
 
     // Recomputes only when StatParams differs from the parameters of the last computation.
     void UpdateStats();
-    // Throws KavError (message, CR LF, DisplayName) on failure; StatsValid then stays false.
+    // Throws KavError (message, CR LF, DisplayName) on failure; StatsValid then stays false. With
+    // a criterion set and the graph's pyramid cached, the whole blocks' moments come from it.
     void ComputeStats();
 
     static bool EdgeTest(const TKanalStatParams& params, double prev, double cur, double dt);

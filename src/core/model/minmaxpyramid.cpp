@@ -36,7 +36,112 @@ TMinMaxPyramid::Block TMinMaxPyramid::BuildBlock(const float* v, const std::uint
     return {marked ? -lo : lo, hi};
 }
 
+// Moments of samples first..end-1 in four lanes: the block is short, so its sums are good to a
+// few units in the last place, far below what is shown.
+TMinMaxPyramid::MomentBlock TMinMaxPyramid::BuildMoments(const float* v, qsizetype first, qsizetype end) {
+    float lo = v[first], hi = v[first];
+    double sum = 0;
+    qsizetype i = first;
+#if defined(__SSE2__)
+    __m128 mn = _mm_set1_ps(lo), mx = mn;
+    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
+    for (; i + 4 <= end; i += 4) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        mn = _mm_min_ps(x, mn);
+        mx = _mm_max_ps(x, mx);
+        s01 = _mm_add_pd(s01, _mm_cvtps_pd(x));
+        s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
+    }
+    alignas(16) float l[4], h[4];
+    alignas(16) double d[2];
+    _mm_store_ps(l, mn);
+    _mm_store_ps(h, mx);
+    _mm_store_pd(d, _mm_add_pd(s01, s23));
+    for (int j = 0; j < 4; ++j) {
+        lo = l[j] < lo ? l[j] : lo;
+        hi = h[j] > hi ? h[j] : hi;
+    }
+    sum = d[0] + d[1];
+#endif
+    for (; i < end; ++i) {
+        sum += v[i];
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+    }
+    if (!std::isfinite(sum)) return {lo, hi, std::numeric_limits<double>::quiet_NaN(), 0};
+    const double mean = sum / double(end - first);
+    double m2 = 0;
+    i = first;
+#if defined(__SSE2__)
+    const __m128d m = _mm_set1_pd(mean);
+    __m128d q01 = _mm_setzero_pd(), q23 = _mm_setzero_pd();
+    for (; i + 4 <= end; i += 4) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        const __m128d d01 = _mm_sub_pd(_mm_cvtps_pd(x), m), d23 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), m);
+        q01 = _mm_add_pd(q01, _mm_mul_pd(d01, d01));
+        q23 = _mm_add_pd(q23, _mm_mul_pd(d23, d23));
+    }
+    _mm_store_pd(d, _mm_add_pd(q01, q23));
+    m2 = d[0] + d[1];
+#endif
+    for (; i < end; ++i) {
+        const double dx = double(v[i]) - mean;
+        m2 += dx * dx;
+    }
+    return {lo, hi, sum, m2};
+}
+
+bool TMinMaxPyramid::ViewMoments(const TKanal& k, qsizetype first, qsizetype last, Moments& out) const {
+    if (first < 0 || last >= m_count || first > last) return false;
+    const float* v = k.Values.data();
+    // Parts are merged as counts, sums and squared deviations from their own means: the squares
+    // of two parts differ by n_a n_b / n (mean_a - mean_b)^2 from those of their union.
+    long double n = 0, sum = 0, m2 = 0;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    bool finite = true;
+    auto merge = [&](const MomentBlock& b, qsizetype count) {
+        if (!std::isfinite(b.Sum)) {
+            finite = false;
+            return;
+        }
+        const long double nb = count;
+        if (n > 0) {
+            const long double d = static_cast<long double>(b.Sum) / nb - sum / n;
+            m2 += d * d * (n * nb / (n + nb));
+        }
+        m2 += b.M2;
+        sum += b.Sum;
+        n += nb;
+        lo = b.Min < lo ? b.Min : lo;
+        hi = b.Max > hi ? b.Max : hi;
+    };
+    auto samples = [&](qsizetype a, qsizetype b) {
+        if (a < b) merge(BuildMoments(v, a, b), b - a);
+    };
+    const qsizetype blockStart = (first + kMomentBlock - 1) / kMomentBlock;
+    const qsizetype blockEnd = last + 1 == m_count ? qsizetype(m_moments.size()) : (last + 1) / kMomentBlock;
+    if (blockStart >= blockEnd) {
+        samples(first, last + 1);
+    } else {
+        samples(first, blockStart * kMomentBlock);
+        for (qsizetype b = blockStart; b < blockEnd && finite; ++b)
+            merge(m_moments[std::size_t(b)], std::min(kMomentBlock, m_count - b * kMomentBlock));
+        samples(std::min(blockEnd * kMomentBlock, m_count), last + 1);
+    }
+    if (!finite) return false;
+    out.Min = lo;
+    out.Max = hi;
+    out.Mean = double(sum / n);
+    out.StdDev = double(std::sqrt(m2 / n));
+    return true;
+}
+
 TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.size())) {
+    m_moments.resize(std::size_t((m_count + kMomentBlock - 1) / kMomentBlock));
+    for (std::size_t b = 0; b < m_moments.size(); ++b) {
+        const qsizetype first = qsizetype(b) * kMomentBlock;
+        m_moments[b] = BuildMoments(k.Values.data(), first, std::min(first + kMomentBlock, m_count));
+    }
     if (m_count <= kFan) return;
     const float* v = k.Values.data();
     const std::uint8_t* marks = k.EventMarks.data();
@@ -165,7 +270,7 @@ TMinMaxPyramid::Extent TMinMaxPyramid::Query(const TKanal& k, qsizetype first, q
 }
 
 std::size_t TMinMaxPyramid::MemoryBytes() const {
-    std::size_t bytes = sizeof(*this);
+    std::size_t bytes = sizeof(*this) + m_moments.capacity() * sizeof(MomentBlock);
     for (const auto& l : m_levels) bytes += l.capacity() * sizeof(Block);
     return bytes;
 }
@@ -228,6 +333,14 @@ std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
     }
     if (it != g_cache.end()) g_cache.erase(it);  // free the stale one before building
     return Store(k, std::make_shared<const TMinMaxPyramid>(k));
+}
+
+std::shared_ptr<const TMinMaxPyramid> CachedMinMaxPyramid(const TKanal& k) {
+    std::lock_guard lock(g_cacheMutex);
+    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
+    if (it == g_cache.end() || !Matches(*it, k)) return nullptr;
+    it->lastUse = ++g_tick;
+    return it->pyramid;
 }
 
 void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {

@@ -2,7 +2,9 @@
 // Min-max pyramid of a channel for instant redraws: per block of 16^k samples the smallest and
 // largest magnitude the graph plots (event-marked samples are never plotted, so they do not
 // count) and whether any sample of the block is event-marked. The graph asks it for the
-// extremes of a pixel column in O(log n) instead of walking every sample.
+// extremes of a pixel column in O(log n) instead of walking every sample. Beside it, per block of
+// 4096 samples, the moments of the raw values (every sample, marked or not) that the statistics
+// of a view take for its whole blocks, reading only the samples at its two ends.
 
 #include "model/kanal.h"
 
@@ -34,6 +36,17 @@ public:
     // pyramid was built from, in its unchanged state.
     Extent Query(const TKanal& k, qsizetype first, qsizetype last) const;
 
+    // Minimum, maximum, mean and standard deviation of the raw values first..last of k (as for
+    // Query). False when a sample of the range is not finite (the caller's own pass reports it).
+    struct Moments {
+        float Min = 0;
+        float Max = 0;
+        double Mean = 0;
+        double StdDev = 0;
+    };
+    static constexpr qsizetype kMomentBlock = 4096;
+    bool ViewMoments(const TKanal& k, qsizetype first, qsizetype last, Moments& out) const;
+
     qsizetype SampleCount() const { return m_count; }
     std::size_t MemoryBytes() const;
 
@@ -47,7 +60,18 @@ private:
     static Block BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount, qsizetype first,
                             qsizetype end);
 
+    // Moments of one block of kMomentBlock samples (the last one may be shorter): the sum and the
+    // sum of squared deviations from the block's own mean, merged per view without cancellation.
+    struct MomentBlock {
+        float Min;
+        float Max;
+        double Sum;  // NaN when a sample is not finite
+        double M2;
+    };
+    static MomentBlock BuildMoments(const float* v, qsizetype first, qsizetype end);
+
     qsizetype m_count = 0;
+    std::vector<MomentBlock> m_moments;
     std::vector<std::vector<Block>> m_levels;  // m_levels[L - 1] has blocks of 16^L samples
 };
 
@@ -55,6 +79,9 @@ private:
 // cache keyed by the channel and its ValuesVersion (least recently used pyramids are dropped
 // beyond a memory budget). Thread-safe.
 std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k);
+
+// The cached pyramid of k if there is one for its current values, else null (never builds).
+std::shared_ptr<const TMinMaxPyramid> CachedMinMaxPyramid(const TKanal& k);
 
 // Builds the pyramids of these channels that are missing or stale, spread over the cores (the
 // first paint after loading a long recording needs all of them at once).
