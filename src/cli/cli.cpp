@@ -61,6 +61,11 @@ bool ApplyLanguage(QStringList& args, Io& io) {
 
 }  // namespace
 
+void PrintError(Io& io, QString message) {
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    io.err << message << "\n";
+}
+
 int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
     Io io{out, err};
     QStringList args = argsIn;
@@ -93,9 +98,7 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
                 return ExitUsage;
             } catch (const KavError& e) {
                 // The one place a command's failure becomes its message and exit status 1.
-                QString message = e.message();
-                message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                err << message << "\n";
+                PrintError(io, e.message());
                 return ExitFailed;
             } catch (const std::bad_alloc&) {
                 // What was built is freed by now; outputs are replaced only on success, so the

@@ -20,6 +20,9 @@ struct Io {
     QTextStream& err;
 };
 
+// Prints a message the way the window would show it, its CR LF line breaks as plain line feeds.
+void PrintError(Io& io, QString message);
+
 struct Command {
     const char* name;
     const char* synopsis;  // one line for the command list

@@ -103,11 +103,6 @@ bool ApplyGraphStateOptions(const QCommandLineParser& p, TRecording& rec, Io& io
     return true;
 }
 
-void PrintError(Io& io, QString message) {
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    io.err << message << "\n";
-}
-
 void UpdateViewStats(TRecording& rec, bool allChannels, int width) { makestats(rec, allChannels, width); }
 
 void WritePng(const QImage& img, const QString& path) {

@@ -12,9 +12,6 @@
 
 namespace kav::cli {
 
-// Prints a message the way the window would show it, its CR LF line breaks as plain line feeds.
-void PrintError(Io& io, QString message);
-
 // Loads path with the viewer's loader and prepares it as the viewer does (PrepareRecording) for a
 // graph `width` pixels wide; its warnings go to standard error. A file that cannot be loaded throws
 // KavError with the message the window would show.

@@ -27,12 +27,9 @@ void Cross(QPainter& p, const TRect& r) {
 }
 
 QColor LevelColor(char code, double v) {
-    if (!(EvaluationLimit(code, 0) > 0)) return QColor(0, 0, 255);
-    const double a = std::fabs(v);
-    if (a < EvaluationLimit(code, 0)) return QColor(0, 255, 0);
-    if (a < EvaluationLimit(code, 1)) return QColor(255, 255, 0);
-    if (a < EvaluationLimit(code, 2)) return QColor(255, 0, 0);
-    return QColor(255, 0, 255);
+    static const QColor colours[] = {QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 0, 0),
+                                     QColor(255, 0, 255)};
+    return colours[EvaluationLevel(code, v) + 1];  // -1: no levels
 }
 
 // The histogram of the range from Minimum (left) to Maximum (right): marks for 0, the mean and

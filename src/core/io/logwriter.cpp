@@ -161,7 +161,7 @@ int LogValueOutsideInt(float value, char* out) {
         std::memcpy(out, "-INF", 4);
         return 4;
     }
-    const int decimals = v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0;
+    const int decimals = LogValueDecimals(v);
     static constexpr double kScale[] = {1, 10, 100, 1000};
     const double scaled = v * kScale[decimals];  // exact, see PutLogValue
     char* p = out;
@@ -192,7 +192,7 @@ int LogValueOutsideInt(float value, char* out) {
 inline char* PutLogValue(char* p, float value) {
     const double v = value;
     // The comparison is on v itself: every negative value gets three decimals.
-    const int decimals = v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0;
+    const int decimals = LogValueDecimals(v);
     static constexpr double kScale[] = {1, 10, 100, 1000};
     // A float times 10^3 needs at most 31 significant bits (24 and the 7 of 125): the product
     // is exact, and below 2^31 so is a + 0.5 (for a >= 2^-22; below that it cannot reach 1), so

@@ -39,8 +39,11 @@ void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProg
 // The pieces of a data line, shared with the generator of large logs. Both write into `out`
 // (at least kLogFieldMax bytes) and return the number of bytes written; no terminator.
 constexpr int kLogFieldMax = 64;
-// A value with 3, 2, 1 or 0 decimals chosen by comparing v with 10, 100 and 1000, rounded half
-// away from zero, decimal comma ("1,500", "12,35", "123,5", "1235").
+// The decimals a log holds for a value: 3, 2, 1 or 0 by comparing v with 10, 100 and 1000 (every
+// negative value gets three).
+constexpr int LogValueDecimals(double v) { return v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0; }
+// A value with LogValueDecimals decimals, rounded half away from zero, decimal comma ("1,500",
+// "12,35", "123,5", "1235").
 int FormatLogValue(float v, char* out);
 // "dd.mm.yyyy hh:nn:ss,zzz" (without the closing semicolon).
 int FormatLogTimestamp(TDateTime t, char* out);

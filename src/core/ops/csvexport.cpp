@@ -223,12 +223,24 @@ CsvExportOptions CsvAllOf(const TRecording& rec) {
 int CsvValueText(float v, char decimal, char* out) { return int(ShortFloatChars(out, v, decimal) - out); }
 
 
-bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
+qint64 CheckedExportRows(const TRecording& rec, const CsvExportOptions& opt) {
     for (int c : opt.Channels)
         if (!rec.Channel(c)) throw KavError(QStringLiteral("There is no channel %1").arg(c));
-    const bool empty = opt.To < opt.From;
-    if (!empty && (opt.From < 0 || opt.To > rec.LastIndex()))
+    if (opt.To < opt.From) return 0;
+    if (opt.From < 0 || opt.To > rec.LastIndex())
         throw KavError(QStringLiteral("Samples %1..%2 are not within the recording").arg(opt.From).arg(opt.To));
+    return qint64(opt.To) - opt.From + 1;
+}
+
+QString ExportColumnTitle(const TKanal& ch) {
+    QString head = ch.DisplayName();
+    if (!ch.UnitText.isEmpty()) head += QStringLiteral(" [%1]").arg(ch.UnitText);
+    return head;
+}
+
+bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
+    const qint64 total = CheckedExportRows(rec, opt);
+    const bool empty = total == 0;
 
     const QChar sep = opt.Separator;
     const std::string sepText = QString(sep).toStdString();
@@ -236,11 +248,8 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
     if (opt.Bom) header += "\xEF\xBB\xBF";
     AppendQuoted(header, QStringLiteral("Time"), sep);
     for (int c : opt.Channels) {
-        const TKanal* ch = rec.Channel(c);
-        QString head = ch->DisplayName();
-        if (!ch->UnitText.isEmpty()) head += QStringLiteral(" [%1]").arg(ch->UnitText);
         header += sepText;
-        AppendQuoted(header, SpreadsheetText(head), sep);
+        AppendQuoted(header, SpreadsheetText(ExportColumnTitle(*rec.Channel(c))), sep);
     }
     header += sepText;
     AppendQuoted(header, QStringLiteral("Comment"), sep);
@@ -261,7 +270,6 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
     for (int c : opt.Channels) channels.push_back(rec.Channel(c));
     const bool decimalIsSeparator = opt.Decimal == sep;
     const char decimal = char(opt.Decimal.toLatin1());
-    const qint64 total = empty ? 0 : qint64(opt.To) - opt.From + 1;
     constexpr std::size_t kNumberBytes = 32;  // the longest float text is 15 bytes
     const std::size_t rowMax = (channels.size() + 1) * (sepText.size() + kNumberBytes + 2) + 2;
 

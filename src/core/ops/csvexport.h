@@ -35,6 +35,12 @@ struct CsvExportOptions {
 // The options for every channel and every sample of rec.
 CsvExportOptions CsvAllOf(const TRecording& rec);
 
+// The number of samples From..To the options export (0 when To lies before From); throws
+// KavError when they name a channel or samples the recording lacks.
+qint64 CheckedExportRows(const TRecording& rec, const CsvExportOptions& opt);
+// A channel's column title: its name and, when it has one, its unit in brackets.
+QString ExportColumnTitle(const TKanal& ch);
+
 // The live comments of each sample that has any, by sample, without their kind letter; several
 // at one sample joined by line breaks (list order).
 std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec);

@@ -1,6 +1,7 @@
 #include "ops/xlsxexport.h"
 
 #include "io/atomicfile.h"
+#include "io/logwriter.h"
 #include "model/units.h"
 
 #include <QFile>
@@ -44,13 +45,11 @@ QByteArray ColumnName(int col) {
 
 }  // namespace
 
-int LoggedDecimals(float v) { return v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0; }
-
 double RoundAsLogged(float value) {
     static constexpr double kScale[] = {1, 10, 100, 1000};
     const double v = value;
     if (!std::isfinite(v)) return v;
-    const double scale = kScale[LoggedDecimals(value)];
+    const double scale = kScale[LogValueDecimals(value)];
     const double scaled = v * scale;  // exact: a float times at most 10^3
     if (std::fabs(scaled) >= 9.0e15) return v;  // whole numbers already
     return std::round(scaled) / scale;
@@ -60,12 +59,7 @@ bool IsXlsxName(const QString& path) { return path.endsWith(QStringLiteral(".xls
 
 bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportOptions& opt,
                     const CsvProgress& progress) {
-    for (int c : opt.Channels)
-        if (!rec.Channel(c)) throw KavError(QStringLiteral("There is no channel %1").arg(c));
-    const bool empty = opt.To < opt.From;
-    if (!empty && (opt.From < 0 || opt.To > rec.LastIndex()))
-        throw KavError(QStringLiteral("Samples %1..%2 are not within the recording").arg(opt.From).arg(opt.To));
-    const qint64 total = empty ? 0 : qint64(opt.To) - opt.From + 1;
+    const qint64 total = CheckedExportRows(rec, opt);
     if (total > kXlsxMaxSamples)
         Refuse(path, QStringLiteral("a worksheet holds at most %1 rows, the range has %2 samples; export a shorter "
                                     "range or a .csv file")
@@ -118,11 +112,8 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
 
     // Texts are strings to the workbook, never formulas: no apostrophe is needed.
     worksheet_write_string(ws, 0, 0, "Time", header);
-    for (std::size_t k = 0; k < channels.size(); ++k) {
-        QString head = channels[k]->DisplayName();
-        if (!channels[k]->UnitText.isEmpty()) head += QStringLiteral(" [%1]").arg(channels[k]->UnitText);
-        worksheet_write_string(ws, 0, lxw_col_t(k + 1), Utf8(head).constData(), header);
-    }
+    for (std::size_t k = 0; k < channels.size(); ++k)
+        worksheet_write_string(ws, 0, lxw_col_t(k + 1), Utf8(ExportColumnTitle(*channels[k])).constData(), header);
     worksheet_write_string(ws, 0, lxw_col_t(commentCol), "Comment", header);
 
     const auto comments = CommentsBySample(rec);
@@ -130,7 +121,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                                         [](const auto& c, int sample) { return c.first < sample; });
     if (progress && !progress(0)) return false;
     lxw_row_t row = 1;
-    for (qint64 i = empty ? 1 : opt.From; i <= opt.To; ++i, ++row) {
+    for (qint64 i = opt.From; i < opt.From + total; ++i, ++row) {
         // The log's date-times count days from 30 Dec 1899, as spreadsheets do.
         worksheet_write_number(ws, row, 0, rec.TimeAxis[std::size_t(i)], timeFormat);
         for (std::size_t k = 0; k < channels.size(); ++k) {
@@ -140,7 +131,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
             if (!std::isfinite(v)) continue;
             const int level = EvaluationLevel(ch->UnitCode, v) + 1;
             worksheet_write_number(ws, row, lxw_col_t(k + 1), RoundAsLogged(v),
-                                   valueFormat[std::size_t(LoggedDecimals(v))][std::size_t(level)]);
+                                   valueFormat[std::size_t(LogValueDecimals(v))][std::size_t(level)]);
         }
         if (nextComment != comments.end() && nextComment->first == i) {
             worksheet_write_string(ws, row, lxw_col_t(commentCol), Utf8(nextComment->second).constData(), wrap);

@@ -11,11 +11,9 @@ namespace kav {
 // A worksheet holds at most this many rows; the header takes one.
 constexpr qint64 kXlsxMaxSamples = 1048575;
 
-// The value as a log holds it: 3, 2, 1 or 0 decimals by its size, rounded half away from zero
-// (what Save writes), so that a converted channel shows no float noise.
+// The value as a log holds it: LogValueDecimals decimals, rounded half away from zero (what Save
+// writes), so that a converted channel shows no float noise.
 double RoundAsLogged(float v);
-// The decimals RoundAsLogged keeps for v.
-int LoggedDecimals(float v);
 
 // Writes the workbook to path atomically (as ExportCsvFile; the separator, decimal and time
 // options do not apply). Returns false when cancelled; throws KavError with the reason when the

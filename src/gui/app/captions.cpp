@@ -118,6 +118,7 @@ constexpr CaptionRow kCaptions[] = {
      "\r\n\r\n¿Guardar de todos modos? Las notas conservan sus referencias, pero allí faltarán sus archivos de sonido."},
 
     // The manual.
+    {"Manual", "Handbuch", "Manuel", "Manual"},
     {"KAVsoft – Manual", "KAVsoft – Handbuch", "KAVsoft – Manuel", "KAVsoft – Manual"},
     {"The manual is not installed; looked for it in:\n", "Das Handbuch ist nicht installiert; gesucht wurde in:\n",
      "Le manuel n'est pas installé ; il a été cherché dans :\n", "El manual no está instalado; se buscó en:\n"},

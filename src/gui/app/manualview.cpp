@@ -3,7 +3,6 @@
 #include "app/captions.h"
 #include "app/prompts.h"
 #include "app/screenfit.h"
-#include "text/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,15 +14,6 @@
 #include <QUrl>
 
 namespace kav {
-
-QString ManualCaption() {
-    switch (CurrentLanguage()) {
-    case LangGerman: return QStringLiteral("Handbuch");
-    case LangFrench: return QStringLiteral("Manuel");
-    case LangSpanish: return QStringLiteral("Manual");
-    default: return QStringLiteral("Manual");
-    }
-}
 
 QStringList ManualCandidates() {
     const QString docName = QStringLiteral("doc/kavsoft/manual.md");

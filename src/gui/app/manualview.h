@@ -8,9 +8,6 @@ class QWidget;
 
 namespace kav {
 
-// The menu item's caption in the current language ("Manual").
-QString ManualCaption();
-
 // Where the manual is looked for, in order: beside the program's installation
 // (../share/doc/kavsoft), the system's data folders, then the source tree of a development build.
 QStringList ManualCandidates();

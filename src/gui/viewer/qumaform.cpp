@@ -249,7 +249,7 @@ void TQUMAForm::CreateActions() {
     A_HFumrechnen = MakeAction("A_HFumrechnen", kanal, Msg(MsgId::SelectHFUnit));
     A_HFumrechnen->setVisible(false);
 
-    A_Manual = MakeAction("A_Manual", hilfe, ManualCaption());
+    A_Manual = MakeAction("A_Manual", hilfe, Caption("Manual"));
     A_Manual->setShortcut(QKeySequence::HelpContents);
     A_About = MakeAction("A_About", hilfe, Msg(MsgId::About) + dots);
     A_Play = MakeAction("A_Play", QString(), QStringLiteral("Play"));
