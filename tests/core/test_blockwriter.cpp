@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -50,6 +52,8 @@ TEST(WriteBlocks, InOrderAndStopsAtAFailureOrACancel) {
         for (Stop stop : {None, FormatThrows, WriteThrows, Cancel}) {
             SCOPED_TRACE(testing::Message() << "budget " << budget << ", stop " << int(stop));
             std::string out;
+            std::atomic<std::size_t> outSize = 0;  // read by the calling thread while a worker writes
+            std::size_t sizeAtCancel = 0;
             std::size_t lastTold = 0;
             bool onOtherThread = false;
             const auto caller = std::this_thread::get_id();
@@ -63,12 +67,17 @@ TEST(WriteBlocks, InOrderAndStopsAtAFailureOrACancel) {
                     [&](const char* d, std::size_t n) {
                         if (stop == WriteThrows && out.size() == beforeAt.size()) throw std::runtime_error("write");
                         out.append(d, n);
+                        outSize = out.size();
                     },
                     [&](std::size_t done) {
                         onOtherThread |= std::this_thread::get_id() != caller;
                         EXPECT_GE(done, lastTold);
                         lastTold = done;
-                        return !(stop == Cancel && done >= kAt);
+                        if (stop == Cancel && done >= kAt) {
+                            sizeAtCancel = outSize;
+                            return false;
+                        }
+                        return true;
                     });
             };
             switch (stop) {
@@ -86,12 +95,21 @@ TEST(WriteBlocks, InOrderAndStopsAtAFailureOrACancel) {
                 EXPECT_THROW(run(), std::runtime_error);
                 EXPECT_EQ(out, beforeAt);  // nothing after the refused block
                 break;
-            case Cancel:
+            case Cancel: {
+                // Workers may have written every block before the caller is told; what matters is
+                // that at most the one block being written when the cancel came follows it.
                 EXPECT_FALSE(run());
                 EXPECT_GE(out.size(), beforeAt.size());
-                EXPECT_LT(out.size(), expected.size());
+                std::size_t maxBlock = 0;
+                for (std::size_t b = 0; b < kBlocks; ++b) {
+                    TextBlock t;
+                    Format(b, t);
+                    maxBlock = std::max(maxBlock, t.Size());
+                }
+                EXPECT_LE(out.size(), sizeAtCancel + maxBlock);
                 EXPECT_EQ(expected.compare(0, out.size(), out), 0);  // whole blocks, in order
                 break;
+            }
             }
             EXPECT_FALSE(onOtherThread);
             EXPECT_EQ(WorkersLent(), 0);
