@@ -144,8 +144,9 @@ TEST(RunTasks, TheFirstTasksErrorReachesTheCaller) {
     EXPECT_LT(ran.load(), 1000);
     EXPECT_EQ(WorkersLent(), 0);
 
-    // The calling thread waits with its hook while the workers finish.
-    int waits = 0;
+    // The calling thread calls its hook again and again while a worker is busy. The worker
+    // waits for the calls rather than sleeping a fixed time, so a loaded machine cannot fail it.
+    std::atomic<int> waits{0};
     std::atomic<bool> started{false};
     RunTasks(
         2,
@@ -155,10 +156,12 @@ TEST(RunTasks, TheFirstTasksErrorReachesTheCaller) {
                 return;
             }
             started.store(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (waits.load() < 3 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         },
         kAnyWorkers, [&] { ++waits; });
-    EXPECT_GE(waits, 3);
+    EXPECT_GE(waits.load(), 3);
 }
 
 // The reader, the writer and the summary give the same results when no thread can be had.
