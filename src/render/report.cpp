@@ -104,8 +104,6 @@ QString KindName(TValueKind kind) {
 }
 
 QString SecondsText(double s) { return FormatFixed(s, 1) + QStringLiteral(" s"); }
-// A span between two time stamps to a tenth of a second: the stamps' float noise would read "4 Minutes 60.0 Seconds".
-QString SpanLength(TDateTime a, TDateTime b) { return DurationText(std::round((b - a) * 864000.0) / 864000.0); }
 
 // A drawing recorded once and replayed: as vectors onto the PDF's pages, as a bitmap for ODT.
 using Picture = std::shared_ptr<QPicture>;
@@ -547,7 +545,7 @@ void AddCommentSections(Writer& w, TRecording& rec, const TReportModel& m, const
         w.Heading(QStringLiteral("%1 %2 \u2013 %3").arg(Msg(MsgId::Comment)).arg(s.Number).arg(TimeOf(s.Time)), 2, newPage);
         for (const QString& line : s.TextLines) w.Paragraph(line);
         const TDateTime a = rec.TimeAxis[std::size_t(s.FirstSample)], b = rec.TimeAxis[std::size_t(s.LastSample)];
-        const QString span = TimeOf(a) + QStringLiteral(" \u2013 ") + TimeOf(b) + QStringLiteral(" (") + SpanLength(a, b) + u')';
+        const QString span = TimeOf(a) + QStringLiteral(" \u2013 ") + TimeOf(b) + QStringLiteral(" (") + DurationText(b - a) + u')';
         w.Paragraph(m.FixedWindow ? QStringLiteral("%1, the window %2 \u2026 %3 around the comment")
                                         .arg(span, SecondsText(m.Delay), SecondsText(m.Delay + m.Duration))
                                   : QStringLiteral("%1, up to the next comment").arg(span),
