@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@ namespace kav {
 namespace {
 
 constexpr const char* kConsultantKey = "Report/Consultant";
+constexpr const char* kLogoKey = "Report/Logo";
 constexpr const char* kOutputDirKey = "Dialogs/Report";
 
 // The settings key of the GPX track last used with a log: a survey's walk belongs to its log.
@@ -63,6 +65,16 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     titleLayout->addRow(Caption("Address"), AddressEdit);
     titleLayout->addRow(Caption("Consultant"), ConsultantEdit);
     titleLayout->addRow(Caption("Remarks"), RemarksEdit);
+    auto* logoRow = new QHBoxLayout;
+    LogoEdit = new QLineEdit(title);
+    LogoEdit->setPlaceholderText(Caption("none"));
+    // A logo moved away since is not offered.
+    const QString logo = QString::fromUtf8(RememberedState(kLogoKey));
+    if (!logo.isEmpty() && QFileInfo::exists(logo)) LogoEdit->setText(logo);
+    LogoButton = new QPushButton(QStringLiteral("…"), title);
+    logoRow->addWidget(LogoEdit);
+    logoRow->addWidget(LogoButton);
+    titleLayout->addRow(Caption("Logo"), logoRow);
     layout->addWidget(title);
 
     auto* sections = new QGroupBox(Caption("Sections"), this);
@@ -143,6 +155,7 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     }
 
     connect(GpxButton, &QPushButton::clicked, this, &TReportForm::GpxButtonClick);
+    connect(LogoButton, &QPushButton::clicked, this, &TReportForm::LogoButtonClick);
     connect(MultiPointAddButton, &QPushButton::clicked, this, &TReportForm::MultiPointAddButtonClick);
     connect(MultiPointRemoveButton, &QPushButton::clicked, this, [this] { delete MultiPointList->currentItem(); });
     connect(OutputButton, &QPushButton::clicked, this, &TReportForm::OutputButtonClick);
@@ -158,6 +171,7 @@ TReportOptions TReportForm::Options() const {
     o.Address = AddressEdit->text();
     o.Consultant = ConsultantEdit->text();
     o.Remarks = RemarksEdit->toPlainText();
+    o.LogoFile = LogoEdit->text().trimmed();
     o.Sections.Summary = SummaryBox->isChecked();
     o.Sections.Graph = GraphBox->isChecked();
     o.Sections.Comments = CommentsBox->isChecked();
@@ -180,6 +194,7 @@ QString TReportForm::OutputFile() const {
 
 void TReportForm::RememberFields() const {
     RememberState(kConsultantKey, ConsultantEdit->text().trimmed().toUtf8());
+    RememberState(kLogoKey, LogoEdit->text().trimmed().toUtf8());
     RememberDirectoryOf(kOutputDirKey, OutputFile());
     if (!m_gpxKey.isEmpty()) RememberState(m_gpxKey.constData(), GpxEdit->text().trimmed().toUtf8());
 }
@@ -187,6 +202,20 @@ void TReportForm::RememberFields() const {
 void TReportForm::GpxButtonClick() {
     const QString name = Prompts().OpenFileName(this, Caption("GPX track"), {QStringLiteral("GPX (*.gpx)")});
     if (!name.isEmpty()) GpxEdit->setText(name);
+}
+
+void TReportForm::LogoButtonClick() {
+    // The kinds of a letterhead's logo that the installed image plugins read, in either case
+    // (a camera's ".JPG").
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const char* suffix : {"png", "jpg", "jpeg", "svg", "svgz", "gif", "bmp", "webp"})
+        if (readable.contains(suffix))
+            patterns << QStringLiteral("*.") + QLatin1String(suffix) << QStringLiteral("*.") + QString::fromLatin1(suffix).toUpper();
+    // The chosen logo selected in its folder.
+    const QString name = Prompts().OpenFileName(this, Caption("Logo"), {Caption("Images (%1)").arg(patterns.join(u' '))},
+                                                LogoEdit->text().trimmed());
+    if (!name.isEmpty()) LogoEdit->setText(name);
 }
 
 void TReportForm::MultiPointAddButtonClick() {
