@@ -7,6 +7,7 @@
 #include "multipoint/qumampform.h"
 #include "text/messages.h"
 #include "viewer/gpsexportform.h"
+#include "viewer/reportform.h"
 #include "viewer/qumaform.h"
 #include "viewer/werttabform.h"
 
@@ -198,6 +199,11 @@ TEST(KmlExport, DemoThroughTheDialog) {
     EXPECT_EQ(kml.count("<Point>"), 5) << "a pin per text comment";
     EXPECT_TRUE(kml.contains("<name>demo.txt</name>"));
     EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
+
+    // The track is this log's now: the next export selects it, the report's dialog proposes it.
+    v.A_KMLerzeugen2->trigger();  // cancelled in the file dialog
+    EXPECT_EQ(prompts.openDirs.value(1), Example("demo.gpx"));
+    EXPECT_EQ(kav::TReportForm(&v, v.Recording().DocumentFileName).GpxEdit->text(), Example("demo.gpx"));
 }
 
 TEST(KmlExport, FailuresWriteNothing) {

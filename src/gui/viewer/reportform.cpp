@@ -6,7 +6,6 @@
 #include "text/messages.h"
 
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -29,11 +28,6 @@ namespace {
 constexpr const char* kConsultantKey = "Report/Consultant";
 constexpr const char* kLogoKey = "Report/Logo";
 constexpr const char* kOutputDirKey = "Dialogs/Report";
-
-// The settings key of the GPX track last used with a log: a survey's walk belongs to its log.
-QByteArray GpxKey(const QString& logPath) {
-    return "Report/GpxOf/" + QCryptographicHash::hash(logPath.toUtf8(), QCryptographicHash::Sha1).toHex();
-}
 
 QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value) {
     auto* spin = new QDoubleSpinBox(owner);
@@ -143,15 +137,14 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
 
     if (!documentFileName.isEmpty()) {
         const QFileInfo doc(documentFileName);
-        m_gpxKey = GpxKey(doc.absoluteFilePath());
+        m_logPath = doc.absoluteFilePath();
         QString folder = doc.absolutePath();
         // A log on a write-protected card or share: the folder of the last report instead.
         if (!QFileInfo(folder).isWritable()) folder = RememberedDirectory(kOutputDirKey);
         const QString suggestion = QDir(folder).filePath(doc.completeBaseName() + QStringLiteral(".pdf"));
         // Never offer to replace a file unasked, nor a folder that cannot take the report.
         if (!folder.isEmpty() && QFileInfo(folder).isWritable() && !QFileInfo::exists(suggestion)) OutputEdit->setText(suggestion);
-        const QString gpx = QString::fromUtf8(RememberedState(m_gpxKey.constData()));
-        if (!gpx.isEmpty() && QFileInfo::exists(gpx)) GpxEdit->setText(gpx);
+        GpxEdit->setText(RememberedGpxOf(m_logPath));
     }
 
     connect(GpxButton, &QPushButton::clicked, this, &TReportForm::GpxButtonClick);
@@ -196,7 +189,7 @@ void TReportForm::RememberFields() const {
     RememberState(kConsultantKey, ConsultantEdit->text().trimmed().toUtf8());
     RememberState(kLogoKey, LogoEdit->text().trimmed().toUtf8());
     RememberDirectoryOf(kOutputDirKey, OutputFile());
-    if (!m_gpxKey.isEmpty()) RememberState(m_gpxKey.constData(), GpxEdit->text().trimmed().toUtf8());
+    RememberGpxOf(m_logPath, GpxEdit->text().trimmed());
 }
 
 void TReportForm::GpxButtonClick() {

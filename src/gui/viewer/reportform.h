@@ -4,7 +4,6 @@
 
 #include "report.h"
 
-#include <QByteArray>
 #include <QDialog>
 
 class QCheckBox;
@@ -59,7 +58,7 @@ public:
     QDialogButtonBox* Buttons = nullptr;
 
 private:
-    QByteArray m_gpxKey;  // empty without a log file
+    QString m_logPath;  // empty without a log file
 
     void GpxButtonClick();
     void LogoButtonClick();
