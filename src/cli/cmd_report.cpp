@@ -91,7 +91,7 @@ int RunReport(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("gpx"), QStringLiteral("GPX track"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("mp"), QStringLiteral("multi-point file"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("window"), QStringLiteral("comment window"), QStringLiteral("DELAY,DURATION")));
-    for (const char* name : {"client", "address", "consultant", "remarks", "value", "sections"})
+    for (const char* name : {"client", "address", "consultant", "remarks", "logo", "value", "sections"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
@@ -105,6 +105,12 @@ int RunReport(const QStringList& args, Io& io) {
     o.Address = p.value(QStringLiteral("address"));
     o.Consultant = p.value(QStringLiteral("consultant"));
     if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadRemarks(p.value(QStringLiteral("remarks")));
+    o.LogoFile = p.value(QStringLiteral("logo"));
+    if (!o.LogoFile.isEmpty()) {
+        // Refused before a long log is read; the report reads it again where it lays out the page.
+        TReportLogo logo;
+        if (const QString failure = ReadReportLogo(o.LogoFile, logo); !failure.isEmpty()) throw KavError(failure);
+    }
     o.GpxFile = p.value(QStringLiteral("gpx"));
     o.MultiPointFiles = p.values(QStringLiteral("mp"));
 
@@ -128,8 +134,8 @@ const Command& ReportCommand() {
         "report", "LOG OUT.pdf|.odt|.html [view options] [title fields] [--gpx FILE] [--mp FILE]... [--window D,L]   the survey report",
         "Usage: kavsoft-cli report LOG OUT.pdf|OUT.odt|OUT.html [--show LIST] [--from I --to J] [--selected I] [--edges]\n"
         "         [--white] [--top N] [--client TEXT] [--address TEXT] [--consultant TEXT] [--remarks FILE]\n"
-        "         [--value current|max|avg|min] [--sections LIST] [--gpx FILE] [--mp FILE]...\n"
-        "         [--window DELAY,DURATION]\n"
+        "         [--logo FILE] [--value current|max|avg|min] [--sections LIST] [--gpx FILE]\n"
+        "         [--mp FILE]... [--window DELAY,DURATION]\n"
         "Writes the survey report as an A4 PDF, as an OpenDocument text that a word processor edits or as\n"
         "one HTML file with its pictures inside (by OUT's extension): a title page with the client's\n"
         "data, the channels and the evaluation levels; a summary table with a row per comment in time\n"
@@ -144,6 +150,8 @@ const Command& ReportCommand() {
         "  --selected, --edges, --white, --top   the graph's state, as for 'graph'\n"
         "  --client, --address, --consultant TEXT   fields of the title page\n"
         "  --remarks FILE     the remarks of the title page, UTF-8 text (at most 64 KiB)\n"
+        "  --logo FILE        an image (PNG, JPEG or SVG) at the top right of the title page, at most\n"
+        "                     64 x 25 mm; a file that cannot be read is refused before anything is written\n"
         "  --value KIND       the summary's value: current, max (default), avg or min, as 'value-table'\n"
         "  --sections LIST    the parts after the title page, e.g. summary,graph (default: all of\n"
         "                     summary, graph, comments, statistics, mp, track)\n"

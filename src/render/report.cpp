@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QImageReader>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -104,8 +105,6 @@ QString KindName(TValueKind kind) {
 }
 
 QString SecondsText(double s) { return FormatFixed(s, 1) + QStringLiteral(" s"); }
-// A span between two time stamps to a tenth of a second: the stamps' float noise would read "4 Minutes 60.0 Seconds".
-QString SpanLength(TDateTime a, TDateTime b) { return DurationText(std::round((b - a) * 864000.0) / 864000.0); }
 
 // A drawing recorded once and replayed: as vectors onto the PDF's pages, as a bitmap for ODT.
 using Picture = std::shared_ptr<QPicture>;
@@ -374,6 +373,15 @@ public:
         cursor.insertImage(f);
     }
 
+    // A picture in a paragraph of its own with the given alignment.
+    void AlignedPicture(const kav::Picture& picture, int w, int h, Qt::Alignment align) {
+        QTextBlockFormat block;
+        block.setAlignment(align);
+        block.setBottomMargin(12);
+        NewBlock(block, QTextCharFormat());
+        Picture(picture, w, h, &m_cursor);
+    }
+
 private:
     void NewBlock(const QTextBlockFormat& block, const QTextCharFormat& chars) {
         m_cursor.movePosition(QTextCursor::End);
@@ -395,7 +403,18 @@ private:
 
 QColor BandColor(int band) { return band >= 0 ? EvaluationBandColor(band) : QColor(); }
 
-void AddTitlePage(Writer& w, const TReportModel& m) {
+// The logo drawn at its size on the page (the bitmap is finer where the file allows).
+Picture LogoPicture(const TReportLogo& logo) {
+    Picture image = NewPicture();
+    QPainter p(image.get());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(logo.Size)), logo.Image);
+    return image;
+}
+
+void AddTitlePage(Writer& w, const TReportModel& m, const TReportLogo* logo) {
+    // A letterhead's place: top right, above the title.
+    if (logo) w.AlignedPicture(LogoPicture(*logo), logo->Size.width(), logo->Size.height(), Qt::AlignRight);
     w.Heading(QStringLiteral("Survey report: ") + m.Title, 1);
     struct Row {
         QString label, value;
@@ -547,7 +566,7 @@ void AddCommentSections(Writer& w, TRecording& rec, const TReportModel& m, const
         w.Heading(QStringLiteral("%1 %2 \u2013 %3").arg(Msg(MsgId::Comment)).arg(s.Number).arg(TimeOf(s.Time)), 2, newPage);
         for (const QString& line : s.TextLines) w.Paragraph(line);
         const TDateTime a = rec.TimeAxis[std::size_t(s.FirstSample)], b = rec.TimeAxis[std::size_t(s.LastSample)];
-        const QString span = TimeOf(a) + QStringLiteral(" \u2013 ") + TimeOf(b) + QStringLiteral(" (") + SpanLength(a, b) + u')';
+        const QString span = TimeOf(a) + QStringLiteral(" \u2013 ") + TimeOf(b) + QStringLiteral(" (") + DurationText(b - a) + u')';
         w.Paragraph(m.FixedWindow ? QStringLiteral("%1, the window %2 \u2026 %3 around the comment")
                                         .arg(span, SecondsText(m.Delay), SecondsText(m.Delay + m.Duration))
                                   : QStringLiteral("%1, up to the next comment").arg(span),
@@ -664,6 +683,36 @@ void HeaderAndFooter(QPainter& p, const QString& title, int page, int pages, con
 
 }  // namespace
 
+QString ReadReportLogo(const QString& file, TReportLogo& logo) {
+    const auto refuse = [&file](const QString& why) { return QStringLiteral("%1: the logo cannot be read (%2)").arg(file, why); };
+    QImageReader reader(file);
+    reader.setAutoTransform(true);  // a photographed logo stands as the camera held it
+    if (!reader.canRead()) return refuse(reader.errorString());
+    const QByteArray format = reader.format();
+    QImage image;
+    QSize size;
+    if (format == "svg" || format == "svgz") {
+        // A drawing: as large as the box allows, rendered at print resolution.
+        const QSize natural = reader.size();
+        if (natural.isEmpty()) return refuse(QStringLiteral("the drawing has no size"));
+        size = natural.scaled(kReportLogoBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        reader.setScaledSize(size * kPictureScale);
+        image = reader.read();
+    } else {
+        image = reader.read();
+        size = image.size();
+        if (size.width() > kReportLogoBox.width() || size.height() > kReportLogoBox.height())
+            size = size.scaled(kReportLogoBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        // Pixels beyond print resolution only make the file larger.
+        if (!image.isNull() && image.width() > size.width() * kPictureScale)
+            image = image.scaled(size * kPictureScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.isNull()) return refuse(reader.errorString());
+    logo.Image = std::move(image);
+    logo.Size = size;
+    return {};
+}
+
 TReportFormat ReportFormatOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("pdf")) return TReportFormat::Pdf;
@@ -692,7 +741,12 @@ std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel&
         if (cancelled) throw ReportError{QStringLiteral("cancelled")};
     };
     try {
-        AddTitlePage(w, m);
+        std::optional<TReportLogo> logo;
+        if (!m.LogoFile.isEmpty()) {
+            logo.emplace();
+            if (QString failure = ReadReportLogo(m.LogoFile, *logo); !failure.isEmpty()) throw ReportError{failure};
+        }
+        AddTitlePage(w, m, logo ? &*logo : nullptr);
         if (m.Sections.Summary) AddSummary(w, m);
         if (m.Sections.Graph) {
             w.Heading(QStringLiteral("Graph"), 2, true);

@@ -8,6 +8,8 @@
 #include "model/recording.h"
 #include "report/surveyreport.h"
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -24,12 +26,24 @@ struct TReportOptions : TReportInput {
     std::function<bool(int done, int total)> Progress;
 };
 
+// The logo above the title: Qt's image plugins read it (PNG, JPEG, SVG where that plugin is
+// installed), fitted into kReportLogoBox page units (96 per inch, about 64 x 25 mm); a bitmap is
+// never enlarged beyond its pixels, a drawing fills the box.
+constexpr QSize kReportLogoBox(240, 96);
+struct TReportLogo {
+    QImage Image;  // at most three times Size in pixels (the pictures' print resolution)
+    QSize Size;    // on the page
+};
+// Reads the logo of file; returns why it cannot be used ("…: the logo cannot be read (…)"), empty
+// on success.
+QString ReadReportLogo(const QString& file, TReportLogo& logo);
+
 enum class TReportFormat { Pdf, Odt, Html, Unknown };
 // By the extension: .pdf, .odt, .html or .htm (any case).
 TReportFormat ReportFormatOf(const QString& path);
 
-// The document of a model: text, tables and pictures (graphs drawn from rec, which must be the
-// recording the model was built from), in units of 96 per inch. With vectors the pictures are
+// The document of a model: text, tables and pictures (the logo, graphs drawn from rec, which must
+// be the recording the model was built from), in units of 96 per inch. With vectors the pictures are
 // objects that replay their drawing (for printing), else bitmaps at 288 dots per inch (for ODT).
 // Returns null after a failure with its message in *error.
 std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel& model, const TReportOptions& options,
@@ -38,7 +52,8 @@ std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel&
 // Gathers the report of rec's view and shown channels and writes it to path atomically (an
 // existing file is replaced only on success) in the format of its extension. The view is left
 // as it was, the statistics are not (the caller repaints). Returns the message of a failure
-// (nothing is written then), empty on success.
+// (nothing is written then: the logo, the GPX and multi-point files are read first), empty on
+// success.
 QString WriteSurveyReport(TRecording& rec, const TReportOptions& options, const QString& path);
 
 }  // namespace kav

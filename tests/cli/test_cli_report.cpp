@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
@@ -211,6 +212,9 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3,500")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--gpx"), dir.filePath(QStringLiteral("none.gpx"))}, 1, "none.gpx"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), dir.filePath(QStringLiteral("none.png"))}, 1,
+         "none.png: the logo cannot be read"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), bad}, 1, "bad.4PM: the logo cannot be read"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--mp"), bad}, 1, "bad.4PM: not enought points"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--mp"), Demo()}, 1, "not a multi-point file"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--from"), QStringLiteral("5"), QStringLiteral("--to"),
@@ -219,6 +223,33 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
     });
     EXPECT_EQ(ReadAll(out), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The logo stands at the top of the first page: an image of the PDF's first page, the first
+// picture of the ODT before its first heading.
+TEST(CliReport, LogoOnTheTitlePage) {
+    QTemporaryDir dir;
+    QImage image(600, 200, QImage::Format_RGB32);
+    image.fill(QColor(30, 90, 200));
+    const QString logo = dir.filePath(QStringLiteral("logo.jpg"));
+    ASSERT_TRUE(image.save(logo));
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf")), odt = dir.filePath(QStringLiteral("r.odt"));
+    for (const QString& out : {pdf, odt}) {
+        const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), logo, QStringLiteral("--sections"),
+                              QStringLiteral("summary")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) GTEST_SKIP() << "pdfimages missing (Debian poppler-utils)";
+    const Result images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_EQ(images.code, 0);
+    const QStringList lines = QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << images.out.toStdString();  // two lines of heading, one image
+    EXPECT_EQ(lines[2].simplified().section(u' ', 0, 0), QStringLiteral("1")) << "on page 1";
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip missing";
+    const QByteArray content = Tool(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("content.xml")}).out;
+    const qsizetype frame = content.indexOf("<draw:frame");
+    ASSERT_GE(frame, 0);
+    EXPECT_LT(frame, content.indexOf("<text:h"));
 }
 
 // The track's notes and the warning of a track that misses the recording, as the KML export

@@ -2,7 +2,7 @@
 // (typed values, date-times, fills, the chart) and xlsx2csv.
 #include "clirun.h"
 
-#include "ops/xlsxexport.h"
+#include "io/logwriter.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -93,11 +93,10 @@ TEST(CliXlsx, DemoWorkbookHasTypedValuesLevelsCommentsAndAChart) {
     EXPECT_GE(o.value("fills").toArray().size(), 2);
     EXPECT_GE(o.value("comments").toArray().size(), 5);
     EXPECT_EQ(o.value("charts").toArray()[0].toInt(), 1);
-    // The first values are those of the CSV, rounded as a log holds them.
+    // The first values are the numbers of the CSV, both rounded as a log holds them.
     const QList<QByteArray> first = csvLines[1].trimmed().split(';');
     const QJsonArray firstRow = o.value("values").toArray()[0].toArray();
-    for (int k = 0; k < 3; ++k)
-        EXPECT_DOUBLE_EQ(firstRow[k].toDouble(), kav::RoundAsLogged(first[k + 1].toFloat())) << k;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(firstRow[k].toDouble(), first[k + 1].toDouble()) << k;
 
     // xlsx2csv reads the same number of rows.
     if (QStandardPaths::findExecutable(QStringLiteral("xlsx2csv")).isEmpty()) return;

@@ -62,7 +62,7 @@ TEST(Comments, TwoEntriesAtOneSample) {
 }
 
 TEST(Comments, PopupOffersTheNearestEntry) {
-    const QString del = u' ' + Msg(22);
+    const QString del = u' ' + Msg(MsgId::Delete);
     struct Case {
         const char* name;
         int cursor;
@@ -121,7 +121,7 @@ TEST(Comments, DeleteAtSample) {
 
     // the emptied entry is still offered, with a caption of a blank and "Delete" only
     rec.CursorSample = 39;
-    EXPECT_EQ(CommentPopup(rec).DeleteCaption, u' ' + Msg(22));
+    EXPECT_EQ(CommentPopup(rec).DeleteCaption, u' ' + Msg(MsgId::Delete));
 
     rec.Modified = false;
     EXPECT_FALSE(DeleteCommentsAt(rec, 12345));

@@ -40,7 +40,7 @@ TEST(HistogramData, ShownChannelsInListOrder) {
     Add(rec, "hidden", false, 0, 1, {4, 4});
     Add(rec, "never computed", true, 0, 0, {});
     Add(rec, "Y", true, 100000, 100001, {7});
-    const QStringList want = {Msg(78),
+    const QStringList want = {Msg(MsgId::Total78),
                               QStringLiteral("     -1.50      -0.50          1          1"),
                               QStringLiteral("     -0.50       0.50          2          3"),
                               QStringLiteral("      0.50       1.50          3          6"),

@@ -110,16 +110,16 @@ TEST(Messages, PlaceholderFallsBackToEnglish) {
     EXPECT_EQ(Msg(181), QStringLiteral("Average/Maximum"));
     EXPECT_EQ(Msg(132), QString());
     EXPECT_EQ(Msg(237), QStringLiteral("Haute fréquence"));
-    EXPECT_EQ(Msg(21), QStringLiteral("Fichier invalide"));
+    EXPECT_EQ(Msg(MsgId::InvalidFile), QStringLiteral("Fichier invalide"));
     SetCurrentLanguage(LangSpanish);
     EXPECT_EQ(Msg(237), QStringLiteral("High frequency"));
-    EXPECT_EQ(Msg(82), QStringLiteral("¿Quisiera Ud. guardar sus cambios en el archivo presente?"));
+    EXPECT_EQ(Msg(MsgId::SaveChangesQuestion), QStringLiteral("¿Quisiera Ud. guardar sus cambios en el archivo presente?"));
     SetCurrentLanguage(LangGerman);
-    EXPECT_EQ(Msg(21), QStringLiteral("Ungültige Datei"));
-    EXPECT_EQ(Msg(78), QStringLiteral("Summe"));
+    EXPECT_EQ(Msg(MsgId::InvalidFile), QStringLiteral("Ungültige Datei"));
+    EXPECT_EQ(Msg(MsgId::Total78), QStringLiteral("Summe"));
     EXPECT_EQ(Msg(181), QStringLiteral("Aufgezeichnet wird..."));
     SetCurrentLanguage(LangItalian);  // allowed by the table, never chosen: always English
-    EXPECT_EQ(Msg(20), QStringLiteral("Loading"));
+    EXPECT_EQ(Msg(MsgId::Loading), QStringLiteral("Loading"));
 }
 
 TEST(Messages, ChooseLanguage) {

@@ -211,8 +211,8 @@ TEST(Navigation, CursorReadout) {
     rec.ChannelShown[0] = rec.ChannelShown[1] = true;
     rec.CursorSample = 1;
     const QString tip = CursorToolTip(rec);
-    EXPECT_EQ(tip, t52 + QStringLiteral(",0\r\n") + Msg(78) + QStringLiteral("=1234.57 nT\r\n") +
-                       QStringLiteral("E=1234.57 V/m\r\n") + Msg(73));
+    EXPECT_EQ(tip, t52 + QStringLiteral(",0\r\n") + Msg(MsgId::Total78) + QStringLiteral("=1234.57 nT\r\n") +
+                       QStringLiteral("E=1234.57 V/m\r\n") + Msg(MsgId::RightClickForComment));
     rec.Channels[0]->SetValue(1, 1.5);
     EXPECT_TRUE(CursorToolTip(rec).contains(QStringLiteral("= 1.50 nT\r\n"))) << "padded to width 5";
 }

@@ -26,6 +26,20 @@ TEST(NumText, DurationText) {
         {120, "2 Minutes"},
         {3600, "60 Minutes"},
         {301, "5 Minutes one second"},
+        // Rounded to the shown unit before the split: no "60.0 Seconds" or "24 Hours" as a rest.
+        {59.95, "60.0 Seconds"},
+        {59.99, "60.0 Seconds"},
+        {60.01, "one minute"},
+        {60.06, "one minute 0.1 Seconds"},
+        {119.96, "2 Minutes"},
+        {299.99, "5 Minutes"},
+        {300.4, "5 Minutes"},
+        {3599.6, "60 Minutes"},
+        {3599.99, "60 Minutes"},
+        {3600 + 59 * 60 + 40, "2 Hours"},
+        {86399.9, "24 Hours"},
+        {3 * 86400 + 23.6 * 3600, "4 Days"},
+        {86400 + 3600 + 1, "one day one hour"},
     };
     for (const auto& c : cases) EXPECT_EQ(DurationText(c.seconds / 86400.0), QLatin1String(c.text)) << c.seconds;
     SetCurrentLanguage(LangGerman);

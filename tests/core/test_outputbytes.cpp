@@ -3,7 +3,10 @@
 // were taken from those writers (the formatter of log values they used is kept here as
 // ReferenceLogValue) on a generated recording that has every kind of line: comments that are
 // quoted or need their own line, event marks with and without text, audio references, days that
-// change (also by the rounding of the last millisecond), special and random floats.
+// change (also by the rounding of the last millisecond), special and random floats. The CSV's
+// hashes were taken again when its values began to be rounded as a log holds them: against the
+// bytes before, every cell but the values was the same and every value the exact decimal
+// rounding of the float written before.
 #include "io/logreader.h"
 #include "io/logwriter.h"
 #include "io/wavefile.h"
@@ -254,15 +257,15 @@ TEST_P(OutputBytes, CsvWritesTheSameText) {
         const char* sha;
     } cases[] = {
         {CsvTimeForm::Iso, u';', u',', false, false,
-         "b5d73f5d464f394e258fa0b691ba3faa59b4eb3caa04ca46553fae927d16afe5"},
+         "6b094c6ad3e223f0555f39ee09bb57cb46516bbd55f4267473283a834c53e70e"},
         {CsvTimeForm::Local, u';', u',', false, false,
-         "deff0ca8b6b85d21964ebab7cb4e519bfc324182aaa20baf1154956f00629708"},
+         "7dd78546df2ca0a30ed72a3e1045fcb09ae1b6ba73c85e100f7333157fc82bee"},
         {CsvTimeForm::Local, u',', u'.', true, true,
-         "c98676a6c213a967031b6c90c21927ec44647c689254c1d01005c7b168301582"},
+         "0d852db5e2d2a1c0088489e234da2f17dbddb75c99c9bb5cef0d0a5112678b48"},
         {CsvTimeForm::Iso, u',', u',', false, true,
-         "61604f704142aee9bcd3b42e4c4f82481a3f7c09de652e9e9ec3c34873b988ff"},  // decimal = separator: quoted values
+         "2a8ed08bd20c0342bacfbfa32bf07e2f9042473e0f529e7b6ffabe5384ba5077"},  // decimal = separator: quoted values
         {CsvTimeForm::Iso, u'\t', u'.', false, false,
-         "d92bca56aa890d2612b4ce20273202f49c0d8d14bd0815b2e4ee28b2ebbc0bac"},
+         "45282bbe94a52670d49389f4b0552aa415a91cf467b434dfaee4bf68ee9cad48"},
     };
     for (const auto& c : cases) {
         CsvExportOptions opt = CsvAllOf(*rec);
@@ -282,14 +285,19 @@ TEST_P(OutputBytes, CsvWritesTheSameText) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, OutputBytes, ::testing::Values(1, 2, 4));
 
-// The export's value text is std::to_chars' shortest text (kept here as the reference) for
-// every 61st float of the range that its own formatting covers, every 509th of all floats and
-// every value of up to three decimals below 8200.
-TEST(CsvValueText, SameAsToChars) {
+// The export's value text is the shortest std::to_chars text of the value rounded as a log holds
+// it (kept here as the reference; a value rounding to zero is "0", and from 2^23 on, where every
+// float is whole, the float's own text) for every 61st float of the range that its own
+// formatting covers, every 509th of all floats, every value of up to three decimals below 8200
+// and the neighbours of the rounding halves.
+TEST(CsvValueText, RoundedAsLoggedInToCharsText) {
     char a[32], b[32];
     auto check = [&](float v) {
         const int na = CsvValueText(v, ',', a);
-        char* end = std::to_chars(b, b + sizeof b, v, std::chars_format::general).ptr;
+        double r = RoundAsLogged(v);
+        if (r == 0) r = 0;  // no "-0"
+        char* end = std::fabs(v) < 0x1p23f ? std::to_chars(b, b + sizeof b, r, std::chars_format::general).ptr
+                                           : std::to_chars(b, b + sizeof b, v, std::chars_format::general).ptr;
         for (char* q = b; q < end; ++q)
             if (*q == '.') *q = ',';
         if (std::string_view(a, std::size_t(na)) != std::string_view(b, std::size_t(end - b))) {
@@ -305,4 +313,13 @@ TEST(CsvValueText, SameAsToChars) {
         if (!check(std::bit_cast<float>(std::uint32_t(bits)))) return;
     for (int n = 0; n < 8200000; ++n)  // the decimals a log holds
         if (!check(float(n) / 1000.0f) || !check(float(n / 1000) + float(n % 1000) / 1000.0f)) return;
+    for (int d = 0; d <= 3; ++d) {  // either side of (k + 0.5) / 10^d, where the rounding turns
+        const double scale = std::pow(10.0, d);
+        for (double k = 0; k < 0x1p23 * scale; k = k * 1.0007 + 1) {
+            float f = float((k + 0.5) / scale);
+            for (int s = 0; s < 3; ++s) f = std::nextafter(f, 0.0f);
+            for (int s = 0; s < 7; ++s, f = std::nextafter(f, 1e30f))
+                if (!check(f) || !check(-f)) return;
+        }
+    }
 }

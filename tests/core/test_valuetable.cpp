@@ -172,7 +172,7 @@ TEST(ValueTable, NoEventsNoChannelsDeletedComments) {
     Fill(rec, 100, {"X"});
     TValueTable t = BuildTable(rec, Plain());
     EXPECT_EQ(t.Lines, QStringList{QStringLiteral("\"Datum Uhrzeit\"\tX")});
-    EXPECT_EQ(t.Caption, Msg(162));
+    EXPECT_EQ(t.Caption, Msg(MsgId::Values));
     EXPECT_FALSE(t.MultiPointOffered);
 
     Comment(rec, "", 50);  // a deleted entry
@@ -182,7 +182,7 @@ TEST(ValueTable, NoEventsNoChannelsDeletedComments) {
     ASSERT_EQ(t.Lines.size(), 2) << "the viewer's first entry and deleted ones are no events";
     EXPECT_EQ(t.Lines[0], QStringLiteral("\"Datum Uhrzeit\""));
     EXPECT_EQ(t.Lines[1], u'"' + DefaultDateTimeText(rec.TimeAxis[57]) + QStringLiteral("\"\tCone"));
-    EXPECT_EQ(t.Caption, Msg(162)) << "one row";
+    EXPECT_EQ(t.Caption, Msg(MsgId::Values)) << "one row";
 
     TValueTableSettings none = Plain();
     none.Source = TEventSource::None;
@@ -203,7 +203,7 @@ TEST(ValueTable, RowsFollowTheView) {
     const TValueTable t = BuildTable(rec, Plain());
     ASSERT_EQ(t.Events.size(), 2u);
     EXPECT_EQ(t.Events[0].LastSample, 300);
-    EXPECT_EQ(t.Caption, QStringLiteral("2 ") + Msg(162));
+    EXPECT_EQ(t.Caption, QStringLiteral("2 ") + Msg(MsgId::Values));
 }
 
 TEST(ValueTable, MultiPointOfferedForFourSixOrNineRows) {

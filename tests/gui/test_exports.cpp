@@ -7,6 +7,7 @@
 #include "multipoint/qumampform.h"
 #include "text/messages.h"
 #include "viewer/gpsexportform.h"
+#include "viewer/reportform.h"
 #include "viewer/qumaform.h"
 #include "viewer/werttabform.h"
 
@@ -62,13 +63,13 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
     Settle(v);
     TWerttabF* t = OpenTable(v);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->windowTitle(), kav::Msg(278));
+    EXPECT_EQ(t->windowTitle(), kav::Msg(kav::MsgId::CreateValueTable));
     EXPECT_EQ(t->WertArtRG->ItemIndex(), 1);
     EXPECT_EQ(t->TrennerGB->ItemIndex(), 2);
     EXPECT_EQ(t->Zeitpunkt->ItemIndex(), 0) << "more comments than audio comments";
     const int all = Rows(*t);
     EXPECT_GE(all, 5);
-    EXPECT_EQ(t->WerteGB->title(), QString::number(all) + u' ' + kav::Msg(162));
+    EXPECT_EQ(t->WerteGB->title(), QString::number(all) + u' ' + kav::Msg(kav::MsgId::Values));
     EXPECT_EQ(t->WerteMemo->toPlainText(), t->Table().Text());
     EXPECT_TRUE(t->WerteMemo->toPlainText().startsWith(QStringLiteral("\"Datum Uhrzeit\"\tX\n")));
 
@@ -166,7 +167,7 @@ TEST(KmlExport, DemoThroughTheDialog) {
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* d = qobject_cast<kav::TGPS_ExportF*>(w);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->windowTitle(), kav::Msg(297));
+        EXPECT_EQ(d->windowTitle(), kav::Msg(kav::MsgId::CreateKML));
         EXPECT_TRUE(d->getAlleKanaele());
         EXPECT_EQ(d->GetSkalierung(), 1);
         EXPECT_EQ(d->GetWertauswahl(), 1);
@@ -198,6 +199,11 @@ TEST(KmlExport, DemoThroughTheDialog) {
     EXPECT_EQ(kml.count("<Point>"), 5) << "a pin per text comment";
     EXPECT_TRUE(kml.contains("<name>demo.txt</name>"));
     EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
+
+    // The track is this log's now: the next export selects it, the report's dialog proposes it.
+    v.A_KMLerzeugen2->trigger();  // cancelled in the file dialog
+    EXPECT_EQ(prompts.openDirs.value(1), Example("demo.gpx"));
+    EXPECT_EQ(kav::TReportForm(&v, v.Recording().DocumentFileName).GpxEdit->text(), Example("demo.gpx"));
 }
 
 TEST(KmlExport, FailuresWriteNothing) {

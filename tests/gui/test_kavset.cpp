@@ -104,7 +104,7 @@ TEST_F(KAVsetTest, ExpertPageHoldsGroupFourWithNumberRows) {
     TKAVSetF f(Options());
     ASSERT_EQ(f.Notebook->count(), 3);
     EXPECT_EQ(f.PageKinds(), (QList<int>{0, 1, 2}));
-    EXPECT_EQ(f.Notebook->tabText(2), kav::Msg(151));
+    EXPECT_EQ(f.Notebook->tabText(2), kav::Msg(kav::MsgId::To));
     int settings = 0;
     for (int s = 0; s < kav::kSettingCount; ++s) {
         if (kav::PageKindOfSetting(s) != kav::kPageExpert) continue;
@@ -252,7 +252,7 @@ TEST_F(KAVsetTest, TimerPageClockAndSwitchOffArithmetic) {
     TKAVSetF f(Options());
     f.show();
     EXPECT_EQ(f.Notebook->tabText(0), "Timer");
-    EXPECT_EQ(f.ZeitBox->title(), kav::Msg(105));
+    EXPECT_EQ(f.ZeitBox->title(), kav::Msg(kav::MsgId::Date));
     // The PC's clock is shown and ticks; the controls are disabled until "manually" is chosen.
     EXPECT_FALSE(f.Zeit_Std->isEnabled());
     f.Zeit_Sek->setValue(f.Zeit_Sek->value() == 30 ? 31 : 30);

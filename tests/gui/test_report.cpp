@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -37,7 +38,11 @@ TEST(Report, DialogChoicesWriteThePdf) {
     ASSERT_TRUE(v.M_Datei->actions().contains(v.A_Report));
 
     const QString out = dir.filePath(QStringLiteral("survey"));
-    prompts.openNames = {QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")};
+    QImage logoImage(300, 100, QImage::Format_RGB32);
+    logoImage.fill(Qt::darkBlue);
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logoImage.save(logo));
+    prompts.openNames = {QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM"), logo};
     prompts.saveNames = {out};
     prompts.confirmAnswers = {false, false};  // "Report written: …  Open it now?" twice: No
     kav::TReportOptions chosen;
@@ -50,6 +55,8 @@ TEST(Report, DialogChoicesWriteThePdf) {
         EXPECT_DOUBLE_EQ(form->DurationSpin->value(), 2.9);
         form->GpxButton->click();
         form->MultiPointAddButton->click();
+        EXPECT_TRUE(form->LogoEdit->text().isEmpty());
+        form->LogoButton->click();
         form->OutputButton->click();
         form->StatisticsBox->setChecked(false);
         EXPECT_TRUE(form->PlaceWindowRadio->isChecked());
@@ -75,6 +82,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_EQ(chosen.Remarks, QStringLiteral("Windows closed"));
     EXPECT_EQ(chosen.GpxFile, QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"));
     EXPECT_EQ(chosen.MultiPointFiles, QStringList{QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")});
+    EXPECT_EQ(chosen.LogoFile, logo);
     QFile pdf(out + QStringLiteral(".pdf"));  // the suffix is added
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
@@ -83,12 +91,14 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_EQ(v.Recording().ViewFrom, 20);
     EXPECT_EQ(v.Recording().ViewTo, 180);
 
-    // The consultant comes back in the next report's dialog; an .odt name writes OpenDocument text.
+    // The consultant and the logo come back in the next report's dialog; an .odt name writes
+    // OpenDocument text.
     const QString odt = dir.filePath(QStringLiteral("survey.odt"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* form = qobject_cast<kav::TReportForm*>(w);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->ConsultantEdit->text(), QStringLiteral("A. Berater"));
+        EXPECT_EQ(form->LogoEdit->text(), logo);
         EXPECT_TRUE(form->ClientEdit->text().isEmpty());
         EXPECT_EQ(form->GpxEdit->text(), QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx")) << "this log's track";
         form->OutputEdit->setText(odt);

@@ -170,7 +170,7 @@ TEST(ChannelOps, RenameStoresTheShownNameEvenOnCancel) {
             return false;
         });
         RunFromMenu(v.M_Kanal, v.A_KRename);
-        EXPECT_EQ(offered, kav::Msg(78));
+        EXPECT_EQ(offered, kav::Msg(kav::MsgId::Total78));
         EXPECT_EQ(v.Recording().Channel(0)->Name, lang == kav::LangGerman ? QStringLiteral("Summe") : QStringLiteral("Total"));
         EXPECT_TRUE(v.Recording().Modified);
 

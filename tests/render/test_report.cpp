@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,11 @@ std::unique_ptr<TRecording> Commented() {
     rec->ViewFrom = 8;
     rec->ViewTo = 99;
     return rec;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -122,4 +129,62 @@ TEST(Report, FormatByExtension) {
     // Patching twice changes nothing more: the package it writes is read back as it was.
     const QByteArray again = PatchOdt(bytes, TOdtFixes{}, nullptr);
     EXPECT_EQ(again, bytes);
+}
+
+// The logo: a bitmap fitted into the box but never enlarged, a drawing filling it, a file that is
+// no image refused with its name before anything is written; the report shows it first.
+TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
+    QTemporaryDir dir;
+    const auto png = [&dir](const char* name, int w, int h) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(QColor(20, 90, 200, 128));
+        const QString path = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    struct Case {
+        QString file;
+        QSize size;
+    };
+    std::vector<Case> cases = {
+        {png("wide.png", 1200, 300), {240, 60}},
+        {png("tall.png", 100, 400), {24, 96}},
+        {png("small.png", 50, 20), {50, 20}},
+    };
+    if (QImageReader::supportedImageFormats().contains("svg"))
+        cases.push_back({kavtest::WriteFile(dir, QStringLiteral("logo.svg"),
+                                            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">"
+                                            "<rect width=\"100\" height=\"50\" fill=\"#1c5ac8\"/></svg>"),
+                         {192, 96}});
+    for (const Case& c : cases) {
+        TReportLogo logo;
+        ASSERT_EQ(ReadReportLogo(c.file, logo), QString()) << c.file.toStdString();
+        EXPECT_EQ(logo.Size, c.size) << c.file.toStdString();
+        // Print resolution at most, and the bitmap's own pixels when it has fewer.
+        EXPECT_LE(logo.Image.width(), 3 * c.size.width()) << c.file.toStdString();
+        EXPECT_GE(logo.Image.width(), c.size.width()) << c.file.toStdString();
+    }
+
+    auto rec = Commented();
+    TReportOptions o;
+    o.Sections = {false, false, false, false, false, false};
+    const QString old = kavtest::WriteFile(dir, QStringLiteral("old.html"), "old");
+    for (const QString& bad : {kavtest::WriteFile(dir, QStringLiteral("text.png"), "no picture"), dir.filePath(QStringLiteral("gone.png"))}) {
+        TReportLogo logo;
+        EXPECT_TRUE(ReadReportLogo(bad, logo).startsWith(bad + QStringLiteral(": the logo cannot be read (")));
+        o.LogoFile = bad;
+        EXPECT_TRUE(WriteSurveyReport(*rec, o, old).startsWith(bad)) << bad.toStdString();
+    }
+    EXPECT_EQ(ReadAll(old), QByteArray("old"));
+
+    // The title page begins with the logo, right-aligned above the title.
+    o.LogoFile = cases[0].file;
+    ASSERT_EQ(WriteSurveyReport(*rec, o, old), QString());
+    const QByteArray page = ReadAll(old);
+    const qsizetype picture = page.indexOf("<img src=\"data:image/png;base64,");
+    ASSERT_GE(picture, 0);
+    EXPECT_LT(picture, page.indexOf("Survey report: "));
+    EXPECT_EQ(page.count("<img"), 1);
+    const qsizetype paragraph = page.lastIndexOf("<p", picture);
+    EXPECT_TRUE(page.mid(paragraph, picture - paragraph).contains("align=\"right\"")) << page.mid(paragraph, 200).toStdString();
 }

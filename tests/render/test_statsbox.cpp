@@ -121,7 +121,7 @@ TEST(StatusBox, CursorTimeAndValueChips) {
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[0], DefaultDateTimeText(rec->TimeAxis[1]));
     EXPECT_EQ(texts[1], QStringLiteral("X: 12.3nT"));
-    EXPECT_EQ(texts[2], Msg(78) + QStringLiteral(": -0.500mG"));
+    EXPECT_EQ(texts[2], Msg(MsgId::Total78) + QStringLiteral(": -0.500mG"));
 
     const QColor face(239, 239, 239);
     QImage img = Blank(800, 21, Qt::gray);

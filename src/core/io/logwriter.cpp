@@ -309,6 +309,16 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
 
 }  // namespace
 
+double RoundAsLogged(float value) {
+    static constexpr double kScale[] = {1, 10, 100, 1000};
+    const double v = value;
+    if (!std::isfinite(v)) return v;
+    const double scale = kScale[LogValueDecimals(value)];
+    const double scaled = v * scale;  // exact: a float times at most 10^3
+    if (std::fabs(scaled) >= 9.0e15) return v;  // whole numbers already
+    return std::round(scaled) / scale;
+}
+
 int FormatLogValue(float value, char* out) { return int(PutLogValue(out, value) - out); }
 
 int FormatLogTimestamp(TDateTime t, char* out) {

@@ -42,6 +42,9 @@ constexpr int kLogFieldMax = 64;
 // The decimals a log holds for a value: 3, 2, 1 or 0 by comparing v with 10, 100 and 1000 (every
 // negative value gets three).
 constexpr int LogValueDecimals(double v) { return v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0; }
+// The value as a log holds it: LogValueDecimals decimals, rounded half away from zero (what Save
+// writes), so that a converted channel's float noise does not reach the exports.
+double RoundAsLogged(float v);
 // A value with LogValueDecimals decimals, rounded half away from zero, decimal comma ("1,500",
 // "12,35", "123,5", "1235").
 int FormatLogValue(float v, char* out);

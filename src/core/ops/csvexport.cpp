@@ -3,13 +3,13 @@
 #include "io/atomicfile.h"
 #include "io/blockwriter.h"
 #include "io/delimited.h"
+#include "io/logwriter.h"
 #include "model/datetime.h"
 
 #include <QDate>
 #include <QLocale>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,31 +31,42 @@ void AppendDigits(std::string& s, int v, int width) {
 }
 
 // std::to_chars's text (the shortest that reads back as v), its decimal point replaced.
-char* FloatChars(char* buf, std::size_t size, float v, char decimal) {
+template <typename Float>
+char* FloatChars(char* buf, std::size_t size, Float v, char decimal) {
     char* end = std::to_chars(buf, buf + size, v, std::chars_format::general).ptr;
     for (char* q = buf; q < end; ++q)
         if (*q == '.') *q = decimal;
     return end;
 }
 
-// The same text for the values a log holds (at most three decimals), without the general search
-// for the shortest digits: below 8192 a float's spacing is under 0.001, so when v lies within
-// half a spacing of n / 1000 that decimal is the only one of up to three decimals that reads
-// back as v, and none with fewer digits does; to_chars writes it in fixed notation unless it is
-// a whole number with trailing zeros. Anything else goes to to_chars.
-char* ShortFloatChars(char* p, float v, char decimal) {
-    const auto bits = std::bit_cast<std::uint32_t>(v);
-    const float a = std::fabs(v);
-    // A power of two has a closer neighbour below: left to to_chars, as are 0 and the rest.
-    if (!(a >= 0.001f && a < 8192.0f) || (bits & 0x7FFFFFu) == 0) return FloatChars(p, 32, v, decimal);
-    const double scaled = double(a) * 1000.0;  // exact: 24 + 7 significant bits
-    const auto n = std::uint32_t(scaled + 0.5);
-    const double spacing = double(std::bit_cast<float>(bits & 0x7F800000u)) * 0x1p-23;
-    if (!(std::fabs(scaled - double(n)) < 500.0 * spacing)) return FloatChars(p, 32, v, decimal);
-    std::uint32_t whole = n / 1000, part = n % 1000;
-    int decimals = 3;
+// The value rounded as a log holds it (RoundAsLogged), as the shortest text that reads back as
+// that number: a converted channel's 0.78690004 is written 0.787, as Save and the workbook have
+// it. Made by hand: below 2^23 the product with 10^3 is exact and so is its rounding, the
+// digits are those of the rounded integer with the trailing zeros of its decimals dropped, and
+// std::to_chars writes the same for any number of up to three decimals below 10^6 except a
+// whole number with trailing zeros ("1e+05"); those and the larger ones ("1.000025e+06") are
+// left to it. From 2^23 on every float is a whole number already; those and the non-finite
+// values go to to_chars unchanged.
+char* RoundedValueChars(char* p, float v, char decimal) {
+    const double a = std::fabs(double(v));
+    if (!(a < 0x1p23)) return FloatChars(p, 32, v, decimal);
+    const int d = LogValueDecimals(v);
+    static constexpr double kScale[] = {1, 10, 100, 1000};
+    const auto n = std::uint64_t(a * kScale[d] + 0.5);  // exact product: halves away from zero
+    std::uint64_t whole = n, part = 0;
+    switch (d) {  // constant divisors: no division instruction
+    case 3: whole = n / 1000, part = n % 1000; break;
+    case 2: whole = n / 100, part = n % 100; break;
+    case 1: whole = n / 10, part = n % 10; break;
+    default: break;
+    }
+    int decimals = d;
     for (; decimals > 0 && part % 10 == 0; --decimals) part /= 10;
-    if (decimals == 0 && whole % 10 == 0) return FloatChars(p, 32, v, decimal);  // "1e+03", "0"
+    if ((decimals == 0 && whole % 10 == 0) || whole >= 1000000) {
+        // RoundAsLogged's number; one that rounds to zero is written without a sign, as Save does.
+        const double r = double(n) / kScale[d];
+        return FloatChars(p, 32, v < 0 && n != 0 ? -r : r, decimal);
+    }
     if (v < 0) *p++ = '-';
     char digits[8];
     int k = 0;
@@ -66,8 +77,8 @@ char* ShortFloatChars(char* p, float v, char decimal) {
     while (k > 0) *p++ = digits[--k];
     if (decimals > 0) {
         *p++ = decimal;
-        for (int d = decimals - 1; d >= 0; --d) {
-            p[d] = char('0' + part % 10);
+        for (int q = decimals - 1; q >= 0; --q) {
+            p[q] = char('0' + part % 10);
             part /= 10;
         }
         p += decimals;
@@ -220,7 +231,7 @@ CsvExportOptions CsvAllOf(const TRecording& rec) {
     return opt;
 }
 
-int CsvValueText(float v, char decimal, char* out) { return int(ShortFloatChars(out, v, decimal) - out); }
+int CsvValueText(float v, char decimal, char* out) { return int(RoundedValueChars(out, v, decimal) - out); }
 
 
 qint64 CheckedExportRows(const TRecording& rec, const CsvExportOptions& opt) {
@@ -307,7 +318,7 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
                 const float v = ch->Values[std::size_t(i)];
                 if (!std::isfinite(v)) continue;
                 if (decimalIsSeparator) *p++ = '"';
-                p = ShortFloatChars(p, v, decimal);
+                p = RoundedValueChars(p, v, decimal);
                 if (decimalIsSeparator) *p++ = '"';
             }
             p = putSeparator(p);

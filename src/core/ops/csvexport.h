@@ -45,14 +45,15 @@ QString ExportColumnTitle(const TKanal& ch);
 // at one sample joined by line breaks (list order).
 std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec);
 
-// A value's text in the export: the shortest that reads back as v (std::to_chars' general form),
-// its decimal point replaced by `decimal`. out needs 32 bytes; returns the length.
+// A value's text in the export: v rounded as a log holds it (RoundAsLogged), in the shortest text
+// that reads back as that number (std::to_chars' general form; a value that rounds to zero is
+// "0"), its decimal point replaced by `decimal`. out needs 32 bytes; returns the length.
 int CsvValueText(float v, char decimal, char* out);
 
 // Called with the fraction done (0..1) now and then; returning false cancels the export.
 using CsvProgress = std::function<bool(double fraction)>;
 
-// Writes the text to dev: values with the fewest digits that read back the same float, NaN and
+// Writes the text to dev: values as CsvValueText writes them (the numbers of the workbook), NaN and
 // infinities as empty cells; items quoted as JoinDelimited quotes them, channel names and comments
 // as SpreadsheetText so that a log's text never runs as a formula. Returns false when the progress callback cancelled; throws KavError
 // when the device refuses data or the options name a channel or sample the recording lacks.

@@ -45,16 +45,6 @@ QByteArray ColumnName(int col) {
 
 }  // namespace
 
-double RoundAsLogged(float value) {
-    static constexpr double kScale[] = {1, 10, 100, 1000};
-    const double v = value;
-    if (!std::isfinite(v)) return v;
-    const double scale = kScale[LogValueDecimals(value)];
-    const double scaled = v * scale;  // exact: a float times at most 10^3
-    if (std::fabs(scaled) >= 9.0e15) return v;  // whole numbers already
-    return std::round(scaled) / scale;
-}
-
 bool IsXlsxName(const QString& path) { return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive); }
 
 bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportOptions& opt,

@@ -11,10 +11,6 @@ namespace kav {
 // A worksheet holds at most this many rows; the header takes one.
 constexpr qint64 kXlsxMaxSamples = 1048575;
 
-// The value as a log holds it: LogValueDecimals decimals, rounded half away from zero (what Save
-// writes), so that a converted channel shows no float noise.
-double RoundAsLogged(float v);
-
 // Writes the workbook to path atomically (as ExportCsvFile; the separator, decimal and time
 // options do not apply). Returns false when cancelled; throws KavError with the reason when the
 // file cannot be written or the range has more than kXlsxMaxSamples samples.

@@ -151,6 +151,7 @@ QString BuildReportModel(TRecording& rec, const TReportInput& in, TReportModel& 
     m.Address = in.Address.trimmed();
     m.Consultant = in.Consultant.trimmed();
     m.Remarks = in.Remarks.trimmed();
+    m.LogoFile = in.LogoFile.trimmed();
     m.RecordingStart = rec.TimeAxis.front();
     m.RecordingEnd = rec.TimeAxis.back();
     m.SurveyDate = m.RecordingStart;

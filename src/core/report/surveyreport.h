@@ -39,6 +39,7 @@ struct TReportSections {
 struct TReportInput {
     TReportSections Sections;
     QString Client, Address, Consultant, Remarks;  // the title page's fields; empty ones are left out
+    QString LogoFile;  // an image above the title (read where the report is laid out); none when empty
     TValueKind Kind = TValueKind::Maximum;  // the summary's values, by the value table's rule
     double Delay = -3;      // seconds from a comment to the start of its value-table window
     double Duration = 2.9;  // seconds
@@ -126,6 +127,7 @@ struct TReportModel {
     QString Title;  // the recording's title, else its file name
     QString FileName;
     QString Client, Address, Consultant, Remarks;
+    QString LogoFile;
     TDateTime SurveyDate = 0, RecordingStart = 0, RecordingEnd = 0, ViewStart = 0, ViewEnd = 0;
     int SampleCount = 0;
     double SampleInterval = 0;  // seconds

@@ -74,8 +74,13 @@ QString DurationText(double days) {
     else if (s > 300) { a = 1; b = 0; }
     else if (s > 60) { a = 1; b = -1; }
     if (a == -1) return Amount(s, -1);
-    const double n = std::trunc(s / UnitLength(a));
-    const double rest = s - n * UnitLength(a);
+    // Rounded to what the second unit shows before the split, so that 299.99 s carries into
+    // "5 Minutes" instead of reading "4 Minutes 60.0 Seconds".
+    const double step = b == -1 ? 0.1 : UnitLength(b);
+    const double steps = std::nearbyint(s / step);
+    const double perMain = std::nearbyint(UnitLength(a) / step);
+    const double n = std::trunc(steps / perMain);
+    const double rest = (steps - n * perMain) * step;  // whole numbers: exact
     return (Amount(n, a) + u' ' + Amount(rest / UnitLength(b), b)).trimmed();
 }
 

@@ -81,6 +81,8 @@ constexpr CaptionRow kCaptions[] = {
     {"Address", "Adresse", "Adresse", "Dirección"},
     {"Consultant", "Berater", "Consultant", "Asesor"},
     {"Remarks", "Bemerkungen", "Remarques", "Observaciones"},
+    {"Logo", "Logo", "Logo", "Logotipo"},
+    {"Images (%1)", "Bilder (%1)", "Images (%1)", "Imágenes (%1)"},
     {"Summary table", "Übersichtstabelle", "Tableau récapitulatif", "Tabla resumen"},
     {"Report written: %1\n\nOpen it now?", "Bericht geschrieben: %1\n\nJetzt öffnen?",
      "Rapport écrit : %1\n\nL'ouvrir maintenant ?", "Informe escrito: %1\n\n¿Abrirlo ahora?"},

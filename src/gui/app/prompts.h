@@ -19,7 +19,8 @@ public:
     virtual ~TPrompts() = default;
     // The unsaved-changes prompt: kAnswerYes (save), kAnswerNo (do not save), kAnswerCancel.
     virtual int AskSaveChanges(QWidget* owner);
-    // A file-open dialog starting in directory (empty: the working directory); empty when cancelled.
+    // A file-open dialog starting in directory (empty: the working directory; a file's path: its
+    // folder with that file selected); empty when cancelled.
     virtual QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
                                  const QString& directory = QString());
     // A file-save dialog starting in directory (empty: the working directory); the default suffix

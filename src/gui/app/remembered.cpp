@@ -1,6 +1,7 @@
 #include "app/remembered.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -16,6 +17,13 @@ QString FileKey(const QString& path) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The key of a log's GPX track: a hash of its absolute path (a key holds no slashes of its own).
+// Named when only the report remembered it; kept so that nothing remembered is lost.
+QString GpxKey(const QString& logPath) {
+    const QByteArray path = QFileInfo(logPath).absoluteFilePath().toUtf8();
+    return QStringLiteral("Report/GpxOf/") + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex());
 }
 
 }  // namespace
@@ -59,6 +67,16 @@ void AddRecentFile(const QString& fileName) {
     TRecentFiles list = LoadRecentFiles();
     list.Push(fileName);
     SaveRecentFiles(list);
+}
+
+QString RememberedGpxOf(const QString& logPath) {
+    if (logPath.isEmpty()) return {};
+    const QString gpx = QString::fromUtf8(QSettings().value(GpxKey(logPath)).toByteArray());
+    return !gpx.isEmpty() && QFileInfo::exists(gpx) ? gpx : QString();
+}
+
+void RememberGpxOf(const QString& logPath, const QString& gpx) {
+    if (!logPath.isEmpty()) QSettings().setValue(GpxKey(logPath), gpx.toUtf8());
 }
 
 QByteArray RememberedState(const char* key) { return QSettings().value(QLatin1String(key)).toByteArray(); }

@@ -48,6 +48,12 @@ void SaveRecentFiles(const TRecentFiles& list);
 // Puts fileName first in the stored list.
 void AddRecentFile(const QString& fileName);
 
+// The GPX track last used with the log at logPath (KML export or report): a survey's walk belongs
+// to its log. Empty when none is remembered, the file is gone or logPath is empty.
+QString RememberedGpxOf(const QString& logPath);
+// Remembers gpx for the log (an empty one forgets it); nothing without a log path.
+void RememberGpxOf(const QString& logPath, const QString& gpx);
+
 // A stored window or splitter state; empty when none.
 QByteArray RememberedState(const char* key);
 void RememberState(const char* key, const QByteArray& state);

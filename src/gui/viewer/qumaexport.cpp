@@ -2,6 +2,7 @@
 #include "viewer/qumaform.h"
 
 #include "app/prompts.h"
+#include "app/remembered.h"
 #include "gps/kmlexport.h"
 #include "multipoint/qumampform.h"
 #include "text/messages.h"
@@ -43,8 +44,12 @@ void TQUMAForm::A_WertetabelleExecute() {
 void TQUMAForm::A_KMLerzeugen2Execute() {
     const QFileInfo document(m_rec.DocumentFileName);
     TPosDaten pos(document.fileName());
+    // The track last used with this log is offered first (selected in its folder), else the log's folder.
+    const QString lastGpx = RememberedGpxOf(m_rec.DocumentFileName);
     const QString gpx = Prompts().OpenFileName(this, Msg(MsgId::CreateKML), {QStringLiteral("GPX (*.GPX *.gpx)")},
-                                               m_rec.DocumentFileName.isEmpty() ? QString() : document.absolutePath());
+                                               !lastGpx.isEmpty()                 ? lastGpx
+                                               : m_rec.DocumentFileName.isEmpty() ? QString()
+                                                                                  : document.absolutePath());
     if (gpx.isEmpty()) return;
     try {
         pos.LoadGPX(gpx);
@@ -63,6 +68,7 @@ void TQUMAForm::A_KMLerzeugen2Execute() {
         dialog.EndTime = m_rec.TimeAxis.back();
     }
     if (dialog.exec() != QDialog::Accepted) return;
+    RememberGpxOf(m_rec.DocumentFileName, gpx);
 
     TKmlSettings s;
     s.AllChannels = dialog.getAlleKanaele();

@@ -6,7 +6,6 @@
 #include "text/messages.h"
 
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -14,6 +13,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -26,12 +26,8 @@ namespace kav {
 namespace {
 
 constexpr const char* kConsultantKey = "Report/Consultant";
+constexpr const char* kLogoKey = "Report/Logo";
 constexpr const char* kOutputDirKey = "Dialogs/Report";
-
-// The settings key of the GPX track last used with a log: a survey's walk belongs to its log.
-QByteArray GpxKey(const QString& logPath) {
-    return "Report/GpxOf/" + QCryptographicHash::hash(logPath.toUtf8(), QCryptographicHash::Sha1).toHex();
-}
 
 QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value) {
     auto* spin = new QDoubleSpinBox(owner);
@@ -63,6 +59,16 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     titleLayout->addRow(Caption("Address"), AddressEdit);
     titleLayout->addRow(Caption("Consultant"), ConsultantEdit);
     titleLayout->addRow(Caption("Remarks"), RemarksEdit);
+    auto* logoRow = new QHBoxLayout;
+    LogoEdit = new QLineEdit(title);
+    LogoEdit->setPlaceholderText(Caption("none"));
+    // A logo moved away since is not offered.
+    const QString logo = QString::fromUtf8(RememberedState(kLogoKey));
+    if (!logo.isEmpty() && QFileInfo::exists(logo)) LogoEdit->setText(logo);
+    LogoButton = new QPushButton(QStringLiteral("…"), title);
+    logoRow->addWidget(LogoEdit);
+    logoRow->addWidget(LogoButton);
+    titleLayout->addRow(Caption("Logo"), logoRow);
     layout->addWidget(title);
 
     auto* sections = new QGroupBox(Caption("Sections"), this);
@@ -131,18 +137,18 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
 
     if (!documentFileName.isEmpty()) {
         const QFileInfo doc(documentFileName);
-        m_gpxKey = GpxKey(doc.absoluteFilePath());
+        m_logPath = doc.absoluteFilePath();
         QString folder = doc.absolutePath();
         // A log on a write-protected card or share: the folder of the last report instead.
         if (!QFileInfo(folder).isWritable()) folder = RememberedDirectory(kOutputDirKey);
         const QString suggestion = QDir(folder).filePath(doc.completeBaseName() + QStringLiteral(".pdf"));
         // Never offer to replace a file unasked, nor a folder that cannot take the report.
         if (!folder.isEmpty() && QFileInfo(folder).isWritable() && !QFileInfo::exists(suggestion)) OutputEdit->setText(suggestion);
-        const QString gpx = QString::fromUtf8(RememberedState(m_gpxKey.constData()));
-        if (!gpx.isEmpty() && QFileInfo::exists(gpx)) GpxEdit->setText(gpx);
+        GpxEdit->setText(RememberedGpxOf(m_logPath));
     }
 
     connect(GpxButton, &QPushButton::clicked, this, &TReportForm::GpxButtonClick);
+    connect(LogoButton, &QPushButton::clicked, this, &TReportForm::LogoButtonClick);
     connect(MultiPointAddButton, &QPushButton::clicked, this, &TReportForm::MultiPointAddButtonClick);
     connect(MultiPointRemoveButton, &QPushButton::clicked, this, [this] { delete MultiPointList->currentItem(); });
     connect(OutputButton, &QPushButton::clicked, this, &TReportForm::OutputButtonClick);
@@ -158,6 +164,7 @@ TReportOptions TReportForm::Options() const {
     o.Address = AddressEdit->text();
     o.Consultant = ConsultantEdit->text();
     o.Remarks = RemarksEdit->toPlainText();
+    o.LogoFile = LogoEdit->text().trimmed();
     o.Sections.Summary = SummaryBox->isChecked();
     o.Sections.Graph = GraphBox->isChecked();
     o.Sections.Comments = CommentsBox->isChecked();
@@ -180,13 +187,28 @@ QString TReportForm::OutputFile() const {
 
 void TReportForm::RememberFields() const {
     RememberState(kConsultantKey, ConsultantEdit->text().trimmed().toUtf8());
+    RememberState(kLogoKey, LogoEdit->text().trimmed().toUtf8());
     RememberDirectoryOf(kOutputDirKey, OutputFile());
-    if (!m_gpxKey.isEmpty()) RememberState(m_gpxKey.constData(), GpxEdit->text().trimmed().toUtf8());
+    RememberGpxOf(m_logPath, GpxEdit->text().trimmed());
 }
 
 void TReportForm::GpxButtonClick() {
     const QString name = Prompts().OpenFileName(this, Caption("GPX track"), {QStringLiteral("GPX (*.gpx)")});
     if (!name.isEmpty()) GpxEdit->setText(name);
+}
+
+void TReportForm::LogoButtonClick() {
+    // The kinds of a letterhead's logo that the installed image plugins read, in either case
+    // (a camera's ".JPG").
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const char* suffix : {"png", "jpg", "jpeg", "svg", "svgz", "gif", "bmp", "webp"})
+        if (readable.contains(suffix))
+            patterns << QStringLiteral("*.") + QLatin1String(suffix) << QStringLiteral("*.") + QString::fromLatin1(suffix).toUpper();
+    // The chosen logo selected in its folder.
+    const QString name = Prompts().OpenFileName(this, Caption("Logo"), {Caption("Images (%1)").arg(patterns.join(u' '))},
+                                                LogoEdit->text().trimmed());
+    if (!name.isEmpty()) LogoEdit->setText(name);
 }
 
 void TReportForm::MultiPointAddButtonClick() {
