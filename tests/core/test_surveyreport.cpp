@@ -34,7 +34,7 @@ void Fill(TRecording& rec, int samples) {
     rec.ViewTo = samples - 1;
 }
 
-void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.push_back({QString::fromUtf8(text), TRect::None(), sample}); }
+void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.push_back({QString::fromUtf8(text), sample}); }
 
 }  // namespace
 

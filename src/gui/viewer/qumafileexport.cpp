@@ -56,7 +56,18 @@ void TQUMAForm::A_ExportGraphExecute() {
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
     QString written;
-    ExportPicture(this, QSize(w, h), [&](QPainter& p) { return PaintGraphView(p, w, h, m_rec, opt); }, &written);
+    ExportPicture(
+        this, QSize(w, h),
+        [&](QPainter& p) {
+            // The screen's statistics, brought up to date as its paint does.
+            try {
+                makestats(m_rec, opt.showEdges, w, &m_pyramids);
+            } catch (const KavError& e) {
+                return e.message();
+            }
+            return PaintGraphView(p, w, h, m_rec, opt);
+        },
+        &written);
     ShowWritten(written);
 }
 
