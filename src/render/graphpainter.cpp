@@ -96,6 +96,7 @@ void DrawValueGrid(QPainter& p, const TRect& plot, double top, double bottom, bo
     // The labels at both ends of the solid lines, each on a white box of its own size.
     p.setPen(Qt::black);
     for (int k = 1; k <= 9; ++k) {
+        if (!ValueLabelShown(p, plot, k)) continue;
         const QString text = ValueLabelText(k, top, bottom);
         for (bool right : {false, true}) {
             const TRect box = ValueLabelRect(p, plot, k, top, bottom, right);
@@ -336,6 +337,15 @@ QString ValueLabelText(int k, double top, double bottom) {
     return FormatFixed(v, 5, (top - bottom) / 20 < 1 ? 1 : 0);
 }
 
+bool ValueLabelShown(const QPainter& p, const TRect& plot, int k) {
+    // Every label when they stand a text line apart, else every second or fifth one.
+    const int ph = plot.Bottom - plot.Top;
+    const int th = p.fontMetrics().height();
+    for (int step : {1, 2, 5})
+        if (step * ph >= 10 * th) return k % step == 0;
+    return false;
+}
+
 TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, double bottom, bool right) {
     const int ph = plot.Bottom - plot.Top;
     const int th = p.fontMetrics().height();
@@ -361,6 +371,7 @@ TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, do
     // A legend over the value labels would hide them: then it stands left of the widest one it meets.
     int left = box.Right;
     for (int k = 1; k <= 9; ++k) {
+        if (!ValueLabelShown(p, plot, k)) continue;
         const TRect label = ValueLabelRect(p, plot, k, top, bottom, true);
         if (label.Top < box.Bottom && box.Top < label.Bottom) left = std::min(left, label.Left);
     }

@@ -121,6 +121,9 @@ TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, do
 
 // Where the value axis writes label k (1..9) at either side of the plot, in the painter's font.
 TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, double bottom, bool right);
+// Whether label k is written: all nine when they stand a text line apart, on a lower plot every
+// second one, then only the middle one, so that labels never run into each other.
+bool ValueLabelShown(const QPainter& p, const TRect& plot, int k);
 
 // A comment box of the graph: its frame (None when it found no place), the x its pointer marks
 // and the lines it shows (shortened with an ellipsis when the whole text has no room).

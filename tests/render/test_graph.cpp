@@ -239,6 +239,7 @@ TEST(Graph, LegendNeverCoversTheRightValueLabels) {
             EXPECT_GE(legend.Left, plot.Left);
             bool near = false;
             for (int k = 1; k <= 9; ++k) {
+                if (!ValueLabelShown(p, plot, k)) continue;
                 const TRect label = ValueLabelRect(p, plot, k, top, 0, true);
                 const bool beside = label.Top < legend.Bottom && legend.Top < label.Bottom;
                 near = near || beside;
@@ -246,6 +247,29 @@ TEST(Graph, LegendNeverCoversTheRightValueLabels) {
             }
             if (!near) EXPECT_EQ(legend.Right, plot.Right - 4) << "the corner when nothing is in the way";
         }
+}
+
+// The value labels never run into each other: on a low plot every second one, then only the
+// middle one; a plot of ten text lines and more shows all nine.
+TEST(Graph, ValueLabelsNeverOverlap) {
+    QImage scratch = Blank(10, 10);
+    QPainter p(&scratch);
+    p.setFont(TestFont());
+    const int th = QFontMetrics(TestFont()).height();
+    struct Case {
+        int height;
+        int shown;
+    };
+    for (const Case c : {Case{10 * th, 9}, Case{10 * th - 1, 4}, Case{5 * th, 4}, Case{5 * th - 1, 1}, Case{2 * th, 1},
+                         Case{th, 0}}) {
+        const TRect plot{0, 0, 400, c.height};
+        std::vector<TRect> labels;
+        for (int k = 1; k <= 9; ++k)
+            if (ValueLabelShown(p, plot, k)) labels.push_back(ValueLabelRect(p, plot, k, 100, 0, false));
+        EXPECT_EQ(int(labels.size()), c.shown) << c.height;
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_LE(labels[i].Bottom, labels[i - 1].Top) << c.height << " px, label " << i;
+    }
 }
 
 // The print form: on a small graph no dotted value lines, the solid ones grey; the screen form

@@ -55,6 +55,7 @@ void TQUMAForm::A_ExportGraphExecute() {
     opt.whiteBackground = A_schraffierung->isChecked();
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
+    opt.pyramids = &m_pyramids;
     QString written;
     ExportPicture(
         this, QSize(w, h),
@@ -78,6 +79,7 @@ void TQUMAForm::A_ExportAllExecute() {
     opt.whiteBackground = A_schraffierung->isChecked();
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
+    opt.pyramids = &m_pyramids;
     QString written;
     ExportPicture(
         this, CopyAllSize(),

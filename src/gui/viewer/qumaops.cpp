@@ -278,6 +278,8 @@ void TQUMAForm::A_CopyAllExecute() {
         opt.whiteBackground = A_schraffierung->isChecked();
         opt.buttonFace = palette().color(QPalette::Button);
         opt.windowText = palette().color(QPalette::WindowText);
+        opt.pyramids = &m_pyramids;
+    opt.pyramids = &m_pyramids;
         try {
             img = RenderCopyAll(m_rec, opt);
         } catch (const KavError& e) {
