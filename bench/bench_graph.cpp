@@ -67,12 +67,18 @@ kav::TRecording& Recording() {
     return *rec;
 }
 
+// The viewer's pyramids: the window owns them, here the benchmark program does.
+kav::TMinMaxPyramidCache& Pyramids() {
+    static kav::TMinMaxPyramidCache cache;
+    return cache;
+}
+
 void Paint(benchmark::State& state, bool walk) {
     kav::TRecording& rec = Recording();
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     kav::GraphOptions opt;
     opt.onScreen = true;
-    opt.sampleWalk = walk;
+    opt.pyramids = walk ? nullptr : &Pyramids();
     for (auto _ : state) {
         QPainter p(&img);
         p.fillRect(img.rect(), Qt::white);
@@ -82,7 +88,7 @@ void Paint(benchmark::State& state, bool walk) {
 }
 
 void BM_PaintGraphPyramid(benchmark::State& state) {
-    for (const auto& k : Recording().Channels) kav::MinMaxPyramidOf(*k);  // built once after loading
+    for (const auto& k : Recording().Channels) Pyramids().Of(*k);  // built once after loading
     Paint(state, false);
 }
 BENCHMARK(BM_PaintGraphPyramid)->Unit(benchmark::kMillisecond);
@@ -96,8 +102,9 @@ void BM_PaintGraphFirstPaint(benchmark::State& state) {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     kav::GraphOptions opt;
     opt.onScreen = true;
+    opt.pyramids = &Pyramids();
     for (auto _ : state) {
-        kav::ClearMinMaxPyramids();
+        Pyramids().Clear();
         QPainter p(&img);
         p.fillRect(img.rect(), Qt::white);
         kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
@@ -121,7 +128,7 @@ void BM_MakestatsZoomStep(benchmark::State& state) {
     int flip = 0;
     for (auto _ : state) {
         rec.ViewTo = kSamples - 1 - (flip ^= 1);
-        kav::makestats(rec, false, kWidth);
+        kav::makestats(rec, false, kWidth, &Pyramids());
     }
     rec.ViewTo = kSamples - 1;
     state.SetItemsProcessed(state.iterations() * std::int64_t(kSamples) * kChannels);
@@ -136,10 +143,11 @@ void BM_ZoomStepHalf(benchmark::State& state) {
     kav::TRecording& rec = Recording();
     std::vector<const kav::TKanal*> channels;
     for (const auto& k : rec.Channels) channels.push_back(k.get());
-    kav::PrepareMinMaxPyramids(channels);
+    Pyramids().Prepare(channels);
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     kav::GraphOptions opt;
     opt.onScreen = true;
+    opt.pyramids = &Pyramids();
     const bool pyramids = state.range(0) != 0;
     int flip = 0;
     for (auto _ : state) {
@@ -147,13 +155,13 @@ void BM_ZoomStepHalf(benchmark::State& state) {
         rec.ViewTo = rec.ViewFrom + kSamples / 2;
         if (!pyramids) {
             state.PauseTiming();
-            kav::ClearMinMaxPyramids();
+            Pyramids().Clear();
             state.ResumeTiming();
         }
-        kav::makestats(rec, false, kWidth);
+        kav::makestats(rec, false, kWidth, &Pyramids());
         if (!pyramids) {
             state.PauseTiming();
-            kav::PrepareMinMaxPyramids(channels);
+            Pyramids().Prepare(channels);
             state.ResumeTiming();
         }
         QPainter p(&img);

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -51,7 +52,8 @@ void ComputeStats(benchmark::State& state, bool pyramid) {
     k.EventMarks.assign(k.Values.size(), 0);
     k.ValuesChanged();
     k.SampleInterval = Channel().SampleInterval;
-    if (pyramid) kav::MinMaxPyramidOf(k);
+    std::unique_ptr<kav::TMinMaxPyramid> pyr;
+    if (pyramid) pyr = std::make_unique<kav::TMinMaxPyramid>(k);
     const double thresholds[] = {20.0, 1.5, 50.0, 200.0};
     for (auto _ : state) {
         k.StatParams.FromIndex = 0;
@@ -59,12 +61,11 @@ void ComputeStats(benchmark::State& state, bool pyramid) {
         k.StatParams.MarkSlots = 1432;
         k.StatParams.Kind = kav::TFlankenSchwellenArt(state.range(0));
         k.StatParams.Threshold = thresholds[state.range(0)];
-        k.ComputeStats();
+        k.ComputeStats(pyr.get());
         benchmark::DoNotOptimize(k.Stats.Mean);
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
     state.SetLabel(QStringLiteral("kind %1, %2 edges/h").arg(state.range(0)).arg(k.Stats.EdgesPerHour, 0, 'f', 1).toStdString());
-    kav::ClearMinMaxPyramids();
 }
 
 void BM_ComputeStats(benchmark::State& state) { ComputeStats(state, false); }

@@ -35,6 +35,8 @@ int RunGraph(const QStringList& args, Io& io) {
     GraphOptions opt;
     if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
     opt.onScreen = p.isSet(QStringLiteral("screen"));
+    // As the viewer paints: the view's statistics for this width first.
+    UpdateViewStats(rec, opt.showEdges, width);
     const auto paint = [&](QPainter& painter) { return PaintGraphView(painter, width, height, rec, opt); };
     return WritePictureFile(pos[1], QSize(width, height), paint, io) ? ExitOk : ExitFailed;
 }

@@ -12,11 +12,12 @@
 
 namespace kav {
 
-void DrawAudioBar(QPainter& p, const TRect& q0, TWaveFile& w, TDateTime t0, TDateTime t1, const GraphOptions& opt) {
+TRect DrawAudioBar(QPainter& p, const TRect& q0, const TWaveFile& w, TDateTime t0, TDateTime t1,
+                   const GraphOptions& opt) {
     using namespace paint;
     TRect q = q0;
     if (q.Right - q.Left < 20) q.Right = q.Left + 20;
-    if (opt.onScreen) w.ScreenRect = q;
+    TRect hit = q;
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -72,9 +73,10 @@ void DrawAudioBar(QPainter& p, const TRect& q0, TWaveFile& w, TDateTime t0, TDat
         triangle(1, 1, Qt::black);
         triangle(0, 0, QColor(0, 255, 0));
         Frame3D(p, b, opt.buttonHighlight, opt.buttonShadow);
-        w.ScreenRect = TRect{b.Left, b.Top, q.Right, b.Bottom};
+        hit = TRect{b.Left, b.Top, q.Right, b.Bottom};
     }
     p.restore();
+    return hit;
 }
 
 }  // namespace kav

@@ -10,8 +10,6 @@
 #include <QPen>
 
 #include <climits>
-#include <memory>
-#include <new>
 #include <vector>
 
 namespace kav {
@@ -168,18 +166,10 @@ qsizetype LastOfColumn(const CurveGeometry& g, int x, qsizetype first) {
 }
 
 void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal& k, bool dense, int shift,
-              const QPen& pen, bool highlight, bool usePyramid) {
+              const QPen& pen, bool highlight, const TMinMaxPyramid* pyramid) {
     p.setPen(pen);
     CurveSink sink(p, q, shift, pen, highlight);
     CurveWalker walker(sink, g.h, dense);
-    std::shared_ptr<const TMinMaxPyramid> pyramid;
-    if (usePyramid) {
-        try {
-            pyramid = MinMaxPyramidOf(k);
-        } catch (const std::bad_alloc&) {
-            // No memory for the pyramid: the walk draws the same picture, only slower.
-        }
-    }
     if (!pyramid) {
         WalkSamples(walker, g, k, g.from, g.to);
     } else {
@@ -210,10 +200,11 @@ void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal&
 
 }  // namespace
 
-void DrawCurve(QPainter& p, const TRect& q, double top, double bottom, const TKanal& k, CurveMethod method) {
+void DrawCurve(QPainter& p, const TRect& q, double top, double bottom, const TKanal& k, int from, int to,
+               const TMinMaxPyramid* pyramid) {
     CurveGeometry g;
-    g.from = k.StatParams.FromIndex;
-    g.to = k.StatParams.ToIndex;
+    g.from = from;
+    g.to = to;
     g.w = q.Width();
     g.h = q.Height();
     g.top = top;
@@ -223,7 +214,9 @@ void DrawCurve(QPainter& p, const TRect& q, double top, double bottom, const TKa
 
     const qsizetype span = qsizetype(g.to) - g.from;
     const bool dense = g.w / span > 16;
-    const bool usePyramid = method == CurveMethod::Pyramid && !dense && span + 1 >= kPyramidSamplesPerColumn * g.w;
+    // A pyramid of other values (the channel changed since) must not be read.
+    const bool usePyramid = pyramid && pyramid->SampleCount() == k.SampleCount() && !dense &&
+                            span + 1 >= kPyramidSamplesPerColumn * g.w;
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -234,9 +227,9 @@ void DrawCurve(QPainter& p, const TRect& q, double top, double bottom, const TKa
         QPen shadow = pen;
         const QColor c = pen.color();
         shadow.setColor(QColor(c.red() / 2, c.green() / 2, c.blue() / 2));
-        WalkPass(p, q, g, k, dense, 1, shadow, false, false);
+        WalkPass(p, q, g, k, dense, 1, shadow, false, nullptr);
     }
-    WalkPass(p, q, g, k, dense, 0, pen, true, usePyramid);
+    WalkPass(p, q, g, k, dense, 0, pen, true, usePyramid ? pyramid : nullptr);
     p.restore();
 }
 

@@ -1,6 +1,5 @@
 #include "exports.h"
 
-#include "model/viewstats.h"
 #include "paintutil.h"
 
 #include <QFont>
@@ -33,7 +32,7 @@ std::vector<int> ShownChannels(const TRecording& rec) {
 // A channel's name at (nameX, top) and its statistics box below it, one text line lower, down
 // to bottom. The box is clipped to its rectangle: with many channels its rows do not fit, and
 // they would otherwise run into the next channel's name.
-void NameAndStatsBox(QPainter& p, TRecording& rec, int channel, int nameX, int top, int right, int bottom) {
+void NameAndStatsBox(QPainter& p, const TRecording& rec, int channel, int nameX, int top, int right, int bottom) {
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
     TextOut(p, nameX, top, rec.Channel(channel)->DisplayName());
@@ -46,19 +45,16 @@ void NameAndStatsBox(QPainter& p, TRecording& rec, int channel, int nameX, int t
 
 }  // namespace
 
-QString PaintGraphView(QPainter& p, int w, int h, TRecording& rec, const GraphOptions& opt) {
+QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const GraphOptions& opt,
+                       GraphPaintResult* painted) {
     QString error;
     p.fillRect(QRect(0, 0, w, h), Qt::white);
     if (rec.ViewFrom < rec.ViewTo) {
         try {
-            makestats(rec, opt.showEdges, w);
+            GraphPaintResult result = PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
+            if (painted) *painted = std::move(result);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
-        }
-        try {
-            PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
-        } catch (const std::exception& e) {
-            if (error.isEmpty()) error = QString::fromUtf8(e.what());
         }
     } else {
         p.setPen(QPen(Qt::black, 1));
@@ -68,7 +64,7 @@ QString PaintGraphView(QPainter& p, int w, int h, TRecording& rec, const GraphOp
     return error;
 }
 
-QImage RenderGraphImage(TRecording& rec, int w, int h, const GraphOptions& opt, QString* error) {
+QImage RenderGraphImage(const TRecording& rec, int w, int h, const GraphOptions& opt, QString* error) {
     w = std::max(1, w);
     h = std::max(1, h);
     QImage img = WhiteBitmap(w, h);
@@ -80,7 +76,7 @@ QImage RenderGraphImage(TRecording& rec, int w, int h, const GraphOptions& opt, 
 
 QSize CopyAllSize() { return {kCopyAllWidth, kCopyAllHeight}; }
 
-bool PaintCopyAll(QPainter& p, TRecording& rec, const GraphOptions& opt) {
+bool PaintCopyAll(QPainter& p, const TRecording& rec, const GraphOptions& opt) {
     const std::vector<int> shown = ShownChannels(rec);
     if (shown.empty()) return false;
     p.fillRect(QRect(0, 0, kCopyAllWidth, kCopyAllHeight), Qt::white);
@@ -100,7 +96,7 @@ bool PaintCopyAll(QPainter& p, TRecording& rec, const GraphOptions& opt) {
     return true;
 }
 
-QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt) {
+QImage RenderCopyAll(const TRecording& rec, const GraphOptions& opt) {
     if (ShownChannels(rec).empty()) return {};
     QImage img = WhiteBitmap(kCopyAllWidth, kCopyAllHeight);
     QPainter p(&img);
@@ -112,7 +108,7 @@ QSize HistogramsSize(const TRecording& rec) {
     return {kHistogramsWidth, kHistogramsRowHeight * int(ShownChannels(rec).size())};
 }
 
-bool PaintHistograms(QPainter& p, TRecording& rec) {
+bool PaintHistograms(QPainter& p, const TRecording& rec) {
     const std::vector<int> shown = ShownChannels(rec);
     if (shown.empty()) return false;
     const int n = int(shown.size());
@@ -123,9 +119,8 @@ bool PaintHistograms(QPainter& p, TRecording& rec) {
     return true;
 }
 
-QImage RenderHistograms(TRecording& rec, int graphWidth) {
+QImage RenderHistograms(const TRecording& rec) {
     const std::vector<int> shown = ShownChannels(rec);
-    makestats(rec, true, graphWidth);
     if (shown.empty()) return {};
     QImage img = WhiteBitmap(kHistogramsWidth, kHistogramsRowHeight * int(shown.size()));
     QPainter p(&img);

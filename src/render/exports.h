@@ -20,31 +20,32 @@ constexpr int kHistogramsWidth = 256;
 constexpr int kHistogramsRowHeight = 192;  // per shown channel
 
 // The screen paint of the graph into (0, 0, w, h) of p: a white field, then, when the view spans
-// two samples or more, the statistics brought up to date as the screen does (makestats with the
-// show-edges flag and the width w) and PaintGraph; otherwise a black X across the field.
-// Returns the message of a failure of the statistics or the drawing (the rest is drawn all the
-// same), empty when none.
-QString PaintGraphView(QPainter& p, int w, int h, TRecording& rec, const GraphOptions& opt);
+// two samples or more, PaintGraph with the statistics as they are (the caller brings them up to
+// date first, makestats with the show-edges flag and the width w); otherwise a black X across
+// the field. What the paint found goes to *painted when given. Returns the message of a failure
+// of the drawing (the rest is drawn all the same), empty when none.
+QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const GraphOptions& opt,
+                       GraphPaintResult* painted = nullptr);
 
 // PaintGraphView on a new w x h bitmap (at least 1 x 1). A failure's message goes to *error
 // when given.
-QImage RenderGraphImage(TRecording& rec, int w, int h, const GraphOptions& opt, QString* error = nullptr);
+QImage RenderGraphImage(const TRecording& rec, int w, int h, const GraphOptions& opt, QString* error = nullptr);
 
 // The "Copy all" picture, 1500 x 1000 (CopyAllSize), painted into (0, 0) of p: per shown channel a band of 1000 div n rows at the left
 // with its name and statistics box, the graph (export form: opt.onScreen is ignored) at the
 // right. Uses the statistics as they are. Draws nothing and returns false when no channel is shown.
 QSize CopyAllSize();
-bool PaintCopyAll(QPainter& p, TRecording& rec, const GraphOptions& opt);
+bool PaintCopyAll(QPainter& p, const TRecording& rec, const GraphOptions& opt);
 // PaintCopyAll on a bitmap; a null image when no channel is shown.
-QImage RenderCopyAll(TRecording& rec, const GraphOptions& opt);
+QImage RenderCopyAll(const TRecording& rec, const GraphOptions& opt);
 
 // The "Copy histograms" picture, 256 wide and 192 per shown channel (HistogramsSize): name and
 // statistics box, with the statistics as they are. Draws nothing and returns false when no
 // channel is shown.
 QSize HistogramsSize(const TRecording& rec);
-bool PaintHistograms(QPainter& p, TRecording& rec);
-// PaintHistograms on a bitmap. First brings every channel's statistics up to date for a graph graphWidth pixels wide
-// (makestats throws KavError). A null image when no channel is shown.
-QImage RenderHistograms(TRecording& rec, int graphWidth);
+bool PaintHistograms(QPainter& p, const TRecording& rec);
+// PaintHistograms on a bitmap (the caller brings every channel's statistics up to date first, as
+// Copy histograms does: makestats for all channels). A null image when no channel is shown.
+QImage RenderHistograms(const TRecording& rec);
 
 }  // namespace kav

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace kav {
 namespace {
@@ -38,19 +40,21 @@ bool Shown(const TRecording& rec, int i) {
 // One row of 7 pixels per channel above the plot, with a line where the channel's statistics
 // found an edge. Cell k of n covers the columns of the samples whose edge slot is k, the same
 // proportion the curve uses, so a mark sits over its rise.
-void DrawEdgeStrip(QPainter& p, const TRect& r, const TRect& plot, const TRecording& rec) {
+void DrawEdgeStrip(QPainter& p, const TRect& r, const TRect& plot, const TRecording& rec, const GraphView& view) {
     const int n = rec.ChannelCount();
     const int h = RoundPx(double(plot.Top - r.Top) / n);
     Fill(p, TRect{r.Left, r.Top, r.Right, plot.Top}, Qt::white);
     const int width = plot.Right - plot.Left;
-    for (int c = 0; c < n; ++c) {
+    for (int c = 0; c < n && c < int(view.Channels.size()); ++c) {
         const TKanal& k = *rec.Channel(c);
+        const GraphView::ChannelStats& cs = view.Channels[std::size_t(c)];
         // A flat channel, or one whose computation failed, keeps the marks of an earlier range.
-        const bool current = k.StatsValid && k.Stats.Params.FromIndex == rec.ViewFrom &&
-                             k.Stats.Params.ToIndex == rec.ViewTo;
-        const auto& marks = k.Stats.EdgeMarks;
+        const bool current = cs.Stats && cs.Valid && cs.Stats->Params.FromIndex == view.From &&
+                             cs.Stats->Params.ToIndex == view.To;
+        if (!current) continue;
+        const auto& marks = cs.Stats->EdgeMarks;
         const int cells = int(marks.size());
-        if (!current || cells == 0) continue;
+        if (cells == 0) continue;
         p.setPen(QPen(ToQColor(k.Color), 1));
         const int spread = c == rec.SelectedChannel ? 2 : 0;
         const int y0 = r.Top + c * h, y1 = r.Top + (c + 1) * h - 1;
@@ -72,37 +76,41 @@ void DrawTitle(QPainter& p, const TRect& r, TRect& plot, const QString& title) {
         TextOut(p, (plot.Left + plot.Right - TextWidth(p, lines[i])) / 2, plot.Bottom + i * th, lines[i]);
 }
 
-void DrawValueGrid(QPainter& p, const TRect& plot, double top, double bottom) {
+void DrawValueGrid(QPainter& p, const TRect& plot, double top, double bottom, bool light) {
     const int ph = plot.Bottom - plot.Top;
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    for (int k = 1; k <= 49; ++k) {
-        const int y = plot.Bottom - (k * ph) / 50;
-        p.drawLine(plot.Left, y, plot.Right - 1, y);
+    // Light: grey lines, and the dotted ones only when they stand 12 pixels apart or more.
+    const QColor minor = light ? QColor(200, 200, 200) : QColor(Qt::black);
+    const QColor major = light ? QColor(160, 160, 160) : QColor(Qt::black);
+    if (!light || ph >= 50 * 12) {
+        p.setPen(QPen(minor, 1, Qt::DotLine));
+        for (int k = 1; k <= 49; ++k) {
+            const int y = plot.Bottom - (k * ph) / 50;
+            p.drawLine(plot.Left, y, plot.Right - 1, y);
+        }
     }
-    p.setPen(QPen(Qt::black, 1));
+    p.setPen(QPen(major, 1));
     for (int k = 1; k <= 9; ++k) {
         const int y = plot.Bottom - (k * ph) / 10;
         p.drawLine(plot.Left, y, plot.Right - 1, y);
     }
     // The labels at both ends of the solid lines, each on a white box of its own size.
-    const int th = p.fontMetrics().height();
+    p.setPen(Qt::black);
     for (int k = 1; k <= 9; ++k) {
+        if (!ValueLabelShown(p, plot, k)) continue;
         const QString text = ValueLabelText(k, top, bottom);
-        const int y = plot.Bottom - (k * ph) / 10 - th / 2;
-        const int w = TextWidth(p, text);
-        for (int x : {plot.Left, plot.Right - w}) {
-            Fill(p, TRect{x, y, x + w, y + th}, Qt::white);
-            TextOut(p, x, y, text);
+        for (bool right : {false, true}) {
+            const TRect box = ValueLabelRect(p, plot, k, top, bottom, right);
+            Fill(p, box, Qt::white);
+            TextOut(p, box.Left, box.Top, text);
         }
     }
 }
 
-void DrawLegend(QPainter& p, const TRect& plot, const TRecording& rec) {
+void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
     const int th = TextHeight(p);
-    const TRect box = LegendRect(p, plot, rec);
     Fill(p, box, Qt::white);
     Frame(p, box, Qt::black);
     p.setBrush(Qt::NoBrush);
@@ -120,9 +128,9 @@ void DrawLegend(QPainter& p, const TRect& plot, const TRecording& rec) {
 }
 
 // Where an audio bar of w goes in the plot (without its play button); None when not visible.
-TRect AudioBarRect(const TRecording& rec, const TRect& plot, const TWaveFile& w) {
-    const TDateTime ts = rec.TimeAxis[std::size_t(rec.ViewFrom)];
-    const TDateTime te = rec.TimeAxis[std::size_t(rec.ViewTo)];
+TRect AudioBarRect(const TRecording& rec, const GraphView& view, const TRect& plot, const TWaveFile& w) {
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
     // A note of no length, or a view of no time, has no place on the time axis.
     const bool visible = w.EndTime >= ts && w.StartTime <= te && w.EndTime > w.StartTime && te > ts;
     if (!visible) return TRect::None();
@@ -133,21 +141,74 @@ TRect AudioBarRect(const TRecording& rec, const TRect& plot, const TWaveFile& w)
     return TRect{x0, plot.Top + 50, x1, plot.Top + 70};
 }
 
-// Comments strictly inside the view: text boxes with a pointer, or the word "AUDIO" for an
-// audio mark. On screen every comment's Box tells where the mouse finds it (None when hidden).
-// The boxes keep clear of each other, of the legend and of the audio marks and bars.
-void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen, std::vector<TRect> obstacles) {
+constexpr int kMarkerRadius = 8;
+
+// Numbered markers of the comments given by opt.commentNumbers: a circled number near the top
+// and a thin line down to the time axis. Markers that would touch move down a row. Returns the
+// markers' circles in boxes (None for the others).
+void DrawCommentMarkers(QPainter& p, const TRect& plot, const std::vector<std::pair<std::size_t, int>>& markers,
+                        const std::vector<int>& numbers, std::vector<TRect>& boxes, const std::vector<TRect>& obstacles) {
+    const int d = 2 * kMarkerRadius;
+    std::vector<TRect> taken = obstacles;
+    QFont f = p.font();
+    f.setBold(true);
+    QFont small = f;
+    if (f.pixelSize() > 0) small.setPixelSize(std::max(6, f.pixelSize() * 4 / 5));
+    else small.setPointSizeF(f.pointSizeF() * 0.8);
+    const QFont before = p.font();
+    for (const auto& [i, x] : markers) {
+        const QString text = QString::number(numbers[i]);
+        p.setFont(f);
+        // Two digits and more get a wider pill, so the number is never cut.
+        const int w = std::max(d, TextWidth(p, text) + 8);
+        const int left = std::clamp(x - w / 2, plot.Left, plot.Right - w);
+        TRect box = TRect::None();
+        for (int y = plot.Top + 4; y + d + 4 <= plot.Bottom; y += d + 2) {
+            const TRect candidate{left, y, left + w, y + d};
+            bool free = true;
+            for (const TRect& t : taken)
+                free = free && (t.IsNone() || candidate.Right + 2 <= t.Left || t.Right + 2 <= candidate.Left ||
+                                candidate.Bottom + 2 <= t.Top || t.Bottom + 2 <= candidate.Top);
+            if (free) {
+                box = candidate;
+                break;
+            }
+        }
+        if (box.IsNone()) continue;
+        taken.push_back(box);
+        boxes[i] = box;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(0, 60, 170), 1, Qt::DashLine));
+        p.drawLine(QPointF(x + 0.5, box.Bottom), QPointF(x + 0.5, plot.Bottom));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(0, 90, 255));
+        p.drawRoundedRect(QRectF(box.Left + 0.5, box.Top + 0.5, w - 1, d - 1), kMarkerRadius - 0.5, kMarkerRadius - 0.5);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(Qt::white);
+        if (TextWidth(p, text) > w - 4) p.setFont(small);
+        p.drawText(QRect(box.Left, box.Top, w, d), Qt::AlignCenter, text);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    p.setFont(before);
+}
+
+// Comments strictly inside the view: text boxes with a pointer, numbered markers (opt) or the
+// word "AUDIO" for an audio mark. Returns per comment where it was drawn (None when hidden). The
+// boxes keep clear of each other, of the legend and of the audio marks and bars.
+std::vector<TRect> DrawComments(QPainter& p, const TRect& plot, const TRecording& rec, const GraphView& view,
+                                const GraphOptions& opt, std::vector<TRect> obstacles) {
     const int width = plot.Right - plot.Left;
-    const int span = rec.ViewTo - rec.ViewFrom;
+    const int span = view.To - view.From;
     const QFontMetrics fm = p.fontMetrics();
     std::vector<TRect> boxes(rec.Comments.size(), TRect::None());
     std::vector<std::size_t> textComments;
     std::vector<std::pair<int, QString>> requests;
+    std::vector<std::pair<std::size_t, int>> markers;
     for (std::size_t i = 0; i < rec.Comments.size(); ++i) {
         const TDispKommentar& c = rec.Comments[i];
-        const bool inside = c.SampleIndex > rec.ViewFrom && c.SampleIndex < rec.ViewTo && !c.Text.isEmpty();
+        const bool inside = c.SampleIndex > view.From && c.SampleIndex < view.To && !c.Text.isEmpty();
         const QChar kind = inside ? c.Text.at(0) : QChar();
-        const int x = plot.Left + RoundPx(double(c.SampleIndex - rec.ViewFrom) / span * width);
+        const int x = plot.Left + RoundPx(double(c.SampleIndex - view.From) / span * width);
         if (kind == u'A') {
             // The audio mark and its hit box share one place: 100 pixels below the top, centred
             // on the mark unless that would cut it at an edge.
@@ -158,18 +219,23 @@ void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen
             p.setPen(Qt::black);
             TextOut(p, boxes[i].Left, boxes[i].Top, text);
             obstacles.push_back(boxes[i]);
+        } else if (kind == u'C' && i < opt.commentNumbers.size() && opt.commentNumbers[i] > 0) {
+            markers.emplace_back(i, x);
         } else if (kind == u'C') {
             textComments.push_back(i);
             requests.emplace_back(x, c.Text.mid(1));
         }
     }
     // Placed left to right, so that neighbours in time stack in time order.
+    std::stable_sort(markers.begin(), markers.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    DrawCommentMarkers(p, plot, markers, opt.commentNumbers, boxes, obstacles);
     std::vector<std::size_t> order(requests.size());
     for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return requests[a].first < requests[b].first; });
     std::vector<std::pair<int, QString>> sorted;
     for (std::size_t j : order) sorted.push_back(requests[j]);
+    for (const auto& [i, x] : markers) obstacles.push_back(boxes[i]);
     const std::vector<CommentBoxPlace> places = PlaceCommentBoxes(sorted, plot, obstacles, fm);
     const int th = fm.height();
     for (std::size_t j = 0; j < order.size(); ++j) {
@@ -187,23 +253,24 @@ void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen
         const QPoint pointer[3] = {{x - 4, box.Bottom}, {x, box.Bottom + 4}, {x + 4, box.Bottom}};
         p.drawPolyline(pointer, 3);
     }
-    if (onScreen)
-        for (std::size_t i = 0; i < rec.Comments.size(); ++i) rec.Comments[i].Box = boxes[i];
+    return boxes;
 }
 
-void DrawAudioBars(QPainter& p, const TRect& plot, TRecording& rec, const GraphOptions& opt) {
-    const TDateTime ts = rec.TimeAxis[std::size_t(rec.ViewFrom)];
-    const TDateTime te = rec.TimeAxis[std::size_t(rec.ViewTo)];
-    for (auto& wp : rec.AudioComments) {
+// The audio bars in view; returns per audio comment the area a click finds it in.
+std::vector<TRect> DrawAudioBars(QPainter& p, const TRect& plot, const TRecording& rec, const GraphView& view,
+                                 const GraphOptions& opt) {
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
+    std::vector<TRect> bars(rec.AudioComments.size(), TRect::None());
+    for (std::size_t i = 0; i < rec.AudioComments.size(); ++i) {
+        const auto& wp = rec.AudioComments[i];
         if (!wp) continue;
-        TWaveFile& w = *wp;
-        const TRect q = AudioBarRect(rec, plot, w);
-        if (q.IsNone()) {
-            if (opt.onScreen) w.ScreenRect = TRect::None();
-            continue;
-        }
-        DrawAudioBar(p, q, w, std::max(w.StartTime, ts), std::min(w.EndTime, te), opt);
+        const TWaveFile& w = *wp;
+        const TRect q = AudioBarRect(rec, view, plot, w);
+        if (q.IsNone()) continue;
+        bars[i] = DrawAudioBar(p, q, w, std::max(w.StartTime, ts), std::min(w.EndTime, te), opt);
     }
+    return bars;
 }
 
 }  // namespace
@@ -230,13 +297,32 @@ void DrawEvaluationBands(QPainter& p, char code, const TRect& q, double top, dou
     }
 }
 
-double GraphTop(const TRecording& rec) {
+GraphView ViewOf(const TRecording& rec) {
+    GraphView view;
+    view.From = rec.ViewFrom;
+    view.To = rec.ViewTo;
+    for (int i = 0; i < rec.ChannelCount(); ++i) {
+        const TKanal& k = *rec.Channel(i);
+        view.Channels.push_back({&k.Stats, k.StatsValid});
+    }
+    return view;
+}
+
+GraphView RangeView(int from, int to, const std::vector<TKanal::RangeStats>& stats) {
+    GraphView view;
+    view.From = from;
+    view.To = to;
+    for (const TKanal::RangeStats& s : stats) view.Channels.push_back({&s.Stats, s.Valid});
+    return view;
+}
+
+double GraphTop(const TRecording& rec, const GraphView& view) {
     if (rec.ManualTop > 0) return rec.ManualTop;
     double top = 0.1;
-    for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!Shown(rec, i)) continue;
-        const TKanalstats& s = rec.Channel(i)->Stats;
-        for (double v : {std::fabs(s.Minimum), std::fabs(s.Maximum)})
+    for (int i = 0; i < rec.ChannelCount() && i < int(view.Channels.size()); ++i) {
+        const TKanalstats* s = view.Channels[std::size_t(i)].Stats;
+        if (!Shown(rec, i) || !s) continue;
+        for (double v : {std::fabs(s->Minimum), std::fabs(s->Maximum)})
             if (v > top) top = v;  // a NaN never raises the top
     }
     for (double step : kTopLadder)
@@ -244,12 +330,32 @@ double GraphTop(const TRecording& rec) {
     return top;
 }
 
+double GraphTop(const TRecording& rec) { return GraphTop(rec, ViewOf(rec)); }
+
 QString ValueLabelText(int k, double top, double bottom) {
     const double v = k / 10.0 * (top - bottom) + bottom;
     return FormatFixed(v, 5, (top - bottom) / 20 < 1 ? 1 : 0);
 }
 
-TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec) {
+bool ValueLabelShown(const QPainter& p, const TRect& plot, int k) {
+    // Every label when they stand a text line apart, else every second or fifth one.
+    const int ph = plot.Bottom - plot.Top;
+    const int th = p.fontMetrics().height();
+    for (int step : {1, 2, 5})
+        if (step * ph >= 10 * th) return k % step == 0;
+    return false;
+}
+
+TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, double bottom, bool right) {
+    const int ph = plot.Bottom - plot.Top;
+    const int th = p.fontMetrics().height();
+    const int y = plot.Bottom - (k * ph) / 10 - th / 2;
+    const int w = TextWidth(p, ValueLabelText(k, top, bottom));
+    const int x = right ? plot.Right - w : plot.Left;
+    return TRect{x, y, x + w, y + th};
+}
+
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -261,7 +367,20 @@ TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec) {
         const QFontMetrics fm(i == rec.SelectedChannel ? bold : normal, p.device());
         w = std::max(w, fm.horizontalAdvance(rec.Channel(i)->DisplayName()));
     }
-    return TRect{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
+    TRect box{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
+    // A legend over the value labels would hide them: then it stands left of the widest one it meets.
+    int left = box.Right;
+    for (int k = 1; k <= 9; ++k) {
+        if (!ValueLabelShown(p, plot, k)) continue;
+        const TRect label = ValueLabelRect(p, plot, k, top, bottom, true);
+        if (label.Top < box.Bottom && box.Top < label.Bottom) left = std::min(left, label.Left);
+    }
+    if (left < box.Right) {
+        const int shift = box.Right - (left - 4);
+        box.Left -= shift;
+        box.Right -= shift;
+    }
+    return box;
 }
 
 namespace {
@@ -342,33 +461,38 @@ std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, 
     return places;
 }
 
-void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions& opt) {
+GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphOptions& opt) {
+    return PaintGraph(p, r, rec, ViewOf(rec), opt);
+}
+
+GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphView& view,
+                            const GraphOptions& opt) {
+    GraphPaintResult result;
+    result.CommentBoxes.assign(rec.Comments.size(), TRect::None());
+    result.AudioBars.assign(rec.AudioComments.size(), TRect::None());
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setClipRect(QRect(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height())), Qt::IntersectClip);
 
-    const bool viewValid = rec.ViewFrom < rec.ViewTo && rec.ViewFrom >= 0 && rec.ViewTo <= rec.LastIndex();
+    const bool viewValid = view.From < view.To && view.From >= 0 && view.To <= rec.LastIndex();
     if (!viewValid || rec.Channels.empty()) {
         EmptyField(p, r);
-        if (opt.onScreen) {
-            for (auto& c : rec.Comments) c.Box = TRect::None();
-            for (auto& w : rec.AudioComments)
-                if (w) w->ScreenRect = TRect::None();
-        }
         p.restore();
-        return;
+        return result;
     }
 
     TRect plot = r;
     const int n = rec.ChannelCount();
     if (opt.showEdges) {
         plot.Top = r.Top + 7 * n;
-        DrawEdgeStrip(p, r, plot, rec);
+        DrawEdgeStrip(p, r, plot, rec, view);
     }
     DrawTitle(p, r, plot, rec.Title);
 
-    rec.YTop = GraphTop(rec);
-    rec.YBottom = 0;
+    const double top = GraphTop(rec, view);
+    const double bottom = 0;
+    result.YTop = top;
+    result.YBottom = bottom;
 
     int background = -1;
     if (!opt.whiteBackground) {
@@ -379,47 +503,60 @@ void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions
                 if (Shown(rec, i)) background = i;
         }
     }
-    DrawEvaluationBands(p, background >= 0 ? rec.Channel(background)->UnitCode : ' ', plot, rec.YTop, rec.YBottom);
+    DrawEvaluationBands(p, background >= 0 ? rec.Channel(background)->UnitCode : ' ', plot, top, bottom);
 
-    const TDateTime ts = rec.TimeAxis[std::size_t(rec.ViewFrom)];
-    const TDateTime te = rec.TimeAxis[std::size_t(rec.ViewTo)];
-    DrawTimeAxis(p, plot, TimeAxisLines, ts, te);
-    DrawValueGrid(p, plot, rec.YTop, rec.YBottom);
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
+    DrawTimeAxis(p, plot, TimeAxisLines, ts, te, opt.lightGrid);
+    DrawValueGrid(p, plot, top, bottom, opt.lightGrid);
 
-    const qsizetype span = qsizetype(rec.ViewTo) - rec.ViewFrom + 1;
-    if (!opt.sampleWalk && span >= kPyramidSamplesPerColumn * (plot.Right - plot.Left)) {
+    const qsizetype span = qsizetype(view.To) - view.From + 1;
+    const bool pyramids = opt.pyramids && span >= kPyramidSamplesPerColumn * (plot.Right - plot.Left);
+    if (pyramids) {
         std::vector<const TKanal*> shown;
         for (int i = 0; i < n; ++i)
             if (Shown(rec, i)) shown.push_back(rec.Channel(i));
-        PrepareMinMaxPyramids(shown);
+        opt.pyramids->Prepare(shown);
     }
     for (int i = 0; i < n; ++i) {
         if (!Shown(rec, i)) continue;
-        TKanal& k = *rec.Channel(i);
+        const TKanal& k = *rec.Channel(i);
+        std::shared_ptr<const TMinMaxPyramid> pyramid;
+        if (pyramids) {
+            try {
+                pyramid = opt.pyramids->Of(k);
+            } catch (const std::bad_alloc&) {
+                // No memory for the pyramid: the walk draws the same picture, only slower.
+            }
+        }
         const int width = (i == rec.SelectedChannel || !opt.onScreen) ? 2 : 1;
-        k.StatParams.FromIndex = rec.ViewFrom;
-        k.StatParams.ToIndex = rec.ViewTo;
         p.setPen(QPen(ToQColor(k.Color), width));
-        DrawCurve(p, plot, rec.YTop, rec.YBottom, k, opt.sampleWalk ? CurveMethod::SampleWalk : CurveMethod::Pyramid);
+        DrawCurve(p, plot, top, bottom, k, view.From, view.To, pyramid.get());
     }
     p.setPen(QPen(Qt::black, 1));
 
     DrawTimeAxis(p, plot, TimeAxisLabels, ts, te);
-    DrawLegend(p, plot, rec);
+    const TRect legend = LegendRect(p, plot, rec, top, bottom);
+    DrawLegend(p, legend, rec);
     // The time labels' row along the lower edge stays free too.
-    std::vector<TRect> obstacles{LegendRect(p, plot, rec),
-                                 TRect{plot.Left, plot.Bottom - TextHeight(p), plot.Right, plot.Bottom}};
+    std::vector<TRect> obstacles{legend, TRect{plot.Left, plot.Bottom - TextHeight(p), plot.Right, plot.Bottom}};
     for (const auto& w : rec.AudioComments) {
         if (!w) continue;
-        TRect q = AudioBarRect(rec, plot, *w);
+        TRect q = AudioBarRect(rec, view, plot, *w);
         if (q.IsNone()) continue;
         // With the play button left of the bar, one pixel around.
         const int d = q.Height() + 2;
         obstacles.push_back(TRect{q.Left - d, q.Top - 1, std::max(q.Right, q.Left + 20), q.Bottom + 1});
     }
-    DrawComments(p, plot, rec, opt.onScreen, std::move(obstacles));
-    DrawAudioBars(p, plot, rec, opt);
+    std::vector<TRect> boxes = DrawComments(p, plot, rec, view, opt, std::move(obstacles));
+    std::vector<TRect> bars = DrawAudioBars(p, plot, rec, view, opt);
+    // Only the screen is clicked: the copies tell of no hit areas.
+    if (opt.onScreen) {
+        result.CommentBoxes = std::move(boxes);
+        result.AudioBars = std::move(bars);
+    }
     p.restore();
+    return result;
 }
 
 }  // namespace kav

@@ -6,6 +6,7 @@
 // left..right-1 and top..bottom-1, so a w x h bitmap is {0, 0, w, h}. Text uses the painter's
 // current font. Shapes are drawn without antialiasing.
 
+#include "model/graphpaint.h"
 #include "model/kanal.h"
 #include "model/kavtypes.h"
 #include "model/recording.h"
@@ -23,34 +24,60 @@
 
 namespace kav {
 
+class TMinMaxPyramid;
+class TMinMaxPyramidCache;
 class TWaveFile;
 
 struct GraphOptions {
     bool onScreen = false;         // the screen paint: thin pens but for the selected channel,
-                                   // and the comments' Box / audio ScreenRect are recorded
+                                   // play buttons, and the hit areas are returned
     bool showEdges = false;        // the edge strip above the plot (edge display on)
     bool whiteBackground = false;  // no evaluation bands (the "background white" action)
     QColor buttonFace = QColor(239, 239, 239);  // the platform's button face (audio bars)
     QColor windowText = QColor(0, 0, 0);        // the platform's window text (audio envelope)
     QColor buttonHighlight = QColor(255, 255, 255);  // light edge of raised frames
     QColor buttonShadow = QColor(160, 160, 160);     // dark edge of raised frames
-    // Draw the curves by walking every visible sample instead of reading the min-max pyramid.
-    // The picture is the same; the walk is the slow reference (tests, benchmarks).
-    bool sampleWalk = false;
+    // The window's min-max pyramids: long views read the curves' columns from them (built here
+    // when missing). Without them every visible sample is walked: the same picture, slower.
+    TMinMaxPyramidCache* pyramids = nullptr;
+    // Pictures for print (the report): the value grid in light grey, its dotted lines only where
+    // they stand well apart, so that a small graph is not crowded.
+    bool lightGrid = false;
+    // Per entry of rec.Comments: a number above 0 draws that comment as a numbered marker (a
+    // circled number over a thin line) instead of its text box, to match a table of comments.
+    std::vector<int> commentNumbers;
 };
 
-// Draws the graph of rec's view ViewFrom..ViewTo into r (edges as left, top, right, bottom:
-// a w x h bitmap is {0, 0, w, h}). Uses the statistics as they are (call makestats first);
-// writes rec.YTop and rec.YBottom, the shown channels' StatParams.FromIndex/ToIndex, and on
-// screen the comments' Box and the audio ScreenRect. Drawing stays inside r.
-void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions& opt);
+// What a graph shows: the samples From..To and, per channel of the recording, the statistics of
+// that range it reads (the value axis' top from their extremes, the edge strip from their marks).
+struct GraphView {
+    struct ChannelStats {
+        const TKanalstats* Stats = nullptr;  // none: the channel adds nothing to the top
+        bool Valid = false;                  // as TKanal::StatsValid
+    };
+    int From = 0;
+    int To = -1;
+    std::vector<ChannelStats> Channels;
+};
+// rec's view ViewFrom..ViewTo with its channels' own statistics.
+GraphView ViewOf(const TRecording& rec);
+// A range with statistics computed apart from the channels (RangeStatistics, same index).
+GraphView RangeView(int from, int to, const std::vector<TKanal::RangeStats>& stats);
 
-enum class CurveMethod { Pyramid, SampleWalk };
+// Draws the graph of the view into r (edges as left, top, right, bottom: a w x h bitmap is
+// {0, 0, w, h}). Reads the statistics as they are: the caller brings them up to date first
+// (makestats). Returns the value range drawn and, on screen, where the comments and audio bars
+// are. Drawing stays inside r.
+GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphView& view,
+                            const GraphOptions& opt);
+// The graph of rec's own view (ViewOf).
+GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphOptions& opt);
 
-// The curve of k over k.StatParams.FromIndex..ToIndex into q with the painter's pen (colour and
-// width); values are plotted as |v| from bottom (lower edge) to top (upper edge), clipped there.
-void DrawCurve(QPainter& p, const TRect& q, double top, double bottom, const TKanal& k,
-               CurveMethod method = CurveMethod::Pyramid);
+// The curve of k over from..to into q with the painter's pen (colour and width); values are
+// plotted as |v| from bottom (lower edge) to top (upper edge), clipped there. With the channel's
+// pyramid, columns of many samples are read from it; without, every sample is walked.
+void DrawCurve(QPainter& p, const TRect& q, double top, double bottom, const TKanal& k, int from, int to,
+               const TMinMaxPyramid* pyramid = nullptr);
 
 // The coloured bands of the evaluation levels of unit code `code`; white without levels.
 void DrawEvaluationBands(QPainter& p, char code, const TRect& q, double top, double bottom);
@@ -60,14 +87,16 @@ QColor EvaluationBandColor(int level);
 
 // The value axis' top for the shown channels' statistics: ManualTop when positive, otherwise the
 // first of 10, 20, 50 ... 200000 not below the largest |Minimum| / |Maximum| (larger ones stay).
-double GraphTop(const TRecording& rec);
+double GraphTop(const TRecording& rec, const GraphView& view);
+double GraphTop(const TRecording& rec);  // of ViewOf(rec)
 
 // Value label k (1..9) of the value axis: "%5.1f" below a top of 20, "%5.0f" from there on.
 QString ValueLabelText(int k, double top, double bottom);
 
-// Time grid: mode 1 draws the grid lines, mode 2 the labels, for the times t0..t1 across q.
+// Time grid: mode 1 draws the grid lines (light: in lighter greys), mode 2 the labels, for the
+// times t0..t1 across q.
 enum TimeAxisMode { TimeAxisLines = 1, TimeAxisLabels = 2 };
-void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime t1);
+void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime t1, bool light = false);
 
 struct TimeTick {
     int x = 0;      // pixel offset from q.Left
@@ -80,12 +109,21 @@ std::vector<TimeTick> TimeAxisTicks(const TRect& q, int mode, TDateTime t0, TDat
 int TimeGridGrey(int level);
 
 // The bar of an audio comment across q for the visible times t0..t1: envelope, file name, frame
-// and (on screen) the play button left of it; on screen it records w.ScreenRect.
-void DrawAudioBar(QPainter& p, const TRect& q, TWaveFile& w, TDateTime t0, TDateTime t1, const GraphOptions& opt);
+// and (on screen) the play button left of it. Returns the area a click finds it in (the play
+// button included on screen).
+TRect DrawAudioBar(QPainter& p, const TRect& q, const TWaveFile& w, TDateTime t0, TDateTime t1,
+                   const GraphOptions& opt);
 
 // The legend's frame in the plot's upper right corner, for the shown channels' names in the
-// painter's font (the selected channel's in bold).
-TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec);
+// painter's font (the selected channel's in bold). When it would cover a label of the value
+// axis' right side (for the range top..bottom), it moves left of the labels.
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom);
+
+// Where the value axis writes label k (1..9) at either side of the plot, in the painter's font.
+TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, double bottom, bool right);
+// Whether label k is written: all nine when they stand a text line apart, on a lower plot every
+// second one, then only the middle one, so that labels never run into each other.
+bool ValueLabelShown(const QPainter& p, const TRect& plot, int k);
 
 // A comment box of the graph: its frame (None when it found no place), the x its pointer marks
 // and the lines it shows (shortened with an ellipsis when the whole text has no room).
@@ -103,12 +141,19 @@ std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, 
                                                const TRect& plot, const std::vector<TRect>& obstacles,
                                                const QFontMetrics& fm);
 
-// The statistics box of one channel into r; the caller sets the font (bold for the selected
-// channel). Recomputes the channel's statistics first when they are not valid.
-void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel);
+// The statistics box of one channel into r with its own statistics as they are; the caller sets
+// the font (bold for the selected channel) and brings the statistics up to date first. A
+// recording of fewer than two samples gets a cross.
+void DrawStatsBox(QPainter& p, const TRect& r, const TRecording& rec, int channel);
+// The box of k for statistics s computed apart from it (their criterion is s.Params); `shown`
+// draws the histogram's marks.
+void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& s, bool shown);
 
-// The figure rows of the statistics box (label with colon, value text), seven or eight of them.
+// The figure rows of the statistics box (label with colon, value text), seven or eight of them:
+// of the channel's own statistics and criterion, or of s with its criterion.
 std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k);
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s,
+                                                      const TKanalStatParams& criterion);
 
 // Where the statistics box of k in r puts its figures, written in `font` on `device`. The
 // colour strip is 26 pixels wide unless the longest row (label, gap, value) would not fit
@@ -126,6 +171,8 @@ struct StatsBoxGeometry {
 };
 StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font,
                                 const QPaintDevice* device = nullptr);
+StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& rows, const TRect& r,
+                                const QFont& font, const QPaintDevice* device = nullptr);
 
 // The status strip: the time of rec.CursorSample and every shown channel's value there. The
 // time is written in buttonText on buttonFace (the window's palette); the values on chips of

@@ -68,25 +68,6 @@ struct ReportError {
     QString message;
 };
 
-// Keeps the view of the recording and puts it back on leaving.
-class ViewGuard {
-public:
-    explicit ViewGuard(TRecording& rec) : m_rec(rec), m_from(rec.ViewFrom), m_to(rec.ViewTo), m_top(rec.YTop), m_bottom(rec.YBottom) {}
-    ~ViewGuard() {
-        m_rec.ViewFrom = m_from;
-        m_rec.ViewTo = m_to;
-        m_rec.YTop = m_top;
-        m_rec.YBottom = m_bottom;
-    }
-    ViewGuard(const ViewGuard&) = delete;
-    ViewGuard& operator=(const ViewGuard&) = delete;
-
-private:
-    TRecording& m_rec;
-    int m_from, m_to;
-    double m_top, m_bottom;
-};
-
 QString TimeOf(TDateTime t) { return LongTimeText(t); }
 QString DateOf(TDateTime t) { return QLocale().toString(ToQDateTime(t).date(), QLocale::ShortFormat); }
 QString SpanText(TDateTime a, TDateTime b) { return DefaultDateTimeText(a) + QStringLiteral(" \u2013 ") + DefaultDateTimeText(b); }
@@ -121,14 +102,27 @@ QImage PictureImage(const QPicture& picture, int w, int h) {
     return image;
 }
 
-// The graph of from..to, w x h page units; a failure of the statistics or the drawing fails the report.
-Picture GraphPicture(TRecording& rec, int from, int to, int w, int h, const GraphOptions& opt) {
-    ViewGuard guard(rec);
-    rec.ViewFrom = from;
-    rec.ViewTo = to;
+// The graph of from..to, w x h page units, with the statistics of that range for its width and
+// the print form's light grid; a failure of the statistics or the drawing fails the report.
+Picture GraphPicture(const TRecording& rec, int from, int to, int w, int h, const GraphOptions& options) {
+    GraphOptions opt = options;
+    opt.onScreen = false;
+    opt.lightGrid = true;
+    std::vector<TKanal::RangeStats> stats;
+    try {
+        stats = RangeStatistics(rec, from, to, opt.showEdges, w);
+    } catch (const KavError& e) {
+        throw ReportError{e.message()};
+    }
     Picture image = NewPicture();
     QPainter p(image.get());
-    const QString error = PaintGraphView(p, w, h, rec, opt);
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    QString error;
+    try {
+        PaintGraph(p, TRect{0, 0, w, h}, rec, RangeView(from, to, stats), opt);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(0, 0, w - 1, h - 1));
@@ -137,14 +131,14 @@ Picture GraphPicture(TRecording& rec, int from, int to, int w, int h, const Grap
     return image;
 }
 
-// The statistics box with its histogram as the channel tree shows it.
-Picture StatsPicture(TRecording& rec, int channel, int w, int h) {
+// The statistics box with its histogram as the channel tree shows it, for the view's statistics.
+Picture StatsPicture(const TKanal& k, const TKanalstats& stats, int w, int h) {
     Picture image = NewPicture();
     QPainter p(image.get());
     QFont f(QString::fromLatin1(kFontFamily));
     f.setPixelSize(12);
     p.setFont(f);
-    DrawStatsBox(p, TRect{0, 0, w, h}, rec, channel);
+    DrawStatsBox(p, TRect{0, 0, w, h}, k, stats, true);
     return image;
 }
 
@@ -555,7 +549,7 @@ int SectionHeight(const TReportModel& m, const TReportSection& s) {
     return 40 + 18 * int(s.TextLines.size()) + 24 + kSectionGraphHeight + 12 + 22 * (int(m.Channels.size()) + 1) + 16;
 }
 
-void AddCommentSections(Writer& w, TRecording& rec, const TReportModel& m, const TReportOptions& o, const std::function<void()>& step) {
+void AddCommentSections(Writer& w, const TRecording& rec, const TReportModel& m, const TReportOptions& o, const std::function<void()>& step) {
     int used = kContentHeight;  // of the current page
     for (const TReportSection& s : m.CommentSections) {
         // A section starts a page unless it fits below the one before, so that a graph and its
@@ -583,15 +577,16 @@ void AddCommentSections(Writer& w, TRecording& rec, const TReportModel& m, const
     }
 }
 
-void AddStatistics(Writer& w, TRecording& rec, const TReportModel& m) {
+void AddStatistics(Writer& w, const TRecording& rec, const TReportModel& m) {
     if (m.Channels.empty()) return;
     w.Heading(QStringLiteral("Statistics"), 2, true);
     w.Paragraph(SpanText(m.ViewStart, m.ViewEnd), QColor(70, 70, 70), true);
     // The figures as text, a column per channel, then the boxes with their histograms two to a row.
     std::vector<std::vector<std::pair<QString, QString>>> rows;
     std::size_t count = 0;
-    for (const TReportChannel& ch : m.Channels) {
-        rows.push_back(StatsBoxRows(*rec.Channel(ch.Index)));
+    for (std::size_t k = 0; k < m.Channels.size(); ++k) {
+        const TKanalstats& s = m.Statistics[k];
+        rows.push_back(StatsBoxRows(*rec.Channel(m.Channels[k].Index), s, s.Params));
         count = std::max(count, rows.back().size());
     }
     for (std::size_t first = 0; first < m.Channels.size(); first += 3) {
@@ -623,7 +618,8 @@ void AddStatistics(Writer& w, TRecording& rec, const TReportModel& m) {
         bold.setFontWeight(QFont::Bold);
         // One paragraph per cell: the ODT writer would turn a second one into a cell of its own.
         c.insertText(m.Channels[k].Name + QChar(QChar::LineSeparator), bold);
-        w.Picture(StatsPicture(rec, m.Channels[k].Index, boxWidth, boxHeight), boxWidth, boxHeight, &c);
+        w.Picture(StatsPicture(*rec.Channel(m.Channels[k].Index), m.Statistics[k], boxWidth, boxHeight), boxWidth, boxHeight,
+                  &c);
     }
 }
 
@@ -721,9 +717,8 @@ TReportFormat ReportFormatOf(const QString& path) {
     return TReportFormat::Unknown;
 }
 
-std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel& m, const TReportOptions& o, bool vectors,
-                                            QString* error) {
-    ViewGuard guard(rec);
+std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReportModel& m, const TReportOptions& o,
+                                            bool vectors, QString* error) {
     auto doc = std::make_unique<QTextDocument>();
     // The layout comes into being only once the text is complete: while it exists, every cell
     // written into a table lays out the whole table again (a summary of a hundred comments
@@ -751,21 +746,18 @@ std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel&
         if (m.Sections.Graph) {
             w.Heading(QStringLiteral("Graph"), 2, true);
             w.Paragraph(SpanText(m.ViewStart, m.ViewEnd), QColor(70, 70, 70), true);
-            w.Picture(GraphPicture(rec, m.ViewFrom, m.ViewTo, kContentWidth, kGraphHeight, o.Graph), kContentWidth, kGraphHeight);
+            // The comments as numbered markers, the numbers of the summary's rows.
+            GraphOptions numbered = o.Graph;
+            numbered.commentNumbers.assign(rec.Comments.size(), 0);
+            for (const TReportSummaryRow& row : m.Summary)
+                if (row.CommentIndex >= 0 && row.CommentIndex < int(rec.Comments.size()))
+                    numbered.commentNumbers[std::size_t(row.CommentIndex)] = row.Number;
+            w.Picture(GraphPicture(rec, m.ViewFrom, m.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth,
+                      kGraphHeight);
         }
         step();
         if (m.Sections.Comments) AddCommentSections(w, rec, m, o, step);
-        if (m.Sections.Statistics) {
-            // The statistics of the view, whatever the comment graphs left behind.
-            rec.ViewFrom = m.ViewFrom;
-            rec.ViewTo = m.ViewTo;
-            try {
-                makestats(rec, false, kReportGraphWidth);
-            } catch (const KavError& e) {
-                throw ReportError{e.message()};
-            }
-            AddStatistics(w, rec, m);
-        }
+        if (m.Sections.Statistics) AddStatistics(w, rec, m);
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
         if (m.Sections.Track && m.HasTrack) AddTrack(w, m);
         if (pictures) doc->documentLayout()->registerHandler(kPictureObject, pictures);
@@ -814,10 +806,9 @@ QString PrintPdf(QTextDocument& doc, const TReportModel& m, const TReportOptions
 
 }  // namespace
 
-QString WriteSurveyReport(TRecording& rec, const TReportOptions& o, const QString& path) {
+QString WriteSurveyReport(const TRecording& rec, const TReportOptions& o, const QString& path) {
     const TReportFormat format = ReportFormatOf(path);
     if (format == TReportFormat::Unknown) return QStringLiteral("%1: the report is written as *.pdf, *.odt or *.html").arg(path);
-    ViewGuard guard(rec);
     TReportModel model;
     if (QString error = BuildReportModel(rec, o, model); !error.isEmpty()) return error;
     QString error;

@@ -46,14 +46,14 @@ TReportFormat ReportFormatOf(const QString& path);
 // be the recording the model was built from), in units of 96 per inch. With vectors the pictures are
 // objects that replay their drawing (for printing), else bitmaps at 288 dots per inch (for ODT).
 // Returns null after a failure with its message in *error.
-std::unique_ptr<QTextDocument> LayOutReport(TRecording& rec, const TReportModel& model, const TReportOptions& options,
-                                            bool vectors, QString* error);
+std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReportModel& model,
+                                            const TReportOptions& options, bool vectors, QString* error);
 
 // Gathers the report of rec's view and shown channels and writes it to path atomically (an
-// existing file is replaced only on success) in the format of its extension. The view is left
-// as it was, the statistics are not (the caller repaints). Returns the message of a failure
+// existing file is replaced only on success) in the format of its extension. The recording is
+// only read: each graph's statistics are computed apart. Returns the message of a failure
 // (nothing is written then: the logo, the GPX and multi-point files are read first), empty on
 // success.
-QString WriteSurveyReport(TRecording& rec, const TReportOptions& options, const QString& path);
+QString WriteSurveyReport(const TRecording& rec, const TReportOptions& options, const QString& path);
 
 }  // namespace kav

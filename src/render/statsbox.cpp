@@ -34,8 +34,7 @@ QColor LevelColor(char code, double v) {
 
 // The histogram of the range from Minimum (left) to Maximum (right): marks for 0, the mean and
 // mean +- one standard deviation, then the bars coloured by the evaluation levels.
-void DrawHistogram(QPainter& p, const TRect& h, const TKanal& k, bool shown) {
-    const TKanalstats& s = k.Stats;
+void DrawHistogram(QPainter& p, const TRect& h, const TKanal& k, const TKanalstats& s, bool shown) {
     const double spread = s.Maximum - s.Minimum;
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
@@ -83,8 +82,10 @@ QString Figure(double v, const TKanal& k) { return FormatFixed(v, 2) + u' ' + k.
 
 }  // namespace
 
-std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k) {
-    const TKanalstats& s = k.Stats;
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k) { return StatsBoxRows(k, k.Stats, k.StatParams); }
+
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s,
+                                                      const TKanalStatParams& criterion) {
     auto label = [](int row) { return Msg(row) + u':'; };
     std::vector<std::pair<QString, QString>> rows;
     rows.emplace_back(label(3), Figure(s.Minimum, k));
@@ -95,8 +96,8 @@ std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k) {
     if (s.Percentile95 < 10 * s.BinWidth) p95 += QStringLiteral(" (+-") + FormatFixed(s.BinWidth, 1) + u')';
     rows.emplace_back(label(7), p95);
     rows.emplace_back(label(8), FormatFixed(s.EdgesPerHour, 1) + QStringLiteral(" /h"));
-    const double t = k.StatParams.Threshold;
-    switch (k.StatParams.Kind) {
+    const double t = criterion.Threshold;
+    switch (criterion.Kind) {
     case fs_absAnst: rows.emplace_back(label(9), Figure(t, k)); break;
     case fs_relAnst: rows.emplace_back(label(10), FormatFixed(t, 1)); break;
     case fs_steigung: rows.emplace_back(label(11), Figure(t, k) + QStringLiteral("/s")); break;
@@ -130,7 +131,11 @@ QFont Scaled(const QFont& font, double f) {
 }  // namespace
 
 StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font, const QPaintDevice* device) {
-    const auto rows = StatsBoxRows(k);
+    return StatsBoxLayout(StatsBoxRows(k), r, font, device);
+}
+
+StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& rows, const TRect& r, const QFont& font,
+                                const QPaintDevice* device) {
     const int right = r.Right - 4;
     auto metrics = [device](const QFont& f) {
         return device ? QFontMetrics(f, device) : QFontMetrics(f);
@@ -168,30 +173,17 @@ StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& fo
     return g;
 }
 
-void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel) {
+namespace {
+
+// The box of k for statistics s with the criterion shown in its rows.
+void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& s, const TKanalStatParams& criterion,
+                  bool shown) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    TKanal* k = rec.Channel(channel);
-    if (!k || rec.SampleCount() < 2) {
-        Cross(p, r);
-        p.restore();
-        return;
-    }
-    if (!k->StatsValid) {
-        try {
-            k->UpdateStats();
-        } catch (const KavError&) {
-            // A paint cannot report; the statistics' own run (makestats) does. No figures then.
-            Cross(p, r);
-            p.restore();
-            return;
-        }
-    }
-
     Fill(p, r, Qt::white);
     p.setPen(Qt::black);
     const int lh = TextHeight(p);
-    const StatsBoxGeometry g = StatsBoxLayout(*k, r, p.font(), p.device());
+    const StatsBoxGeometry g = StatsBoxLayout(StatsBoxRows(k, s, criterion), r, p.font(), p.device());
     const int x = g.column;
     const QFont boxFont = p.font();
     p.setFont(g.font);
@@ -201,18 +193,36 @@ void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel) {
     }
     p.setFont(boxFont);
 
-    Fill(p, TRect{r.Left, r.Top, x - 4, r.Bottom - 4}, ToQColor(k->Color));
+    Fill(p, TRect{r.Left, r.Top, x - 4, r.Bottom - 4}, ToQColor(k.Color));
     const TRect h{x, r.Top + int(g.lines.size()) * lh + 4, r.Right - 4, r.Bottom - 4};
     Fill(p, TRect{h.Left - 1, h.Top - 1, h.Right + 1, h.Bottom + 1}, QColor(170, 255, 255));
     QFont normal = p.font();
     normal.setBold(false);
     p.setFont(normal);
-    const bool shown = channel < kMaxChannels && rec.ChannelShown[std::size_t(channel)];
     try {
-        DrawHistogram(p, h, *k, shown);
+        DrawHistogram(p, h, k, s, shown);
     } catch (...) {
     }
     p.restore();
+}
+
+}  // namespace
+
+void DrawStatsBox(QPainter& p, const TRect& r, const TRecording& rec, int channel) {
+    const TKanal* k = rec.Channel(channel);
+    if (!k || rec.SampleCount() < 2) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        Cross(p, r);
+        p.restore();
+        return;
+    }
+    const bool shown = channel < kMaxChannels && rec.ChannelShown[std::size_t(channel)];
+    DrawStatsBox(p, r, *k, k->Stats, k->StatParams, shown);
+}
+
+void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& s, bool shown) {
+    DrawStatsBox(p, r, k, s, s.Params, shown);
 }
 
 QStringList StatusBoxTexts(const TRecording& rec) {

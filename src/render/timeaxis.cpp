@@ -86,7 +86,7 @@ std::vector<TimeTick> TimeAxisTicks(const TRect& q, int mode, TDateTime t0, TDat
     return ticks;
 }
 
-void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime t1) {
+void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime t1, bool light) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
@@ -95,7 +95,8 @@ void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime
     for (const TimeTick& t : TimeAxisTicks(q, mode, t0, t1, fm)) {
         const int x = q.Left + t.x;
         if (mode == TimeAxisLines) {
-            const int g = TimeGridGrey(t.level);
+            // Light: the same steps of grey, lifted towards white.
+            const int g = light ? 160 + TimeGridGrey(t.level) * 95 / 255 : TimeGridGrey(t.level);
             p.setPen(QPen(QColor(g, g, g), 1));
             p.drawLine(x, q.Top, x, q.Bottom - 1);
         } else {

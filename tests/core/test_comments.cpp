@@ -12,7 +12,7 @@ namespace {
 void Prepare(TRecording& rec, std::initializer_list<std::pair<const char*, int>> entries) {
     rec.Comments.assign(1, TDispKommentar{});
     for (const auto& [text, sample] : entries)
-        rec.Comments.push_back({QString::fromUtf8(text), TRect{1, 2, 3, 4}, sample});
+        rec.Comments.push_back({QString::fromUtf8(text), sample});
 }
 
 }  // namespace
@@ -29,7 +29,6 @@ TEST(Comments, EditReplacesOrAdds) {
     ASSERT_EQ(rec.Comments.size(), 2u);
     EXPECT_EQ(rec.Comments[1].Text, QStringLiteral("Chello\r\nworld"));
     EXPECT_EQ(rec.Comments[1].SampleIndex, 500);
-    EXPECT_EQ(rec.Comments[1].Box, (TRect{1, 2, 3, 4})) << "the box stays until the next paint";
     EXPECT_TRUE(rec.Modified);
 
     // a new sample: an empty memo, OK adds an entry that is not drawn yet
@@ -40,7 +39,6 @@ TEST(Comments, EditReplacesOrAdds) {
     ASSERT_EQ(rec.Comments.size(), 3u);
     EXPECT_EQ(rec.Comments[2].Text, QStringLiteral("C"));
     EXPECT_EQ(rec.Comments[2].SampleIndex, 700);
-    EXPECT_TRUE(rec.Comments[2].Box.IsNone());
 }
 
 TEST(Comments, TwoEntriesAtOneSample) {
@@ -144,8 +142,6 @@ TEST(Comments, DeleteVisibleIncludesTheEnds) {
         EXPECT_EQ(rec.Comments[i].SampleIndex, samples[i]) << i;
         EXPECT_EQ(rec.Comments[i].Text, QString::fromLatin1(texts[i])) << i;
     }
-    EXPECT_TRUE(rec.Comments[2].Box.IsNone());
-    EXPECT_EQ(rec.Comments[1].Box, (TRect{1, 2, 3, 4}));
 
     rec.Modified = false;
     EXPECT_EQ(DeleteVisibleComments(rec), 0);

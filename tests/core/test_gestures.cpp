@@ -107,14 +107,17 @@ TEST(Gestures, PressChoosesTheMode) {
     QTemporaryDir dir;
     const QString wav = kavtest::WriteFile(dir, QStringLiteral("0001.WAV"), TinyWave());
     TRecording rec;
+    GraphPaintResult painted;
     Prepare(rec, 10000, 1000, 2000);
     rec.Comments.resize(3);
-    rec.Comments[0] = {QStringLiteral("Cfirst"), TRect{300, 100, 350, 130}, 1300};
-    rec.Comments[1] = {QStringLiteral("Csecond"), TRect{340, 120, 380, 150}, 1360};
-    rec.Comments[2] = {QString(), TRect::None(), 1500};
+    rec.Comments[0] = {QStringLiteral("Cfirst"), 1300};
+    rec.Comments[1] = {QStringLiteral("Csecond"), 1360};
+    rec.Comments[2] = {QString(), 1500};
     rec.AudioComments.push_back(nullptr);  // the empty entry a fresh viewer holds
     rec.AudioComments.push_back(std::make_unique<TWaveFile>(wav, 40000.0));
-    rec.AudioComments.back()->ScreenRect = TRect{600, 50, 700, 70};
+    // Where the last paint put them.
+    painted.CommentBoxes = {TRect{300, 100, 350, 130}, TRect{340, 120, 380, 150}, TRect::None()};
+    painted.AudioBars = {TRect::None(), TRect{600, 50, 700, 70}};
 
     struct Case {
         const char* name;
@@ -134,57 +137,58 @@ TEST(Gestures, PressChoosesTheMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TGraphMouse m;
-        EXPECT_TRUE(m.MouseDown(rec, Qt::LeftButton, c.x, c.y, c.edges));
+        EXPECT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, c.x, c.y, c.edges));
         EXPECT_EQ(m.MouseMode(), c.mode);
         EXPECT_EQ(m.MouseTrack().size(), 1u);
         EXPECT_EQ(m.PressCenter(), 1500);
     }
-    EXPECT_EQ(TGraphMouse::CommentAt(rec, 345, 125), 1) << "of overlapping boxes the last one";
-    EXPECT_EQ(TGraphMouse::CommentAt(rec, 345, 99), -1);
+    EXPECT_EQ(painted.CommentAt(345, 125), 1) << "of overlapping boxes the last one";
+    EXPECT_EQ(painted.CommentAt(345, 99), -1);
 
     TGraphMouse m;
-    EXPECT_FALSE(m.MouseDown(rec, Qt::RightButton, 500, 300, false));
+    EXPECT_FALSE(m.MouseDown(rec, painted, Qt::RightButton, 500, 300, false));
     EXPECT_EQ(m.MouseMode(), mh_none);
     rec.ViewTo = rec.ViewFrom;
-    EXPECT_FALSE(m.MouseDown(rec, Qt::LeftButton, 500, 300, false));
+    EXPECT_FALSE(m.MouseDown(rec, painted, Qt::LeftButton, 500, 300, false));
 
     // releasing on the audio bar plays it; releasing on a comment edits that one
     rec.ViewTo = 2000;
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 650, 60, false));
-    TMouseResult r = m.MouseUp(rec, Qt::LeftButton, 651, 61, kWidth, kHeight);
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 650, 60, false));
+    TMouseResult r = m.MouseUp(rec, painted, Qt::LeftButton, 651, 61, kWidth, kHeight);
     EXPECT_EQ(r.PlayFile, wav);
     EXPECT_EQ(r.AudioIndex, 1);
     EXPECT_FALSE(r.EditComment);
     EXPECT_EQ(m.MouseMode(), mh_none);
 
     rec.CursorSample = 42;
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 345, 125, false));
-    r = m.MouseMove(rec, 360, 125, kWidth, kHeight);
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 345, 125, false));
+    r = m.MouseMove(rec, painted, 360, 125, kWidth, kHeight);
     EXPECT_EQ(rec.CursorSample, 42) << "moves on a comment leave the cursor sample";
-    r = m.MouseUp(rec, Qt::LeftButton, 360, 126, kWidth, kHeight);
+    r = m.MouseUp(rec, painted, Qt::LeftButton, 360, 126, kWidth, kHeight);
     EXPECT_TRUE(r.EditComment);
     EXPECT_EQ(r.CommentIndex, 1);
     EXPECT_EQ(rec.CursorSample, 1360);
     EXPECT_EQ(r.Cursor, TGraphCursor::Default);
 
     // pressed on a comment but released elsewhere: nothing to edit
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 310, 110, false));
-    r = m.MouseUp(rec, Qt::LeftButton, 500, 400, kWidth, kHeight);
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 310, 110, false));
+    r = m.MouseUp(rec, painted, Qt::LeftButton, 500, 400, kWidth, kHeight);
     EXPECT_FALSE(r.EditComment);
 }
 
 TEST(Gestures, DraggingScrollsWithTheHand) {
     TRecording rec;
+    GraphPaintResult painted;
     Prepare(rec, 10000, 1000, 2000);
     TGraphMouse m;
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 500, 300, false));
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 500, 300, false));
 
-    TMouseResult r = m.MouseMove(rec, 503, 301, kWidth, kHeight);
+    TMouseResult r = m.MouseMove(rec, painted, 503, 301, kWidth, kHeight);
     EXPECT_FALSE(r.Repaint) << "less than 4 pixels is not tracked";
     EXPECT_EQ(rec.CursorSample, 1503);
     EXPECT_EQ(m.MouseTrack().size(), 1u);
 
-    r = m.MouseMove(rec, 600, 300, kWidth, kHeight);
+    r = m.MouseMove(rec, painted, 600, 300, kWidth, kHeight);
     EXPECT_TRUE(r.Repaint);
     EXPECT_TRUE(r.StartReadout);
     EXPECT_EQ(r.Cursor, TGraphCursor::Hand);
@@ -192,16 +196,16 @@ TEST(Gestures, DraggingScrollsWithTheHand) {
     EXPECT_EQ(rec.ViewTo, 1900);
     EXPECT_EQ(m.Gesture(), QStringLiteral("A"));
 
-    r = m.MouseMove(rec, 300, 300, kWidth, kHeight);  // measured from the press, not the last point
+    r = m.MouseMove(rec, painted, 300, 300, kWidth, kHeight);  // measured from the press, not the last point
     EXPECT_EQ(rec.ViewFrom, 1200);
     EXPECT_EQ(m.Gesture(), QStringLiteral("E"));
-    r = m.MouseUp(rec, Qt::LeftButton, 300, 300, kWidth, kHeight);
+    r = m.MouseUp(rec, painted, Qt::LeftButton, 300, 300, kWidth, kHeight);
     EXPECT_FALSE(r.EditComment);
     EXPECT_EQ(m.MouseMode(), mh_none);
     EXPECT_TRUE(m.MouseTrack().empty());
 
     // without a press a move only follows the cursor
-    r = m.MouseMove(rec, 0, 300, kWidth, kHeight);
+    r = m.MouseMove(rec, painted, 0, 300, kWidth, kHeight);
     EXPECT_EQ(rec.CursorSample, 1200);
     EXPECT_FALSE(r.Repaint);
     EXPECT_FALSE(r.Cursor);
@@ -209,23 +213,24 @@ TEST(Gestures, DraggingScrollsWithTheHand) {
 
 TEST(Gestures, EdgeStripSetsThreshold) {
     TRecording rec;
+    GraphPaintResult painted;
     Prepare(rec, 10000, 1000, 2000);
-    rec.YTop = 100;
-    rec.YBottom = 0;
+    painted.YTop = 100;
+    painted.YBottom = 0;
     TGraphMouse m;
 
     // no selected channel: nothing changes
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 500, 5, true));
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 500, 5, true));
     ASSERT_EQ(m.MouseMode(), mh_threshold);
-    TMouseResult r = m.MouseMove(rec, 500, 200, kWidth, kHeight);
+    TMouseResult r = m.MouseMove(rec, painted, 500, 200, kWidth, kHeight);
     EXPECT_FALSE(r.ThresholdLineY);
     EXPECT_FALSE(rec.Modified);
     EXPECT_EQ(rec.Channels[0]->StatParams.Threshold, -1.0);
-    m.MouseUp(rec, Qt::LeftButton, 500, 200, kWidth, kHeight);
+    m.MouseUp(rec, painted, Qt::LeftButton, 500, 200, kWidth, kHeight);
 
     rec.SelectedChannel = 1;
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 500, 5, true));
-    r = m.MouseMove(rec, 500, 314, kWidth, kHeight);  // halfway down the 600-pixel plot
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 500, 5, true));
+    r = m.MouseMove(rec, painted, 500, 314, kWidth, kHeight);  // halfway down the 600-pixel plot
     EXPECT_EQ(rec.Channels[1]->StatParams.Kind, fs_schwelle);
     EXPECT_DOUBLE_EQ(rec.Channels[1]->StatParams.Threshold, 50.0);
     EXPECT_EQ(rec.Channels[0]->StatParams.Threshold, -1.0);
@@ -234,9 +239,9 @@ TEST(Gestures, EdgeStripSetsThreshold) {
     EXPECT_TRUE(r.Repaint);
     EXPECT_TRUE(rec.Modified);
     EXPECT_EQ(rec.ViewFrom, 1000) << "the view does not move";
-    m.MouseMove(rec, 500, 464, kWidth, kHeight);
+    m.MouseMove(rec, painted, 500, 464, kWidth, kHeight);
     EXPECT_DOUBLE_EQ(rec.Channels[1]->StatParams.Threshold, 25.0);
-    m.MouseMove(rec, 500, 700, kWidth, kHeight);  // below the paint box
+    m.MouseMove(rec, painted, 500, 700, kWidth, kHeight);  // below the paint box
     EXPECT_EQ(rec.Channels[1]->StatParams.Threshold, 0.0) << "never negative (that would mean none chosen)";
 }
 
@@ -249,11 +254,12 @@ int DrawCircle(TRecording& rec, TGraphMouse& m, bool clockwise, QString& gesture
     constexpr int kSteps = 32;
     const double step = (clockwise ? 1 : -1) * 2 * std::numbers::pi / kSteps;
     const QPoint p0 = OnCircle(centre, 100, 0);
-    EXPECT_TRUE(m.MouseDown(rec, Qt::LeftButton, p0.x(), p0.y(), false));
+    const GraphPaintResult painted;  // nothing drawn where the circle goes
+    EXPECT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, p0.x(), p0.y(), false));
     int spanAtSwitch = -1;
     for (int i = 1; i <= 3 * kSteps; ++i) {
         const QPoint p = OnCircle(centre, 100, i * step);
-        m.MouseMove(rec, p.x(), p.y(), kWidth, kHeight);
+        m.MouseMove(rec, painted, p.x(), p.y(), kWidth, kHeight);
         if (spanAtSwitch < 0 && m.MouseMode() == mh_zoom) {
             spanAtSwitch = rec.ViewTo - rec.ViewFrom;
             gestureAtSwitch = m.Gesture();
@@ -278,6 +284,7 @@ TEST(Gestures, CirclesZoomContinuously) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRecording rec;
+    GraphPaintResult painted;
         Prepare(rec, 1000000, 400000, 600000);
         TGraphMouse m;
         QString gesture;
@@ -289,7 +296,7 @@ TEST(Gestures, CirclesZoomContinuously) {
             EXPECT_LT(after, span / 2);
         else
             EXPECT_GT(after, span * 2);
-        const TMouseResult r = m.MouseUp(rec, Qt::LeftButton, 600, 300, kWidth, kHeight);
+        const TMouseResult r = m.MouseUp(rec, painted, Qt::LeftButton, 600, 300, kWidth, kHeight);
         EXPECT_FALSE(r.EditComment);
         EXPECT_EQ(m.MouseMode(), mh_none);
     }
@@ -297,15 +304,16 @@ TEST(Gestures, CirclesZoomContinuously) {
 
 TEST(Gestures, CircleOnlyFromDragging) {
     TRecording rec;
+    GraphPaintResult painted;
     Prepare(rec, 1000000, 400000, 600000);
     rec.SelectedChannel = 0;
-    rec.YTop = 100;
+    painted.YTop = 100;
     TGraphMouse m;
     // a circle that starts in the edge strip keeps setting the threshold
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 600, 10, true));
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 600, 10, true));
     for (int i = 1; i <= 96; ++i) {
         const QPoint p = OnCircle(QPoint(500, 300), 100, i * 2 * std::numbers::pi / 32);
-        m.MouseMove(rec, p.x(), p.y(), kWidth, kHeight);
+        m.MouseMove(rec, painted, p.x(), p.y(), kWidth, kHeight);
     }
     EXPECT_EQ(m.MouseMode(), mh_threshold);
     EXPECT_EQ(rec.ViewFrom, 400000);
@@ -313,37 +321,38 @@ TEST(Gestures, CircleOnlyFromDragging) {
 
 TEST(Gestures, DrawingACOpensTheCommentDialog) {
     TRecording rec;
+    GraphPaintResult painted;
     Prepare(rec, 10000, 1000, 2000);
     TGraphMouse m;
     // left, curving down and round to the right; a direction counts once it is seen twice
     const QPoint path[] = {{194, 100}, {188, 100}, {183, 104}, {179, 108}, {179, 114},
                            {179, 120}, {183, 124}, {187, 128}, {193, 130}};
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 200, 100, false));
-    for (const QPoint& p : path) m.MouseMove(rec, p.x(), p.y(), kWidth, kHeight);
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 200, 100, false));
+    for (const QPoint& p : path) m.MouseMove(rec, painted, p.x(), p.y(), kWidth, kHeight);
     EXPECT_EQ(m.Gesture(), QStringLiteral("EFGHA"));
 
     // a right-button release in between changes nothing
-    TMouseResult r = m.MouseUp(rec, Qt::RightButton, 193, 130, kWidth, kHeight);
+    TMouseResult r = m.MouseUp(rec, painted, Qt::RightButton, 193, 130, kWidth, kHeight);
     EXPECT_FALSE(r.EditComment);
     EXPECT_EQ(m.MouseMode(), mh_scroll);
 
     // releasing where the last move was keeps the gesture
-    r = m.MouseUp(rec, Qt::LeftButton, 193, 130, kWidth, kHeight);
+    r = m.MouseUp(rec, painted, Qt::LeftButton, 193, 130, kWidth, kHeight);
     EXPECT_TRUE(r.EditComment);
     EXPECT_EQ(r.CommentIndex, -1);
     EXPECT_EQ(rec.CursorSample, rec.ViewFrom + 193);
 
     // the same C finished with a further stroke to the right is no longer a C
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 200, 100, false));
-    for (const QPoint& p : path) m.MouseMove(rec, p.x(), p.y(), kWidth, kHeight);
-    r = m.MouseUp(rec, Qt::LeftButton, 199, 131, kWidth, kHeight);
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 200, 100, false));
+    for (const QPoint& p : path) m.MouseMove(rec, painted, p.x(), p.y(), kWidth, kHeight);
+    r = m.MouseUp(rec, painted, Qt::LeftButton, 199, 131, kWidth, kHeight);
     EXPECT_EQ(m.Gesture(), QStringLiteral("EFGHAA"));
     EXPECT_FALSE(r.EditComment);
 
     // a release without a press of its own does not replay the old gesture
-    ASSERT_TRUE(m.MouseDown(rec, Qt::LeftButton, 200, 100, false));
-    for (const QPoint& p : path) m.MouseMove(rec, p.x(), p.y(), kWidth, kHeight);
-    ASSERT_TRUE(m.MouseUp(rec, Qt::LeftButton, 193, 130, kWidth, kHeight).EditComment);
-    EXPECT_FALSE(m.MouseDown(rec, Qt::RightButton, 193, 130, false));
-    EXPECT_FALSE(m.MouseUp(rec, Qt::LeftButton, 193, 130, kWidth, kHeight).EditComment);
+    ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 200, 100, false));
+    for (const QPoint& p : path) m.MouseMove(rec, painted, p.x(), p.y(), kWidth, kHeight);
+    ASSERT_TRUE(m.MouseUp(rec, painted, Qt::LeftButton, 193, 130, kWidth, kHeight).EditComment);
+    EXPECT_FALSE(m.MouseDown(rec, painted, Qt::RightButton, 193, 130, false));
+    EXPECT_FALSE(m.MouseUp(rec, painted, Qt::LeftButton, 193, 130, kWidth, kHeight).EditComment);
 }

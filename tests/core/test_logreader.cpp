@@ -120,7 +120,6 @@ TEST(LogReader, DataLinesValuesMarksCommentsAudio) {
     ASSERT_EQ(l.rec.Comments.size(), 3u);
     EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("Hallo Welt"));
     EXPECT_EQ(l.rec.Comments[0].SampleIndex, 1);
-    EXPECT_TRUE(l.rec.Comments[0].Box.IsNone());
     EXPECT_EQ(l.rec.Comments[1].Text, QStringLiteral("CZwei  Blanks"));
     EXPECT_EQ(l.rec.Comments[2].Text, QStringLiteral("CNotiz dazu"));  // after an audio reference at its sample
     EXPECT_EQ(l.rec.Comments[2].SampleIndex, 6);

@@ -72,7 +72,7 @@ TEST(LogWriter, FileLayout) {
     AddChannel(rec, QStringLiteral("Y"), 'B', {12.345f, -123.4f});
     AddChannel(rec, QStringLiteral("Z"), 'E', {123.45f, 9.9996f});
     rec.TimeAxis = {At(14, 22, 51, 300), At(14, 22, 52, 300)};
-    rec.Comments.push_back({QStringLiteral("CHallo Welt"), TRect::None(), 1});
+    rec.Comments.push_back({QStringLiteral("CHallo Welt"), 1});
     rec.ViewFrom = 0;
     rec.ViewTo = 1;
     rec.Title = QStringLiteral(" Messung");
@@ -111,7 +111,7 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     rec.Channels[1]->StatParams.Threshold = 0.25;
     rec.Channels[2]->StatParams.Kind = fs_schwelle;
     rec.Channels[2]->StatParams.Threshold = 1e-5;
-    auto comment = [&](const char* text, int j) { rec.Comments.push_back({QString::fromUtf8(text), TRect::None(), j}); };
+    auto comment = [&](const char* text, int j) { rec.Comments.push_back({QString::fromUtf8(text), j}); };
     comment("CHallo Welt", 3);
     comment("CEins", 5);
     comment("CZwei", 5);  // two at one sample come back as one
@@ -271,7 +271,7 @@ TEST(LogWriter, CommentsAreQuotedOnlyWhenTheReaderWouldAlterThem) {
         rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0)};
         rec.ViewTo = 1;
         const QString text = QString::fromUtf8(c.text);
-        rec.Comments.push_back({text, TRect::None(), 1});
+        rec.Comments.push_back({text, 1});
         rec.DocumentFileName = dir.filePath(QStringLiteral("c.txt"));
         ASSERT_EQ(SaveRecording(rec), SaveOutcome::Saved);
         const QList<QByteArray> lines = ReadAll(rec.DocumentFileName).split('\n');
@@ -294,9 +294,9 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     AddChannel(rec, QStringLiteral("Y"), 'E', {1, 2, 3, 4, 5});
     for (int j = 0; j < 5; ++j) rec.TimeAxis.push_back(At(1, 0, j, 0));
     for (int j : {0, 1, 2}) rec.Channels[0]->EventMarks[std::size_t(j)] = rec.Channels[1]->EventMarks[std::size_t(j)] = 1;
-    rec.Comments.push_back({QStringLiteral("CBemerkung dazu"), TRect::None(), 1});
-    rec.Comments.push_back({QStringLiteral("CMit Ton"), TRect::None(), 2});
-    rec.Comments.push_back({QStringLiteral("CUnmarkiert"), TRect::None(), 3});
+    rec.Comments.push_back({QStringLiteral("CBemerkung dazu"), 1});
+    rec.Comments.push_back({QStringLiteral("CMit Ton"), 2});
+    rec.Comments.push_back({QStringLiteral("CUnmarkiert"), 3});
     auto w = std::make_unique<TWaveFile>(dir.filePath(QStringLiteral("n.wav")), rec.TimeAxis[2]);
     w->SampleIndex = 2;
     rec.AudioComments.push_back(std::move(w));

@@ -68,29 +68,54 @@ TEST(MinMaxPyramid, QueriesMatchTheSamples) {
 }
 
 TEST(MinMaxPyramid, SmallMemoryAndRebuiltWhenValuesChange) {
-    ClearMinMaxPyramids();
+    TMinMaxPyramidCache cache;
     TKanal k = RandomChannel(1 << 20, 3);
-    const auto first = MinMaxPyramidOf(k);
-    EXPECT_EQ(MinMaxPyramidOf(k), first) << "unchanged values reuse the pyramid";
+    EXPECT_FALSE(cache.Cached(k)) << "nothing is built before it is asked for";
+    const auto first = cache.Of(k);
+    EXPECT_EQ(cache.Of(k), first) << "unchanged values reuse the pyramid";
+    EXPECT_EQ(cache.Cached(k), first);
     const double extra = double(first->MemoryBytes()) / double(k.Values.size() * sizeof(float));
     EXPECT_LT(extra, 0.14);
 
     k.SetValue(5, 1e6);  // SetValue announces the change
-    const auto second = MinMaxPyramidOf(k);
+    EXPECT_FALSE(cache.Cached(k)) << "a stale pyramid is never handed out";
+    const auto second = cache.Of(k);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->Query(k, 0, 100).Max, 1e6f);
 
-    // Prepared on both cores, then found by the drawing.
-    TKanal other = RandomChannel(5000, 4);
-    PrepareMinMaxPyramids({&k, &other});
-    const auto prepared = MinMaxPyramidOf(other);
-    EXPECT_EQ(MinMaxPyramidOf(other), prepared);
+    // The missing ones prepared on both cores, then found by the drawing.
+    TKanal other = RandomChannel(5000, 4), third = RandomChannel(300, 8);
+    cache.Prepare({&k, &other, &third});
+    const auto prepared = cache.Cached(other);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(cache.Cached(third));
+    EXPECT_EQ(cache.Of(other), prepared);
     EXPECT_EQ(prepared->Query(other, 0, 4999).Max, BruteForce(other, 0, 4999).Max);
-    EXPECT_EQ(MinMaxPyramidOf(k), second);
+    EXPECT_EQ(cache.Of(k), second);
 
     // A reallocated array is noticed even without ValuesChanged().
     k.Values.resize(k.Values.size() * 2, 7.0f);
     k.EventMarks.resize(k.Values.size(), 0);
-    EXPECT_EQ(MinMaxPyramidOf(k)->SampleCount(), qsizetype(k.Values.size()));
-    ClearMinMaxPyramids();
+    EXPECT_EQ(cache.Of(k)->SampleCount(), qsizetype(k.Values.size()));
+
+    // Each window's cache is its own; clearing gives the memory back.
+    TMinMaxPyramidCache another;
+    EXPECT_FALSE(another.Cached(k));
+    cache.Clear();
+    EXPECT_EQ(cache.Size(), 0u);
+    EXPECT_FALSE(cache.Cached(other));
+}
+
+// Beyond its budget the cache drops the least recently used pyramid, never the one just built.
+TEST(MinMaxPyramid, CacheKeepsItsBudget) {
+    TKanal a = RandomChannel(1 << 16, 5), b = RandomChannel(1 << 16, 6), c = RandomChannel(1 << 16, 7);
+    const std::size_t one = TMinMaxPyramid(a).MemoryBytes();
+    TMinMaxPyramidCache cache(2 * one + one / 2);
+    cache.Of(a);
+    cache.Of(b);
+    cache.Of(a);  // b is now the least recently used
+    cache.Of(c);
+    EXPECT_TRUE(cache.Cached(a));
+    EXPECT_FALSE(cache.Cached(b));
+    EXPECT_TRUE(cache.Cached(c));
 }

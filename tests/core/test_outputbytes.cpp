@@ -146,12 +146,12 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
                            "CSemi;kolon \"zitiert\"", "CZeile 1\r\nZeile 2", "C=1+2", "C\xC3\xA4\xC3\xB6\xC3\xBC \xF0\x9F\x98\x80",
                            "\"Zitat", "C-minus"};
     for (int j = 3, k = 0; j < kBigSamples; j += 997, ++k) {
-        rec->Comments.push_back({QString::fromUtf8(texts[k % 12]), TRect::None(), j});
-        if (k % 5 == 0) rec->Comments.push_back({QString::fromUtf8(texts[(k + 7) % 12]), TRect::None(), j});
-        if (k % 9 == 0) rec->Comments.push_back({QString(), TRect::None(), j});  // a deleted entry
+        rec->Comments.push_back({QString::fromUtf8(texts[k % 12]), j});
+        if (k % 5 == 0) rec->Comments.push_back({QString::fromUtf8(texts[(k + 7) % 12]), j});
+        if (k % 9 == 0) rec->Comments.push_back({QString(), j});  // a deleted entry
     }
     // A comment on a marked sample, audio references (one name that needs quoting).
-    rec->Comments.push_back({QStringLiteral("CAuf der Marke"), TRect::None(), 5 + 613 * 7});
+    rec->Comments.push_back({QStringLiteral("CAuf der Marke"), 5 + 613 * 7});
     const TWaveFile wave(kavtest::DataPath(QStringLiteral("io/0003.WAV")), start);
     for (int j = 11, k = 0; j < kBigSamples; j += 40009, ++k) {
         auto w = std::make_unique<TWaveFile>(wave, rec->TimeAxis[std::size_t(j)]);

@@ -179,7 +179,7 @@ TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
     }
     rec.ViewFrom = 0;
     rec.ViewTo = samples - 1;
-    rec.Comments.push_back({QStringLiteral("Mitte"), TRect::None(), samples / 2});
+    rec.Comments.push_back({QStringLiteral("Mitte"), samples / 2});
 
     struct Outcome {
         QByteArray written;

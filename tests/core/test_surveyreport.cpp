@@ -34,7 +34,7 @@ void Fill(TRecording& rec, int samples) {
     rec.ViewTo = samples - 1;
 }
 
-void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.push_back({QString::fromUtf8(text), TRect::None(), sample}); }
+void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.push_back({QString::fromUtf8(text), sample}); }
 
 }  // namespace
 
@@ -94,6 +94,9 @@ TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
     EXPECT_EQ(m.Summary[0].Number, 1);
     EXPECT_EQ(m.Summary[0].Text, QStringLiteral("earlier"));
     EXPECT_EQ(m.Summary[1].Text, QStringLiteral("later second line"));
+    // The entries the numbers belong to (the graph's markers carry them).
+    EXPECT_EQ(rec.Comments[std::size_t(m.Summary[0].CommentIndex)].SampleIndex, 120);
+    EXPECT_EQ(rec.Comments[std::size_t(m.Summary[1].CommentIndex)].SampleIndex, 1500);
     for (std::size_t j = 0; j < 2; ++j)
         for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(m.Summary[j].Values[k], table.RowValues[k][j]) << j << k;
     // The maximum over the samples nearest to -3 s and -0.1 s: 117 ... 120, i.e. 120 nT and 1.2 V/m.

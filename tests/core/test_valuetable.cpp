@@ -36,7 +36,7 @@ void Fill(TRecording& rec, int samples, std::initializer_list<const char*> names
 }
 
 void Comment(TRecording& rec, const char* text, int sample) {
-    rec.Comments.push_back({QString::fromUtf8(text), TRect::None(), sample});
+    rec.Comments.push_back({QString::fromUtf8(text), sample});
 }
 
 TValueTableSettings Plain(TValueKind kind = TValueKind::Maximum) {

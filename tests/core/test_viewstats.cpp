@@ -94,11 +94,11 @@ void FillWalks(TRecording& rec, int samples) {
     }
 }
 
-std::vector<TKanalstats> StatsOfView(TRecording& rec, int from, int to) {
+std::vector<TKanalstats> StatsOfView(TRecording& rec, int from, int to, const TMinMaxPyramidCache* pyramids = nullptr) {
     rec.ViewFrom = from;
     rec.ViewTo = to;
     for (auto& k : rec.Channels) k->InvalidateStats();
-    makestats(rec, false, 700);
+    makestats(rec, false, 700, pyramids);
     std::vector<TKanalstats> out;
     for (auto& k : rec.Channels) out.push_back(k->Stats);
     return out;
@@ -130,10 +130,10 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
         SetThreadBudget(budget);
         for (const auto& [from, to] : views) {
             SCOPED_TRACE(testing::Message() << "budget " << budget << ", view " << from << ".." << to);
-            ClearMinMaxPyramids();
-            const std::vector<TKanalstats> before = StatsOfView(rec, from, to);
-            for (auto& k : rec.Channels) ASSERT_TRUE(MinMaxPyramidOf(*k));
-            const std::vector<TKanalstats> after = StatsOfView(rec, from, to);
+            TMinMaxPyramidCache pyramids;
+            const std::vector<TKanalstats> before = StatsOfView(rec, from, to, &pyramids);
+            for (auto& k : rec.Channels) ASSERT_TRUE(pyramids.Of(*k));
+            const std::vector<TKanalstats> after = StatsOfView(rec, from, to, &pyramids);
             for (std::size_t c = 0; c < before.size(); ++c) {
                 const TKanalstats& o = before[c];
                 const TKanalstats& n = after[c];
@@ -154,7 +154,6 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
         }
     }
     SetThreadBudget(0);
-    ClearMinMaxPyramids();
 }
 
 // A sample that is not a number reaches the pass over the samples, which reports it as before.
@@ -164,11 +163,47 @@ TEST(ViewStats, NotANumberInAZoomStepIsReportedAsWithoutThePyramid) {
     rec.Channels[0]->Values[5000] = std::numeric_limits<float>::quiet_NaN();
     rec.Channels[0]->ValuesChanged();
     for (bool pyramid : {false, true}) {
-        ClearMinMaxPyramids();
-        if (pyramid) MinMaxPyramidOf(*rec.Channels[0]);
-        EXPECT_THROW(StatsOfView(rec, 100, 9000), KavError) << pyramid;
+        TMinMaxPyramidCache pyramids;
+        if (pyramid) pyramids.Of(*rec.Channels[0]);
+        EXPECT_THROW(StatsOfView(rec, 100, 9000, &pyramids), KavError) << pyramid;
         EXPECT_FALSE(rec.Channels[0]->StatsValid);
-        EXPECT_NO_THROW(StatsOfView(rec, 5001, 9000)) << pyramid;
+        EXPECT_NO_THROW(StatsOfView(rec, 5001, 9000, &pyramids)) << pyramid;
     }
-    ClearMinMaxPyramids();
+}
+
+// The statistics of a range apart from the channels (a report's windows) are what makestats
+// finds for that range, and the recording stays as it was: no statistics, criteria or view change.
+TEST(ViewStats, RangeStatisticsMatchMakestatsAndLeaveTheRecordingAlone) {
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{100, 9000}, {0, 19999}, {5, 5}, {-1, 3}}) {
+        SCOPED_TRACE(testing::Message() << from << ".." << to);
+        TRecording rec;
+        FillWalks(rec, 20000);
+        rec.ChannelShown[2] = false;
+        rec.Channels[1]->StatParams.Threshold = -1;  // no criterion yet: chosen as makestats chooses it
+        rec.ViewFrom = 0;
+        rec.ViewTo = 19999;
+        const std::vector<TKanal::RangeStats> range = RangeStatistics(rec, from, to, false, 700);
+        ASSERT_EQ(range.size(), rec.Channels.size());
+        for (const auto& k : rec.Channels) EXPECT_FALSE(k->StatsValid);
+        EXPECT_EQ(rec.Channels[1]->StatParams.Threshold, -1);
+        EXPECT_EQ(rec.ViewFrom, 0);
+        EXPECT_FALSE(range[2].Valid) << "a hidden channel is left out";
+        if (to <= from || from < 0) {
+            for (const auto& r : range) EXPECT_FALSE(r.Valid);
+            continue;
+        }
+        const std::vector<TKanalstats> viewed = StatsOfView(rec, from, to);
+        for (std::size_t c : {0u, 1u, 3u}) {
+            EXPECT_EQ(range[c].Valid, rec.Channels[c]->StatsValid) << c;
+            EXPECT_EQ(range[c].Stats.Minimum, viewed[c].Minimum) << c;
+            EXPECT_EQ(range[c].Stats.Maximum, viewed[c].Maximum) << c;
+            EXPECT_EQ(range[c].Stats.Mean, viewed[c].Mean) << c;
+            EXPECT_EQ(range[c].Stats.Histogram, viewed[c].Histogram) << c;
+            if (!range[c].Valid) continue;  // the flat channel
+            EXPECT_EQ(range[c].Stats.StdDev, viewed[c].StdDev) << c;
+            EXPECT_EQ(range[c].Stats.EdgeMarks, viewed[c].EdgeMarks) << c;
+            EXPECT_EQ(range[c].Stats.EdgesPerHour, viewed[c].EdgesPerHour) << c;
+            EXPECT_EQ(range[c].Stats.Params, viewed[c].Params) << c;
+        }
+    }
 }

@@ -63,7 +63,6 @@ TEST(WaveFile, OneSecondOfEightBitSound) {
     for (double e : w.Envelope) EXPECT_EQ(e, 0.0);  // a constant signal
     EXPECT_EQ(w.SampleIndex, -1);
     EXPECT_EQ(w.FileName, path);
-    EXPECT_TRUE(w.ScreenRect.IsNone());
 
     // A tone: every cell has some loudness, the loudest is 1.
     QByteArray tone(8000, 0);

@@ -216,7 +216,7 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
     EXPECT_TRUE(v.Recording().Modified);
 
     // A click on the comment's box edits that same entry, whatever sample lies under the mouse.
-    v.Recording().Comments[1].Box = kav::TRect{100, 10, 200, 40};
+    v.GraphPaint().CommentBoxes = {kav::TRect::None(), kav::TRect{100, 10, 200, 40}};
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::TMultiinputForm*>(w);
         ASSERT_NE(f, nullptr);
@@ -247,8 +247,8 @@ TEST(GraphMouse, DraggingInTheEdgeStripSetsTheSelectedChannelsThreshold) {
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000}, 2);
     v.A_Edge->trigger();
-    v.Recording().YTop = 100;
-    v.Recording().YBottom = 0;
+    v.GraphPaint().YTop = 100;
+    v.GraphPaint().YBottom = 0;
     QWidget* box = v.GraphPaintbox;
     const int top = 7 * 2;
     const int h = box->height() - top;
@@ -286,8 +286,9 @@ TEST(GraphMouse, ClickOnAnAudioBarPlaysItsFile) {
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000});
     auto wave = std::make_unique<kav::TWaveFile>(sound, v.Recording().TimeAxis[4500]);
-    wave->ScreenRect = kav::TRect{300, 50, 340, 70};
     v.Recording().AudioComments.push_back(std::move(wave));
+    v.GraphPaint().AudioBars.assign(v.Recording().AudioComments.size(), kav::TRect::None());
+    v.GraphPaint().AudioBars.back() = kav::TRect{300, 50, 340, 70};
     QTest::mouseClick(v.GraphPaintbox, Qt::LeftButton, {}, QPoint(320, 60));
     kav::SetPlayerProgram(before);
 

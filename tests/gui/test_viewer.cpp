@@ -368,7 +368,7 @@ TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
     Load(v, 2, 50);
-    v.Recording().YTop = 20;
+    v.GraphPaint().YTop = 20;
 
     QString proposed;
     prompts.inputs.push_back([&proposed](QString& t) {

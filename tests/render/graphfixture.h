@@ -65,12 +65,14 @@ inline QImage Blank(int w, int h, QColor fill = Qt::white) {
     return img;
 }
 
-// The graph of rec on a w x h picture.
-inline QImage Graph(TRecording& rec, int w, int h, const GraphOptions& opt = {}) {
+// The graph of rec on a w x h picture; what the paint found goes to *painted when given.
+inline QImage Graph(const TRecording& rec, int w, int h, const GraphOptions& opt = {},
+                    GraphPaintResult* painted = nullptr) {
     QImage img = Blank(w, h, Qt::gray);
     QPainter p(&img);
     p.setFont(TestFont());
-    PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
+    GraphPaintResult result = PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
+    if (painted) *painted = std::move(result);
     return img;
 }
 

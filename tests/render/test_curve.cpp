@@ -1,6 +1,7 @@
 // The curve of a channel: heights, gaps, markers, clipping, and the min-max pyramid drawing the
 // same picture as the walk over every sample.
 #include "graphfixture.h"
+#include "model/minmaxpyramid.h"
 
 #include "model/viewstats.h"
 
@@ -21,8 +22,6 @@ TKanal Channel(int n, const std::function<float(int)>& f) {
     k.SetSampleCount(n);
     for (int i = 0; i < n; ++i) k.Values[std::size_t(i)] = f(i);
     k.ValuesChanged();
-    k.StatParams.FromIndex = 0;
-    k.StatParams.ToIndex = n - 1;
     return k;
 }
 
@@ -30,7 +29,7 @@ QImage Curve(const TKanal& k, int w, int h, double top) {
     QImage img = Blank(w, h, Qt::gray);
     QPainter p(&img);
     p.setPen(QPen(kCurve, 1));
-    DrawCurve(p, TRect{0, 0, w, h}, top, 0, k);
+    DrawCurve(p, TRect{0, 0, w, h}, top, 0, k, 0, k.SampleCount() - 1);
     return img;
 }
 
@@ -125,10 +124,12 @@ TEST(Curve, PyramidDrawsExactlyTheWalksPicture) {
         rec->ViewTo = c.to < 0 ? c.samples - 1 : c.to;
         makestats(*rec, false, c.width);
         for (bool onScreen : {true, false}) {
+            TMinMaxPyramidCache pyramids;
             GraphOptions opt;
             opt.onScreen = onScreen;
+            opt.pyramids = &pyramids;
             const QImage fast = Graph(*rec, c.width, 300, opt);
-            opt.sampleWalk = true;
+            opt.pyramids = nullptr;  // every sample walked
             const QImage walk = Graph(*rec, c.width, 300, opt);
             ASSERT_EQ(fast.size(), walk.size());
             int diffs = 0, fx = -1, fy = -1;

@@ -62,7 +62,7 @@ void ExpectBands(const QImage& img, int height, const std::vector<TColorRGB>& co
 
 TEST(CopyAll, BandsOfTheShownChannelsAtTheLeftAndTheGraphFrom375) {
     auto rec = Channels(4, {1});
-    rec->Comments.push_back({QStringLiteral("CNote"), TRect::None(), 50});
+    rec->Comments.push_back({QStringLiteral("CNote"), 50});
     makestats(*rec, false, 1000);
     GraphOptions opt;
     opt.onScreen = true;  // always drawn in the export form
@@ -74,7 +74,6 @@ TEST(CopyAll, BandsOfTheShownChannelsAtTheLeftAndTheGraphFrom375) {
     EXPECT_EQ(At(img, 374, 970), kWhite);
     EXPECT_EQ(At(img, 375, 970), Rgb(EvaluationBandColor(0)));
     EXPECT_EQ(At(img, 1400, 970), Rgb(EvaluationBandColor(0)));
-    EXPECT_EQ(rec->Comments[0].Box, TRect::None()) << "the export records no comment boxes";
 
     rec->ChannelShown.fill(false);
     EXPECT_TRUE(RenderCopyAll(*rec, opt).isNull());
@@ -90,20 +89,18 @@ TEST(CopyAll, BoxesThatDoNotFitStayInTheirBands) {
         EXPECT_TRUE(AllWhite(img, 150, k * h, 375, k * h + nameRows)) << "figures of band " << k - 1 << " in the next name";
 }
 
-TEST(Histograms, TwoShownChannelsAfterStatisticsOfAllChannels) {
+TEST(Histograms, TheShownChannelsOnly) {
     auto rec = Channels(3, {1});
-    const QImage img = RenderHistograms(*rec, 40);
+    makestats(*rec, true, 40);
+    const QImage img = RenderHistograms(*rec);
     ASSERT_EQ(img.size(), QSize(256, 384));
     ExpectBands(img, 192, {kColors[0], kColors[2]});
-    const TKanal& hidden = *rec->Channel(1);
-    EXPECT_TRUE(hidden.StatsValid);
-    EXPECT_EQ(hidden.Stats.Params.MarkSlots, 40);
 
     rec->ChannelShown.fill(false);
-    EXPECT_TRUE(RenderHistograms(*rec, 40).isNull());
+    EXPECT_TRUE(RenderHistograms(*rec).isNull());
 }
 
-TEST(GraphImage, StatisticsOfTheViewFirstAndAnXForAnEmptyView) {
+TEST(GraphImage, TheStatisticsAsTheyAreAndAnXForAnEmptyView) {
     auto rec = Recording(101);
     AddChannel(*rec, "X", 'B', kRed, [](int i) { return float(i); });
     AddChannel(*rec, "hidden", 'B', kBlue, [](int i) { return float(i); }, false);
@@ -111,16 +108,17 @@ TEST(GraphImage, StatisticsOfTheViewFirstAndAnXForAnEmptyView) {
     rec->ViewFrom = 10;
     rec->ViewTo = 30;
     GraphOptions opt;
-    opt.showEdges = true;  // every channel's statistics, for the edge strip
+    opt.showEdges = true;
+    makestats(*rec, opt.showEdges, 300);
     const QImage img = RenderGraphImage(*rec, 300, 200, opt);
     ASSERT_EQ(img.size(), QSize(300, 200));
-    for (const auto& k : rec->Channels) {
-        EXPECT_TRUE(k->StatsValid);
-        EXPECT_EQ(k->Stats.Params.FromIndex, 10);
-        EXPECT_EQ(k->Stats.Params.MarkSlots, 20);
-    }
-    EXPECT_EQ(rec->Channel(0)->Stats.Maximum, 30);
-    EXPECT_EQ(rec->YTop, 50);
+    QImage again = Blank(300, 200);
+    QPainter p(&again);
+    GraphPaintResult painted;
+    EXPECT_EQ(PaintGraphView(p, 300, 200, *rec, opt, &painted), QString());
+    p.end();
+    EXPECT_EQ(painted.YTop, 50) << "the top for the view's maximum of 30";
+    EXPECT_EQ(again, img);
 
     rec->ViewTo = 10;
     const QImage empty = RenderGraphImage(*rec, 300, 200, opt);

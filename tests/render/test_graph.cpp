@@ -82,9 +82,10 @@ TEST(Graph, TopValueFollowsTheLadder) {
         rec->Channels[0]->Stats.Params = {};
         makestats(*rec, false, 400);
         rec->ManualTop = c.manualTop;
-        Graph(*rec, 400, 200);
-        EXPECT_EQ(rec->YTop, c.top) << c.value << " manual " << c.manualTop;
-        EXPECT_EQ(rec->YBottom, 0);
+        GraphPaintResult painted;
+        Graph(*rec, 400, 200, {}, &painted);
+        EXPECT_EQ(painted.YTop, c.top) << c.value << " manual " << c.manualTop;
+        EXPECT_EQ(painted.YBottom, 0);
     }
 }
 
@@ -141,7 +142,8 @@ TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
     rec->SelectedChannel = 2;
     GraphOptions opt;
     opt.showEdges = true;
-    const QImage img = Graph(*rec, 1000, 300, opt);
+    GraphPaintResult painted;
+    const QImage img = Graph(*rec, 1000, 300, opt, &painted);
     const int x = 500;  // cell 50 of 100 across 1000 px
     for (int y = 0; y < 7; ++y) EXPECT_EQ(At(img, x, y), kFixedChannelColors[0]) << y;
     for (int y = 7; y < 14; ++y) EXPECT_EQ(At(img, x, y), kWhite) << "stale marks are not drawn, row " << y;
@@ -149,8 +151,13 @@ TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
         for (int dx = -2; dx <= 2; ++dx) EXPECT_EQ(At(img, x + dx, y), kFixedChannelColors[2]) << y << " " << dx;
     EXPECT_EQ(At(img, x + 1, 3), kWhite) << "an unselected channel's mark is one pixel wide";
     EXPECT_EQ(At(img, x + 3, 17), kWhite);
-    EXPECT_EQ(At(img, 995, 21 + 4), kBlack) << "the plot, with the legend at its top, begins under the strip";
-    EXPECT_NE(At(img, 995, 21 + 3), kBlack);
+    QImage scratch = Blank(10, 10);
+    QPainter p(&scratch);
+    p.setFont(TestFont());
+    const TRect legend = LegendRect(p, TRect{0, 21, 1000, 300}, *rec, painted.YTop, painted.YBottom);
+    EXPECT_EQ(legend.Top, 21 + 4);
+    EXPECT_EQ(At(img, legend.Right - 1, 21 + 4), kBlack) << "the plot, with the legend at its top, begins under the strip";
+    EXPECT_NE(At(img, legend.Right - 1, 21 + 3), kBlack);
 }
 
 TEST(Graph, EdgeMarkSitsOverItsRise) {
@@ -174,19 +181,21 @@ TEST(Graph, CommentsStrictlyInsideTheViewAreDrawnAndHit) {
     rec->ViewFrom = 10;
     rec->ViewTo = 90;
     makestats(*rec, false, 800);
-    rec->Comments = {{QStringLiteral("CAt the edge"), TRect{1, 1, 2, 2}, 10},
-                     {QStringLiteral("CInside\nsecond line"), TRect::None(), 11},
-                     {QStringLiteral("Aaudio"), TRect::None(), 50},
-                     {QStringLiteral("EDevice note"), TRect{1, 1, 2, 2}, 50},
-                     {QString(), TRect{1, 1, 2, 2}, 50}};
+    rec->Comments = {{QStringLiteral("CAt the edge"), 10},
+                     {QStringLiteral("CInside\nsecond line"), 11},
+                     {QStringLiteral("Aaudio"), 50},
+                     {QStringLiteral("EDevice note"), 50},
+                     {QString(), 50}};
     GraphOptions opt;
     opt.onScreen = true;
-    const QImage img = Graph(*rec, 800, 400, opt);
-    EXPECT_TRUE(rec->Comments[0].Box.IsNone()) << "a comment at ViewFrom is not drawn";
-    EXPECT_TRUE(rec->Comments[3].Box.IsNone()) << "other kinds are not drawn";
-    EXPECT_TRUE(rec->Comments[4].Box.IsNone());
+    GraphPaintResult painted;
+    const QImage img = Graph(*rec, 800, 400, opt, &painted);
+    ASSERT_EQ(painted.CommentBoxes.size(), rec->Comments.size()) << "one entry per comment";
+    EXPECT_TRUE(painted.CommentBoxes[0].IsNone()) << "a comment at ViewFrom is not drawn";
+    EXPECT_TRUE(painted.CommentBoxes[3].IsNone()) << "other kinds are not drawn";
+    EXPECT_TRUE(painted.CommentBoxes[4].IsNone());
 
-    const TRect box = rec->Comments[1].Box;
+    const TRect box = painted.CommentBoxes[1];
     const int x = int(std::nearbyint(1.0 / 80 * 800));
     ASSERT_FALSE(box.IsNone());
     EXPECT_EQ(box.Top, 10 - 4);
@@ -197,14 +206,134 @@ TEST(Graph, CommentsStrictlyInsideTheViewAreDrawnAndHit) {
     EXPECT_EQ(At(img, box.Right - 3, box.Top + 3), kWhite) << "on white";
     EXPECT_EQ(At(img, x, box.Bottom + 4), kBlack) << "the pointer below the box";
 
-    const TRect audio = rec->Comments[2].Box;
+    const TRect audio = painted.CommentBoxes[2];
     EXPECT_EQ(audio.Top, 100) << "the audio mark 100 px below the plot's top";
     EXPECT_EQ((audio.Left + audio.Right) / 2, 400);
+    EXPECT_EQ(painted.CommentAt(x, box.Top + 1), 1) << "a click on the box finds the comment";
 
-    // A copy (not on screen) leaves the boxes of the screen alone.
-    rec->Comments[1].Box = TRect{1, 2, 3, 4};
-    Graph(*rec, 300, 200);
-    EXPECT_EQ(rec->Comments[1].Box, (TRect{1, 2, 3, 4}));
+    // A copy (not on screen) tells of no hit areas.
+    GraphPaintResult copy;
+    Graph(*rec, 300, 200, {}, &copy);
+    ASSERT_EQ(copy.CommentBoxes.size(), rec->Comments.size());
+    for (const TRect& b : copy.CommentBoxes) EXPECT_TRUE(b.IsNone());
+}
+
+// The legend stands in the plot's upper right corner unless it would cover a value label of the
+// right side: then it moves left of the labels, whatever the number of channels and the height.
+TEST(Graph, LegendNeverCoversTheRightValueLabels) {
+    for (int channels : {1, 3, 6})
+        for (int h : {200, 360, 740}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, " << h << " px high");
+            auto rec = Recording(50);
+            for (int c = 0; c < channels; ++c)
+                AddChannel(*rec, "Magnetic flux density", 'B', kFixedChannelColors[std::size_t(c)],
+                           [c](int i) { return float(10 * c + i); });
+            rec->SelectedChannel = 0;
+            makestats(*rec, false, 600);
+            const TRect plot{0, 0, 600, h};
+            QImage scratch = Blank(10, 10);
+            QPainter p(&scratch);
+            p.setFont(TestFont());
+            const double top = GraphTop(*rec);
+            const TRect legend = LegendRect(p, plot, *rec, top, 0);
+            EXPECT_GE(legend.Left, plot.Left);
+            bool near = false;
+            for (int k = 1; k <= 9; ++k) {
+                if (!ValueLabelShown(p, plot, k)) continue;
+                const TRect label = ValueLabelRect(p, plot, k, top, 0, true);
+                const bool beside = label.Top < legend.Bottom && legend.Top < label.Bottom;
+                near = near || beside;
+                if (beside) EXPECT_LE(legend.Right, label.Left) << "label " << k;
+            }
+            if (!near) EXPECT_EQ(legend.Right, plot.Right - 4) << "the corner when nothing is in the way";
+        }
+}
+
+// The value labels never run into each other: on a low plot every second one, then only the
+// middle one; a plot of ten text lines and more shows all nine.
+TEST(Graph, ValueLabelsNeverOverlap) {
+    QImage scratch = Blank(10, 10);
+    QPainter p(&scratch);
+    p.setFont(TestFont());
+    const int th = QFontMetrics(TestFont()).height();
+    struct Case {
+        int height;
+        int shown;
+    };
+    for (const Case c : {Case{10 * th, 9}, Case{10 * th - 1, 4}, Case{5 * th, 4}, Case{5 * th - 1, 1}, Case{2 * th, 1},
+                         Case{th, 0}}) {
+        const TRect plot{0, 0, 400, c.height};
+        std::vector<TRect> labels;
+        for (int k = 1; k <= 9; ++k)
+            if (ValueLabelShown(p, plot, k)) labels.push_back(ValueLabelRect(p, plot, k, 100, 0, false));
+        EXPECT_EQ(int(labels.size()), c.shown) << c.height;
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_LE(labels[i].Bottom, labels[i - 1].Top) << c.height << " px, label " << i;
+    }
+}
+
+// The print form: on a small graph no dotted value lines, the solid ones grey; the screen form
+// keeps its black grid.
+TEST(Graph, LightGridForPrint) {
+    auto rec = Recording(50);
+    AddChannel(*rec, "X", 'B', kRed, [](int) { return 0.5f; });
+    rec->ManualTop = 100;
+    GraphOptions opt;
+    opt.whiteBackground = true;
+    const int h = 300;
+    const int dotted = h - (3 * h) / 50, solid = h - (3 * h) / 10;  // dotted line 3, solid line 3
+    auto darkest = [](const QImage& img, int y) {
+        int g = 255;
+        for (int x = 100; x < 300; ++x) g = std::min(g, qGray(img.pixel(x, y)));
+        return g;
+    };
+    auto inked = [](const QImage& img, int y) {
+        int n = 0;
+        for (int x = 100; x < 300; ++x) n += img.pixel(x, y) != QColor(Qt::white).rgb();
+        return n;
+    };
+    const QImage screen = Graph(*rec, 600, h, opt);
+    EXPECT_EQ(darkest(screen, dotted), 0);
+    EXPECT_GT(inked(screen, dotted), inked(screen, dotted + 2) + 50);
+    EXPECT_EQ(darkest(screen, solid), 0);
+    opt.lightGrid = true;
+    const QImage print = Graph(*rec, 600, h, opt);
+    EXPECT_EQ(inked(print, dotted), inked(print, dotted + 2)) << "no dotted lines on a small graph: only the time lines cross";
+    EXPECT_EQ(darkest(print, solid), 160);
+    EXPECT_GE(darkest(print, h - 60), 160) << "nor dark time lines";
+}
+
+// Numbered comments become markers: a circled number over a line to the time axis, placed so
+// that neighbours do not touch; comments without a number keep their text boxes.
+TEST(Graph, NumberedCommentsAsMarkers) {
+    auto rec = Recording(1001);
+    AddChannel(*rec, "X", 'B', kRed, [](int) { return 5.f; });
+    makestats(*rec, false, 800);
+    rec->Comments = {{QStringLiteral("CKitchen"), 200},
+                     {QStringLiteral("CHall"), 202},  // a pixel or two later: must stack
+                     {QStringLiteral("CNo number"), 600},
+                     {QStringLiteral("CTwelfth"), 800}};
+    GraphOptions opt;
+    opt.onScreen = true;
+    opt.whiteBackground = true;
+    opt.commentNumbers = {1, 2, 0, 12};
+    GraphPaintResult painted;
+    const QImage img = Graph(*rec, 800, 400, opt, &painted);
+    const TRect one = painted.CommentBoxes[0], two = painted.CommentBoxes[1], text = painted.CommentBoxes[2],
+                twelve = painted.CommentBoxes[3];
+    for (const TRect& b : {one, two, twelve}) {
+        ASSERT_FALSE(b.IsNone());
+        EXPECT_EQ(b.Height(), 16);
+        EXPECT_EQ(At(img, b.Left + 2, (b.Top + b.Bottom) / 2), RGB(0, 90, 255)) << "the marker's fill";
+    }
+    EXPECT_GE(two.Top, one.Bottom + 2) << "close in time: one below the other";
+    EXPECT_GT(twelve.Width(), 16) << "two digits get a wider marker";
+    ASSERT_FALSE(text.IsNone());
+    EXPECT_GT(text.Width(), 40) << "an unnumbered comment keeps its text box";
+    const int x = int(std::nearbyint(800.0 * 800 / 1000));
+    int line = 0;  // dashed
+    for (int y = 290; y < 310; ++y) line += img.pixel(x, y) == QColor(0, 60, 170).rgb();
+    EXPECT_GT(line, 8) << "the marker's line reaches down the plot";
 }
 
 TEST(Graph, AudioBarWithPlayButtonOnScreen) {
@@ -214,21 +343,24 @@ TEST(Graph, AudioBarWithPlayButtonOnScreen) {
     rec->AudioComments.push_back(std::make_unique<TWaveFile>(path, rec->TimeAxis[20]));
     rec->AudioComments.push_back(std::make_unique<TWaveFile>(path, rec->TimeAxis[30]));
     rec->AudioComments[1]->EndTime = rec->AudioComments[1]->StartTime;  // no length: skipped
-    rec->AudioComments[1]->ScreenRect = TRect{1, 1, 2, 2};
     rec->AudioComments.push_back(nullptr);  // an empty slot is allowed
     GraphOptions opt;
     opt.onScreen = true;
-    const QImage img = Graph(*rec, 1000, 300, opt);
-    const TRect r = rec->AudioComments[0]->ScreenRect;
+    GraphPaintResult painted;
+    const QImage img = Graph(*rec, 1000, 300, opt, &painted);
+    ASSERT_EQ(painted.AudioBars.size(), 3u);
+    const TRect r = painted.AudioBars[0];
     // 2 s of 100 s on 1000 px is 20 px; the button is 22 px square left of the bar.
     EXPECT_EQ(r, (TRect{200 - 22, 49, 220, 71}));
-    EXPECT_TRUE(rec->AudioComments[1]->ScreenRect.IsNone());
+    EXPECT_TRUE(painted.AudioBars[1].IsNone());
+    EXPECT_TRUE(painted.AudioBars[2].IsNone());
+    EXPECT_EQ(painted.AudioBarAt(200 - 11, 60), 0);
     EXPECT_EQ(At(img, 200 - 11, 60), RGB(0, 255, 0)) << "the green triangle";
     EXPECT_EQ(At(img, 218, 68), kBlack) << "the loudness envelope at the loud end";
 
-    rec->AudioComments[0]->ScreenRect = TRect::None();
-    const QImage copy = Graph(*rec, 1000, 300);
-    EXPECT_TRUE(rec->AudioComments[0]->ScreenRect.IsNone()) << "copies record nothing";
+    GraphPaintResult copied;
+    const QImage copy = Graph(*rec, 1000, 300, {}, &copied);
+    EXPECT_TRUE(copied.AudioBars[0].IsNone()) << "copies record nothing";
     EXPECT_NE(At(copy, 200 - 11, 60), RGB(0, 255, 0)) << "no play button in a copy";
 }
 
@@ -297,21 +429,22 @@ TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
                            "CLoft",
                            "CAt the right edge"};
     const int samples[] = {1, 3, 4, 6, 8, 9, 97, 99};
-    for (int i = 0; i < 8; ++i) rec->Comments.push_back({QString::fromUtf8(texts[i]), TRect::None(), samples[i]});
-    rec->Comments.push_back({QStringLiteral("Aaudio"), TRect::None(), 5});
+    for (int i = 0; i < 8; ++i) rec->Comments.push_back({QString::fromUtf8(texts[i]), samples[i]});
+    rec->Comments.push_back({QStringLiteral("Aaudio"), 5});
     GraphOptions opt;
     opt.onScreen = true;
     const int w = 300, h = 360;
-    const QImage img = Graph(*rec, w, h, opt);
+    GraphPaintResult painted;
+    const QImage img = Graph(*rec, w, h, opt, &painted);
 
     QImage scratch = Blank(w, h);
     QPainter p(&scratch);
     p.setFont(TestFont());
-    const TRect legend = LegendRect(p, TRect{0, 0, w, h}, *rec);
+    const TRect legend = LegendRect(p, TRect{0, 0, w, h}, *rec, painted.YTop, painted.YBottom);
     auto area = [](const TRect& b) { return QRect(b.Left, b.Top, b.Width(), b.Height()); };
     std::vector<QRect> boxes;
     for (int i = 0; i < 9; ++i) {
-        const TRect b = rec->Comments[std::size_t(i)].Box;
+        const TRect b = painted.CommentBoxes[std::size_t(i)];
         ASSERT_FALSE(b.IsNone()) << "comment " << i << " found no place";
         boxes.push_back(area(b));
         EXPECT_TRUE(QRect(0, 0, w, h).contains(boxes.back())) << "comment " << i << " cut at an edge";
@@ -322,7 +455,7 @@ TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
     for (std::size_t i = 0; i < boxes.size(); ++i)
         for (std::size_t j = i + 1; j < boxes.size(); ++j)
             EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "comments " << i << " and " << j << " overlap";
-    const TRect first = rec->Comments[0].Box;
+    const TRect first = painted.CommentBoxes[0];
     EXPECT_EQ(At(img, first.Left, first.Top + 5), kBlack) << "the first box's left frame is drawn";
     EXPECT_EQ(first.Top, 6) << "the first comment keeps the top row";
 }

@@ -29,7 +29,7 @@ std::unique_ptr<TRecording> Wave(int n) {
     AddChannel(*rec, "Bx", 'B', kRed, [](int i) { return float(50 + 40 * std::sin(i * 0.001) + (i % 7)); });
     AddChannel(*rec, "Ey", 'E', kBlue, [](int i) { return float(3 + (i % 13) * 0.1); });
     rec->SelectedChannel = 0;
-    rec->Comments.push_back({QStringLiteral("CFenster auf"), TRect::None(), n / 2});
+    rec->Comments.push_back({QStringLiteral("CFenster auf"), n / 2});
     return rec;
 }
 
@@ -38,7 +38,7 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString CopyAllFile(TRecording& rec, const QString& path, int scale = 1) {
+QString CopyAllFile(const TRecording& rec, const QString& path, int scale = 1) {
     return WritePicture(path, *PictureFormatOf(path), CopyAllSize(), [&rec](QPainter& p) {
         PaintCopyAll(p, rec, {});
         return QString();
@@ -132,6 +132,7 @@ TEST(PictureFile, SvgOfTheGraphDoesNotGrowWithTheSamples) {
     const int counts[2] = {20'000, 2'000'000};
     for (int k = 0; k < 2; ++k) {
         auto rec = Wave(counts[k]);
+        makestats(*rec, false, 1200);
         const QString path = dir.filePath(QStringLiteral("graph%1.svg").arg(k));
         ASSERT_EQ(WritePicture(path, PictureFormat::Svg, QSize(1200, 600),
                                [&rec](QPainter& p) { return PaintGraphView(p, 1200, 600, *rec, {}); }),

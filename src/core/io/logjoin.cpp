@@ -134,7 +134,7 @@ private:
                 return;
             }
             if (text[0] != 'A') {
-                m_rec.Comments.push_back({FileText(JoinTrailing(fields, from)), TRect::None(), sample});
+                m_rec.Comments.push_back({FileText(JoinTrailing(fields, from)), sample});
                 return;
             }
             const QString name = DecodeText(std::string_view(text).substr(1)).left(255);
@@ -225,7 +225,7 @@ private:
             // A comment that the trailing text of a data line could not carry.
             if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
             const QString text = FileText(rest.empty() ? rest : rest.substr(1));
-            if (k >= 0 && k < readSoFar && !text.isEmpty()) m_rec.Comments.push_back({text, TRect::None(), k});
+            if (k >= 0 && k < readSoFar && !text.isEmpty()) m_rec.Comments.push_back({text, k});
             break;
         }
         case 'E':

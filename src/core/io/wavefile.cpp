@@ -96,7 +96,6 @@ TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime) : StartTime(s
 TWaveFile::TWaveFile(const TWaveFile& decoded, TDateTime startTime) : TWaveFile(decoded) {
     StartTime = startTime;
     EndTime = startTime + (decoded.EndTime - decoded.StartTime);
-    ScreenRect = TRect::None();
     SampleIndex = -1;
 }
 

@@ -71,7 +71,6 @@ public:
     TEnvelope Envelope;         // loudness per 10 ms cell, 0..1
     TDateTime StartTime = 0;
     TDateTime EndTime = 0;
-    TRect ScreenRect = TRect::None();
     int SampleIndex = -1;
     QString FileName;  // full path
     bool HasSound = true;  // false for a note made by WithoutSound

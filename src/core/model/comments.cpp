@@ -35,7 +35,6 @@ void AddComment(TRecording& rec, const QString& text, int sample) {
     TDispKommentar k;
     k.Text = text;
     k.SampleIndex = sample;
-    k.Box = TRect::None();
     rec.Comments.push_back(std::move(k));
 }
 
@@ -77,7 +76,6 @@ int DeleteVisibleComments(TRecording& rec) {
         if (k.SampleIndex < rec.ViewFrom || k.SampleIndex > rec.ViewTo) continue;
         k.SampleIndex = -1;
         k.Text.clear();
-        k.Box = TRect::None();
         ++n;
     }
     if (n > 0) rec.Modified = true;

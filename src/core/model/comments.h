@@ -18,8 +18,8 @@ struct TCommentEdit {
     int Found = -1;  // entry that an OK overwrites; -1 = a new entry is added
 };
 TCommentEdit CollectComment(const TRecording& rec, int sample);
-// The dialog was confirmed with `memo`: "C" + memo goes into the found entry (its sample and
-// box stay) or into a new one. Marks the recording modified.
+// The dialog was confirmed with `memo`: "C" + memo goes into the found entry (its sample
+// stays) or into a new one. Marks the recording modified.
 void ApplyComment(TRecording& rec, const TCommentEdit& edit, const QString& memo);
 
 // Appends an entry (not yet drawn).

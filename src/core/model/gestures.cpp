@@ -62,32 +62,17 @@ bool IsCommentGesture(const QString& gesture) {
     return false;
 }
 
-int TGraphMouse::CommentAt(const TRecording& rec, int x, int y) {
-    int found = -1;
-    for (std::size_t i = 0; i < rec.Comments.size(); ++i)
-        if (rec.Comments[i].Box.Contains(x, y)) found = int(i);
-    return found;
-}
-
-int TGraphMouse::AudioCommentAt(const TRecording& rec, int x, int y) {
-    int found = -1;
-    for (std::size_t i = 0; i < rec.AudioComments.size(); ++i) {
-        const auto& w = rec.AudioComments[i];
-        if (w && w->ScreenRect.Contains(x, y)) found = int(i);
-    }
-    return found;
-}
-
-bool TGraphMouse::MouseDown(TRecording& rec, Qt::MouseButton button, int x, int y, bool edgeDisplay) {
+bool TGraphMouse::MouseDown(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
+                            bool edgeDisplay) {
     if (button != Qt::LeftButton || rec.ViewFrom == rec.ViewTo) return false;
     m_pressCenter = int((std::int64_t(rec.ViewFrom) + rec.ViewTo) / 2);
     m_track.assign(1, QPoint(x, y));
     m_trackSumX = x;
     m_trackSumY = y;
     m_gesture.clear();
-    if (CommentAt(rec, x, y) >= 0)
+    if (painted.CommentAt(x, y) >= 0)
         m_mode = mh_comment;
-    else if (AudioCommentAt(rec, x, y) >= 0)
+    else if (painted.AudioBarAt(x, y) >= 0)
         m_mode = mh_audio;
     else if (edgeDisplay && std::int64_t(y) < std::int64_t(kEdgeStripRow) * rec.ChannelCount())
         m_mode = mh_threshold;
@@ -102,11 +87,13 @@ void TGraphMouse::Track(int x, int y) {
     m_trackSumY += y;
 }
 
-TMouseResult TGraphMouse::MouseMove(TRecording& rec, int x, int y, int width, int height) {
-    return Move(rec, x, y, width, height, false);
+TMouseResult TGraphMouse::MouseMove(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width,
+                                    int height) {
+    return Move(rec, painted, x, y, width, height, false);
 }
 
-TMouseResult TGraphMouse::Move(TRecording& rec, int x, int y, int width, int height, bool finalCall) {
+TMouseResult TGraphMouse::Move(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width, int height,
+                               bool finalCall) {
     TMouseResult r;
     if (rec.ViewFrom >= rec.ViewTo) return r;
     r.StartReadout = true;
@@ -145,7 +132,7 @@ TMouseResult TGraphMouse::Move(TRecording& rec, int x, int y, int width, int hei
             // Dragged below the plot the formula turns negative, and a negative threshold
             // would read as "none chosen" and be replaced by the default at the next paint.
             ch->StatParams.Threshold = std::max(
-                0.0, double(h - (y - top)) / double(h) * (rec.YTop - rec.YBottom) + rec.YBottom);
+                0.0, double(h - (y - top)) / double(h) * (painted.YTop - painted.YBottom) + painted.YBottom);
             r.ThresholdLineY = y;
             r.Cursor = TGraphCursor::HSplit;
             r.Repaint = true;
@@ -174,22 +161,22 @@ TMouseResult TGraphMouse::Move(TRecording& rec, int x, int y, int width, int hei
     return r;
 }
 
-TMouseResult TGraphMouse::MouseUp(TRecording& rec, Qt::MouseButton button, int x, int y, int width,
-                                  int height) {
+TMouseResult TGraphMouse::MouseUp(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x,
+                                  int y, int width, int height) {
     TMouseResult r;
     if (button != Qt::LeftButton) return r;
     // A release without a track (press refused) must not replay the last press's gesture.
     if (m_mode != mh_none && rec.ViewFrom < rec.ViewTo) {
-        r = Move(rec, x, y, width, height, true);
+        r = Move(rec, painted, x, y, width, height, true);
         if (m_mode == mh_comment) {
-            const int i = CommentAt(rec, x, y);
+            const int i = painted.CommentAt(x, y);
             if (i >= 0) {
                 rec.CursorSample = rec.Comments[std::size_t(i)].SampleIndex;
                 r.CommentIndex = i;
                 r.EditComment = true;
             }
         } else if (m_mode == mh_audio) {
-            const int i = AudioCommentAt(rec, x, y);
+            const int i = painted.AudioBarAt(x, y);
             if (i >= 0) {
                 r.AudioIndex = i;
                 r.PlayFile = rec.AudioComments[std::size_t(i)]->FileName;

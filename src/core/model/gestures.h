@@ -2,10 +2,12 @@
 // The graph's mouse handling: what a press hits, dragging the view, setting an edge threshold in
 // the edge strip, circle gestures for continuous zoom and the "C" gesture for a comment.
 //
-// The window feeds presses, moves and releases with the paint box's size and acts on the
+// The window feeds presses, moves and releases with the paint box's size and what its last paint
+// of the graph returned (where the comments and audio bars are, the value range), and acts on the
 // returned TMouseResult (repaint, cursor shape, comment dialog, playing a sound, the threshold
 // line). All state lives here; nothing in this file draws.
 
+#include "model/graphpaint.h"
 #include "model/recording.h"
 
 #include <QPoint>
@@ -55,24 +57,24 @@ struct TMouseResult {
 class TGraphMouse {
 public:
     // A press on the graph. Only the left button over a non-empty view starts a track; returns
-    // whether it did. edgeDisplay: the edge strip is shown above the plot.
-    bool MouseDown(TRecording& rec, Qt::MouseButton button, int x, int y, bool edgeDisplay);
+    // whether it did. edgeDisplay: the edge strip is shown above the plot. painted: what the last
+    // paint of the graph returned (here and below).
+    bool MouseDown(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
+                   bool edgeDisplay);
     // A move (button held or not); width and height are the paint box's.
-    TMouseResult MouseMove(TRecording& rec, int x, int y, int width, int height);
+    TMouseResult MouseMove(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width, int height);
     // A release. Only the left button ends a track.
-    TMouseResult MouseUp(TRecording& rec, Qt::MouseButton button, int x, int y, int width, int height);
+    TMouseResult MouseUp(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
+                         int width, int height);
 
     TMausHandler MouseMode() const { return m_mode; }
     const QString& Gesture() const { return m_gesture; }
     const std::vector<QPoint>& MouseTrack() const { return m_track; }
     int PressCenter() const { return m_pressCenter; }
 
-    // Hit tests on the last screen paint (edges included; the last hit entry in the list wins).
-    static int CommentAt(const TRecording& rec, int x, int y);
-    static int AudioCommentAt(const TRecording& rec, int x, int y);
-
 private:
-    TMouseResult Move(TRecording& rec, int x, int y, int width, int height, bool finalCall);
+    TMouseResult Move(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width, int height,
+                      bool finalCall);
     void Track(int x, int y);
 
     TMausHandler m_mode = mh_none;

@@ -318,8 +318,8 @@ void TKanal::InvalidateStats() {
     Stats.Params.MarkSlots = -1;
 }
 
-void TKanal::UpdateStats() {
-    if (!(StatParams == Stats.Params)) ComputeStats();
+void TKanal::UpdateStats(const TMinMaxPyramid* pyramid) {
+    if (!(StatParams == Stats.Params)) ComputeStats(pyramid);
 }
 
 bool TKanal::EdgeTest(const TKanalStatParams& params, double prev, double cur, double dt) {
@@ -333,40 +333,29 @@ bool TKanal::EdgeTest(const TKanalStatParams& params, double prev, double cur, d
     }
 }
 
-void TKanal::ComputeStats() {
-    try {
-        ComputeStatsImpl();
-    } catch (const KavError& e) {
-        StatsValid = false;
-        throw e.withContext(DisplayName());
-    } catch (const std::bad_alloc&) {
-        StatsValid = false;
-        throw KavError(QStringLiteral("Out of memory")).withContext(DisplayName());
-    }
-}
+namespace {
 
-void TKanal::ComputeStatsImpl() {
-    StatsValid = false;
-    const int from = StatParams.FromIndex;
-    const int to = StatParams.ToIndex;
-    if (!(from < to && from >= 0 && to <= SampleCount() - 1)) return;
-    if (StatParams.MarkSlots < 0) throw KavError(RangeError(StatParams.MarkSlots, 0));
+// The statistics of params' range of ch into s; false when the range is empty or the channel flat
+// (s then holds what was found so far). A criterion not chosen yet is chosen into params.
+bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, const TMinMaxPyramid* pyramid,
+                      TKanalstats& s) {
+    const int from = params.FromIndex;
+    const int to = params.ToIndex;
+    if (!(from < to && from >= 0 && to <= ch.SampleCount() - 1)) return false;
+    if (params.MarkSlots < 0) throw KavError(RangeError(params.MarkSlots, 0));
 
-    const float* v = Values.data();
+    const float* v = ch.Values.data();
     const double count = double(to) - double(from) + 1.0;
 
-    TKanalstats& s = Stats;
     // A zoom step (the criterion known, the graph's pyramid at hand) takes minimum, maximum, mean
     // and deviation of the whole blocks from the pyramid and reads only the samples at the ends;
     // the one pass left is the histogram's. Mean and deviation then come from another order of
     // summation (a few units in the last place). A channel's first computation sets the
     // criterion from them and keeps the sample-order sums, so the saved criterion never changes.
-    const bool criterionKnown = StatParams.Threshold >= 0;
+    const bool criterionKnown = params.Threshold >= 0;
     TMinMaxPyramid::Moments m;
     bool fromPyramid = false;
-    if (criterionKnown) {
-        if (const auto pyramid = CachedMinMaxPyramid(*this)) fromPyramid = pyramid->ViewMoments(*this, from, to, m);
-    }
+    if (criterionKnown && pyramid) fromPyramid = pyramid->ViewMoments(ch, from, to, m);
     if (fromPyramid) {
         s.Minimum = double(m.Min) + 0.0;
         s.Maximum = double(m.Max) + 0.0;
@@ -388,21 +377,20 @@ void TKanal::ComputeStatsImpl() {
     if (bins >= 400) bins = 399;
     s.Histogram.assign(std::size_t(bins), 0);
 
-    if (s.Maximum <= s.Minimum + 0.01) return;
+    if (s.Maximum <= s.Minimum + 0.01) return false;
 
     // A criterion chosen before (every computation but a channel's first) lets the edge scan ride
     // along with the histogram pass instead of reading the samples a third time.
-    const double dt = SampleInterval;
     double sq = 0;
     EdgeScanResult r;
     if (fromPyramid) {
-        s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
-        r = WithScanner(v, from, to, StatParams, dt, s.EdgeMarks, [&](auto& scan) {
+        s.EdgeMarks.assign(std::size_t(params.MarkSlots), 0);
+        r = WithScanner(v, from, to, params, dt, s.EdgeMarks, [&](auto& scan) {
             SquaresAndHistogram<false>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
         });
     } else if (criterionKnown) {
-        s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
-        r = WithScanner(v, from, to, StatParams, dt, s.EdgeMarks, [&](auto& scan) {
+        s.EdgeMarks.assign(std::size_t(params.MarkSlots), 0);
+        r = WithScanner(v, from, to, params, dt, s.EdgeMarks, [&](auto& scan) {
             sq = SquaresAndHistogram<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
         });
     } else {
@@ -426,23 +414,51 @@ void TKanal::ComputeStatsImpl() {
         }
     }
 
-    if (StatParams.Threshold < 0) {
-        StatParams.Threshold = s.Mean + s.StdDev;
-        StatParams.Kind = fs_schwelle;
+    if (params.Threshold < 0) {
+        params.Threshold = s.Mean + s.StdDev;
+        params.Kind = fs_schwelle;
     }
 
     if (!criterionKnown) {
-        s.EdgeMarks.assign(std::size_t(StatParams.MarkSlots), 0);
-        r = WithScanner(v, from, to, StatParams, dt, s.EdgeMarks, [&](auto& scan) {
+        s.EdgeMarks.assign(std::size_t(params.MarkSlots), 0);
+        r = WithScanner(v, from, to, params, dt, s.EdgeMarks, [&](auto& scan) {
             for (int i = from + 1; i <= to; ++i) scan.Step(i, v[i]);
         });
     }
 
-    if (SampleInterval > 1e-10) s.EdgesPerHour = r.edges / ((double(to) - double(from)) * SampleInterval * 24.0);
+    if (dt > 1e-10) s.EdgesPerHour = r.edges / ((double(to) - double(from)) * dt * 24.0);
     s.MeanPeak = r.peaks > 0 ? r.peakSum / r.peaks : -1.0;
-    s.Params = StatParams;
-    StatsValid = true;
+    s.Params = params;
+    return true;
 }
+
+}  // namespace
+
+void TKanal::ComputeStats(const TMinMaxPyramid* pyramid) {
+    StatsValid = false;
+    try {
+        StatsValid = ComputeStatsInto(*this, StatParams, SampleInterval, pyramid, Stats);
+    } catch (const KavError& e) {
+        StatsValid = false;
+        throw e.withContext(DisplayName());
+    } catch (const std::bad_alloc&) {
+        StatsValid = false;
+        throw KavError(QStringLiteral("Out of memory")).withContext(DisplayName());
+    }
+}
+
+TKanal::RangeStats TKanal::StatsOf(TKanalStatParams params, double sampleInterval) const {
+    RangeStats r;
+    try {
+        r.Valid = ComputeStatsInto(*this, params, sampleInterval, nullptr, r.Stats);
+    } catch (const KavError& e) {
+        throw e.withContext(DisplayName());
+    } catch (const std::bad_alloc&) {
+        throw KavError(QStringLiteral("Out of memory")).withContext(DisplayName());
+    }
+    return r;
+}
+
 
 QString DefaultFloatText(double v) {
     if (std::isnan(v)) return QStringLiteral("                 Nan");

@@ -11,6 +11,8 @@
 
 namespace kav {
 
+class TMinMaxPyramid;  // model/minmaxpyramid.h
+
 // The edge criterion. The ordinals are stored in saved recordings; a value outside 0..3 is
 // kept as it was read and makes every edge test false.
 enum TFlankenSchwellenArt : int {
@@ -88,10 +90,22 @@ public:
     void InvalidateStats();
 
     // Recomputes only when StatParams differs from the parameters of the last computation.
-    void UpdateStats();
+    void UpdateStats(const TMinMaxPyramid* pyramid = nullptr);
     // Throws KavError (message, CR LF, DisplayName) on failure; StatsValid then stays false. With
-    // a criterion set and the graph's pyramid cached, the whole blocks' moments come from it.
-    void ComputeStats();
+    // a criterion set and the graph's pyramid of this channel given, the whole blocks' moments
+    // come from it.
+    void ComputeStats(const TMinMaxPyramid* pyramid = nullptr);
+
+    // What ComputeStats would find for `params` and `sampleInterval`, without touching the
+    // channel (a report's window, a picture of another range). A criterion not chosen yet is
+    // chosen as ComputeStats chooses it and is in Stats.Params. Valid is what StatsValid would be
+    // (false for an empty range or a flat channel, whose extremes and mean are there all the same).
+    // Throws KavError as ComputeStats does.
+    struct RangeStats {
+        TKanalstats Stats;
+        bool Valid = false;
+    };
+    RangeStats StatsOf(TKanalStatParams params, double sampleInterval) const;
 
     static bool EdgeTest(const TKanalStatParams& params, double prev, double cur, double dt);
 
@@ -99,8 +113,6 @@ public:
     QString StatParamsText() const;
     void ApplyStatParamsText(const QString& s);
 
-private:
-    void ComputeStatsImpl();
 };
 
 // The threshold's text in saved files: " 1.50000000000000E+000" (22 characters).

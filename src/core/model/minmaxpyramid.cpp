@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -275,81 +274,74 @@ std::size_t TMinMaxPyramid::MemoryBytes() const {
     return bytes;
 }
 
-namespace {
-
-struct CacheEntry {
+struct TMinMaxPyramidCache::Entry {
     const TKanal* channel = nullptr;  // identity only, never dereferenced
     std::uint64_t version = 0;
     const float* data = nullptr;      // also keyed on the array itself: a reallocation without
     qsizetype size = 0;               // ValuesChanged() must not find a stale pyramid
     std::shared_ptr<const TMinMaxPyramid> pyramid;
     std::uint64_t lastUse = 0;
+
+    // Deleted channels are never asked for again and age out under the budget.
+    bool Matches(const TKanal& k) const {
+        return version == k.ValuesVersion && data == k.Values.data() && size == qsizetype(k.Values.size());
+    }
 };
 
-// Deleted channels are never asked for again and age out of the cache under this budget.
-constexpr std::size_t kCacheBudget = std::size_t(512) << 20;
-
-std::mutex g_cacheMutex;
-std::vector<CacheEntry> g_cache;
-std::uint64_t g_tick = 0;
-
-bool Matches(const CacheEntry& e, const TKanal& k) {
-    return e.version == k.ValuesVersion && e.data == k.Values.data() && e.size == qsizetype(k.Values.size());
-}
+TMinMaxPyramidCache::TMinMaxPyramidCache(std::size_t budgetBytes) : m_budget(budgetBytes) {}
+TMinMaxPyramidCache::~TMinMaxPyramidCache() = default;
 
 // Stores a pyramid for k (the lock held) and drops the least recently used ones beyond the budget.
-std::shared_ptr<const TMinMaxPyramid> Store(const TKanal& k, std::shared_ptr<const TMinMaxPyramid> pyramid) {
-    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
-    if (it == g_cache.end()) it = g_cache.insert(g_cache.end(), CacheEntry{});
+std::shared_ptr<const TMinMaxPyramid> TMinMaxPyramidCache::Store(const TKanal& k,
+                                                                 std::shared_ptr<const TMinMaxPyramid> pyramid) {
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.channel == &k; });
+    if (it == m_entries.end()) it = m_entries.insert(m_entries.end(), Entry{});
     it->pyramid = std::move(pyramid);
     it->channel = &k;
     it->version = k.ValuesVersion;
     it->data = k.Values.data();
     it->size = qsizetype(k.Values.size());
-    it->lastUse = ++g_tick;
+    it->lastUse = ++m_tick;
     std::shared_ptr<const TMinMaxPyramid> result = it->pyramid;
 
     std::size_t total = 0;
-    for (const CacheEntry& e : g_cache) total += e.pyramid->MemoryBytes();
-    while (total > kCacheBudget && g_cache.size() > 1) {
-        auto oldest = std::min_element(g_cache.begin(), g_cache.end(), [](const CacheEntry& x, const CacheEntry& y) {
-            return x.lastUse < y.lastUse;
-        });
+    for (const Entry& e : m_entries) total += e.pyramid->MemoryBytes();
+    while (total > m_budget && m_entries.size() > 1) {
+        auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                                       [](const Entry& x, const Entry& y) { return x.lastUse < y.lastUse; });
         if (oldest->pyramid == result) break;
         total -= oldest->pyramid->MemoryBytes();
-        g_cache.erase(oldest);
+        m_entries.erase(oldest);
     }
     return result;
 }
 
-}  // namespace
-
-std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k) {
-    std::lock_guard lock(g_cacheMutex);
-    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
-    if (it != g_cache.end() && Matches(*it, k)) {
-        it->lastUse = ++g_tick;
+std::shared_ptr<const TMinMaxPyramid> TMinMaxPyramidCache::Of(const TKanal& k) {
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.channel == &k; });
+    if (it != m_entries.end() && it->Matches(k)) {
+        it->lastUse = ++m_tick;
         return it->pyramid;
     }
-    if (it != g_cache.end()) g_cache.erase(it);  // free the stale one before building
+    if (it != m_entries.end()) m_entries.erase(it);  // free the stale one before building
     return Store(k, std::make_shared<const TMinMaxPyramid>(k));
 }
 
-std::shared_ptr<const TMinMaxPyramid> CachedMinMaxPyramid(const TKanal& k) {
-    std::lock_guard lock(g_cacheMutex);
-    auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == &k; });
-    if (it == g_cache.end() || !Matches(*it, k)) return nullptr;
-    it->lastUse = ++g_tick;
+std::shared_ptr<const TMinMaxPyramid> TMinMaxPyramidCache::Cached(const TKanal& k) const {
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.channel == &k; });
+    if (it == m_entries.end() || !it->Matches(k)) return nullptr;
+    it->lastUse = ++m_tick;
     return it->pyramid;
 }
 
-void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {
+void TMinMaxPyramidCache::Prepare(const std::vector<const TKanal*>& channels) {
     std::vector<const TKanal*> missing;
     {
-        std::lock_guard lock(g_cacheMutex);
+        std::lock_guard lock(m_mutex);
         for (const TKanal* k : channels) {
-            auto it = std::find_if(g_cache.begin(), g_cache.end(), [&](const CacheEntry& e) { return e.channel == k; });
-            if (it == g_cache.end() || !Matches(*it, *k)) missing.push_back(k);
+            auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.channel == k; });
+            if (it == m_entries.end() || !it->Matches(*k)) missing.push_back(k);
         }
     }
     if (missing.size() < 2) return;  // one alone is built on first use
@@ -361,14 +353,19 @@ void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels) {
             // Out of memory: the curve then asks again and reports it on its own thread.
         }
     });
-    std::lock_guard lock(g_cacheMutex);
+    std::lock_guard lock(m_mutex);
     for (std::size_t j = 0; j < missing.size(); ++j)
         if (built[j]) Store(*missing[j], std::move(built[j]));
 }
 
-void ClearMinMaxPyramids() {
-    std::lock_guard lock(g_cacheMutex);
-    g_cache.clear();
+void TMinMaxPyramidCache::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+}
+
+std::size_t TMinMaxPyramidCache::Size() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
 }
 
 }  // namespace kav

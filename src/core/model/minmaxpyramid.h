@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kav {
@@ -75,19 +76,36 @@ private:
     std::vector<std::vector<Block>> m_levels;  // m_levels[L - 1] has blocks of 16^L samples
 };
 
-// The pyramid of k as its values are now, built on first use and kept in a small program-wide
-// cache keyed by the channel and its ValuesVersion (least recently used pyramids are dropped
-// beyond a memory budget). Thread-safe.
-std::shared_ptr<const TMinMaxPyramid> MinMaxPyramidOf(const TKanal& k);
+// The pyramids of a window's channels, built on first use and kept while the channels' values
+// stay as they are (keyed by the channel and its ValuesVersion; the least recently used ones are
+// dropped beyond a memory budget). The window that draws owns one and hands it to the graph and
+// the statistics; nothing else keeps pyramids. Thread-safe.
+class TMinMaxPyramidCache {
+public:
+    explicit TMinMaxPyramidCache(std::size_t budgetBytes = std::size_t(512) << 20);
+    ~TMinMaxPyramidCache();
+    TMinMaxPyramidCache(const TMinMaxPyramidCache&) = delete;
+    TMinMaxPyramidCache& operator=(const TMinMaxPyramidCache&) = delete;
 
-// The cached pyramid of k if there is one for its current values, else null (never builds).
-std::shared_ptr<const TMinMaxPyramid> CachedMinMaxPyramid(const TKanal& k);
+    // The pyramid of k as its values are now, built when missing or stale.
+    std::shared_ptr<const TMinMaxPyramid> Of(const TKanal& k);
+    // The pyramid of k if there is one for its current values, else null (never builds).
+    std::shared_ptr<const TMinMaxPyramid> Cached(const TKanal& k) const;
+    // Builds the pyramids of these channels that are missing or stale, spread over the cores (the
+    // first paint after loading a long recording needs all of them at once).
+    void Prepare(const std::vector<const TKanal*>& channels);
+    // Drops every pyramid (to give memory back after closing a recording).
+    void Clear();
+    std::size_t Size() const;
 
-// Builds the pyramids of these channels that are missing or stale, spread over the cores (the
-// first paint after loading a long recording needs all of them at once).
-void PrepareMinMaxPyramids(const std::vector<const TKanal*>& channels);
+private:
+    struct Entry;
+    std::shared_ptr<const TMinMaxPyramid> Store(const TKanal& k, std::shared_ptr<const TMinMaxPyramid> pyramid);
 
-// Drops every cached pyramid (tests, or to give memory back after closing a recording).
-void ClearMinMaxPyramids();
+    std::size_t m_budget;
+    mutable std::mutex m_mutex;
+    mutable std::vector<Entry> m_entries;
+    mutable std::uint64_t m_tick = 0;
+};
 
 }  // namespace kav

@@ -22,7 +22,6 @@ constexpr int kMaxChannels = 128;
 // an empty Text is a deleted entry.
 struct TDispKommentar {
     QString Text;
-    TRect Box = TRect::None();  // where the last screen paint drew it
     int SampleIndex = 0;
 };
 
@@ -51,8 +50,6 @@ public:
     int SelectedChannel = -1;
 
     int ManualTop = -1;   // manual top of the value axis; automatic when 0 or below
-    double YTop = 0;      // value range of the last paint
-    double YBottom = 0;
     int CursorSample = 0; // sample under the mouse, or of the comment being edited
 
     int ChannelCount() const { return int(Channels.size()); }

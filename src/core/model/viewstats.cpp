@@ -1,17 +1,46 @@
 #include "model/viewstats.h"
 
+#include "model/minmaxpyramid.h"
 #include "model/parallelblocks.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace kav {
+namespace {
 
-void makestats(TRecording& rec, bool allChannels, int width) {
-    if (!(rec.ViewFrom < rec.ViewTo && rec.ViewFrom >= 0 && rec.ViewTo <= rec.LastIndex())) return;
+bool RangeValid(const TRecording& rec, int from, int to) { return from < to && from >= 0 && to <= rec.LastIndex(); }
+
+// The view's mean sample interval, the one the edge criteria and the edge rate use.
+double RangeInterval(const TRecording& rec, int from, int to) {
+    return (rec.TimeAxis[std::size_t(to)] - rec.TimeAxis[std::size_t(from)]) / (to - from);
+}
+
+// Runs the jobs over the cores; the first error in list order wins, as if they had run one
+// after the other. Small ranges are not worth a thread start.
+template <typename Job>
+void RunChannels(std::size_t jobs, double samples, Job job) {
+    std::vector<std::exception_ptr> errors(jobs);
+    RunTasks(
+        jobs,
+        [&](std::size_t j) {
+            try {
+                job(j);
+            } catch (...) {
+                errors[j] = std::current_exception();
+            }
+        },
+        samples < 200000 ? 0 : kAnyWorkers);
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+}  // namespace
+
+void makestats(TRecording& rec, bool allChannels, int width, const TMinMaxPyramidCache* pyramids) {
+    if (!RangeValid(rec, rec.ViewFrom, rec.ViewTo)) return;
     const int slots = std::min(width, rec.ViewTo - rec.ViewFrom);
-    const double interval =
-        (rec.TimeAxis[std::size_t(rec.ViewTo)] - rec.TimeAxis[std::size_t(rec.ViewFrom)]) / (rec.ViewTo - rec.ViewFrom);
+    const double interval = RangeInterval(rec, rec.ViewFrom, rec.ViewTo);
 
     std::vector<TKanal*> work;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
@@ -24,23 +53,30 @@ void makestats(TRecording& rec, bool allChannels, int width) {
         if (!(k->StatParams == k->Stats.Params)) work.push_back(k);
     }
     if (work.empty()) return;
-
-    // Channels are independent: spread them over the cores. The first error in list order wins,
-    // as if they had run one after the other. Small views are not worth a thread start.
     const double samples = double(rec.ViewTo - rec.ViewFrom + 1) * double(work.size());
-    std::vector<std::exception_ptr> errors(work.size());
-    RunTasks(
-        work.size(),
-        [&](std::size_t j) {
-            try {
-                work[j]->ComputeStats();
-            } catch (...) {
-                errors[j] = std::current_exception();
-            }
-        },
-        samples < 200000 ? 0 : kAnyWorkers);
-    for (auto& e : errors)
-        if (e) std::rethrow_exception(e);
+    RunChannels(work.size(), samples, [&](std::size_t j) {
+        const auto pyramid = pyramids ? pyramids->Cached(*work[j]) : nullptr;
+        work[j]->ComputeStats(pyramid.get());
+    });
+}
+
+std::vector<TKanal::RangeStats> RangeStatistics(const TRecording& rec, int from, int to, bool allChannels, int width) {
+    std::vector<TKanal::RangeStats> stats(std::size_t(rec.ChannelCount()));
+    if (!RangeValid(rec, from, to)) return stats;
+    const double interval = RangeInterval(rec, from, to);
+    std::vector<int> work;
+    for (int i = 0; i < rec.ChannelCount(); ++i)
+        if (allChannels || (i < kMaxChannels && rec.ChannelShown[std::size_t(i)])) work.push_back(i);
+    const double samples = double(to - from + 1) * double(work.size());
+    RunChannels(work.size(), samples, [&](std::size_t j) {
+        const TKanal& k = *rec.Channel(work[j]);
+        TKanalStatParams params = k.StatParams;
+        params.MarkSlots = std::min(width, to - from);
+        params.FromIndex = from;
+        params.ToIndex = to;
+        stats[std::size_t(work[j])] = k.StatsOf(params, interval);
+    });
+    return stats;
 }
 
 }  // namespace kav

@@ -141,7 +141,7 @@ TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
     return f;
 }
 
-QString BuildReportModel(TRecording& rec, const TReportInput& in, TReportModel& m) {
+QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportModel& m) {
     m = TReportModel{};
     if (rec.SampleCount() < 2 || !(rec.ViewFrom >= 0 && rec.ViewFrom < rec.ViewTo && rec.ViewTo <= rec.LastIndex()))
         return QStringLiteral("the view holds fewer than two samples; there is nothing to report");
@@ -189,6 +189,7 @@ QString BuildReportModel(TRecording& rec, const TReportInput& in, TReportModel& 
         const TDispKommentar& c = rec.Comments[std::size_t(order[j])];
         TReportSummaryRow row;
         row.Number = int(j) + 1;
+        row.CommentIndex = order[j];
         row.Time = rec.TimeAxis[std::size_t(c.SampleIndex)];
         row.Text = CommentLines(c.Text).join(u' ').simplified();
         for (std::size_t k = 0; k < m.Channels.size(); ++k) {
@@ -219,12 +220,13 @@ QString BuildReportModel(TRecording& rec, const TReportInput& in, TReportModel& 
     }
 
     if (in.Sections.Statistics && !m.Channels.empty()) {
+        std::vector<TKanal::RangeStats> stats;
         try {
-            makestats(rec, false, kReportGraphWidth);
+            stats = RangeStatistics(rec, rec.ViewFrom, rec.ViewTo, false, kReportGraphWidth);
         } catch (const KavError& e) {
             return e.message();  // names the channel
         }
-        for (const TReportChannel& ch : m.Channels) m.Statistics.push_back(rec.Channel(ch.Index)->Stats);
+        for (const TReportChannel& ch : m.Channels) m.Statistics.push_back(std::move(stats[std::size_t(ch.Index)].Stats));
     }
 
     // Multi-point files are read for the summary's maxima even when their charts are left out.

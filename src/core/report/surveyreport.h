@@ -80,6 +80,7 @@ struct TReportChannel {
 
 struct TReportSummaryRow {
     int Number = 0;  // 1, 2, ... the comments' numbers throughout the report
+    int CommentIndex = 0;  // in rec.Comments
     TDateTime Time = 0;
     QString Text;                // without the kind letter; lines joined by blanks
     std::vector<double> Values;  // per shown channel
@@ -150,9 +151,9 @@ struct TReportModel {
 };
 
 // Gathers the report of rec's view and shown channels. Reads the GPX and multi-point files and
-// computes the statistics of the view for a graph kReportGraphWidth wide (the channels' Stats
-// are left so). Returns the message of a failure (a file that cannot be read, statistics that
+// computes the statistics of the view for a graph kReportGraphWidth wide (apart from the
+// channels' own). Returns the message of a failure (a file that cannot be read, statistics that
 // cannot be computed, a view of fewer than two samples), empty on success.
-QString BuildReportModel(TRecording& rec, const TReportInput& input, TReportModel& model);
+QString BuildReportModel(const TRecording& rec, const TReportInput& input, TReportModel& model);
 
 }  // namespace kav

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPolygon>
 
 #include <cstdlib>
@@ -61,10 +62,18 @@ void TChannelTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         QFont f = font();
         f.setBold(i == m_rec.SelectedChannel);
         painter->setFont(f);
+        const TRect box{row.left(), row.top(), row.right() + 1, row.bottom() + 1};
         try {
-            DrawStatsBox(*painter, TRect{row.left(), row.top(), row.right() + 1, row.bottom() + 1}, m_rec, i);
+            // A channel the last view's statistics left out (a hidden one) gets its own now.
+            TKanal* k = m_rec.Channel(i);
+            if (!k->StatsValid) k->UpdateStats();
+            DrawStatsBox(*painter, box, m_rec, i);
         } catch (const std::exception&) {
-            // A channel whose statistics fail keeps an unfinished box; the graph reports the error.
+            // No figures to show: a cross, as for a recording without samples; the graph reports the error.
+            painter->fillRect(QRect(box.Left, box.Top, box.Width(), box.Height()), Qt::white);
+            painter->setPen(QPen(Qt::black, 1));
+            painter->drawLine(box.Left, box.Top, box.Right, box.Bottom);
+            painter->drawLine(box.Right, box.Top, box.Left, box.Bottom);
         }
         painter->restore();
         return;

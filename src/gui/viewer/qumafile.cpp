@@ -129,6 +129,8 @@ void TQUMAForm::ResetRecording() {
     ChannelTree->clear();
     m_rec.ClearRecording();
     m_rec.Comments.assign(1, TDispKommentar{});  // the viewer's start state holds one empty entry
+    m_graphPaint = {};
+    m_pyramids.Clear();
 }
 
 void TQUMAForm::LoadFile(const QString& name) {

@@ -55,8 +55,20 @@ void TQUMAForm::A_ExportGraphExecute() {
     opt.whiteBackground = A_schraffierung->isChecked();
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
+    opt.pyramids = &m_pyramids;
     QString written;
-    ExportPicture(this, QSize(w, h), [&](QPainter& p) { return PaintGraphView(p, w, h, m_rec, opt); }, &written);
+    ExportPicture(
+        this, QSize(w, h),
+        [&](QPainter& p) {
+            // The screen's statistics, brought up to date as its paint does.
+            try {
+                makestats(m_rec, opt.showEdges, w, &m_pyramids);
+            } catch (const KavError& e) {
+                return e.message();
+            }
+            return PaintGraphView(p, w, h, m_rec, opt);
+        },
+        &written);
     ShowWritten(written);
 }
 
@@ -67,6 +79,7 @@ void TQUMAForm::A_ExportAllExecute() {
     opt.whiteBackground = A_schraffierung->isChecked();
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
+    opt.pyramids = &m_pyramids;
     QString written;
     ExportPicture(
         this, CopyAllSize(),

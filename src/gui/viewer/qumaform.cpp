@@ -11,6 +11,7 @@
 #include "io/wavefile.h"
 #include "model/datetime.h"
 #include "model/viewdefaults.h"
+#include "model/viewstats.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"
@@ -429,7 +430,7 @@ void TQUMAForm::A_SK_AutoExecute() {
 }
 
 void TQUMAForm::A_SK_ManuExecute() {
-    const QString proposal = QString::number(m_rec.ManualTop > 0 ? m_rec.ManualTop : qint64(std::nearbyint(m_rec.YTop)));
+    const QString proposal = QString::number(m_rec.ManualTop > 0 ? m_rec.ManualTop : qint64(std::nearbyint(m_graphPaint.YTop)));
     QString answer = proposal;
     Prompts().InputText(Msg(MsgId::Scaling), Msg(MsgId::ValueAtTop), answer);  // cancelled: the proposal stays
     bool ok = false;
@@ -488,10 +489,20 @@ void TQUMAForm::RepaintGraph_() {
     opt.whiteBackground = A_schraffierung->isChecked();
     opt.buttonFace = palette().color(QPalette::Button);
     opt.windowText = palette().color(QPalette::WindowText);
+    opt.pyramids = &m_pyramids;
     QString error;
+    if (m_rec.ViewFrom < m_rec.ViewTo) {
+        try {
+            makestats(m_rec, opt.showEdges, w, &m_pyramids);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());  // the graph is drawn all the same
+        }
+    }
     {
         QPainter p(&GraphPaintbox->Bitmap);
-        error = PaintGraphView(p, w, h, m_rec, opt);
+        m_graphPaint = {};
+        const QString failure = PaintGraphView(p, w, h, m_rec, opt, &m_graphPaint);
+        if (error.isEmpty()) error = failure;
     }
     if (m_rec.ViewFrom < m_rec.ViewTo) {
         ChannelTree->viewport()->update();

@@ -7,6 +7,8 @@
 #include "io/logreader.h"
 #include "io/logwriter.h"
 #include "model/gestures.h"
+#include "model/graphpaint.h"
+#include "model/minmaxpyramid.h"
 #include "model/navigation.h"
 #include "model/recording.h"
 #include "viewer/undocommands.h"
@@ -97,6 +99,9 @@ public:
     // the graph's tool tip.
     void MouseMoveTimerTimer();
     const TGraphMouse& GraphMouse() const { return m_mouse; }
+    // What the last screen paint of the graph left: value range, comment boxes, audio bars.
+    const GraphPaintResult& GraphPaint() const { return m_graphPaint; }
+    GraphPaintResult& GraphPaint() { return m_graphPaint; }
 
     // --- edges ---
     void A_EdgeExecute();
@@ -298,6 +303,11 @@ private:
     void SaveWindowState();
 
     TRecording m_rec;
+    // The last screen paint of the graph: its value range and where the comments and audio bars
+    // are, for the mouse, the tooltips and the scaling dialog.
+    GraphPaintResult m_graphPaint;
+    // The min-max pyramids of the shown channels, for fast redraws and zoom steps.
+    TMinMaxPyramidCache m_pyramids;
     QStringList m_commandLineFiles;
     bool m_busy = false;  // loading or saving: no close, no second file operation
     bool m_saveDeclined = false;  // the last save was called off at the sound-file question

@@ -94,19 +94,19 @@ void TQUMAForm::GraphPaintboxMouseDown(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     // A drag of the threshold line changes the edge criterion: undone as one step.
     m_criteriaAtPress = TChannelListState::Of(m_rec);
-    m_mouse.MouseDown(m_rec, event->button(), p.x(), p.y(), A_Edge->isChecked());
+    m_mouse.MouseDown(m_rec, m_graphPaint, event->button(), p.x(), p.y(), A_Edge->isChecked());
 }
 
 void TQUMAForm::GraphPaintboxMouseMove(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    ApplyMouseResult(m_mouse.MouseMove(m_rec, p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height()));
+    ApplyMouseResult(m_mouse.MouseMove(m_rec, m_graphPaint, p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height()));
 }
 
 void TQUMAForm::GraphPaintboxMouseUp(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const bool thresholdDrag = m_mouse.MouseMode() == mh_threshold;
     const TMouseResult r =
-        m_mouse.MouseUp(m_rec, event->button(), p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height());
+        m_mouse.MouseUp(m_rec, m_graphPaint, event->button(), p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height());
     ApplyMouseResult(r);
     GraphPaintbox->SetThresholdLine(std::nullopt);
     const TChannelListState now = TChannelListState::Of(m_rec);
@@ -149,8 +149,10 @@ void TQUMAForm::MouseMoveTimerTimer() {
     QString tip = CursorToolTip(m_rec);
     // A crowded graph may show a comment shortened; over its box the tip has the whole text.
     const QPoint at = GraphPaintbox->mapFromGlobal(QCursor::pos());
-    for (const TDispKommentar& c : m_rec.Comments) {
-        if (c.Text.startsWith(u'C') && !c.Box.IsNone() && c.Box.Contains(at.x(), at.y())) {
+    for (std::size_t i = 0; i < m_rec.Comments.size() && i < m_graphPaint.CommentBoxes.size(); ++i) {
+        const TDispKommentar& c = m_rec.Comments[i];
+        const TRect& box = m_graphPaint.CommentBoxes[i];
+        if (c.Text.startsWith(u'C') && !box.IsNone() && box.Contains(at.x(), at.y())) {
             tip = c.Text.mid(1) + QStringLiteral("\r\n\r\n") + tip;
             break;
         }

@@ -5,6 +5,7 @@
 
 #include "app/prompts.h"
 #include "exports.h"
+#include "model/viewstats.h"
 #include "ops/channelops.h"
 #include "ops/einheitenform.h"
 #include "ops/hfeinheitform.h"
@@ -277,6 +278,8 @@ void TQUMAForm::A_CopyAllExecute() {
         opt.whiteBackground = A_schraffierung->isChecked();
         opt.buttonFace = palette().color(QPalette::Button);
         opt.windowText = palette().color(QPalette::WindowText);
+        opt.pyramids = &m_pyramids;
+    opt.pyramids = &m_pyramids;
         try {
             img = RenderCopyAll(m_rec, opt);
         } catch (const KavError& e) {
@@ -290,7 +293,9 @@ void TQUMAForm::A_CopyAllExecute() {
 void TQUMAForm::A_CopyHistoExecute() {
     QImage img;
     const QString error = Busy([&] {
-        img = RenderHistograms(m_rec, std::max(1, GraphPaintbox->width()));
+        // Every channel's statistics for the graph's width first (makestats throws KavError).
+        makestats(m_rec, true, std::max(1, GraphPaintbox->width()), &m_pyramids);
+        img = RenderHistograms(m_rec);
     });
     // With no shown channel there is no picture: the clipboard keeps what it holds.
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);

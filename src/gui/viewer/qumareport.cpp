@@ -53,9 +53,6 @@ void TQUMAForm::A_ReportExecute() {
     progress.hide();
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;
-    // The report computed the statistics for its own graphs: the screen's come back with the repaint.
-    RepaintGraph();
-    ChannelTree->viewport()->update();
     if (!error.isEmpty()) {
         Prompts().ShowMessage(this, error);
         return;
