@@ -140,13 +140,13 @@ void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen
     const int width = plot.Right - plot.Left;
     const int span = rec.ViewTo - rec.ViewFrom;
     const QFontMetrics fm = p.fontMetrics();
-    std::vector<TRect> boxes(rec.Comments.size(), TRect::None());
+    std::vector<TRect> boxes(onScreen ? std::size_t(rec.Comments.size()) : 0, TRect::None());
     std::vector<std::size_t> textComments;
     std::vector<std::pair<int, QString>> requests;
-    for (std::size_t i = 0; i < rec.Comments.size(); ++i) {
-        const TDispKommentar& c = rec.Comments[i];
-        const bool inside = c.SampleIndex > rec.ViewFrom && c.SampleIndex < rec.ViewTo && !c.Text.isEmpty();
-        const QChar kind = inside ? c.Text.at(0) : QChar();
+    for (int i = 0; i < rec.Comments.size(); ++i) {
+        const TCommentList::Item c = rec.Comments[i];
+        const bool inside = c.SampleIndex > rec.ViewFrom && c.SampleIndex < rec.ViewTo && !c.IsEmpty();
+        const QChar kind = inside ? c.Kind() : QChar();
         const int x = plot.Left + RoundPx(double(c.SampleIndex - rec.ViewFrom) / span * width);
         if (kind == u'A') {
             // The audio mark and its hit box share one place: 100 pixels below the top, centred
@@ -154,13 +154,14 @@ void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen
             const QString text = QStringLiteral("AUDIO");
             const int w = TextWidth(p, text);
             const int left = std::max(plot.Left, std::min(x - w / 2, plot.Right - w));
-            boxes[i] = TRect{left, plot.Top + 100, left + w, plot.Top + 100 + TextHeight(p)};
+            const TRect box{left, plot.Top + 100, left + w, plot.Top + 100 + TextHeight(p)};
+            if (onScreen) boxes[std::size_t(i)] = box;
             p.setPen(Qt::black);
-            TextOut(p, boxes[i].Left, boxes[i].Top, text);
-            obstacles.push_back(boxes[i]);
+            TextOut(p, box.Left, box.Top, text);
+            obstacles.push_back(box);
         } else if (kind == u'C') {
-            textComments.push_back(i);
-            requests.emplace_back(x, c.Text.mid(1));
+            textComments.push_back(std::size_t(i));
+            requests.emplace_back(x, c.Text().mid(1));
         }
     }
     // Placed left to right, so that neighbours in time stack in time order.
@@ -174,7 +175,7 @@ void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen
     const int th = fm.height();
     for (std::size_t j = 0; j < order.size(); ++j) {
         const CommentBoxPlace& place = places[j];
-        boxes[textComments[order[j]]] = place.box;
+        if (onScreen) boxes[textComments[order[j]]] = place.box;
         if (place.box.IsNone()) continue;
         const TRect& box = place.box;
         Fill(p, box, Qt::white);
@@ -187,8 +188,7 @@ void DrawComments(QPainter& p, const TRect& plot, TRecording& rec, bool onScreen
         const QPoint pointer[3] = {{x - 4, box.Bottom}, {x, box.Bottom + 4}, {x + 4, box.Bottom}};
         p.drawPolyline(pointer, 3);
     }
-    if (onScreen)
-        for (std::size_t i = 0; i < rec.Comments.size(); ++i) rec.Comments[i].Box = boxes[i];
+    if (onScreen) rec.CommentBoxes = std::move(boxes);
 }
 
 void DrawAudioBars(QPainter& p, const TRect& plot, TRecording& rec, const GraphOptions& opt) {
@@ -351,7 +351,7 @@ void PaintGraph(QPainter& p, const TRect& r, TRecording& rec, const GraphOptions
     if (!viewValid || rec.Channels.empty()) {
         EmptyField(p, r);
         if (opt.onScreen) {
-            for (auto& c : rec.Comments) c.Box = TRect::None();
+            rec.CommentBoxes.clear();
             for (auto& w : rec.AudioComments)
                 if (w) w->ScreenRect = TRect::None();
         }

@@ -108,10 +108,8 @@ TEST(Gestures, PressChoosesTheMode) {
     const QString wav = kavtest::WriteFile(dir, QStringLiteral("0001.WAV"), TinyWave());
     TRecording rec;
     Prepare(rec, 10000, 1000, 2000);
-    rec.Comments.resize(3);
-    rec.Comments[0] = {QStringLiteral("Cfirst"), TRect{300, 100, 350, 130}, 1300};
-    rec.Comments[1] = {QStringLiteral("Csecond"), TRect{340, 120, 380, 150}, 1360};
-    rec.Comments[2] = {QString(), TRect::None(), 1500};
+    rec.Comments = {{QStringLiteral("Cfirst"), 1300}, {QStringLiteral("Csecond"), 1360}, {QString(), 1500}};
+    rec.CommentBoxes = {TRect{300, 100, 350, 130}, TRect{340, 120, 380, 150}, TRect::None()};
     rec.AudioComments.push_back(nullptr);  // the empty entry a fresh viewer holds
     rec.AudioComments.push_back(std::make_unique<TWaveFile>(wav, 40000.0));
     rec.AudioComments.back()->ScreenRect = TRect{600, 50, 700, 70};

@@ -220,8 +220,8 @@ TEST(Kml, ChannelsAndPinsOfARecording) {
         rec.Channels.push_back(std::move(ch));
     }
     rec.ChannelShown[1] = true;
-    rec.Comments = {TDispKommentar{}, {QStringLiteral("C,Kitchen, window"), TRect::None(), 4},
-                    {QString(), TRect::None(), 6}, {QStringLiteral("A0001.WAV"), TRect::None(), 8}};
+    rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen, window"), 4},
+                    {QString(), 6}, {QStringLiteral("A0001.WAV"), 8}};
     const auto kinds = [](const TPosDaten& pos) {
         QStringList out;
         for (const auto& n : pos.KmlNodes()) out << (n.kind == TPosDaten::KmlNode::Pin ? n.Name : n.Id);
@@ -275,8 +275,8 @@ TEST(Kml, RecordingAcrossADaylightSavingChange) {
     auto ch = std::make_unique<TKanal>(QStringLiteral("X"), 'B');
     ch->SetSampleCount(21);
     rec.Channels.push_back(std::move(ch));
-    rec.Comments = {TDispKommentar{}, {QStringLiteral("Cbefore"), TRect::None(), 5},
-                    {QStringLiteral("Cafter"), TRect::None(), 15}};
+    rec.Comments = {{QString(), 0}, {QStringLiteral("Cbefore"), 5},
+                    {QStringLiteral("Cafter"), 15}};
 
     const auto exportIn = [&](const char* tz) {
         PinnedZone zone(tz);
@@ -473,9 +473,9 @@ TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
         rec.Channels.push_back(std::move(ch));
     }
     rec.ChannelShown[1] = true;
-    rec.Comments = {TDispKommentar{}, {QStringLiteral("C,Kitchen <window>, \"a & b\""), TRect::None(), 4},
-                    {QString(), TRect::None(), 6}, {QStringLiteral("A0001.WAV"), TRect::None(), 8000},
-                    {QStringLiteral("Cctl\x01\x1f end"), TRect::None(), n - 1}, {QStringLiteral("Cbeyond"), TRect::None(), n}};
+    rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen <window>, \"a & b\""), 4},
+                    {QString(), 6}, {QStringLiteral("A0001.WAV"), 8000},
+                    {QStringLiteral("Cctl\x01\x1f end"), n - 1}, {QStringLiteral("Cbeyond"), n}};
     const auto track = [] {
         TPosDaten pos(QStringLiteral("K\u00fcche <1> & \"2\"\x02.txt"));
         for (const TPosPoint& p : StraightTrack(800).TrackPoints) pos.AddTrackPoint(p.Lat, p.Lon, p.Time);

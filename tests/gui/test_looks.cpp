@@ -136,7 +136,7 @@ TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
                                          "worktop, then again one metre away with the extractor hood running");
     kav::AddComment(v.Recording(), QStringLiteral("C") + whole, 500);
     v.RepaintGraph_();
-    const kav::TRect b = v.Recording().Comments.back().Box;
+    const kav::TRect b = v.Recording().CommentBox(v.Recording().Comments.size() - 1);
     QWidget* box = v.GraphPaintbox;
     ASSERT_FALSE(b.IsNone());
     ASSERT_LT(b.Width(), box->fontMetrics().horizontalAdvance(whole)) << "the comment fits; nothing to show";

@@ -62,7 +62,7 @@ void ExpectBands(const QImage& img, int height, const std::vector<TColorRGB>& co
 
 TEST(CopyAll, BandsOfTheShownChannelsAtTheLeftAndTheGraphFrom375) {
     auto rec = Channels(4, {1});
-    rec->Comments.push_back({QStringLiteral("CNote"), TRect::None(), 50});
+    rec->Comments.Add(QStringLiteral("CNote"), 50);
     makestats(*rec, false, 1000);
     GraphOptions opt;
     opt.onScreen = true;  // always drawn in the export form
@@ -74,7 +74,7 @@ TEST(CopyAll, BandsOfTheShownChannelsAtTheLeftAndTheGraphFrom375) {
     EXPECT_EQ(At(img, 374, 970), kWhite);
     EXPECT_EQ(At(img, 375, 970), Rgb(EvaluationBandColor(0)));
     EXPECT_EQ(At(img, 1400, 970), Rgb(EvaluationBandColor(0)));
-    EXPECT_EQ(rec->Comments[0].Box, TRect::None()) << "the export records no comment boxes";
+    EXPECT_EQ(rec->CommentBox(0), TRect::None()) << "the export records no comment boxes";
 
     rec->ChannelShown.fill(false);
     EXPECT_TRUE(RenderCopyAll(*rec, opt).isNull());

@@ -174,19 +174,20 @@ TEST(Graph, CommentsStrictlyInsideTheViewAreDrawnAndHit) {
     rec->ViewFrom = 10;
     rec->ViewTo = 90;
     makestats(*rec, false, 800);
-    rec->Comments = {{QStringLiteral("CAt the edge"), TRect{1, 1, 2, 2}, 10},
-                     {QStringLiteral("CInside\nsecond line"), TRect::None(), 11},
-                     {QStringLiteral("Aaudio"), TRect::None(), 50},
-                     {QStringLiteral("EDevice note"), TRect{1, 1, 2, 2}, 50},
-                     {QString(), TRect{1, 1, 2, 2}, 50}};
+    rec->Comments = {{QStringLiteral("CAt the edge"), 10},
+                     {QStringLiteral("CInside\nsecond line"), 11},
+                     {QStringLiteral("Aaudio"), 50},
+                     {QStringLiteral("EDevice note"), 50},
+                     {QString(), 50}};
+    rec->CommentBoxes.assign(5, TRect{1, 1, 2, 2});  // from an earlier paint
     GraphOptions opt;
     opt.onScreen = true;
     const QImage img = Graph(*rec, 800, 400, opt);
-    EXPECT_TRUE(rec->Comments[0].Box.IsNone()) << "a comment at ViewFrom is not drawn";
-    EXPECT_TRUE(rec->Comments[3].Box.IsNone()) << "other kinds are not drawn";
-    EXPECT_TRUE(rec->Comments[4].Box.IsNone());
+    EXPECT_TRUE(rec->CommentBox(0).IsNone()) << "a comment at ViewFrom is not drawn";
+    EXPECT_TRUE(rec->CommentBox(3).IsNone()) << "other kinds are not drawn";
+    EXPECT_TRUE(rec->CommentBox(4).IsNone());
 
-    const TRect box = rec->Comments[1].Box;
+    const TRect box = rec->CommentBox(1);
     const int x = int(std::nearbyint(1.0 / 80 * 800));
     ASSERT_FALSE(box.IsNone());
     EXPECT_EQ(box.Top, 10 - 4);
@@ -197,14 +198,14 @@ TEST(Graph, CommentsStrictlyInsideTheViewAreDrawnAndHit) {
     EXPECT_EQ(At(img, box.Right - 3, box.Top + 3), kWhite) << "on white";
     EXPECT_EQ(At(img, x, box.Bottom + 4), kBlack) << "the pointer below the box";
 
-    const TRect audio = rec->Comments[2].Box;
+    const TRect audio = rec->CommentBox(2);
     EXPECT_EQ(audio.Top, 100) << "the audio mark 100 px below the plot's top";
     EXPECT_EQ((audio.Left + audio.Right) / 2, 400);
 
     // A copy (not on screen) leaves the boxes of the screen alone.
-    rec->Comments[1].Box = TRect{1, 2, 3, 4};
+    rec->CommentBoxes[1] = TRect{1, 2, 3, 4};
     Graph(*rec, 300, 200);
-    EXPECT_EQ(rec->Comments[1].Box, (TRect{1, 2, 3, 4}));
+    EXPECT_EQ(rec->CommentBox(1), (TRect{1, 2, 3, 4}));
 }
 
 TEST(Graph, AudioBarWithPlayButtonOnScreen) {
@@ -297,8 +298,8 @@ TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
                            "CLoft",
                            "CAt the right edge"};
     const int samples[] = {1, 3, 4, 6, 8, 9, 97, 99};
-    for (int i = 0; i < 8; ++i) rec->Comments.push_back({QString::fromUtf8(texts[i]), TRect::None(), samples[i]});
-    rec->Comments.push_back({QStringLiteral("Aaudio"), TRect::None(), 5});
+    for (int i = 0; i < 8; ++i) rec->Comments.Add(QString::fromUtf8(texts[i]), samples[i]);
+    rec->Comments.Add(QStringLiteral("Aaudio"), 5);
     GraphOptions opt;
     opt.onScreen = true;
     const int w = 300, h = 360;
@@ -311,7 +312,7 @@ TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
     auto area = [](const TRect& b) { return QRect(b.Left, b.Top, b.Width(), b.Height()); };
     std::vector<QRect> boxes;
     for (int i = 0; i < 9; ++i) {
-        const TRect b = rec->Comments[std::size_t(i)].Box;
+        const TRect b = rec->CommentBox(i);
         ASSERT_FALSE(b.IsNone()) << "comment " << i << " found no place";
         boxes.push_back(area(b));
         EXPECT_TRUE(QRect(0, 0, w, h).contains(boxes.back())) << "comment " << i << " cut at an edge";
@@ -322,7 +323,7 @@ TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
     for (std::size_t i = 0; i < boxes.size(); ++i)
         for (std::size_t j = i + 1; j < boxes.size(); ++j)
             EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "comments " << i << " and " << j << " overlap";
-    const TRect first = rec->Comments[0].Box;
+    const TRect first = rec->CommentBox(0);
     EXPECT_EQ(At(img, first.Left, first.Top + 5), kBlack) << "the first box's left frame is drawn";
     EXPECT_EQ(first.Top, 6) << "the first comment keeps the top row";
 }

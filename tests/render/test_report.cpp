@@ -19,10 +19,10 @@ std::unique_ptr<TRecording> Commented() {
     auto rec = Recording(100, 0.5);
     AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i); });
     // Created out of time order: the report lists them by time.
-    rec->Comments = {{QStringLiteral("Cnear the end"), TRect::None(), 98},
-                     {QString(), TRect::None(), 20},  // deleted
-                     {QStringLiteral("Cfirst"), TRect::None(), 10},
-                     {QStringLiteral("Cout of view"), TRect::None(), 5}};
+    rec->Comments = {{QStringLiteral("Cnear the end"), 98},
+                     {QString(), 20},  // deleted
+                     {QStringLiteral("Cfirst"), 10},
+                     {QStringLiteral("Cout of view"), 5}};
     rec->ViewFrom = 8;
     rec->ViewTo = 99;
     return rec;

@@ -64,8 +64,9 @@ bool IsCommentGesture(const QString& gesture) {
 
 int TGraphMouse::CommentAt(const TRecording& rec, int x, int y) {
     int found = -1;
-    for (std::size_t i = 0; i < rec.Comments.size(); ++i)
-        if (rec.Comments[i].Box.Contains(x, y)) found = int(i);
+    const std::size_t n = std::min(rec.CommentBoxes.size(), std::size_t(rec.Comments.size()));
+    for (std::size_t i = 0; i < n; ++i)
+        if (rec.CommentBoxes[i].Contains(x, y)) found = int(i);
     return found;
 }
 
@@ -184,7 +185,7 @@ TMouseResult TGraphMouse::MouseUp(TRecording& rec, Qt::MouseButton button, int x
         if (m_mode == mh_comment) {
             const int i = CommentAt(rec, x, y);
             if (i >= 0) {
-                rec.CursorSample = rec.Comments[std::size_t(i)].SampleIndex;
+                rec.CursorSample = rec.Comments.Sample(i);
                 r.CommentIndex = i;
                 r.EditComment = true;
             }

@@ -30,6 +30,7 @@ void TRecording::ClearRecording() {
     TimeAxis = DoubleVec();
     TimeAxisAscending = false;
     Comments.clear();
+    CommentBoxes.clear();
     AudioComments.clear();
     Title.clear();
     ViewFrom = 0;

@@ -3,6 +3,7 @@
 // view range and the per-channel display flags. A plain value the window owns; loading,
 // computing and saving need no window.
 
+#include "model/commentlist.h"
 #include "model/kanal.h"
 #include "model/kavtypes.h"
 
@@ -18,14 +19,6 @@ class TWaveFile;  // io/wavefile.h
 
 constexpr int kMaxChannels = 128;
 
-// A comment on the time axis. Text = kind letter ('C' text comment, 'A' audio mark) + lines;
-// an empty Text is a deleted entry.
-struct TDispKommentar {
-    QString Text;
-    TRect Box = TRect::None();  // where the last screen paint drew it
-    int SampleIndex = 0;
-};
-
 class TRecording {
 public:
     TRecording();
@@ -35,7 +28,10 @@ public:
 
     std::vector<std::unique_ptr<TKanal>> Channels;  // at most kMaxChannels
     DoubleVec TimeAxis;                             // one date-time per sample index
-    std::vector<TDispKommentar> Comments;
+    TCommentList Comments;
+    // Where the last screen paint drew each comment (by index in Comments); shorter than
+    // Comments, or empty, when not painted since: the missing ones count as not drawn.
+    std::vector<TRect> CommentBoxes;
     std::vector<std::unique_ptr<TWaveFile>> AudioComments;
     QString Title;
     int ViewFrom = 0;  // first visible sample (inclusive)
@@ -58,6 +54,9 @@ public:
     int ChannelCount() const { return int(Channels.size()); }
     int SampleCount() const { return int(TimeAxis.size()); }
     int LastIndex() const { return int(TimeAxis.size()) - 1; }
+    TRect CommentBox(int i) const {
+        return i >= 0 && std::size_t(i) < CommentBoxes.size() ? CommentBoxes[std::size_t(i)] : TRect::None();
+    }
     TKanal* Channel(int i) const {
         return i >= 0 && i < ChannelCount() ? Channels[std::size_t(i)].get() : nullptr;
     }

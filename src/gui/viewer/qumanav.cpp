@@ -149,9 +149,10 @@ void TQUMAForm::MouseMoveTimerTimer() {
     QString tip = CursorToolTip(m_rec);
     // A crowded graph may show a comment shortened; over its box the tip has the whole text.
     const QPoint at = GraphPaintbox->mapFromGlobal(QCursor::pos());
-    for (const TDispKommentar& c : m_rec.Comments) {
-        if (c.Text.startsWith(u'C') && !c.Box.IsNone() && c.Box.Contains(at.x(), at.y())) {
-            tip = c.Text.mid(1) + QStringLiteral("\r\n\r\n") + tip;
+    for (int i = 0; i < m_rec.Comments.size(); ++i) {
+        const TRect box = m_rec.CommentBox(i);
+        if (!box.IsNone() && box.Contains(at.x(), at.y()) && m_rec.Comments[i].Kind() == u'C') {
+            tip = m_rec.Comments.Text(i).mid(1) + QStringLiteral("\r\n\r\n") + tip;
             break;
         }
     }

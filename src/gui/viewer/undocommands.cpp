@@ -173,7 +173,7 @@ void TChannelsCommand::Apply(bool undo) {
     RestoreChannels(m_rec, undo ? m_before : m_after, m_kept);
 }
 
-TTextsCommand::TTextsCommand(TRecording& rec, std::vector<TDispKommentar> commentsBefore, QString titleBefore,
+TTextsCommand::TTextsCommand(TRecording& rec, TCommentList commentsBefore, QString titleBefore,
                              const QString& text, std::function<void(bool)> refresh)
     : TRecordingCommand(text, true, std::move(refresh)), m_rec(rec) {
     m_comments[0] = std::move(commentsBefore);
@@ -185,6 +185,7 @@ TTextsCommand::TTextsCommand(TRecording& rec, std::vector<TDispKommentar> commen
 void TTextsCommand::Apply(bool undo) {
     const int i = undo ? 0 : 1;
     m_rec.Comments = m_comments[i];
+    m_rec.CommentBoxes.clear();  // drawn for the other list; the refresh paints them again
     m_rec.Title = m_title[i];
 }
 
