@@ -276,7 +276,8 @@ inline bool PlainValue(const char*& p, const char* e, float& out) {
 }  // namespace
 
 // "dd.mm.yyyy hh:nn:ss,t...;v;v;...;" with a date seen before, plain numbers (digits, one
-// decimal comma or point, a leading minus) each ended by a semicolon, nothing after the last.
+// decimal comma or point, a leading minus) each ended by a semicolon, after the last nothing
+// or words separated by single blanks.
 // Anything else is left to ParseFast.
 bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r) {
     const char* p = line.data();
@@ -297,10 +298,28 @@ bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r) {
     while (p < e && static_cast<unsigned char>(*p) > 32 && *p != ';') ++p;
     if (p >= e || *p != ';') return false;
     ++p;
-    if (e[-1] != ';') return false;  // the last value's ';' ends the line: no trailing text
+    // The values end at the line's last ';'; a plain trailing text (a mark or a comment) may
+    // follow it.
+    const char* ve = e;
+    if (e[-1] != ';') {
+        const void* last = memrchr(p, ';', std::size_t(e - p));
+        if (!last) return false;
+        ve = static_cast<const char*>(last) + 1;
+    }
     for (int i = 0; i < m_n; ++i)
-        if (p >= e || !PlainValue(p, e, values[i])) return false;
-    if (p != e) return false;  // trailing text
+        if (p >= ve || !PlainValue(p, ve, values[i])) return false;
+    if (p != ve) return false;
+    if (ve != e) {
+        // Words separated by single blanks, no quote: the fields' join is the text itself.
+        const std::string_view text(ve, std::size_t(e - ve));
+        if (Blank(text.front()) || Blank(text.back())) return false;
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '"' || (Blank(c) && (c != ' ' || Blank(text[i - 1])))) return false;
+        }
+        if (text.front() == '"') return false;
+        SetTrailing(text, r);
+    }
     const double fraction = double(ms) / 86400000.0;
     r.time = m_day >= 0 ? m_day + fraction : m_day - fraction;
     return true;
