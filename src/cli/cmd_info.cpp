@@ -88,7 +88,8 @@ int RunInfo(const QStringList& args, Io& io) {
         if (k.IsEmpty()) continue;
         w.BeginObject();
         w.IntegerField("SampleIndex", k.SampleIndex);
-        w.StringField("Text", k.Text());
+        w.Key("Text");
+        w.Utf8(k.Utf8);
         w.EndObject();
     }
     w.EndArray();
