@@ -445,7 +445,8 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
             // The fields of the sample joined by ';': each audio reference, then the comments as one.
             for (; ia < audio.size() && audio[ia].first == j; ++ia) {
                 if (trailingText.size() > start) trailingText += ';';
-                trailingText += FieldText(OneLine(u'A' + QFileInfo(audio[ia].second->FileName).fileName())).toStdString();
+                const QString name = QFileInfo(audio[ia].second->FileName).fileName();
+                trailingText += FieldText(OneLine(u'A' + name)).toStdString();
             }
             joined.clear();
             for (; ic < comments.size() && comments[ic].first == j; ++ic) {

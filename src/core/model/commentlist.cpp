@@ -9,6 +9,13 @@
 #include <limits>
 
 namespace kav {
+namespace {
+
+KavError TooManyComments() {
+    return KavError(QStringLiteral("Too many comments (at most %1)").arg(std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 QChar TCommentList::Item::Kind() const {
     if (Utf8.empty()) return QChar();
@@ -40,7 +47,8 @@ TCommentList::Data& TCommentList::Detach() {
 
 char* TCommentList::Room(Data& d, std::size_t n) {
     if (d.text.empty() || d.text.back().capacity - d.text.back().size < n) {
-        if (d.text.size() >= std::numeric_limits<std::uint32_t>::max()) throw KavError(QStringLiteral("Too many comment texts"));
+        if (d.text.size() >= std::numeric_limits<std::uint32_t>::max())
+            throw KavError(QStringLiteral("Too many comment texts"));
         // Small lists take small blocks; a text longer than a block gets one of its own.
         const std::size_t last = d.text.empty() ? 0 : d.text.back().capacity;
         const std::size_t cap = std::max(n, std::min(kTextBlock, std::max<std::size_t>(256, last * 2)));
@@ -51,7 +59,7 @@ char* TCommentList::Room(Data& d, std::size_t n) {
 }
 
 void TCommentList::PushEntry(Data& d, const Entry& e) {
-    if (d.count == std::numeric_limits<int>::max()) throw KavError(QStringLiteral("Too many comments (at most %1)").arg(std::numeric_limits<int>::max()));
+    if (d.count == std::numeric_limits<int>::max()) throw TooManyComments();
     if (!d.entries.empty()) {
         std::vector<Entry>& last = d.entries.back();
         if (last.size() < last.capacity() && last.size() < std::size_t(kEntriesPerBlock)) {
@@ -65,14 +73,16 @@ void TCommentList::PushEntry(Data& d, const Entry& e) {
         // The first block grows as a vector does, the later ones are taken whole.
         if (d.entries.size() > 1) d.entries.back().reserve(kEntriesPerBlock);
     } else if (d.entries.size() == 1 && d.entries.back().size() == d.entries.back().capacity()) {
-        d.entries.back().reserve(std::min<std::size_t>(kEntriesPerBlock, std::max<std::size_t>(4, d.entries.back().size() * 2)));
+        const std::size_t grown = std::max<std::size_t>(4, d.entries.back().size() * 2);
+        d.entries.back().reserve(std::min<std::size_t>(kEntriesPerBlock, grown));
     }
     d.entries.back().push_back(e);
     ++d.count;
 }
 
 TCommentList::Entry TCommentList::Store(Data& d, std::string_view utf8, int sample) {
-    if (utf8.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) throw KavError(QStringLiteral("Comment too long"));
+    if (utf8.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
+        throw KavError(QStringLiteral("Comment too long"));
     if (utf8.empty()) return {0, 0, 0, sample};
     char* p = Room(d, utf8.size());
     std::memcpy(p, utf8.data(), utf8.size());
@@ -125,7 +135,7 @@ void TCommentList::Append(TCommentList&& other, int sampleOffset) {
     for (TextBlock& b : o.text) d.text.push_back(std::move(b));
     d.bytes += o.bytes;
     d.garbage += o.garbage;
-    if (std::int64_t(d.count) + o.count > std::numeric_limits<int>::max()) throw KavError(QStringLiteral("Too many comments (at most %1)").arg(std::numeric_limits<int>::max()));
+    if (std::int64_t(d.count) + o.count > std::numeric_limits<int>::max()) throw TooManyComments();
     // Entry blocks are copied one at a time and given back as they are done.
     for (std::vector<Entry>& block : o.entries) {
         for (std::size_t i = 0; i < block.size();) {

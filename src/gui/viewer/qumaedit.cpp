@@ -142,9 +142,10 @@ void TQUMAForm::K_loeschClick() {
 
 void TQUMAForm::A_DeleteVisibleCommentsExecute() {
     // Entries emptied earlier are not counted: the question names what the user can see.
-    const auto visible = std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TCommentList::Item& k) {
-        return !k.IsEmpty() && k.SampleIndex >= m_rec.ViewFrom && k.SampleIndex <= m_rec.ViewTo;
-    });
+    const auto visible =
+        std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TCommentList::Item& k) {
+            return !k.IsEmpty() && k.SampleIndex >= m_rec.ViewFrom && k.SampleIndex <= m_rec.ViewTo;
+        });
     if (visible == 0) return;
     const QString question = visible == 1 ? UndoText(TUndoText::DeleteVisibleOne)
                                           : UndoText(TUndoText::DeleteVisibleMany).arg(visible);
