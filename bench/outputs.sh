@@ -137,3 +137,17 @@ M=$(awk -v n="$SAVE_LINES" 'BEGIN { print n / 1000000 }')
 row "save, ${M} M lines (load and write) vs cp" "-" '"$CLI" save "$LOG" "$OUT"' 'cp "$LOG" "$OUT"'
 part "save, ${M} M lines (write part) vs cp" "<= 3 x cp" '"$CLI" save "$LOG" "$OUT"' 'cp "$LOG" "$OUT"' 0
 part "CSV export, ${M} M lines (write part) vs save (write part)" "<= 1.2 x save" '"$CLI" export "$LOG" "$OUT.csv" --all-samples' '"$CLI" save "$LOG" "$OUT"' 1
+
+# A comment, or the event mark "E", on every line of a log against the same log without
+# trailing text (COMMENT_LINES lines, default 2000000).
+COMMENT_LINES=${COMMENT_LINES:-2000000}
+make_log "$COMMENT_LINES"
+M=$(awk -v n="$COMMENT_LINES" 'BEGIN { print n / 1000000 }')
+PLAIN="$DIR/plain-$COMMENT_LINES.txt" COMMENTED="$DIR/comments-$COMMENT_LINES.txt" MARKED="$DIR/marks-$COMMENT_LINES.txt"
+[ -f "$PLAIN" ] || awk 'NR == 1 { print; next } { sub(/;[^;]*$/, ";"); print }' "$LOG" > "$PLAIN.tmp" && mv "$PLAIN.tmp" "$PLAIN"
+[ -f "$COMMENTED" ] || awk 'NR == 1 { print; next } { sub(/;[^;]*$/, ";"); print $0 "CMesspunkt " NR }' "$LOG" > "$COMMENTED.tmp" && mv "$COMMENTED.tmp" "$COMMENTED"
+[ -f "$MARKED" ] || awk 'NR == 1 { print; next } { sub(/;[^;]*$/, ";"); print $0 "E" }' "$LOG" > "$MARKED.tmp" && mv "$MARKED.tmp" "$MARKED"
+cat "$PLAIN" "$COMMENTED" "$MARKED" > /dev/null
+row "info, ${M} M lines with a comment on each vs none" "<= 2 x, memory <= 2 x" "\"\$CLI\" info '$COMMENTED'" "\"\$CLI\" info '$PLAIN'"
+row "stats, ${M} M lines with a comment on each vs none" "<= 2 x, memory <= 2 x" "\"\$CLI\" stats '$COMMENTED'" "\"\$CLI\" stats '$PLAIN'"
+row "info, ${M} M lines with a mark on each vs none" "<= 2 x, memory <= 2 x" "\"\$CLI\" info '$MARKED'" "\"\$CLI\" info '$PLAIN'"

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const logparse::LineResult rb = general.ParseGeneral(line, b);
     bool same = ra.kind == rb.kind;
     if (same && ra.kind == logparse::LineKind::Data) {
-        same = ra.time == rb.time && ra.mark == rb.mark && ra.trailing == rb.trailing &&
+        same = ra.time == rb.time && ra.mark == rb.mark && ra.trailing == rb.trailing && ra.text == rb.text &&
                std::memcmp(a, b, sizeof(float) * std::size_t(channels)) == 0;
     }
     if (same && ra.kind == logparse::LineKind::Error) same = fast.Error() == general.Error();

@@ -84,11 +84,12 @@ int RunInfo(const QStringList& args, Io& io) {
 
     w.Key("Comments");
     w.BeginArray();
-    for (const auto& k : rec.Comments) {
-        if (k.Text.isEmpty()) continue;
+    for (const TCommentList::Item k : rec.Comments) {
+        if (k.IsEmpty()) continue;
         w.BeginObject();
         w.IntegerField("SampleIndex", k.SampleIndex);
-        w.StringField("Text", k.Text);
+        w.Key("Text");
+        w.Utf8(k.Utf8);
         w.EndObject();
     }
     w.EndArray();

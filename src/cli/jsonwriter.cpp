@@ -202,6 +202,23 @@ void JsonStreamWriter::String(QStringView text) {
     AfterValue();
 }
 
+void JsonStreamWriter::Utf8(std::string_view text) {
+    BeforeValue();
+    m_buf += '"';
+    // Valid UTF-8 is the output already: only the ASCII escapes are needed, between runs copied whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const uchar u = uchar(text[i]);
+        if (u >= 0x20 && u != '"' && u != '\\') continue;
+        m_buf.append(text.data() + run, i - run);
+        EscapeAscii(m_buf, u);
+        run = i + 1;
+    }
+    m_buf.append(text.data() + run, text.size() - run);
+    m_buf += '"';
+    AfterValue();
+}
+
 void JsonStreamWriter::Latin1(std::string_view text) {
     BeforeValue();
     m_buf += '"';

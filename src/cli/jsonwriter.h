@@ -31,6 +31,7 @@ public:
     void Key(std::string_view key);  // ASCII
 
     void String(QStringView text);
+    void Utf8(std::string_view text);    // valid UTF-8, such as a comment's text
     void Latin1(std::string_view text);  // a string of Latin-1 (usually ASCII) characters
     void Double(double v);               // null for NaN and infinities
     // A float by the fewest digits that read back the same float, as that text read as a double.

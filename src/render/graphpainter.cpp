@@ -200,14 +200,14 @@ std::vector<TRect> DrawComments(QPainter& p, const TRect& plot, const TRecording
     const int width = plot.Right - plot.Left;
     const int span = view.To - view.From;
     const QFontMetrics fm = p.fontMetrics();
-    std::vector<TRect> boxes(rec.Comments.size(), TRect::None());
+    std::vector<TRect> boxes(std::size_t(rec.Comments.size()), TRect::None());
     std::vector<std::size_t> textComments;
     std::vector<std::pair<int, QString>> requests;
     std::vector<std::pair<std::size_t, int>> markers;
-    for (std::size_t i = 0; i < rec.Comments.size(); ++i) {
-        const TDispKommentar& c = rec.Comments[i];
-        const bool inside = c.SampleIndex > view.From && c.SampleIndex < view.To && !c.Text.isEmpty();
-        const QChar kind = inside ? c.Text.at(0) : QChar();
+    for (int i = 0; i < rec.Comments.size(); ++i) {
+        const TCommentList::Item c = rec.Comments[i];
+        const bool inside = c.SampleIndex > view.From && c.SampleIndex < view.To && !c.IsEmpty();
+        const QChar kind = inside ? c.Kind() : QChar();
         const int x = plot.Left + RoundPx(double(c.SampleIndex - view.From) / span * width);
         if (kind == u'A') {
             // The audio mark and its hit box share one place: 100 pixels below the top, centred
@@ -215,15 +215,16 @@ std::vector<TRect> DrawComments(QPainter& p, const TRect& plot, const TRecording
             const QString text = QStringLiteral("AUDIO");
             const int w = TextWidth(p, text);
             const int left = std::max(plot.Left, std::min(x - w / 2, plot.Right - w));
-            boxes[i] = TRect{left, plot.Top + 100, left + w, plot.Top + 100 + TextHeight(p)};
+            const TRect box{left, plot.Top + 100, left + w, plot.Top + 100 + TextHeight(p)};
+            boxes[std::size_t(i)] = box;
             p.setPen(Qt::black);
-            TextOut(p, boxes[i].Left, boxes[i].Top, text);
-            obstacles.push_back(boxes[i]);
-        } else if (kind == u'C' && i < opt.commentNumbers.size() && opt.commentNumbers[i] > 0) {
-            markers.emplace_back(i, x);
+            TextOut(p, box.Left, box.Top, text);
+            obstacles.push_back(box);
+        } else if (kind == u'C' && std::size_t(i) < opt.commentNumbers.size() && opt.commentNumbers[std::size_t(i)] > 0) {
+            markers.emplace_back(std::size_t(i), x);
         } else if (kind == u'C') {
-            textComments.push_back(i);
-            requests.emplace_back(x, c.Text.mid(1));
+            textComments.push_back(std::size_t(i));
+            requests.emplace_back(x, c.Text().mid(1));
         }
     }
     // Placed left to right, so that neighbours in time stack in time order.

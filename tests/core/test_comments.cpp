@@ -8,11 +8,11 @@ using namespace kav;
 
 namespace {
 
-// A viewer's fresh comment list (one empty entry at sample 0) plus the given entries.
+// A viewer's fresh comment list (one empty entry at sample 0) plus the given entries, each
+// drawn by a paint.
 void Prepare(TRecording& rec, std::initializer_list<std::pair<const char*, int>> entries) {
-    rec.Comments.assign(1, TDispKommentar{});
-    for (const auto& [text, sample] : entries)
-        rec.Comments.push_back({QString::fromUtf8(text), sample});
+    rec.Comments = {{QString(), 0}};
+    for (const auto& [text, sample] : entries) rec.Comments.Add(QString::fromUtf8(text), sample);
 }
 
 }  // namespace
@@ -26,8 +26,8 @@ TEST(Comments, EditReplacesOrAdds) {
     EXPECT_EQ(e.Memo, QStringLiteral("hello"));
     EXPECT_EQ(e.Found, 1);
     ApplyComment(rec, e, QStringLiteral("hello\r\nworld"));
-    ASSERT_EQ(rec.Comments.size(), 2u);
-    EXPECT_EQ(rec.Comments[1].Text, QStringLiteral("Chello\r\nworld"));
+    ASSERT_EQ(rec.Comments.size(), 2);
+    EXPECT_EQ(rec.Comments[1].Text(), QStringLiteral("Chello\r\nworld"));
     EXPECT_EQ(rec.Comments[1].SampleIndex, 500);
     EXPECT_TRUE(rec.Modified);
 
@@ -36,8 +36,8 @@ TEST(Comments, EditReplacesOrAdds) {
     EXPECT_EQ(e.Memo, QString());
     EXPECT_EQ(e.Found, -1);
     ApplyComment(rec, e, QString());
-    ASSERT_EQ(rec.Comments.size(), 3u);
-    EXPECT_EQ(rec.Comments[2].Text, QStringLiteral("C"));
+    ASSERT_EQ(rec.Comments.size(), 3);
+    EXPECT_EQ(rec.Comments[2].Text(), QStringLiteral("C"));
     EXPECT_EQ(rec.Comments[2].SampleIndex, 700);
 }
 
@@ -48,9 +48,9 @@ TEST(Comments, TwoEntriesAtOneSample) {
     EXPECT_EQ(e.Memo, QStringLiteral("oneCtwo")) << "the second entry's kind letter stays inside";
     EXPECT_EQ(e.Found, 3);
     ApplyComment(rec, e, e.Memo);
-    EXPECT_EQ(rec.Comments[1].Text, QStringLiteral("Cone"));
-    EXPECT_EQ(rec.Comments[3].Text, QStringLiteral("ConeCtwo"));
-    EXPECT_EQ(rec.Comments.size(), 4u);
+    EXPECT_EQ(rec.Comments[1].Text(), QStringLiteral("Cone"));
+    EXPECT_EQ(rec.Comments[3].Text(), QStringLiteral("ConeCtwo"));
+    EXPECT_EQ(rec.Comments.size(), 4);
 
     // deleted entries at the sample take part too (they add nothing but become the target)
     Prepare(rec, {{"Cx", 10}, {"", 10}});
@@ -82,20 +82,20 @@ TEST(Comments, PopupOffersTheNearestEntry) {
         const TCommentPopup p = CommentPopup(rec);
         EXPECT_EQ(p.Found, c.found);
         EXPECT_TRUE(p.DeleteVisible);
-        EXPECT_EQ(p.DeleteTag, rec.Comments[std::size_t(c.found)].SampleIndex);
+        EXPECT_EQ(p.DeleteTag, rec.Comments[c.found].SampleIndex);
         EXPECT_EQ(p.DeleteCaption, c.caption);
         EXPECT_EQ(p.PlayVisible, c.play);
     }
-    rec.Comments[2].SampleIndex = -1;  // deleted with the visible ones: far away now
+    rec.Comments.SetSample(2, -1);  // deleted with the visible ones: far away now
     rec.CursorSample = 95000;
     EXPECT_EQ(CommentPopup(rec).Found, 3) << "94000 and 96000 are equally near; the earlier wins";
 
     // the caption carries at most 255 characters of the text
     Prepare(rec, {{"", 0}});
-    rec.Comments[1].Text = u'C' + QString(300, u'x');
+    rec.Comments.SetText(1, u'C' + QString(300, u'x'));
     rec.CursorSample = 0;
     EXPECT_EQ(CommentPopup(rec).Found, 0);
-    rec.Comments[0].SampleIndex = 99;
+    rec.Comments.SetSample(0, 99);
     EXPECT_EQ(CommentPopup(rec).DeleteCaption, QString(255, u'x') + del);
 
     rec.Comments.clear();
@@ -111,11 +111,11 @@ TEST(Comments, DeleteAtSample) {
     EXPECT_TRUE(DeleteCommentsAt(rec, 40));
     EXPECT_EQ(rec.CursorSample, 40);
     EXPECT_TRUE(rec.Modified);
-    EXPECT_EQ(rec.Comments[1].Text, QString());
-    EXPECT_EQ(rec.Comments[3].Text, QString());
+    EXPECT_EQ(rec.Comments[1].Text(), QString());
+    EXPECT_EQ(rec.Comments[3].Text(), QString());
     EXPECT_EQ(rec.Comments[1].SampleIndex, 40) << "the emptied entry keeps its place";
-    EXPECT_EQ(rec.Comments[2].Text, QStringLiteral("Cb"));
-    EXPECT_EQ(rec.Comments.size(), 4u);
+    EXPECT_EQ(rec.Comments[2].Text(), QStringLiteral("Cb"));
+    EXPECT_EQ(rec.Comments.size(), 4);
 
     // the emptied entry is still offered, with a caption of a blank and "Delete" only
     rec.CursorSample = 39;
@@ -137,10 +137,10 @@ TEST(Comments, DeleteVisibleIncludesTheEnds) {
     EXPECT_TRUE(rec.Modified);
     const int samples[] = {0, 99, -1, -1, -1, 201};
     const char* texts[] = {"", "C99", "", "", "", "C201"};
-    ASSERT_EQ(rec.Comments.size(), 6u);
+    ASSERT_EQ(rec.Comments.size(), 6);
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(rec.Comments[i].SampleIndex, samples[i]) << i;
-        EXPECT_EQ(rec.Comments[i].Text, QString::fromLatin1(texts[i])) << i;
+        EXPECT_EQ(rec.Comments[i].Text(), QString::fromLatin1(texts[i])) << i;
     }
 
     rec.Modified = false;

@@ -109,10 +109,7 @@ TEST(Gestures, PressChoosesTheMode) {
     TRecording rec;
     GraphPaintResult painted;
     Prepare(rec, 10000, 1000, 2000);
-    rec.Comments.resize(3);
-    rec.Comments[0] = {QStringLiteral("Cfirst"), 1300};
-    rec.Comments[1] = {QStringLiteral("Csecond"), 1360};
-    rec.Comments[2] = {QString(), 1500};
+    rec.Comments = {{QStringLiteral("Cfirst"), 1300}, {QStringLiteral("Csecond"), 1360}, {QString(), 1500}};
     rec.AudioComments.push_back(nullptr);  // the empty entry a fresh viewer holds
     rec.AudioComments.push_back(std::make_unique<TWaveFile>(wav, 40000.0));
     // Where the last paint put them.

@@ -83,7 +83,7 @@ TEST(InputFile, SoundReferenceToAFifoIsLeftOutWithAMessage) {
     LoadResult r;
     EXPECT_EQ(ErrorOf([&] { r = LoadFile(rec, log); }, dir.filePath(QStringLiteral("0003.WAV"))), QString());
     EXPECT_EQ(rec.SampleCount(), 3);
-    ASSERT_EQ(rec.AudioComments.size(), 1u);
+    ASSERT_EQ(rec.AudioComments.size(), 1);
     EXPECT_FALSE(rec.AudioComments[0]->HasSound);
     ASSERT_EQ(r.warnings.size(), 1);
     EXPECT_TRUE(r.warnings[0].startsWith(QStringLiteral("\"%1\" is not a regular file\r\n2\r\n").arg(dir.filePath(QStringLiteral("0003.WAV")))))

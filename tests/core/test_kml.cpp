@@ -220,7 +220,7 @@ TEST(Kml, ChannelsAndPinsOfARecording) {
         rec.Channels.push_back(std::move(ch));
     }
     rec.ChannelShown[1] = true;
-    rec.Comments = {TDispKommentar{}, {QStringLiteral("C,Kitchen, window"), 4},
+    rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen, window"), 4},
                     {QString(), 6}, {QStringLiteral("A0001.WAV"), 8}};
     const auto kinds = [](const TPosDaten& pos) {
         QStringList out;
@@ -275,7 +275,7 @@ TEST(Kml, RecordingAcrossADaylightSavingChange) {
     auto ch = std::make_unique<TKanal>(QStringLiteral("X"), 'B');
     ch->SetSampleCount(21);
     rec.Channels.push_back(std::move(ch));
-    rec.Comments = {TDispKommentar{}, {QStringLiteral("Cbefore"), 5},
+    rec.Comments = {{QString(), 0}, {QStringLiteral("Cbefore"), 5},
                     {QStringLiteral("Cafter"), 15}};
 
     const auto exportIn = [&](const char* tz) {
@@ -473,7 +473,7 @@ TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
         rec.Channels.push_back(std::move(ch));
     }
     rec.ChannelShown[1] = true;
-    rec.Comments = {TDispKommentar{}, {QStringLiteral("C,Kitchen <window>, \"a & b\""), 4},
+    rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen <window>, \"a & b\""), 4},
                     {QString(), 6}, {QStringLiteral("A0001.WAV"), 8000},
                     {QStringLiteral("Cctl\x01\x1f end"), n - 1}, {QStringLiteral("Cbeyond"), n}};
     const auto track = [] {

@@ -137,7 +137,10 @@ TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
     const std::vector<std::string> seps = {";", ";", ";", "; ", " ;", " ", ";;", "\t;"};
     const std::vector<std::string> tails = {"",       "",   ";",        "E",    "A0003.WAV", "CHallo Welt",
                                             "\"CHallo Welt\"", "# x", ";E", " E", "\" E\"",     ";;",
-                                            "\"",     "\r"};
+                                            "\"",     "\r",
+                                            // the fast path's trailing words and what must leave it
+                                            "CMesspunkt 12", "CZwei  Blanks", "CEnde ", "CTab\tx", "CSemi;kolon",
+                                            "C\xC3\xBC ber", "E x", "A B", " CVorne", "CZitat \"x\""};
     std::mt19937 rng(12345);
     auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
     // One day's date is converted once: the device-shaped lines need a date seen before.
@@ -202,6 +205,7 @@ TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
         EXPECT_EQ(ra.time, rb.time) << line;
         EXPECT_EQ(ra.mark, rb.mark) << line;
         EXPECT_EQ(ra.trailing, rb.trailing) << line;
+        EXPECT_EQ(ra.text, rb.text) << line;
         for (int k = 0; k < n; ++k) EXPECT_TRUE(SameFloat(a[k], b[k])) << line << " value " << k;
     }
     EXPECT_GT(data, 5000);  // the mix reaches the data paths, not only the early exits

@@ -117,13 +117,13 @@ TEST(LogReader, DataLinesValuesMarksCommentsAudio) {
         for (int j = 1; j < 7; ++j) EXPECT_EQ(l.ch(c).EventMarks[std::size_t(j)], 0);
     }
     EXPECT_EQ(l.rec.TimeAxis[0], EncodeDateTime({2012, 3, 5, 14, 22, 51, 300}));
-    ASSERT_EQ(l.rec.Comments.size(), 3u);
-    EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("Hallo Welt"));
+    ASSERT_EQ(l.rec.Comments.size(), 3);
+    EXPECT_EQ(l.rec.Comments[0].Text(), QStringLiteral("Hallo Welt"));
     EXPECT_EQ(l.rec.Comments[0].SampleIndex, 1);
-    EXPECT_EQ(l.rec.Comments[1].Text, QStringLiteral("CZwei  Blanks"));
-    EXPECT_EQ(l.rec.Comments[2].Text, QStringLiteral("CNotiz dazu"));  // after an audio reference at its sample
+    EXPECT_EQ(l.rec.Comments[1].Text(), QStringLiteral("CZwei  Blanks"));
+    EXPECT_EQ(l.rec.Comments[2].Text(), QStringLiteral("CNotiz dazu"));  // after an audio reference at its sample
     EXPECT_EQ(l.rec.Comments[2].SampleIndex, 6);
-    ASSERT_EQ(l.rec.AudioComments.size(), 3u);
+    ASSERT_EQ(l.rec.AudioComments.size(), 3);
     const TWaveFile& a = *l.rec.AudioComments[0];
     EXPECT_EQ(a.SampleIndex, 2);
     EXPECT_EQ(a.StartTime, l.rec.TimeAxis[2]);
@@ -181,8 +181,8 @@ TEST(LogReader, Directives) {
     EXPECT_EQ(l.rec.Title, QStringLiteral(" Messung"));
     EXPECT_EQ(int(l.ch(1).StatParams.Kind), 2);
     EXPECT_EQ(l.ch(1).StatParams.Threshold, 3.5);
-    ASSERT_EQ(l.rec.Comments.size(), 1u);  // #K beyond the samples is ignored
-    EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("A Notiz"));
+    ASSERT_EQ(l.rec.Comments.size(), 1);  // #K beyond the samples is ignored
+    EXPECT_EQ(l.rec.Comments[0].Text(), QStringLiteral("A Notiz"));
     EXPECT_EQ(l.rec.Comments[0].SampleIndex, 4);
 
     // #R counts the samples read so far; an index outside is ignored.
@@ -421,8 +421,8 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
             EXPECT_EQ(one.Channels[std::size_t(k)]->StatParams, four.Channels[std::size_t(k)]->StatParams);
         }
         ASSERT_EQ(one.Comments.size(), four.Comments.size());
-        for (std::size_t k = 0; k < one.Comments.size(); ++k) {
-            EXPECT_EQ(one.Comments[k].Text, four.Comments[k].Text);
+        for (int k = 0; k < one.Comments.size(); ++k) {
+            EXPECT_EQ(one.Comments[k].Text(), four.Comments[k].Text());
             EXPECT_EQ(one.Comments[k].SampleIndex, four.Comments[k].SampleIndex);
         }
         EXPECT_EQ(one.AudioComments.size(), four.AudioComments.size());
@@ -476,7 +476,7 @@ TEST(LogReader, ManyReferencesShareOneDecodedSound) {
     for (int i = 0; i < 2000; ++i) text += "05.03.2012 14:23:00,0;1;2;AAa.wav\n";
     l.Load(text);
     ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
-    ASSERT_EQ(l.rec.AudioComments.size(), 22000u);
+    ASSERT_EQ(l.rec.AudioComments.size(), 22000);
     const TWaveFile& first = *l.rec.AudioComments.front();
     const TWaveFile& last = *l.rec.AudioComments.back();
     EXPECT_EQ(first.SampleIndex, 0);
@@ -512,8 +512,8 @@ TEST(LogReader, LongLinesEmptyLogsAndCarriageReturns) {
         ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
         ASSERT_EQ(l.rec.SampleCount(), 2);
         EXPECT_EQ(l.ch(1).Values[1], 4.0f);
-        ASSERT_EQ(l.rec.Comments.size(), 1u);
-        EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("CHallo Welt"));
+        ASSERT_EQ(l.rec.Comments.size(), 1);
+        EXPECT_EQ(l.rec.Comments[0].Text(), QStringLiteral("CHallo Welt"));
         EXPECT_EQ(l.rec.Title, QStringLiteral("Titel"));
         // A CR ends the last line; without it the file may be cut off, which the user is told.
         EXPECT_EQ(l.result.warnings.size(), last.isEmpty() ? 1 : 0);
@@ -557,9 +557,9 @@ TEST(LogReader, LastLineWithoutLineEnd) {
             const QString cut = QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off")
                                     .arg(l.dir.filePath(QStringLiteral("log.txt")));
             EXPECT_EQ(l.result.warnings, c.warned ? QStringList{cut} : QStringList{});
-            ASSERT_EQ(l.rec.Comments.size(), c.comment ? 1u : 0u);
+            ASSERT_EQ(l.rec.Comments.size(), c.comment ? 1 : 0);
             if (c.comment) {
-                EXPECT_EQ(l.rec.Comments[0].Text, QString::fromLatin1(c.comment));
+                EXPECT_EQ(l.rec.Comments[0].Text(), QString::fromLatin1(c.comment));
             }
         }
     }

@@ -72,7 +72,7 @@ TEST(LogWriter, FileLayout) {
     AddChannel(rec, QStringLiteral("Y"), 'B', {12.345f, -123.4f});
     AddChannel(rec, QStringLiteral("Z"), 'E', {123.45f, 9.9996f});
     rec.TimeAxis = {At(14, 22, 51, 300), At(14, 22, 52, 300)};
-    rec.Comments.push_back({QStringLiteral("CHallo Welt"), 1});
+    rec.Comments.Add(QStringLiteral("CHallo Welt"), 1);
     rec.ViewFrom = 0;
     rec.ViewTo = 1;
     rec.Title = QStringLiteral(" Messung");
@@ -111,7 +111,7 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     rec.Channels[1]->StatParams.Threshold = 0.25;
     rec.Channels[2]->StatParams.Kind = fs_schwelle;
     rec.Channels[2]->StatParams.Threshold = 1e-5;
-    auto comment = [&](const char* text, int j) { rec.Comments.push_back({QString::fromUtf8(text), j}); };
+    auto comment = [&](const char* text, int j) { rec.Comments.Add(QString::fromUtf8(text), j); };
     comment("CHallo Welt", 3);
     comment("CEins", 5);
     comment("CZwei", 5);  // two at one sample come back as one
@@ -158,12 +158,12 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
         {7, QStringLiteral("CZeile 1\nZeile 2\nZeile 3")}, {8, QStringLiteral("CZur Notiz")},
         {11, QStringLiteral("C\"Zitat\"; mit Semikolon")}, {9, QStringLiteral("AAudio-Notiz")},
         {10, QStringLiteral("ELeading E")}};
-    ASSERT_EQ(back.Comments.size(), comments.size());
-    for (std::size_t k = 0; k < comments.size(); ++k) {
-        EXPECT_EQ(back.Comments[k].SampleIndex, comments[k].first);
-        EXPECT_EQ(back.Comments[k].Text, comments[k].second);
+    ASSERT_EQ(std::size_t(back.Comments.size()), comments.size());
+    for (int k = 0; k < int(comments.size()); ++k) {
+        EXPECT_EQ(back.Comments[k].SampleIndex, comments[std::size_t(k)].first);
+        EXPECT_EQ(back.Comments[k].Text(), comments[std::size_t(k)].second);
     }
-    ASSERT_EQ(back.AudioComments.size(), 2u);
+    ASSERT_EQ(back.AudioComments.size(), 2);
     EXPECT_EQ(back.AudioComments[0]->SampleIndex, 8);
     EXPECT_EQ(back.AudioComments[0]->FileName, dir.filePath(QStringLiteral("0001.WAV")));
     EXPECT_EQ(back.AudioComments[1]->SampleIndex, 13);
@@ -271,7 +271,7 @@ TEST(LogWriter, CommentsAreQuotedOnlyWhenTheReaderWouldAlterThem) {
         rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0)};
         rec.ViewTo = 1;
         const QString text = QString::fromUtf8(c.text);
-        rec.Comments.push_back({text, 1});
+        rec.Comments.Add(text, 1);
         rec.DocumentFileName = dir.filePath(QStringLiteral("c.txt"));
         ASSERT_EQ(SaveRecording(rec), SaveOutcome::Saved);
         const QList<QByteArray> lines = ReadAll(rec.DocumentFileName).split('\n');
@@ -279,8 +279,8 @@ TEST(LogWriter, CommentsAreQuotedOnlyWhenTheReaderWouldAlterThem) {
         EXPECT_EQ(lines[2], "05.03.2012 01:00:01,000;2,000;" + QByteArray(c.field)) << c.text;
         TRecording back;
         LoadFile(back, rec.DocumentFileName);
-        ASSERT_EQ(back.Comments.size(), 1u) << c.text;
-        EXPECT_EQ(back.Comments[0].Text, text);
+        ASSERT_EQ(back.Comments.size(), 1) << c.text;
+        EXPECT_EQ(back.Comments[0].Text(), text);
     }
 }
 
@@ -294,9 +294,9 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     AddChannel(rec, QStringLiteral("Y"), 'E', {1, 2, 3, 4, 5});
     for (int j = 0; j < 5; ++j) rec.TimeAxis.push_back(At(1, 0, j, 0));
     for (int j : {0, 1, 2}) rec.Channels[0]->EventMarks[std::size_t(j)] = rec.Channels[1]->EventMarks[std::size_t(j)] = 1;
-    rec.Comments.push_back({QStringLiteral("CBemerkung dazu"), 1});
-    rec.Comments.push_back({QStringLiteral("CMit Ton"), 2});
-    rec.Comments.push_back({QStringLiteral("CUnmarkiert"), 3});
+    rec.Comments.Add(QStringLiteral("CBemerkung dazu"), 1);
+    rec.Comments.Add(QStringLiteral("CMit Ton"), 2);
+    rec.Comments.Add(QStringLiteral("CUnmarkiert"), 3);
     auto w = std::make_unique<TWaveFile>(dir.filePath(QStringLiteral("n.wav")), rec.TimeAxis[2]);
     w->SampleIndex = 2;
     rec.AudioComments.push_back(std::move(w));
@@ -319,11 +319,11 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     ASSERT_EQ(LoadFile(back, rec.DocumentFileName).outcome, LoadOutcome::Loaded);
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < 5; ++j) EXPECT_EQ(back.Channels[std::size_t(c)]->EventMarks[std::size_t(j)], j < 3 ? 1 : 0) << c << j;
-    ASSERT_EQ(back.Comments.size(), 3u);
-    EXPECT_EQ(back.Comments[0].Text, QStringLiteral("CBemerkung dazu"));
-    EXPECT_EQ(back.Comments[1].Text, QStringLiteral("CMit Ton"));
+    ASSERT_EQ(back.Comments.size(), 3);
+    EXPECT_EQ(back.Comments[0].Text(), QStringLiteral("CBemerkung dazu"));
+    EXPECT_EQ(back.Comments[1].Text(), QStringLiteral("CMit Ton"));
     EXPECT_EQ(back.Comments[1].SampleIndex, 2);
-    ASSERT_EQ(back.AudioComments.size(), 1u);
+    ASSERT_EQ(back.AudioComments.size(), 1);
     EXPECT_EQ(back.AudioComments[0]->SampleIndex, 2);
     // Saved again, the data lines and the marks are the same (the loader's statistics run has
     // set the edge criteria meanwhile).

@@ -7,6 +7,7 @@
 // hashes were taken again when its values began to be rounded as a log holds them: against the
 // bytes before, every cell but the values was the same and every value the exact decimal
 // rounding of the float written before.
+#include "io/logparse.h"
 #include "io/logreader.h"
 #include "io/logwriter.h"
 #include "io/wavefile.h"
@@ -146,12 +147,12 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
                            "CSemi;kolon \"zitiert\"", "CZeile 1\r\nZeile 2", "C=1+2", "C\xC3\xA4\xC3\xB6\xC3\xBC \xF0\x9F\x98\x80",
                            "\"Zitat", "C-minus"};
     for (int j = 3, k = 0; j < kBigSamples; j += 997, ++k) {
-        rec->Comments.push_back({QString::fromUtf8(texts[k % 12]), j});
-        if (k % 5 == 0) rec->Comments.push_back({QString::fromUtf8(texts[(k + 7) % 12]), j});
-        if (k % 9 == 0) rec->Comments.push_back({QString(), j});  // a deleted entry
+        rec->Comments.Add(QString::fromUtf8(texts[k % 12]), j);
+        if (k % 5 == 0) rec->Comments.Add(QString::fromUtf8(texts[(k + 7) % 12]), j);
+        if (k % 9 == 0) rec->Comments.Add(QString(), j);  // a deleted entry
     }
     // A comment on a marked sample, audio references (one name that needs quoting).
-    rec->Comments.push_back({QStringLiteral("CAuf der Marke"), 5 + 613 * 7});
+    rec->Comments.Add(QStringLiteral("CAuf der Marke"), 5 + 613 * 7);
     const TWaveFile wave(kavtest::DataPath(QStringLiteral("io/0003.WAV")), start);
     for (int j = 11, k = 0; j < kBigSamples; j += 40009, ++k) {
         auto w = std::make_unique<TWaveFile>(wave, rec->TimeAxis[std::size_t(j)]);
@@ -280,6 +281,70 @@ TEST_P(OutputBytes, CsvWritesTheSameText) {
         }
         EXPECT_EQ(Sha256(Csv(*rec, opt)).toStdString(), c.sha) << int(c.time) << ' ' << c.separator.toLatin1() << c.decimal.toLatin1();
     }
+    QLocale::setDefault(before);
+}
+
+namespace {
+
+// A log as the device writes it with a trailing text on nearly every line: plain comments,
+// comments with a semicolon, in quotes, with double blanks, beyond ASCII (also beyond the BMP),
+// in Latin-1, with the writer's line separator, marks, "#" texts, an audio reference followed by
+// a comment, lines without text, and "#K"/"#E" lines between the data lines.
+QByteArray CommentLog(int lines) {
+    static const char* const texts[] = {
+        "CMesspunkt ", "CSemi;kolon", "\"CZitat; mit \"\"Anf\xC3\xBChrung\"\"\"", "CZwei  Blanks",
+        "CGr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "CGr\xFC\xDF", "E", "ENotiz", "#Raute",
+        "ANotiz.wav;CDazu", "", "Ceins\xE2\x80\xA8zwei", ";  CLeer davor", "CEnde ", "\xC3\x84rger"};
+    QByteArray out = "BBBBEU Date;X;Y;\"Z z\";3D;E;U;User\n";
+    char buf[96];
+    for (int j = 0; j < lines; ++j) {
+        const int s = j % 86400;
+        std::snprintf(buf, sizeof buf, "%02d.03.2024 %02d:%02d:%02d,%d;%d,%d;%d;%d,5;-%d;0,%03d;%d;", 1 + j / 86400 % 28,
+                      s / 3600, s / 60 % 60, s % 60, j % 10, j % 97, j % 10, j % 13, j % 7, j % 11, j % 1000, j);
+        out += buf;
+        const int k = j % 30 < 15 ? 0 : j % 30 - 15;  // every other line a plain comment
+        out += texts[k];
+        if (k == 0) out += QByteArray::number(j);
+        out += '\n';
+        if (j % 4999 == 4998) out += "#K" + QByteArray::number(j - 3) + " CNachgetragen\n";
+        if (j % 7001 == 7000) out += "#E" + QByteArray::number(j - 1) + '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+// A log with comments on most lines, loaded in one range and in several: the same comments, and
+// Save and the CSV export write what the writers wrote before the comments were held compactly
+// (the hashes were taken from the program of then: its save of this log differs only in the
+// edge criteria that its command line computes first; its CSV only in the "-0" cells that the
+// rounded values write as "0").
+TEST_P(OutputBytes, LoadedCommentsWriteTheSameBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("comments.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CommentLog(40000));
+    }
+    TRecording one, several;
+    logparse::SetRangeSplitting(1, 0);
+    ASSERT_EQ(LoadFile(one, path).outcome, LoadOutcome::Loaded);
+    logparse::SetRangeSplitting(5, 100000);
+    ASSERT_EQ(LoadFile(several, path).outcome, LoadOutcome::Loaded);
+    logparse::SetRangeSplitting(0, 0);
+    EXPECT_EQ(one.Comments, several.Comments);
+    EXPECT_EQ(one.Comments.size(), 34676);
+    EXPECT_EQ(one.Comments[2].Text(), QStringLiteral("CMesspunkt 2"));
+
+    WriteLogFile(several, dir.filePath(QStringLiteral("saved.txt")));
+    const QByteArray saved = ReadAll(dir.filePath(QStringLiteral("saved.txt")));
+    EXPECT_EQ(saved.size(), 2970826);
+    EXPECT_EQ(Sha256(saved).toStdString(), "636663a664b7845dac8a5e9911d098089da8384f7174edec0cf9b3f0aba60c62");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Sha256(Csv(several, CsvAllOf(several))).toStdString(),
+              "cb4e2b84461d6c0a70bf07e91896ca321fee8ccac3842c2143f7a2c825d0856e");
     QLocale::setDefault(before);
 }
 

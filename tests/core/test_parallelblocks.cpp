@@ -179,7 +179,7 @@ TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
     }
     rec.ViewFrom = 0;
     rec.ViewTo = samples - 1;
-    rec.Comments.push_back({QStringLiteral("Mitte"), samples / 2});
+    rec.Comments.Add(QStringLiteral("Mitte"), samples / 2);
 
     struct Outcome {
         QByteArray written;
@@ -207,7 +207,7 @@ TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
     EXPECT_TRUE(threaded.back.TimeAxis == alone.back.TimeAxis);
     for (int c = 0; c < 3; ++c)
         EXPECT_TRUE(threaded.back.Channels[std::size_t(c)]->Values == alone.back.Channels[std::size_t(c)]->Values) << c;
-    ASSERT_EQ(alone.back.Comments.size(), 1u);
+    ASSERT_EQ(alone.back.Comments.size(), 1);
     EXPECT_EQ(alone.back.Comments[0].SampleIndex, samples / 2);
     EXPECT_EQ(threaded.summary, alone.summary);
     EXPECT_EQ(alone.summary.count(QStringLiteral("\r\n")), 1 + 3 * 3);

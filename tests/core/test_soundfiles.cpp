@@ -70,7 +70,7 @@ TEST(SoundFiles, SaveAsCarriesTheSoundAlongAndBack) {
     const QString logA = kavtest::WriteFile(a, QStringLiteral("log.txt"), Log("A0001.WAV", "", "A0001.WAV;CDazu"));
     TRecording rec;
     EXPECT_TRUE(Load(rec, logA).warnings.isEmpty());
-    ASSERT_EQ(rec.AudioComments.size(), 2u);
+    ASSERT_EQ(rec.AudioComments.size(), 2);
 
     rec.DocumentFileName = b.filePath(QStringLiteral("neu.txt"));
     ASSERT_EQ(SaveRecording(rec), SaveOutcome::Saved);
@@ -84,14 +84,14 @@ TEST(SoundFiles, SaveAsCarriesTheSoundAlongAndBack) {
     TRecording fromB;
     EXPECT_TRUE(Load(fromB, rec.DocumentFileName).warnings.isEmpty());
     EXPECT_EQ(Notes(fromB), Notes(rec));
-    ASSERT_EQ(fromB.Comments.size(), 1u);
-    EXPECT_EQ(fromB.Comments[0].Text, QStringLiteral("CDazu"));
+    ASSERT_EQ(fromB.Comments.size(), 1);
+    EXPECT_EQ(fromB.Comments[0].Text(), QStringLiteral("CDazu"));
 
     fromB.DocumentFileName = c.filePath(QStringLiteral("weiter.txt"));
     ASSERT_EQ(SaveRecording(fromB), SaveOutcome::Saved);
     TRecording fromC;
     EXPECT_TRUE(Load(fromC, fromB.DocumentFileName).warnings.isEmpty());
-    ASSERT_EQ(fromC.AudioComments.size(), 2u);
+    ASSERT_EQ(fromC.AudioComments.size(), 2);
     EXPECT_EQ(fromC.AudioComments[0]->FileName, c.filePath(QStringLiteral("0001.WAV")));
     EXPECT_EQ(fromC.AudioComments[0]->Envelope.size(), fromB.AudioComments[0]->Envelope.size());
     EXPECT_EQ(ReadAll(c.filePath(QStringLiteral("0001.WAV"))), wave);
@@ -171,8 +171,8 @@ TEST(SoundFiles, MissingSoundFilesAreReportedOnceAndKept) {
             EXPECT_TRUE(w->EndTime == w->StartTime && w->Envelope.empty());
         }
     }
-    ASSERT_EQ(rec.Comments.size(), 1u);
-    EXPECT_EQ(rec.Comments[0].Text, QStringLiteral("CNotiz"));
+    ASSERT_EQ(rec.Comments.size(), 1);
+    EXPECT_EQ(rec.Comments[0].Text(), QStringLiteral("CNotiz"));
 
     // The same folder: nothing to copy, nothing asked, every reference written again.
     rec.DocumentFileName = a.filePath(QStringLiteral("again.txt"));
@@ -182,7 +182,7 @@ TEST(SoundFiles, MissingSoundFilesAreReportedOnceAndKept) {
         EXPECT_TRUE(again.contains(line)) << line << "\n" << again.toStdString();
     TRecording back;
     EXPECT_EQ(Load(back, rec.DocumentFileName).warnings.size(), 1);
-    EXPECT_EQ(back.AudioComments.size(), 4u);
+    EXPECT_EQ(back.AudioComments.size(), 4);
 
     // Another folder: refused before anything is written, unless the caller agrees.
     rec.DocumentFileName = b.filePath(QStringLiteral("log.txt"));
@@ -219,7 +219,7 @@ TEST(SoundFiles, MissingSoundFilesAreReportedOnceAndKept) {
     const LoadResult rb = Load(inB, rec.DocumentFileName);
     ASSERT_EQ(rb.warnings.size(), 1);
     EXPECT_TRUE(rb.warnings[0].contains(u"0004.WAV, 0005.WAV"));
-    EXPECT_EQ(inB.AudioComments.size(), 4u);
+    EXPECT_EQ(inB.AudioComments.size(), 4);
 }
 
 // Copies that cannot be written fail the save with the file's name and leave no file behind;

@@ -29,12 +29,12 @@ void Fill(TRecording& rec, int samples) {
         rec.ChannelShown[std::size_t(k++)] = true;
         rec.Channels.push_back(std::move(ch));
     }
-    rec.Comments.assign(1, TDispKommentar{});  // the viewer's unused first entry
+    rec.Comments = {{QString(), 0}};  // the viewer's unused first entry
     rec.ViewFrom = 0;
     rec.ViewTo = samples - 1;
 }
 
-void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.push_back({QString::fromUtf8(text), sample}); }
+void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.Add(QString::fromUtf8(text), sample); }
 
 }  // namespace
 

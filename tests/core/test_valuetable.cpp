@@ -30,13 +30,13 @@ void Fill(TRecording& rec, int samples, std::initializer_list<const char*> names
         rec.ChannelShown[std::size_t(k++)] = true;
         rec.Channels.push_back(std::move(ch));
     }
-    rec.Comments.assign(1, TDispKommentar{});  // the viewer's unused first entry
+    rec.Comments = {{QString(), 0}};  // the viewer's unused first entry
     rec.ViewFrom = 0;
     rec.ViewTo = samples - 1;
 }
 
 void Comment(TRecording& rec, const char* text, int sample) {
-    rec.Comments.push_back({QString::fromUtf8(text), sample});
+    rec.Comments.Add(QString::fromUtf8(text), sample);
 }
 
 TValueTableSettings Plain(TValueKind kind = TValueKind::Maximum) {
@@ -157,7 +157,7 @@ TEST(ValueTable, HeaderRowsAndQuoting) {
     EXPECT_EQ(t.Lines[1], u'"' + date + QStringLiteral("\",\"12,30\",\"0,04500\",\"Cliving room\""));
 
     // Quotes inside an item are doubled; semicolon separator.
-    rec.Comments.back().Text = QStringLiteral("Csay \"hi\";x");
+    rec.Comments.SetText(rec.Comments.size() - 1, QStringLiteral("Csay \"hi\";x"));
     s.FieldSeparator = u';';
     s.DecimalSeparator = u'.';
     t = BuildTable(rec, s);
@@ -298,7 +298,7 @@ TEST(ValueTable, EventsInTimeOrderNotCreationOrder) {
     for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(t.Events[j].RowText, QLatin1String(texts[j])) << j;
     EXPECT_TRUE(t.Lines[1].endsWith(QStringLiteral("Cfirst")));
 
-    rec.Comments.pop_back();  // four rows: offered to the multi-point evaluation, by time
+    rec.Comments.SetText(rec.Comments.size() - 1, {});  // four rows: offered to the multi-point evaluation, by time
     const TValueTable four = BuildTable(rec, Plain(TValueKind::Current));
     const std::vector<TTablePointSet> sets = TablePointSets(rec, four);
     ASSERT_EQ(sets.size(), 1u);

@@ -85,7 +85,7 @@ void FillRecording(kav::TRecording& rec, int channels, int samples, const QStrin
         ch->Color = rec.ChannelPalette[std::size_t(c)];
         rec.Channels.push_back(std::move(ch));
     }
-    rec.Comments.assign(1, kav::TDispKommentar{});
+    rec.Comments = {{QString(), 0}};
     rec.ViewFrom = 0;
     rec.ViewTo = samples - 1;
     rec.SelectedChannel = channels > 0 ? 0 : -1;

@@ -210,8 +210,8 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
     const int sample = kav::SampleAtX(v.Recording(), path.back().x(), box->width(), true);
     EXPECT_EQ(v.GraphMouse().Gesture(), QStringLiteral("EFGHA"));
     EXPECT_EQ(title, QStringLiteral("Please enter your comment for this position."));
-    ASSERT_EQ(v.Recording().Comments.size(), 2u);
-    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CTrafo"));
+    ASSERT_EQ(v.Recording().Comments.size(), 2);
+    EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CTrafo"));
     EXPECT_EQ(v.Recording().Comments[1].SampleIndex, sample);
     EXPECT_TRUE(v.Recording().Modified);
 
@@ -225,8 +225,8 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
         f->BitBtn2->click();
     });
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(150, 20));
-    ASSERT_EQ(v.Recording().Comments.size(), 2u);
-    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CTrafo\nStation"));
+    ASSERT_EQ(v.Recording().Comments.size(), 2);
+    EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CTrafo\nStation"));
     EXPECT_EQ(v.Recording().CursorSample, sample);
 
     // Cancel changes nothing.
@@ -238,7 +238,7 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
         f->BitBtn1->click();
     });
     v.A_Comment->trigger();
-    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CTrafo\nStation"));
+    EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CTrafo\nStation"));
     EXPECT_FALSE(v.Recording().Modified);
     EXPECT_TRUE(v.RepaintPending());
 }
@@ -329,7 +329,7 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     EXPECT_FALSE(v.A_Play->isVisible());
     v.K_loesch->trigger();
     v.PopupMenuP->hide();
-    EXPECT_TRUE(v.Recording().Comments.back().Text.isEmpty());
+    EXPECT_TRUE(v.Recording().Comments.back().Text().isEmpty());
     EXPECT_EQ(v.Recording().CursorSample, 100);
     EXPECT_TRUE(v.Recording().Modified);
 }
@@ -344,9 +344,9 @@ TEST(GraphMouse, KeyLInTheOpenPopupDeletesTheOfferedComment) {
     QApplication::sendEvent(box, &menu);
     ASSERT_TRUE(v.PopupMenuP->isVisible());
     QTest::keyClick(v.PopupMenuP, Qt::Key_X);  // another key deletes nothing
-    EXPECT_EQ(v.Recording().Comments.back().Text, QStringLiteral("Cweg"));
+    EXPECT_EQ(v.Recording().Comments.back().Text(), QStringLiteral("Cweg"));
     QTest::keyClick(v.PopupMenuP, Qt::Key_L);
     EXPECT_FALSE(v.PopupMenuP->isVisible());
-    EXPECT_TRUE(v.Recording().Comments.back().Text.isEmpty());
+    EXPECT_TRUE(v.Recording().Comments.back().Text().isEmpty());
     EXPECT_TRUE(v.Recording().Modified);
 }

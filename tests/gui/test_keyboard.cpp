@@ -197,7 +197,7 @@ TEST(Keyboard, KCommentsTheMiddleOfTheViewWithoutThePointer) {
         f->BitBtn2->click();
     });
     QTest::keyClick(v.GraphPaintbox, Qt::Key_K);
-    ASSERT_EQ(v.Recording().Comments.size(), 2u);
+    ASSERT_EQ(v.Recording().Comments.size(), 2);
     EXPECT_EQ(v.Recording().Comments[1].SampleIndex, 40);
-    EXPECT_EQ(v.Recording().Comments[1].Text, QStringLiteral("CFenster"));
+    EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CFenster"));
 }

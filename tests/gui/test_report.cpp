@@ -31,7 +31,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     TQUMAForm v;
     kavtest::FillRecording(v.Recording(), 2, 200);
     v.Recording().DocumentFileName = dir.filePath(QStringLiteral("walk.txt"));
-    v.Recording().Comments.push_back({QStringLiteral("CLamp on the desk"), 100});
+    v.Recording().Comments.Add(QStringLiteral("CLamp on the desk"), 100);
     v.Recording().ViewFrom = 20;
     v.Recording().ViewTo = 180;
     v.RebuildChannelTree();

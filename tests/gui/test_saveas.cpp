@@ -58,7 +58,7 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     EXPECT_EQ(ReadAll(b.filePath(QStringLiteral("0001.WAV"))), wave);
     EXPECT_TRUE(ReadAll(logB).contains(";A0001.WAV\n"));
     EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
-    ASSERT_EQ(v.Recording().AudioComments.size(), 1u);
+    ASSERT_EQ(v.Recording().AudioComments.size(), 1);
     EXPECT_EQ(v.Recording().AudioComments[0]->FileName, b.filePath(QStringLiteral("0001.WAV")));
 
     // The sound file gone from B: reopening says so once and keeps the note.
@@ -66,7 +66,7 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     v.LoadFile(logB);
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].contains(u"0001.WAV")) << prompts.messages[0].toStdString();
-    ASSERT_EQ(v.Recording().AudioComments.size(), 1u);
+    ASSERT_EQ(v.Recording().AudioComments.size(), 1);
     EXPECT_FALSE(v.Recording().AudioComments[0]->HasSound);
 
     // Save as into C: asked first; No writes nothing and leaves the recording where it was.
@@ -90,5 +90,5 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     EXPECT_EQ(v.Recording().DocumentFileName, logC);
     v.LoadFile(logC);
     EXPECT_EQ(prompts.messages.size(), 2);
-    EXPECT_EQ(v.Recording().AudioComments.size(), 1u);
+    EXPECT_EQ(v.Recording().AudioComments.size(), 1);
 }

@@ -97,8 +97,8 @@ TEST(Viewer, StartsEmptyWithTheFixedPaletteAndOneEmptyComment) {
     EXPECT_EQ(r.ManualTop, -1);
     EXPECT_EQ(r.ViewFrom, 0);
     EXPECT_EQ(r.ViewTo, -1);
-    ASSERT_EQ(r.Comments.size(), 1u);
-    EXPECT_TRUE(r.Comments[0].Text.isEmpty());
+    ASSERT_EQ(r.Comments.size(), 1);
+    EXPECT_TRUE(r.Comments[0].Text().isEmpty());
     EXPECT_EQ(r.ChannelPalette[3], kav::RGB(255, 128, 0));
     EXPECT_FALSE(r.Modified);
     EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);

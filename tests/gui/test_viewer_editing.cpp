@@ -178,10 +178,10 @@ TEST(Comments, TitleAndDeletingTheVisibleComments) {
     v.A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts, QStringList{QStringLiteral("Delete 2 visible comments?")});
     const auto& c = v.Recording().Comments;
-    EXPECT_EQ(c[1].Text, QStringLiteral("Cx"));
-    EXPECT_TRUE(c[2].Text.isEmpty());
-    EXPECT_TRUE(c[3].Text.isEmpty());
-    EXPECT_EQ(c[4].Text, QStringLiteral("Cx"));
+    EXPECT_EQ(c[1].Text(), QStringLiteral("Cx"));
+    EXPECT_TRUE(c[2].IsEmpty());
+    EXPECT_TRUE(c[3].IsEmpty());
+    EXPECT_EQ(c[4].Text(), QStringLiteral("Cx"));
 }
 
 TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {

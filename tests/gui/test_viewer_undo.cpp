@@ -89,8 +89,8 @@ void EditComment(TQUMAForm& v, int sample, const QString& text) {
 
 QStringList CommentTexts(const TQUMAForm& v) {
     QStringList t;
-    for (const kav::TDispKommentar& k : v.Recording().Comments)
-        if (!k.Text.isEmpty()) t << k.Text;
+    for (const kav::TCommentList::Item k : v.Recording().Comments)
+        if (!k.IsEmpty()) t << k.Text();
     return t;
 }
 

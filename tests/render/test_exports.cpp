@@ -62,7 +62,7 @@ void ExpectBands(const QImage& img, int height, const std::vector<TColorRGB>& co
 
 TEST(CopyAll, BandsOfTheShownChannelsAtTheLeftAndTheGraphFrom375) {
     auto rec = Channels(4, {1});
-    rec->Comments.push_back({QStringLiteral("CNote"), 50});
+    rec->Comments.Add(QStringLiteral("CNote"), 50);
     makestats(*rec, false, 1000);
     GraphOptions opt;
     opt.onScreen = true;  // always drawn in the export form

@@ -190,7 +190,7 @@ TEST(Graph, CommentsStrictlyInsideTheViewAreDrawnAndHit) {
     opt.onScreen = true;
     GraphPaintResult painted;
     const QImage img = Graph(*rec, 800, 400, opt, &painted);
-    ASSERT_EQ(painted.CommentBoxes.size(), rec->Comments.size()) << "one entry per comment";
+    ASSERT_EQ(painted.CommentBoxes.size(), std::size_t(rec->Comments.size())) << "one entry per comment";
     EXPECT_TRUE(painted.CommentBoxes[0].IsNone()) << "a comment at ViewFrom is not drawn";
     EXPECT_TRUE(painted.CommentBoxes[3].IsNone()) << "other kinds are not drawn";
     EXPECT_TRUE(painted.CommentBoxes[4].IsNone());
@@ -214,7 +214,7 @@ TEST(Graph, CommentsStrictlyInsideTheViewAreDrawnAndHit) {
     // A copy (not on screen) tells of no hit areas.
     GraphPaintResult copy;
     Graph(*rec, 300, 200, {}, &copy);
-    ASSERT_EQ(copy.CommentBoxes.size(), rec->Comments.size());
+    ASSERT_EQ(copy.CommentBoxes.size(), std::size_t(rec->Comments.size()));
     for (const TRect& b : copy.CommentBoxes) EXPECT_TRUE(b.IsNone());
 }
 
@@ -429,8 +429,8 @@ TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
                            "CLoft",
                            "CAt the right edge"};
     const int samples[] = {1, 3, 4, 6, 8, 9, 97, 99};
-    for (int i = 0; i < 8; ++i) rec->Comments.push_back({QString::fromUtf8(texts[i]), samples[i]});
-    rec->Comments.push_back({QStringLiteral("Aaudio"), 5});
+    for (int i = 0; i < 8; ++i) rec->Comments.Add(QString::fromUtf8(texts[i]), samples[i]);
+    rec->Comments.Add(QStringLiteral("Aaudio"), 5);
     GraphOptions opt;
     opt.onScreen = true;
     const int w = 300, h = 360;

@@ -29,7 +29,7 @@ std::unique_ptr<TRecording> Wave(int n) {
     AddChannel(*rec, "Bx", 'B', kRed, [](int i) { return float(50 + 40 * std::sin(i * 0.001) + (i % 7)); });
     AddChannel(*rec, "Ey", 'E', kBlue, [](int i) { return float(3 + (i % 13) * 0.1); });
     rec->SelectedChannel = 0;
-    rec->Comments.push_back({QStringLiteral("CFenster auf"), n / 2});
+    rec->Comments.Add(QStringLiteral("CFenster auf"), n / 2);
     return rec;
 }
 

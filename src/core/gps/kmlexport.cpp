@@ -91,10 +91,10 @@ void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, cons
         const TKanal& ch = *rec.Channels[std::size_t(i)];
         pos.WriteChannel(out, ch, ch.Color, rec.TimeAxis, s.TimeDifference, s.TimeStep, s.ValueChoice, s.Scaling);
     }
-    for (const TDispKommentar& c : rec.Comments) {
+    for (const TCommentList::Item c : rec.Comments) {
         // Deleted entries keep their place with an empty text; they get no pin.
-        if (c.Text.isEmpty() || c.SampleIndex < 0 || c.SampleIndex > rec.LastIndex()) continue;
-        pos.WritePlacemark(out, PlacemarkText(c.Text), rec.TimeAxis[std::size_t(c.SampleIndex)], s.TimeDifference);
+        if (c.IsEmpty() || c.SampleIndex < 0 || c.SampleIndex > rec.LastIndex()) continue;
+        pos.WritePlacemark(out, PlacemarkText(c.Text()), rec.TimeAxis[std::size_t(c.SampleIndex)], s.TimeDifference);
     }
 }
 

@@ -134,7 +134,7 @@ private:
                 return;
             }
             if (text[0] != 'A') {
-                m_rec.Comments.push_back({FileText(JoinTrailing(fields, from)), sample});
+                AppendFileText(m_rec.Comments, JoinTrailing(fields, from), sample);
                 return;
             }
             const QString name = DecodeText(std::string_view(text).substr(1)).left(255);
@@ -224,8 +224,8 @@ private:
         case 'K': {
             // A comment that the trailing text of a data line could not carry.
             if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
-            const QString text = FileText(rest.empty() ? rest : rest.substr(1));
-            if (k >= 0 && k < readSoFar && !text.isEmpty()) m_rec.Comments.push_back({text, k});
+            const std::string_view text = rest.empty() ? rest : rest.substr(1);
+            if (k >= 0 && k < readSoFar && !text.empty()) AppendFileText(m_rec.Comments, text, k);
             break;
         }
         case 'E':
@@ -252,15 +252,34 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The comments first..end-1 of a range go behind rec's, their samples moved to the range's
+// place; a range's comments that are all still to come change hands without a copy.
+void TakeComments(TRecording& rec, TCommentList& range, int& first, int end, qint64 base) {
+    if (first == end) return;
+    if (first == 0 && end == range.size()) {
+        rec.Comments.Append(std::move(range), int(base));
+    } else {
+        for (int i = first; i < end; ++i) {
+            const TCommentList::Item c = range[i];
+            rec.Comments.AddUtf8(c.Utf8, int(base + c.SampleIndex));
+        }
+    }
+    first = end;
+}
+
+}  // namespace
+
 QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangePlan& plan,
-                       const std::vector<RangeResult>& results) {
+                       std::vector<RangeResult>& results) {
     rec.ViewFrom = 0;
     rec.ViewTo = 0;
     Replayer replay(rec, fileName);
     qint64 count = 0;
     bool unended = false;
     for (int k = 0; k < plan.Count(); ++k) {
-        const RangeResult& r = results[std::size_t(k)];
+        RangeResult& r = results[std::size_t(k)];
         if (r.end == RangeResult::Abandoned) break;  // an earlier range ended the reading
         const qint64 from = plan.base[std::size_t(k)];
         if (r.samples > 0 && from != count) {
@@ -270,7 +289,15 @@ QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangePlan
                 std::memmove(ch->EventMarks.data() + count, ch->EventMarks.data() + from, std::size_t(r.samples));
             }
         }
-        for (const Event& ev : r.events) replay.Run(ev, count);
+        // Comments and events in file order.
+        int taken = 0;
+        const int collected = r.comments.size();
+        for (const Event& ev : r.events) {
+            TakeComments(rec, r.comments, taken, ev.comments, count);
+            replay.Run(ev, count);
+        }
+        TakeComments(rec, r.comments, taken, collected, count);
+        r.comments.clear();
         count += r.samples;
         unended = unended || r.unended;
         if (r.end == RangeResult::Error) throw LineError(r.error, count, r.errorLine);

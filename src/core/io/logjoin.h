@@ -13,8 +13,9 @@ namespace kav::logparse {
 // into), carries out their events in file order and cuts the arrays to the samples read; the
 // view is the one a "#R" line gave, else all samples. Returns what the user should still be
 // told (sound files left out, a last line without line end, no samples). Throws KavError with
-// the sample number and the line for the first range that ended with an error.
+// the sample number and the line for the first range that ended with an error. The ranges'
+// comments move into rec.
 QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangePlan& plan,
-                       const std::vector<RangeResult>& results);
+                       std::vector<RangeResult>& results);
 
 }  // namespace kav::logparse

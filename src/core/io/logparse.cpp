@@ -1,11 +1,13 @@
 #include "io/logparse.h"
 
 #include "io/delimited.h"
+#include "model/commentlist.h"
 #include "model/datetime.h"
 #include "model/parallelblocks.h"
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <atomic>
@@ -274,7 +276,8 @@ inline bool PlainValue(const char*& p, const char* e, float& out) {
 }  // namespace
 
 // "dd.mm.yyyy hh:nn:ss,t...;v;v;...;" with a date seen before, plain numbers (digits, one
-// decimal comma or point, a leading minus) each ended by a semicolon, nothing after the last.
+// decimal comma or point, a leading minus) each ended by a semicolon, after the last nothing
+// or words separated by single blanks.
 // Anything else is left to ParseFast.
 bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r) {
     const char* p = line.data();
@@ -295,10 +298,28 @@ bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r) {
     while (p < e && static_cast<unsigned char>(*p) > 32 && *p != ';') ++p;
     if (p >= e || *p != ';') return false;
     ++p;
-    if (e[-1] != ';') return false;  // the last value's ';' ends the line: no trailing text
+    // The values end at the line's last ';'; a plain trailing text (a mark or a comment) may
+    // follow it.
+    const char* ve = e;
+    if (e[-1] != ';') {
+        const void* last = memrchr(p, ';', std::size_t(e - p));
+        if (!last) return false;
+        ve = static_cast<const char*>(last) + 1;
+    }
     for (int i = 0; i < m_n; ++i)
-        if (p >= e || !PlainValue(p, e, values[i])) return false;
-    if (p != e) return false;  // trailing text
+        if (p >= ve || !PlainValue(p, ve, values[i])) return false;
+    if (p != ve) return false;
+    if (ve != e) {
+        // Words separated by single blanks, no quote: the fields' join is the text itself.
+        const std::string_view text(ve, std::size_t(e - ve));
+        if (Blank(text.front()) || Blank(text.back())) return false;
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '"' || (Blank(c) && (c != ' ' || Blank(text[i - 1])))) return false;
+        }
+        if (text.front() == '"') return false;
+        SetTrailing(text, r);
+    }
     const double fraction = double(ms) / 86400000.0;
     r.time = m_day >= 0 ? m_day + fraction : m_day - fraction;
     return true;
@@ -319,17 +340,24 @@ bool LineParser::ParseFast(std::string_view line, float* values, LineResult& r) 
         if (q) return false;
         values[i] = ParseValue(f);
     }
-    char first = 0;
+    // The trailing text as JoinTrailing gives it: fields each followed by a blank, trimmed.
+    m_trailing.clear();
+    std::size_t lead = 0;  // blanks at its start (of empty fields)
     while (c.Next(f, q)) {
         if (q) return false;
-        if (!first && !f.empty()) first = f[0];
+        if (m_trailing.size() == lead && f.empty()) ++lead;
+        m_trailing += f;
+        m_trailing += ' ';
     }
     if (!ParseTimestamp(date, time, r.time, m_error)) {
         r.kind = LineKind::Error;
         return true;
     }
-    r.mark = first == 'E';
-    r.trailing = first != 0 && first != 'E' && first != '#';
+    std::string_view text(m_trailing);
+    text.remove_prefix(std::min(lead, text.size()));
+    if (!text.empty()) text.remove_suffix(1);  // fields hold no blanks: only the last one's
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    SetTrailing(text, r);
     return true;
 }
 
@@ -344,10 +372,15 @@ void LineParser::FinishGeneral(std::string_view line, float* values, LineResult&
         r.kind = LineKind::Error;
         return;
     }
-    const std::string text = JoinTrailing(m_fields, std::size_t(m_n) + 2);
+    m_trailing = JoinTrailing(m_fields, std::size_t(m_n) + 2);
+    SetTrailing(m_trailing, r);
+}
+
+void LineParser::SetTrailing(std::string_view text, LineResult& r) {
     const char first = text.empty() ? 0 : text[0];
     r.mark = first == 'E';
     r.trailing = first != 0 && first != 'E' && first != '#';
+    r.text = text;
 }
 
 std::vector<std::string> TrailingFields(std::string_view line, int channels) {
@@ -397,6 +430,51 @@ QString ContextLine(std::string_view line) {
 
 KavError LineError(const QString& message, qint64 sample, std::string_view line) {
     return KavError(message).withContext(QString::number(sample) + QStringLiteral("\r\n") + ContextLine(line));
+}
+
+bool CollectComment(std::string_view text, int sample, TCommentList& comments) {
+    if (text.empty() || text[0] == '#') return true;
+    if (text[0] == 'E' || text[0] == 'A') return false;
+    AppendFileText(comments, text, sample);
+    return true;
+}
+
+void AppendFileText(TCommentList& comments, std::string_view bytes, int sample) {
+    std::size_t i = 0;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    if (i == bytes.size()) {
+        comments.AddUtf8(bytes, sample);
+        return;
+    }
+    // As DecodeText: UTF-8 when the bytes are valid UTF-8, else Latin-1; then U+2028 as a line
+    // feed. Decoded into a buffer of the thread and encoded into the list, with no string per comment.
+    thread_local std::u16string wide;
+    wide.resize(bytes.size());
+    QChar* const w0 = reinterpret_cast<QChar*>(wide.data());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* w1 = utf8.appendToBuffer(w0, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (utf8.hasError()) {
+        char* out = comments.BeginText(bytes.size() * 2);
+        char* p = out;
+        for (char c : bytes) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x80) {
+                *p++ = c;
+            } else {
+                *p++ = char(0xC0 | (u >> 6));
+                *p++ = char(0x80 | (u & 0x3F));
+            }
+        }
+        comments.CommitText(std::size_t(p - out), sample);
+        return;
+    }
+    for (QChar* c = w0; c != w1; ++c)
+        if (c->unicode() == 0x2028) *c = u'\n';
+    QStringEncoder enc(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const QStringView decoded(w0, w1 - w0);
+    char* out = comments.BeginText(std::size_t(enc.requiredSpace(decoded.size())));
+    char* end = enc.appendToBuffer(out, decoded);
+    comments.CommitText(std::size_t(end - out), sample);
 }
 
 QString FileText(std::string_view bytes) {

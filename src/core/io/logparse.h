@@ -14,6 +14,10 @@ class QFile;
 #include <string_view>
 #include <vector>
 
+namespace kav {
+class TCommentList;  // model/commentlist.h
+}
+
 namespace kav::logparse {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -61,6 +65,7 @@ struct LineResult {
     double time = 0;         // Data
     bool mark = false;       // Data: the trailing text begins with "E"
     bool trailing = false;   // Data: the trailing text is a comment or an audio reference
+    std::string_view text;   // Data: the trailing text (as TrailingText); valid until the next line
 };
 
 // Parses lines of a log with n channels. Keeps the last date it converted: the lines of one
@@ -87,9 +92,11 @@ private:
     bool ParseHot(std::string_view line, float* values, LineResult& r);
     bool ParseFast(std::string_view line, float* values, LineResult& r);
     void FinishGeneral(std::string_view line, float* values, LineResult& r);
+    void SetTrailing(std::string_view text, LineResult& r);
 
     int m_n;
     std::vector<std::string> m_fields;
+    std::string m_trailing;
     QString m_error;
     char m_dateKey[16] = {};
     std::size_t m_dateKeyLen = 0;
@@ -105,6 +112,14 @@ std::vector<std::string> TrailingFields(std::string_view line, int channels);
 // Joins fields from..to-1 as the trailing text is joined: each followed by a blank, then
 // blanks at both ends removed.
 std::string JoinTrailing(const std::vector<std::string>& fields, std::size_t from, std::size_t to = std::size_t(-1));
+
+// For a data line with the trailing text `text` (LineResult::text): when it is a comment (its
+// first character none of "E", "A", "#"), appends it (as FileText gives it) to comments and
+// returns true; an empty text or one beginning with "#" is nothing and returns true as well.
+// False when the join must look at the line (a mark or an audio reference).
+bool CollectComment(std::string_view text, int sample, TCommentList& comments);
+// Appends bytes of the file as a comment: the text FileText gives, held as UTF-8.
+void AppendFileText(TCommentList& comments, std::string_view bytes, int sample);
 
 // How the reader cuts a file into ranges read in parallel: at most maxRanges (0: one per
 // thread of the process's budget), each at least minBytes long. For tests; the defaults suit

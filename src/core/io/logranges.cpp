@@ -286,7 +286,7 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
             if (r.kind == LineKind::Directive) {
                 const char letter = line[1];
                 if (letter == 'C' || letter == 'R' || letter == 'T' || letter == 'K' || letter == 'E') {
-                    res.events.push_back({local, Event::Directive, std::string(line)});
+                    res.events.push_back({local, Event::Directive, res.comments.size(), std::string(line)});
                     continue;
                 }
                 res.end = RangeResult::Stop;  // a directive with any other letter ends the reading
@@ -326,7 +326,10 @@ void ReadRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 base, qint64 
                 stageValues[std::size_t(c * kStage + staged)] = vals[c];
                 stageMarks[std::size_t(c * kStage + staged)] = mark;
             }
-            if (r.trailing) res.events.push_back({local, Event::Trailing, std::string(line)});
+            // A comment goes straight into the range's list; marks and audio references are
+            // carried out at the join.
+            if (r.trailing && !CollectComment(r.text, int(local), res.comments))
+                res.events.push_back({local, Event::Trailing, res.comments.size(), std::string(line)});
             if (local == 0) sh.origin->Publish(k, TimeOrigin::HasSample, r.time);
             ++local;
             if (++staged == kStage) flush();

@@ -5,6 +5,7 @@
 
 #include "io/logchannels.h"
 #include "io/logparse.h"
+#include "model/commentlist.h"
 
 #include <QString>
 
@@ -18,6 +19,7 @@ struct Event {
     enum Kind : std::uint8_t { Trailing, Directive };
     qint64 sample;  // samples of the range stored before this line
     Kind kind;
+    int comments;   // entries of the range's comments collected before this line
     std::string line;
 };
 
@@ -28,6 +30,9 @@ struct RangeResult {
     QString error;
     std::string errorLine;
     std::vector<Event> events;
+    // The comments of the range's data lines, samples counted from the range's first; the
+    // events (which can add comments too) say where they come between them.
+    TCommentList comments;
     bool unended = false;  // the range read the file's last line, and no line end closed it
 };
 

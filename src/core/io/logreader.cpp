@@ -46,7 +46,7 @@ LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress&
         if (progress.update) progress.update(0);
         RangePlan plan = PlanRanges(fileName, header->dataStart, size, header->eol);
         const ArrayTargets arrays = SizeArrays(rec, plan.TotalLines());
-        const std::vector<RangeResult> ranges = ReadRanges(fileName, header->eol, plan, arrays, progress.update);
+        std::vector<RangeResult> ranges = ReadRanges(fileName, header->eol, plan, arrays, progress.update);
         result.warnings = JoinRanges(rec, fileName, plan, ranges);
     } catch (const KavError&) {
         rec.ClearRecording();

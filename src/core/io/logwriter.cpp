@@ -91,24 +91,10 @@ QString FieldText(const QString& s) { return QuoteDelimited(s, u';'); }
 
 // A comment is written as it is when the reader's splitting (at ';' and at runs of characters
 // up to 32, a '"' opening a quoted field) and rejoining (one blank between fields) give it back
-// unchanged, so that "Hallo Welt" stays the device's unquoted form; otherwise it is quoted.
-QString CommentField(const QString& s) {
-    bool quote = s.isEmpty() || s.front() == u' ' || s.back() == u' ' || s.front() == u'"';
-    for (qsizetype i = 0; i < s.size() && !quote; ++i) {
-        const QChar c = s.at(i);
-        if (c == u';' || (c.unicode() < 32) ||
-            (c == u' ' && i + 1 < s.size() && (s.at(i + 1) == u' ' || s.at(i + 1) == u'"')))
-            quote = true;
-    }
-    return quote ? Quoted(s) : s;
-}
-
-// True when the trailing text of a data line gives this comment back as a comment (the reader
-// trims blanks at both ends of the trailing text).
-bool FitsTrailingText(const QString& text) {
-    const QChar c = text.at(0);
-    return c.unicode() > 32 && c != u'A' && c != u'E' && c != u'#' && text.back().unicode() > 32;
-}
+// unchanged, so that "Hallo Welt" stays the device's unquoted form; otherwise it is quoted
+// (AppendCommentField below). FitsTrailingText: true when the trailing text of a data line
+// gives this comment back as a comment (the reader trims blanks at both ends of the trailing
+// text).
 
 // A character of the unit-code field that the field splitting would alter becomes '_'.
 char CodeChar(char c) {
@@ -123,10 +109,54 @@ bool IsFlagged(const TRecording& rec, int j) {
     return false;
 }
 
+// The trailing text of a sample: bytes offset .. offset+length-1 of one buffer for all of them
+// (UTF-8, without line end), so that a comment on every line costs no string of its own.
 struct Trailing {
     int sample;
-    std::string text;  // UTF-8, without line end
+    std::uint32_t length;
+    std::size_t offset;
 };
+
+// The comment texts as the file holds them, on their UTF-8 bytes: the rules above are all
+// about characters below 128, which UTF-8 keeps as single bytes.
+void AppendOneLine(std::string_view s, std::string& out) {
+    if (s.find_first_of("\r\n") == std::string_view::npos) {
+        out += s;
+        return;
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            out += "\u2028";
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else {
+            out += s[i];
+        }
+    }
+}
+
+bool FitsTrailingText(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text.front());
+    return first > 32 && first != 'A' && first != 'E' && first != '#' && static_cast<unsigned char>(text.back()) > 32;
+}
+
+void AppendCommentField(std::string_view s, std::string& out) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    bool quote = s.empty() || s.front() == ' ' || s.back() == ' ' || s.front() == '"';
+    for (std::size_t i = 0; i < s.size() && !quote; ++i) {
+        if (s[i] == ';' || at(i) < 32 || (s[i] == ' ' && i + 1 < s.size() && (s[i + 1] == ' ' || s[i + 1] == '"')))
+            quote = true;
+    }
+    if (!quote) {
+        out += s;
+        return;
+    }
+    out += '"';
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
 
 // Exactly n digits of u (leading zeros); u has at most n digits.
 inline char* FixedDigits(char* p, std::uint32_t u, int n) {
@@ -226,8 +256,8 @@ inline long long RoundHalfUp(double x) {
 // Formats data lines into a block.
 class LineFormatter {
 public:
-    LineFormatter(const TRecording& rec, const std::vector<Trailing>& trailing)
-        : m_rec(rec), m_trailing(trailing) {
+    LineFormatter(const TRecording& rec, const std::vector<Trailing>& trailing, const std::string& trailingText)
+        : m_rec(rec), m_trailing(trailing), m_trailingText(trailingText) {
         for (const auto& ch : rec.Channels) {
             m_values.push_back({ch->Values.data(), ch->Values.size()});
             m_marks.push_back({ch->EventMarks.data(), ch->EventMarks.size()});
@@ -245,7 +275,7 @@ public:
         const double* times = m_rec.TimeAxis.data();
         for (int j = from; j < to; ++j) {
             std::size_t need = m_lineMax;
-            for (auto u = t; u != m_trailing.end() && u->sample == j; ++u) need += u->text.size();
+            for (auto u = t; u != m_trailing.end() && u->sample == j; ++u) need += u->length;
             p = block.Room(p, need);
             const double tj = times[j];
             // The date part changes once a day: format it only then.
@@ -280,8 +310,8 @@ public:
             }
             if (t != m_trailing.end() && t->sample == j) {
                 for (; t != m_trailing.end() && t->sample == j; ++t) {
-                    std::memcpy(p, t->text.data(), t->text.size());
-                    p += t->text.size();
+                    std::memcpy(p, m_trailingText.data() + t->offset, t->length);
+                    p += t->length;
                 }
             } else if (Flagged(j)) {
                 *p++ = 'E';
@@ -300,6 +330,7 @@ private:
 
     const TRecording& m_rec;
     const std::vector<Trailing>& m_trailing;
+    const std::string& m_trailingText;
     std::vector<std::pair<const float*, std::size_t>> m_values;
     std::vector<std::pair<const std::uint8_t*, std::size_t>> m_marks;
     std::size_t m_lineMax = 0;
@@ -399,36 +430,47 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
 
     // Trailing texts and the comments that need their own directive line.
     std::vector<Trailing> trailing;
-    std::vector<std::pair<int, QString>> ownLines;
+    std::string trailingText;
+    std::vector<std::pair<int, std::string>> ownLines;
     std::vector<int> markLines;
     {
-        std::vector<std::pair<int, QStringList>> fields;  // per sample, in sample order
         std::vector<std::pair<int, const TWaveFile*>> audio;
         for (const auto& a : rec.AudioComments)
             if (a && a->SampleIndex >= 0 && a->SampleIndex < count) audio.emplace_back(a->SampleIndex, a.get());
         std::stable_sort(audio.begin(), audio.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<std::pair<int, const TDispKommentar*>> comments;
-        for (const auto& c : rec.Comments)
-            if (!c.Text.isEmpty() && c.SampleIndex >= 0 && c.SampleIndex < count) comments.emplace_back(c.SampleIndex, &c);
+        std::vector<std::pair<int, int>> comments;  // sample, index in rec.Comments
+        for (int i = 0; i < rec.Comments.size(); ++i) {
+            const TCommentList::Item c = rec.Comments[i];
+            if (!c.IsEmpty() && c.SampleIndex >= 0 && c.SampleIndex < count) comments.emplace_back(c.SampleIndex, i);
+        }
         std::stable_sort(comments.begin(), comments.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::string joined, text;
         std::size_t ia = 0, ic = 0;
         while (ia < audio.size() || ic < comments.size()) {
             const int j = std::min(ia < audio.size() ? audio[ia].first : count,
                                    ic < comments.size() ? comments[ic].first : count);
-            QStringList f;
-            for (; ia < audio.size() && audio[ia].first == j; ++ia)
-                f << FieldText(OneLine(u'A' + QFileInfo(audio[ia].second->FileName).fileName()));
-            QString joined;
+            const std::size_t start = trailingText.size();
+            // The fields of the sample joined by ';': each audio reference, then the comments as one.
+            for (; ia < audio.size() && audio[ia].first == j; ++ia) {
+                if (trailingText.size() > start) trailingText += ';';
+                const QString name = QFileInfo(audio[ia].second->FileName).fileName();
+                trailingText += FieldText(OneLine(u'A' + name)).toStdString();
+            }
+            joined.clear();
             for (; ic < comments.size() && comments[ic].first == j; ++ic) {
-                const QString text = OneLine(comments[ic].second->Text);
+                text.clear();
+                AppendOneLine(rec.Comments[comments[ic].second].Utf8, text);
                 if (FitsTrailingText(text)) joined += text;
                 else ownLines.emplace_back(j, text);
             }
-            if (!joined.isEmpty()) f << CommentField(joined);
-            if (!f.isEmpty()) {
-                trailing.push_back({j, f.join(u';').toStdString()});
+            if (!joined.empty()) {
+                if (trailingText.size() > start) trailingText += ';';
+                AppendCommentField(joined, trailingText);
+            }
+            if (trailingText.size() > start) {
+                trailing.push_back({j, std::uint32_t(trailingText.size() - start), start});
                 if (IsFlagged(rec, j)) markLines.push_back(j);
             }
         }
@@ -436,7 +478,7 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
 
     // Data lines, formatted in blocks on the budget's cores and written in order while the
     // next blocks are formatted.
-    const LineFormatter formatter(rec, trailing);
+    const LineFormatter formatter(rec, trailing, trailingText);
     constexpr int kBlock = 16384;
     const std::size_t blocks = std::size_t((count + kBlock - 1) / kBlock);
     int reported = 4999;  // the next sample whose progress is due (every 5000: j / count)
@@ -459,7 +501,7 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
         tail += "#C" + std::to_string(k) + ' ' + OneLine(rec.Channels[std::size_t(k)]->StatParamsText()).toStdString() + '\n';
     tail += "#R" + std::to_string(rec.ViewFrom) + ' ' + std::to_string(rec.ViewTo) + '\n';
     tail += "#T" + OneLine(rec.Title).toStdString() + '\n';
-    for (const auto& [j, text] : ownLines) tail += "#K" + std::to_string(j) + ' ' + text.toStdString() + '\n';
+    for (const auto& [j, text] : ownLines) tail += "#K" + std::to_string(j) + ' ' + text + '\n';
     for (const int j : markLines) tail += "#E" + std::to_string(j) + '\n';
     file.Write(tail);
     file.Commit();

@@ -12,10 +12,10 @@ TCommentEdit CollectComment(const TRecording& rec, int sample) {
     TCommentEdit e;
     e.Sample = sample;
     QString text;
-    for (std::size_t i = 0; i < rec.Comments.size(); ++i) {
-        if (rec.Comments[i].SampleIndex != sample) continue;
-        text += rec.Comments[i].Text;
-        e.Found = int(i);
+    for (int i = 0; i < rec.Comments.size(); ++i) {
+        if (rec.Comments.Sample(i) != sample) continue;
+        text += rec.Comments.Text(i);
+        e.Found = i;
     }
     // Only the first entry's kind letter goes; those of later entries stay inside the text.
     e.Memo = text.mid(1);
@@ -24,36 +24,33 @@ TCommentEdit CollectComment(const TRecording& rec, int sample) {
 
 void ApplyComment(TRecording& rec, const TCommentEdit& edit, const QString& memo) {
     const QString text = u'C' + memo;
-    if (edit.Found >= 0 && std::size_t(edit.Found) < rec.Comments.size())
-        rec.Comments[std::size_t(edit.Found)].Text = text;
+    if (edit.Found >= 0 && edit.Found < rec.Comments.size())
+        rec.Comments.SetText(edit.Found, text);
     else
         AddComment(rec, text, edit.Sample);
     rec.Modified = true;
 }
 
 void AddComment(TRecording& rec, const QString& text, int sample) {
-    TDispKommentar k;
-    k.Text = text;
-    k.SampleIndex = sample;
-    rec.Comments.push_back(std::move(k));
+    rec.Comments.Add(text, sample);
 }
 
 TCommentPopup CommentPopup(const TRecording& rec) {
     TCommentPopup p;
     std::int64_t best = std::numeric_limits<std::int32_t>::max();
-    for (std::size_t i = 0; i < rec.Comments.size(); ++i) {
-        const std::int64_t d = std::llabs(std::int64_t(rec.Comments[i].SampleIndex) - rec.CursorSample);
+    for (int i = 0; i < rec.Comments.size(); ++i) {
+        const std::int64_t d = std::llabs(std::int64_t(rec.Comments.Sample(i)) - rec.CursorSample);
         if (d < best) {
             best = d;
-            p.Found = int(i);
+            p.Found = i;
         }
     }
     if (p.Found < 0) return p;
-    const TDispKommentar& k = rec.Comments[std::size_t(p.Found)];
+    const TCommentList::Item k = rec.Comments[p.Found];
     p.DeleteVisible = true;
     p.DeleteTag = k.SampleIndex;
-    p.DeleteCaption = k.Text.mid(1, 255) + u' ' + Msg(MsgId::Delete);
-    p.PlayVisible = k.Text.startsWith(u'A');
+    p.DeleteCaption = k.Text().mid(1, 255) + u' ' + Msg(MsgId::Delete);
+    p.PlayVisible = k.Kind() == u'A';
     p.PlayTag = k.SampleIndex;
     return p;
 }
@@ -61,9 +58,9 @@ TCommentPopup CommentPopup(const TRecording& rec) {
 bool DeleteCommentsAt(TRecording& rec, int tag) {
     rec.CursorSample = tag;
     bool matched = false;
-    for (TDispKommentar& k : rec.Comments) {
-        if (k.SampleIndex != tag) continue;
-        k.Text.clear();
+    for (int i = 0; i < rec.Comments.size(); ++i) {
+        if (rec.Comments.Sample(i) != tag) continue;
+        rec.Comments.SetText(i, {});
         matched = true;
     }
     if (matched) rec.Modified = true;
@@ -72,10 +69,11 @@ bool DeleteCommentsAt(TRecording& rec, int tag) {
 
 int DeleteVisibleComments(TRecording& rec) {
     int n = 0;
-    for (TDispKommentar& k : rec.Comments) {
-        if (k.SampleIndex < rec.ViewFrom || k.SampleIndex > rec.ViewTo) continue;
-        k.SampleIndex = -1;
-        k.Text.clear();
+    for (int i = 0; i < rec.Comments.size(); ++i) {
+        const int s = rec.Comments.Sample(i);
+        if (s < rec.ViewFrom || s > rec.ViewTo) continue;
+        rec.Comments.SetSample(i, -1);
+        rec.Comments.SetText(i, {});
         ++n;
     }
     if (n > 0) rec.Modified = true;

@@ -171,7 +171,7 @@ TMouseResult TGraphMouse::MouseUp(TRecording& rec, const GraphPaintResult& paint
         if (m_mode == mh_comment) {
             const int i = painted.CommentAt(x, y);
             if (i >= 0) {
-                rec.CursorSample = rec.Comments[std::size_t(i)].SampleIndex;
+                rec.CursorSample = rec.Comments.Sample(i);
                 r.CommentIndex = i;
                 r.EditComment = true;
             }

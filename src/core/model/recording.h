@@ -3,6 +3,7 @@
 // view range and the per-channel display flags. A plain value the window owns; loading,
 // computing and saving need no window.
 
+#include "model/commentlist.h"
 #include "model/kanal.h"
 #include "model/kavtypes.h"
 
@@ -18,13 +19,6 @@ class TWaveFile;  // io/wavefile.h
 
 constexpr int kMaxChannels = 128;
 
-// A comment on the time axis. Text = kind letter ('C' text comment, 'A' audio mark) + lines;
-// an empty Text is a deleted entry.
-struct TDispKommentar {
-    QString Text;
-    int SampleIndex = 0;
-};
-
 class TRecording {
 public:
     TRecording();
@@ -34,7 +28,7 @@ public:
 
     std::vector<std::unique_ptr<TKanal>> Channels;  // at most kMaxChannels
     DoubleVec TimeAxis;                             // one date-time per sample index
-    std::vector<TDispKommentar> Comments;
+    TCommentList Comments;
     std::vector<std::unique_ptr<TWaveFile>> AudioComments;
     QString Title;
     int ViewFrom = 0;  // first visible sample (inclusive)

@@ -206,9 +206,9 @@ private:
 
 std::vector<std::pair<int, QString>> CommentsBySample(const TRecording& rec) {
     std::vector<std::pair<int, QString>> list;
-    for (const TDispKommentar& c : rec.Comments) {
-        if (c.Text.isEmpty()) continue;
-        QString text = c.Text.mid(1);
+    for (const TCommentList::Item c : rec.Comments) {
+        if (c.IsEmpty()) continue;
+        QString text = c.Text().mid(1);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');
         list.emplace_back(c.SampleIndex, text);

@@ -25,9 +25,9 @@ bool ViewBounds(const TRecording& rec, int& from, int& to) {
     return from <= to;
 }
 
-bool CommentInView(const TRecording& rec, const TDispKommentar& c) {
+bool CommentInView(const TRecording& rec, const TCommentList::Item& c) {
     // Deleted entries keep their place with an empty text; they are no events.
-    return !c.Text.isEmpty() && c.SampleIndex >= rec.ViewFrom && c.SampleIndex <= rec.ViewTo &&
+    return !c.IsEmpty() && c.SampleIndex >= rec.ViewFrom && c.SampleIndex <= rec.ViewTo &&
            c.SampleIndex >= 0 && c.SampleIndex <= rec.LastIndex();
 }
 
@@ -47,7 +47,7 @@ QString TValueTable::Text() const {
 
 TEventSource ChooseEventSource(const TRecording& rec) {
     int comments = 0, audio = 0;
-    for (const TDispKommentar& c : rec.Comments)
+    for (const TCommentList::Item c : rec.Comments)
         if (CommentInView(rec, c)) ++comments;
     for (const auto& w : rec.AudioComments)
         if (w && AudioInView(rec, *w)) ++audio;
@@ -56,11 +56,11 @@ TEventSource ChooseEventSource(const TRecording& rec) {
 
 std::vector<int> CommentsByTime(const TRecording& rec) {
     std::vector<int> order;
-    for (std::size_t i = 0; i < rec.Comments.size(); ++i)
-        if (CommentInView(rec, rec.Comments[i])) order.push_back(int(i));
+    for (int i = 0; i < rec.Comments.size(); ++i)
+        if (CommentInView(rec, rec.Comments[i])) order.push_back(i);
     // Sample indices follow the time axis; comments at the same sample keep their creation order.
     std::stable_sort(order.begin(), order.end(), [&rec](int a, int b) {
-        return rec.Comments[std::size_t(a)].SampleIndex < rec.Comments[std::size_t(b)].SampleIndex;
+        return rec.Comments.Sample(a) < rec.Comments.Sample(b);
     });
     return order;
 }
@@ -136,8 +136,8 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
     std::vector<std::pair<TDateTime, QString>> events;
     if (s.Source == TEventSource::Comment) {
         for (int i : CommentsByTime(rec)) {
-            const TDispKommentar& c = rec.Comments[std::size_t(i)];
-            events.emplace_back(rec.TimeAxis[std::size_t(c.SampleIndex)], c.Text);
+            const TCommentList::Item c = rec.Comments[i];
+            events.emplace_back(rec.TimeAxis[std::size_t(c.SampleIndex)], c.Text());
         }
     } else {
         for (const auto& w : rec.AudioComments) {

@@ -86,7 +86,7 @@ std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, do
     std::vector<TReportCommentWindow> windows;
     const int last = rec.LastIndex();
     for (int i : CommentsByTime(rec)) {
-        const TDateTime t = rec.TimeAxis[std::size_t(rec.Comments[std::size_t(i)].SampleIndex)] + delay / kSecondsPerDay;
+        const TDateTime t = rec.TimeAxis[std::size_t(rec.Comments.Sample(i))] + delay / kSecondsPerDay;
         const int a = NearestSampleInView(rec, t);
         const int b = NearestSampleInView(rec, t + std::max(0.0, duration) / kSecondsPerDay);
         windows.push_back({i, std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last)});
@@ -99,9 +99,9 @@ std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, doub
     const std::vector<int> order = CommentsByTime(rec);
     const int viewEnd = std::min(rec.ViewTo, rec.LastIndex());
     for (std::size_t j = 0; j < order.size(); ++j) {
-        const int first = rec.Comments[std::size_t(order[j])].SampleIndex;
+        const int first = rec.Comments.Sample(order[j]);
         // Up to and with the next comment's sample: the place's whole time.
-        int last = j + 1 < order.size() ? rec.Comments[std::size_t(order[j + 1])].SampleIndex : viewEnd;
+        int last = j + 1 < order.size() ? rec.Comments.Sample(order[j + 1]) : viewEnd;
         const TDateTime cap = rec.TimeAxis[std::size_t(first)] + std::max(0.0, maxSeconds) / kSecondsPerDay;
         const auto end = std::upper_bound(rec.TimeAxis.begin() + first, rec.TimeAxis.begin() + last + 1, cap);
         last = std::max(first, int(end - rec.TimeAxis.begin()) - 1);
@@ -186,12 +186,12 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
     const TValueTable values = BuildTable(rec, table);
     const std::vector<int> order = CommentsByTime(rec);
     for (std::size_t j = 0; j < order.size() && j < values.Events.size(); ++j) {
-        const TDispKommentar& c = rec.Comments[std::size_t(order[j])];
+        const TCommentList::Item c = rec.Comments[order[j]];
         TReportSummaryRow row;
         row.Number = int(j) + 1;
         row.CommentIndex = order[j];
         row.Time = rec.TimeAxis[std::size_t(c.SampleIndex)];
-        row.Text = CommentLines(c.Text).join(u' ').simplified();
+        row.Text = CommentLines(c.Text()).join(u' ').simplified();
         for (std::size_t k = 0; k < m.Channels.size(); ++k) {
             const double v = values.RowValues[k][j];
             row.Values.push_back(v);
@@ -205,12 +205,12 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
         const auto windows = in.FixedWindow ? ReportCommentWindows(rec, in.Delay, in.Duration)
                                             : ReportPlaceWindows(rec, kReportMaxWindowSeconds);
         for (std::size_t j = 0; j < windows.size(); ++j) {
-            const TDispKommentar& c = rec.Comments[std::size_t(windows[j].CommentIndex)];
+            const TCommentList::Item c = rec.Comments[windows[j].CommentIndex];
             TReportSection s;
             s.Number = int(j) + 1;
             s.CommentIndex = windows[j].CommentIndex;
             s.Time = rec.TimeAxis[std::size_t(c.SampleIndex)];
-            s.TextLines = CommentLines(c.Text);
+            s.TextLines = CommentLines(c.Text());
             s.FirstSample = windows[j].FirstSample;
             s.LastSample = windows[j].LastSample;
             for (const TReportChannel& ch : m.Channels)

@@ -115,9 +115,8 @@ void TQUMAForm::A_CommentExecute() {
     form.setWindowTitle(Msg(MsgId::EnterCommentForPosition));
     form.Memo->setPlainText(MemoText(edit.Memo));
     if (form.exec() == QDialog::Accepted) {
-        std::vector<TDispKommentar> before = m_rec.Comments;
-        const bool existing = edit.Found >= 0 && std::size_t(edit.Found) < before.size() &&
-                              !before[std::size_t(edit.Found)].Text.isEmpty();
+        TCommentList before = m_rec.Comments;
+        const bool existing = edit.Found >= 0 && edit.Found < before.size() && !before[edit.Found].IsEmpty();
         ApplyComment(m_rec, edit, form.Memo->toPlainText());
         PushTexts(std::move(before), UndoText(existing ? TUndoText::EditComment : TUndoText::AddComment));
     }
@@ -136,21 +135,22 @@ void TQUMAForm::PopupMenuPPopup() {
 }
 
 void TQUMAForm::K_loeschClick() {
-    std::vector<TDispKommentar> before = m_rec.Comments;
+    TCommentList before = m_rec.Comments;
     if (DeleteCommentsAt(m_rec, K_loesch->data().toInt())) PushTexts(std::move(before), UndoText(TUndoText::DeleteComment));
     RepaintGraph();
 }
 
 void TQUMAForm::A_DeleteVisibleCommentsExecute() {
     // Entries emptied earlier are not counted: the question names what the user can see.
-    const auto visible = std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TDispKommentar& k) {
-        return !k.Text.isEmpty() && k.SampleIndex >= m_rec.ViewFrom && k.SampleIndex <= m_rec.ViewTo;
-    });
+    const auto visible =
+        std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TCommentList::Item& k) {
+            return !k.IsEmpty() && k.SampleIndex >= m_rec.ViewFrom && k.SampleIndex <= m_rec.ViewTo;
+        });
     if (visible == 0) return;
     const QString question = visible == 1 ? UndoText(TUndoText::DeleteVisibleOne)
                                           : UndoText(TUndoText::DeleteVisibleMany).arg(visible);
     if (!Prompts().Confirm(this, Msg(MsgId::Question), question)) return;
-    std::vector<TDispKommentar> before = m_rec.Comments;
+    TCommentList before = m_rec.Comments;
     if (DeleteVisibleComments(m_rec) > 0) PushTexts(std::move(before), Msg(MsgId::DeleteVisibleComments));
     RepaintGraph();
 }
@@ -169,7 +169,7 @@ void TQUMAForm::A_UeberschriftExecute() {
     RepaintGraph();
 }
 
-void TQUMAForm::PushTexts(std::vector<TDispKommentar> commentsBefore, const QString& text) {
+void TQUMAForm::PushTexts(TCommentList commentsBefore, const QString& text) {
     PushUndo(new TTextsCommand(m_rec, std::move(commentsBefore), m_rec.Title, text, [this](bool) { RepaintGraph(); }));
 }
 

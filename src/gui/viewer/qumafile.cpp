@@ -128,7 +128,7 @@ void TQUMAForm::ResetRecording() {
     UndoStack->clear();  // its steps belong to the recording that goes
     ChannelTree->clear();
     m_rec.ClearRecording();
-    m_rec.Comments.assign(1, TDispKommentar{});  // the viewer's start state holds one empty entry
+    m_rec.Comments.Add({}, 0);  // the viewer's start state holds one empty entry
     m_graphPaint = {};
     m_pyramids.Clear();
 }

@@ -337,7 +337,8 @@ void TQUMAForm::FormCreate() {
     m_rec.ViewFrom = 0;
     m_rec.ViewTo = -1;
     m_rec.InitPalette();
-    m_rec.Comments.assign(1, TDispKommentar{});
+    m_rec.Comments.clear();
+    m_rec.Comments.Add({}, 0);
     m_rec.AudioComments.clear();
     m_rec.Modified = false;
     m_rec.Title.clear();

@@ -287,7 +287,7 @@ private:
     void CreateReport();
     void CreateUndo();
     // Pushes a change of the comments made since commentsBefore was taken.
-    void PushTexts(std::vector<TDispKommentar> commentsBefore, const QString& text);
+    void PushTexts(TCommentList commentsBefore, const QString& text);
     // Pushes the channel a conversion appended.
     void PushConversion(const TChannelListState& before, const QString& text, bool marksModified);
     // The window after a change of the channel list, as the channel operations leave it; `added`

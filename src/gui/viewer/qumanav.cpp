@@ -149,11 +149,10 @@ void TQUMAForm::MouseMoveTimerTimer() {
     QString tip = CursorToolTip(m_rec);
     // A crowded graph may show a comment shortened; over its box the tip has the whole text.
     const QPoint at = GraphPaintbox->mapFromGlobal(QCursor::pos());
-    for (std::size_t i = 0; i < m_rec.Comments.size() && i < m_graphPaint.CommentBoxes.size(); ++i) {
-        const TDispKommentar& c = m_rec.Comments[i];
+    for (std::size_t i = 0; i < std::size_t(m_rec.Comments.size()) && i < m_graphPaint.CommentBoxes.size(); ++i) {
         const TRect& box = m_graphPaint.CommentBoxes[i];
-        if (c.Text.startsWith(u'C') && !box.IsNone() && box.Contains(at.x(), at.y())) {
-            tip = c.Text.mid(1) + QStringLiteral("\r\n\r\n") + tip;
+        if (!box.IsNone() && box.Contains(at.x(), at.y()) && m_rec.Comments[int(i)].Kind() == u'C') {
+            tip = m_rec.Comments.Text(int(i)).mid(1) + QStringLiteral("\r\n\r\n") + tip;
             break;
         }
     }

@@ -173,7 +173,7 @@ void TChannelsCommand::Apply(bool undo) {
     RestoreChannels(m_rec, undo ? m_before : m_after, m_kept);
 }
 
-TTextsCommand::TTextsCommand(TRecording& rec, std::vector<TDispKommentar> commentsBefore, QString titleBefore,
+TTextsCommand::TTextsCommand(TRecording& rec, TCommentList commentsBefore, QString titleBefore,
                              const QString& text, std::function<void(bool)> refresh)
     : TRecordingCommand(text, true, std::move(refresh)), m_rec(rec) {
     m_comments[0] = std::move(commentsBefore);

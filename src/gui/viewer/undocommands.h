@@ -105,7 +105,7 @@ private:
 // A change of the comments or the title.
 class TTextsCommand : public TRecordingCommand {
 public:
-    TTextsCommand(TRecording& rec, std::vector<TDispKommentar> commentsBefore, QString titleBefore,
+    TTextsCommand(TRecording& rec, TCommentList commentsBefore, QString titleBefore,
                   const QString& text, std::function<void(bool)> refresh);
 
 protected:
@@ -113,7 +113,7 @@ protected:
 
 private:
     TRecording& m_rec;
-    std::vector<TDispKommentar> m_comments[2];  // before, after
+    TCommentList m_comments[2];  // before, after: copies that share their texts
     QString m_title[2];
 };
 
