@@ -73,6 +73,27 @@ TEST(KanalStats, OneToHundred) {
     EXPECT_EQ(k.Stats.MeanPeak, -1.0);
 }
 
+// Figures a reader gathered stand for the first pass over all samples (here deliberately not
+// the samples' own, to show they are used), never for part of them, and only until the values
+// change.
+TEST(KanalStats, ReadSumsStandForAllSamplesUntilValuesChange) {
+    TKanal k = MakeChannel({1, 2, 3, 4, 5});
+    k.SetReadSums(0, 20, 40);
+    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
+    k.ComputeStats();
+    EXPECT_EQ(k.Stats.Mean, 8.0);
+    EXPECT_EQ(k.Stats.Maximum, 20.0);
+    SetRange(k, 1, 4, 10, fs_absAnst, 1000);
+    k.ComputeStats();
+    EXPECT_EQ(k.Stats.Mean, 3.5);
+    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
+    k.SetValue(0, 1);
+    EXPECT_FALSE(k.HasReadSums());
+    k.ComputeStats();
+    EXPECT_EQ(k.Stats.Mean, 3.0);
+    EXPECT_EQ(k.Stats.Maximum, 5.0);
+}
+
 TEST(KanalStats, FlatChannelStaysInvalid) {
     TKanal k = MakeChannel({5.0f, 5.005f, 5.0075f, 5.0f});
     k.Stats.StdDev = 123;  // results beyond mean are kept from before

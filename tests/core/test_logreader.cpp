@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -430,6 +431,75 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
         EXPECT_EQ(one.ViewFrom, four.ViewFrom);
         EXPECT_EQ(one.ViewTo, four.ViewTo);
         EXPECT_EQ(one.Title, four.Title);
+    }
+}
+
+// The figures the reader gathers while it places the ranges (minimum, maximum, the sum in sample
+// order) stand for the statistics' first pass: the statistics come out bit for bit as computed
+// from the samples, however the file is cut and where the reading stops, on values whose sum
+// rounds, negative zeros and a flat channel.
+TEST(LogReader, StatisticsFromTheReadFiguresAreBitIdentical) {
+    QTemporaryDir dir;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto field = [](double v) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%.6f;", v);
+        for (char* p = b; *p; ++p)
+            if (*p == '.') *p = ',';
+        return QByteArray(b);
+    };
+    QByteArray text = "BBBB Date;Big;Tiny;Zero;Flat;User\n";
+    std::vector<float> big;
+    for (int j = 0; j < 6000; ++j) {
+        char t[24];
+        std::snprintf(t, sizeof t, "05.03.2012 %02d:%02d:%02d,0;", j / 3600, j / 60 % 60, j % 60);
+        const double b = j % 3 == 0 ? 12345678.9 * u(rng) : j % 3 == 1 ? 0.000123 * u(rng) : -1000 * u(rng);
+        const double tiny = j % 500 == 0 ? 1e6 * u(rng) : 0.001 * u(rng);
+        text += t + field(b) + field(tiny) + "-0,0;5,5;";
+        text += j % 101 == 0 ? "E\n" : "\n";
+        if (j % 250 == 0) text += "kein Datum\n";
+        big.push_back(float(b));
+    }
+    // The data must be such that the order of summation shows in the result.
+    double forward = 0, backward = 0;
+    for (float x : big) forward += x;
+    for (auto it = big.rbegin(); it != big.rend(); ++it) backward += *it;
+    ASSERT_NE(forward, backward);
+
+    auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+    for (const bool stop : {false, true}) {
+        QByteArray file = text;
+        if (stop) file.insert(file.indexOf("05.03.2012 01:06:40"), "# Ende\n");  // at sample 4000
+        const QString path = kavtest::WriteFile(dir, QStringLiteral("s.txt"), file);
+        for (const int ranges : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << "ranges " << ranges << (stop ? ", stopped" : ""));
+            logparse::SetRangeSplitting(ranges, 100);
+            TRecording gathered, computed;
+            LoadFile(gathered, path);
+            LoadFile(computed, path);
+            logparse::SetRangeSplitting(0, 0);
+            ASSERT_EQ(gathered.SampleCount(), stop ? 4000 : 6000);
+            for (auto& ch : gathered.Channels) EXPECT_TRUE(ch->HasReadSums());
+            for (auto& ch : computed.Channels) ch->ValuesChanged();  // the figures no longer hold
+            for (auto& ch : computed.Channels) EXPECT_FALSE(ch->HasReadSums());
+            PrepareRecording(gathered, ShownChannels{}, 500);
+            PrepareRecording(computed, ShownChannels{}, 500);
+            for (int k = 0; k < gathered.ChannelCount(); ++k) {
+                SCOPED_TRACE(k);
+                const TKanal& a = *gathered.Channels[std::size_t(k)];
+                const TKanal& b = *computed.Channels[std::size_t(k)];
+                EXPECT_EQ(a.StatsValid, b.StatsValid);
+                for (auto f : {&TKanalstats::Minimum, &TKanalstats::Maximum, &TKanalstats::Mean, &TKanalstats::StdDev,
+                               &TKanalstats::Percentile95, &TKanalstats::BinWidth, &TKanalstats::EdgesPerHour,
+                               &TKanalstats::MeanPeak})
+                    EXPECT_EQ(bits(a.Stats.*f), bits(b.Stats.*f));
+                EXPECT_EQ(a.Stats.Histogram, b.Stats.Histogram);
+                EXPECT_EQ(a.Stats.EdgeMarks, b.Stats.EdgeMarks);
+                EXPECT_EQ(bits(a.StatParams.Threshold), bits(b.StatParams.Threshold));
+            }
+            EXPECT_EQ(bits(gathered.Channels[2]->Stats.Mean), bits(-0.0));
+        }
     }
 }
 

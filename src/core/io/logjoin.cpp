@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -252,24 +251,15 @@ private:
 
 }  // namespace
 
-QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangePlan& plan,
-                       const std::vector<RangeResult>& results) {
+QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangesRead& read) {
     rec.ViewFrom = 0;
     rec.ViewTo = 0;
     Replayer replay(rec, fileName);
     qint64 count = 0;
     bool unended = false;
-    for (int k = 0; k < plan.Count(); ++k) {
-        const RangeResult& r = results[std::size_t(k)];
+    for (const RangeResult& r : read.ranges) {
         if (r.end == RangeResult::Abandoned) break;  // an earlier range ended the reading
-        const qint64 from = plan.base[std::size_t(k)];
-        if (r.samples > 0 && from != count) {
-            std::memmove(rec.TimeAxis.data() + count, rec.TimeAxis.data() + from, std::size_t(r.samples) * sizeof(double));
-            for (auto& ch : rec.Channels) {
-                std::memmove(ch->Values.data() + count, ch->Values.data() + from, std::size_t(r.samples) * sizeof(float));
-                std::memmove(ch->EventMarks.data() + count, ch->EventMarks.data() + from, std::size_t(r.samples));
-            }
-        }
+        Q_ASSERT(r.samples == 0 || r.base == count);
         for (const Event& ev : r.events) replay.Run(ev, count);
         count += r.samples;
         unended = unended || r.unended;
@@ -277,7 +267,13 @@ QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangePlan
         if (r.end == RangeResult::Stop) break;
     }
     ShrinkTo(rec, count);
-    rec.TimeAxisAscending = std::is_sorted(rec.TimeAxis.begin(), rec.TimeAxis.end());
+    rec.TimeAxisAscending = read.placed == count ? read.ascending : std::is_sorted(rec.TimeAxis.begin(), rec.TimeAxis.end());
+    // What the placement gathered stands for the first pass of a statistics over all samples.
+    if (read.placed == count && count > 0)
+        for (int c = 0; c < rec.ChannelCount(); ++c) {
+            const ChannelSums& s = read.sums[std::size_t(c)];
+            rec.Channels[std::size_t(c)]->SetReadSums(s.minimum, s.maximum, s.sum);
+        }
     QStringList warnings = replay.Warnings();
     if (unended) warnings << QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off").arg(fileName);
     if (count == 0) warnings << QStringLiteral("No samples found in \"%1\"").arg(fileName);

@@ -106,9 +106,8 @@ std::vector<std::string> TrailingFields(std::string_view line, int channels);
 // blanks at both ends removed.
 std::string JoinTrailing(const std::vector<std::string>& fields, std::size_t from, std::size_t to = std::size_t(-1));
 
-// How the reader cuts a file into ranges read in parallel: at most maxRanges (0: one per
-// thread of the process's budget), each at least minBytes long. For tests; the defaults suit
-// real files.
+// How the reader cuts a file into ranges read in parallel: at most maxRanges (0: no limit),
+// each at least minBytes long (0: 4 MB). For tests; the defaults suit real files.
 void SetRangeSplitting(int maxRanges, long long minBytes);
 int MaxRanges();
 long long MinRangeBytes();

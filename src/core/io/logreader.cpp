@@ -12,7 +12,7 @@
 #include <optional>
 
 // The log reader in its steps: the header line and the channel set-up with the arrays
-// (logchannels), the ranges counted and read in parallel (logranges), the join in file order
+// (logchannels), the ranges read in parallel and placed in file order (logranges), the join
 // (logjoin). What a window does with the recording afterwards is not the reader's business
 // (ops/preparerecording).
 
@@ -22,8 +22,8 @@ namespace {
 using namespace logparse;
 
 // A log: the header decides whether it is one; nothing of the recording changes until it is
-// accepted. The file is opened again for counting and for each range: only a regular file reads
-// the same every time.
+// accepted. The file is opened again for each range: only a regular file reads the same every
+// time.
 LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress& progress) {
     QFile file;
     OpenRegularFile(file, fileName);
@@ -44,10 +44,17 @@ LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress&
             throw e.withContext(ContextLine(header->line));
         }
         if (progress.update) progress.update(0);
-        RangePlan plan = PlanRanges(fileName, header->dataStart, size, header->eol);
-        const ArrayTargets arrays = SizeArrays(rec, plan.TotalLines());
-        const std::vector<RangeResult> ranges = ReadRanges(fileName, header->eol, plan, arrays, progress.update);
-        result.warnings = JoinRanges(rec, fileName, plan, ranges);
+        const RangePlan plan = PlanRanges(fileName, header->dataStart, size, header->eol, rec.ChannelCount());
+        ArrayTargets arrays;
+        try {
+            arrays = SizeArrays(rec, plan.SampleBound());
+        } catch (const std::bad_alloc&) {
+            // The bound from the bytes is more than the system lends: count the lines instead.
+            ReleaseArrays(rec);
+            arrays = SizeArrays(rec, std::min<qint64>(CountDataLines(fileName, plan, header->eol), plan.SampleBound()));
+        }
+        const RangesRead read = ReadRanges(fileName, header->eol, plan, arrays, progress.update);
+        result.warnings = JoinRanges(rec, fileName, read);
     } catch (const KavError&) {
         rec.ClearRecording();
         throw;

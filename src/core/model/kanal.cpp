@@ -245,6 +245,10 @@ void TKanal::ValuesChanged() {
     ValuesVersion = ++counter;
 }
 
+void TKanal::SetReadSums(float minimum, float maximum, double sum) {
+    m_readSums = {minimum, maximum, sum, ValuesVersion};
+}
+
 void TKanal::SetSampleCount(qsizetype n) {
     if (n < 0) throw KavError(RangeError(n, 0));
     Values.resize(std::size_t(n), 0.0f);
@@ -374,7 +378,13 @@ void TKanal::ComputeStatsImpl() {
     } else {
         double sum = 0;
         float mn = 0, mx = 0;
-        MinMaxSum(v, from, to, mn, mx, sum);
+        if (from == 0 && to == SampleCount() - 1 && m_readSums.Version == ValuesVersion) {
+            mn = m_readSums.Minimum;  // the same figures, gathered while the file was read
+            mx = m_readSums.Maximum;
+            sum = m_readSums.Sum;
+        } else {
+            MinMaxSum(v, from, to, mn, mx, sum);
+        }
         s.Minimum = double(mn) + 0.0;  // no negative zero in the results
         s.Maximum = double(mx) + 0.0;
         s.Mean = sum / count;

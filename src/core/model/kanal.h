@@ -67,6 +67,12 @@ public:
     std::uint64_t ValuesVersion = 0;
     void ValuesChanged();
 
+    // Minimum, maximum and the sum in sample order of all samples, as a reader found them while
+    // it placed them: a statistics over all samples then skips its first pass. Valid until the
+    // values change.
+    void SetReadSums(float minimum, float maximum, double sum);
+    bool HasReadSums() const { return m_readSums.Version == ValuesVersion; }
+
     void SetSampleCount(qsizetype n);  // new cells 0, existing kept
     int SampleCount() const { return int(Values.size()); }
 
@@ -101,6 +107,14 @@ public:
 
 private:
     void ComputeStatsImpl();
+
+    struct ReadSums {
+        float Minimum = 0;
+        float Maximum = 0;
+        double Sum = 0;
+        std::uint64_t Version = 0;  // the ValuesVersion they belong to; 0: none
+    };
+    ReadSums m_readSums;
 };
 
 // The threshold's text in saved files: " 1.50000000000000E+000" (22 characters).
