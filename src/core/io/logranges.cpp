@@ -577,9 +577,10 @@ RangePlan PlanRanges(const QString& fileName, qint64 dataStart, qint64 size, cha
     for (int k = 1; k < ranges; ++k)
         plan.bounds.push_back(std::max(plan.bounds.back(), NextLineStart(fileName, dataStart + data * k / ranges, size, eol)));
     plan.bounds.push_back(size);
-    // A sample line holds at least a separator after the date, the time and each value, a digit,
-    // a comma, and its line end; only the file's last line may lack the line end.
-    const qint64 minLine = qint64(channels) + 4;
+    // A sample line holds a date of at least 7 bytes, a time of at least 10, a separator after
+    // each of them and after all but the last value, and its line end (only the file's last line
+    // may lack it): the bytes bound the samples.
+    const qint64 minLine = qint64(channels) + 19;
     for (int k = 0; k < ranges; ++k) {
         const qint64 bytes = plan.bounds[std::size_t(k) + 1] - plan.bounds[std::size_t(k)];
         plan.capacity.push_back(bytes / minLine + 1);

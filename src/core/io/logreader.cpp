@@ -9,7 +9,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <new>
 #include <optional>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 // The log reader in its steps: the header line and the channel set-up with the arrays
 // (logchannels), the ranges read in parallel and placed in file order (logranges), the join
@@ -20,6 +25,22 @@ namespace kav {
 namespace {
 
 using namespace logparse;
+
+// Whether room reserved for the arrays and never written costs nothing: not under a limit on the
+// address space, nor where the system counts every reserved byte against its memory.
+bool ReservingIsFree() {
+#if defined(__linux__)
+    static const bool isFree = [] {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return false;
+        QFile mode(QStringLiteral("/proc/sys/vm/overcommit_memory"));
+        return !(mode.open(QIODevice::ReadOnly) && mode.read(1) == "2");
+    }();
+    return isFree;
+#else
+    return true;
+#endif
+}
 
 // A log: the header decides whether it is one; nothing of the recording changes until it is
 // accepted. The file is opened again for each range: only a regular file reads the same every
@@ -47,6 +68,7 @@ LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress&
         const RangePlan plan = PlanRanges(fileName, header->dataStart, size, header->eol, rec.ChannelCount());
         ArrayTargets arrays;
         try {
+            if (!ReservingIsFree()) throw std::bad_alloc();
             arrays = SizeArrays(rec, plan.SampleBound());
         } catch (const std::bad_alloc&) {
             // The bound from the bytes is more than the system lends: count the lines instead.
