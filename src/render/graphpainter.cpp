@@ -46,7 +46,7 @@ void DrawEdgeStrip(QPainter& p, const TRect& r, const TRect& plot, const TRecord
     for (int c = 0; c < n; ++c) {
         const TKanal& k = *rec.Channel(c);
         // A flat channel, or one whose computation failed, keeps the marks of an earlier range.
-        const bool current = k.StatsValid && k.Stats.Params.FromIndex == rec.ViewFrom &&
+        const bool current = k.StatsValid() && k.Stats.Params.FromIndex == rec.ViewFrom &&
                              k.Stats.Params.ToIndex == rec.ViewTo;
         const auto& marks = k.Stats.EdgeMarks;
         const int cells = int(marks.size());

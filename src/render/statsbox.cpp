@@ -177,7 +177,7 @@ void DrawStatsBox(QPainter& p, const TRect& r, TRecording& rec, int channel) {
         p.restore();
         return;
     }
-    if (!k->StatsValid) {
+    if (!k->StatsValid()) {
         try {
             k->UpdateStats();
         } catch (const KavError&) {
@@ -224,7 +224,7 @@ QStringList StatusBoxTexts(const TRecording& rec) {
         if (!rec.ChannelShown[std::size_t(c)]) continue;
         const TKanal& k = *rec.Channel(c);
         if (i >= k.SampleCount()) continue;
-        texts.append(k.DisplayName() + QStringLiteral(": ") + FormatValue(k.Values[std::size_t(i)]) + k.UnitText);
+        texts.append(k.DisplayName() + QStringLiteral(": ") + FormatValue(k.Values()[std::size_t(i)]) + k.UnitText);
     }
     return texts;
 }

@@ -110,12 +110,12 @@ TEST(LogReader, DataLinesValuesMarksCommentsAudio) {
            Line("14:22:57,3", "7;8;A0003.WAV;CNotiz dazu"));
     ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
     ASSERT_EQ(l.rec.SampleCount(), 7);
-    EXPECT_EQ(l.ch(0).Values[0], 1.5f);
-    EXPECT_EQ(l.ch(1).Values[0], 0.2f);
-    EXPECT_EQ(l.ch(1).Values[4], -6.25f);
+    EXPECT_EQ(l.ch(0).Values()[0], 1.5f);
+    EXPECT_EQ(l.ch(1).Values()[0], 0.2f);
+    EXPECT_EQ(l.ch(1).Values()[4], -6.25f);
     for (int c = 0; c < 2; ++c) {
-        EXPECT_EQ(l.ch(c).EventMarks[0], 1);
-        for (int j = 1; j < 7; ++j) EXPECT_EQ(l.ch(c).EventMarks[std::size_t(j)], 0);
+        EXPECT_EQ(l.ch(c).EventMarks()[0], 1);
+        for (int j = 1; j < 7; ++j) EXPECT_EQ(l.ch(c).EventMarks()[std::size_t(j)], 0);
     }
     EXPECT_EQ(l.rec.TimeAxis[0], EncodeDateTime({2012, 3, 5, 14, 22, 51, 300}));
     ASSERT_EQ(l.rec.Comments.size(), 3u);
@@ -206,7 +206,7 @@ TEST(LogReader, ReservedChannelsAreDropped) {
     ASSERT_EQ(l.rec.ChannelCount(), 10);
     EXPECT_EQ(l.ch(8).Name, QStringLiteral("K10"));  // the last channels moved into the freed places
     EXPECT_EQ(l.ch(9).Name, QStringLiteral("K11"));
-    EXPECT_EQ(l.ch(9).Values[0], 11.0f);
+    EXPECT_EQ(l.ch(9).Values()[0], 11.0f);
     EXPECT_FALSE(l.rec.Modified);
 
     // The reader alone keeps every column and leaves the view policy to its callers.
@@ -215,7 +215,7 @@ TEST(LogReader, ReservedChannelsAreDropped) {
     ASSERT_EQ(raw.ChannelCount(), 12);
     EXPECT_EQ(raw.Channels[8]->Name, QStringLiteral("Res1"));
     EXPECT_EQ(raw.ChannelShown, (std::array<bool, kMaxChannels>{}));
-    EXPECT_FALSE(raw.Channels[0]->StatsValid);
+    EXPECT_FALSE(raw.Channels[0]->StatsValid());
     EXPECT_FALSE(raw.Modified);
 }
 
@@ -227,7 +227,7 @@ TEST(LogReader, ShortFileGrowsPastItsFirstGuess) {
     ASSERT_EQ(text.size(), 300);
     l.Load(text);
     EXPECT_EQ(l.rec.SampleCount(), 4);
-    EXPECT_EQ(l.ch(0).Values[3], 3.0f);
+    EXPECT_EQ(l.ch(0).Values()[3], 3.0f);
 }
 
 TEST(LogReader, ErrorsCarryTheirContextAndDiscardTheRecording) {
@@ -303,7 +303,7 @@ TEST(LogReader, ShownFlagsComeBackForTheSameChannelCount) {
     EXPECT_FALSE(l.rec.ChannelShown[2]);
     EXPECT_EQ(l.rec.SelectedChannel, 0);
     // Statistics of every channel for the graph's width.
-    EXPECT_TRUE(l.ch(1).StatsValid);
+    EXPECT_TRUE(l.ch(1).StatsValid());
     EXPECT_EQ(l.ch(1).Stats.Params.MarkSlots, 1);
     EXPECT_EQ(l.ch(1).Stats.Maximum, 4.0);
 }
@@ -418,8 +418,8 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
         EXPECT_EQ(one.SampleCount(), c.errorAt >= 0 && e1.size() ? 0 : c.stopAt >= 0 ? c.stopAt : 3000);
         EXPECT_TRUE(one.TimeAxis == four.TimeAxis);
         for (int k = 0; k < one.ChannelCount(); ++k) {
-            EXPECT_TRUE(one.Channels[std::size_t(k)]->Values == four.Channels[std::size_t(k)]->Values);
-            EXPECT_TRUE(one.Channels[std::size_t(k)]->EventMarks == four.Channels[std::size_t(k)]->EventMarks);
+            EXPECT_TRUE(one.Channels[std::size_t(k)]->Values() == four.Channels[std::size_t(k)]->Values());
+            EXPECT_TRUE(one.Channels[std::size_t(k)]->EventMarks() == four.Channels[std::size_t(k)]->EventMarks());
             EXPECT_EQ(one.Channels[std::size_t(k)]->StatParams, four.Channels[std::size_t(k)]->StatParams);
         }
         ASSERT_EQ(one.Comments.size(), four.Comments.size());
@@ -489,7 +489,7 @@ TEST(LogReader, StatisticsFromTheReadFiguresAreBitIdentical) {
                 SCOPED_TRACE(k);
                 const TKanal& a = *gathered.Channels[std::size_t(k)];
                 const TKanal& b = *computed.Channels[std::size_t(k)];
-                EXPECT_EQ(a.StatsValid, b.StatsValid);
+                EXPECT_EQ(a.StatsValid(), b.StatsValid());
                 for (auto f : {&TKanalstats::Minimum, &TKanalstats::Maximum, &TKanalstats::Mean, &TKanalstats::StdDev,
                                &TKanalstats::Percentile95, &TKanalstats::BinWidth, &TKanalstats::EdgesPerHour,
                                &TKanalstats::MeanPeak})
@@ -582,7 +582,7 @@ TEST(LogReader, LongLinesEmptyLogsAndCarriageReturns) {
         l.Load("BB Date;X;Y;User\r05.03.2012 14:22:51,3;1;2\r05.03.2012 14:22:52,3;3;4;CHallo Welt\r#TTitel" + last);
         ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
         ASSERT_EQ(l.rec.SampleCount(), 2);
-        EXPECT_EQ(l.ch(1).Values[1], 4.0f);
+        EXPECT_EQ(l.ch(1).Values()[1], 4.0f);
         ASSERT_EQ(l.rec.Comments.size(), 1u);
         EXPECT_EQ(l.rec.Comments[0].Text, QStringLiteral("CHallo Welt"));
         EXPECT_EQ(l.rec.Title, QStringLiteral("Titel"));
@@ -623,7 +623,7 @@ TEST(LogReader, LastLineWithoutLineEnd) {
             logparse::SetRangeSplitting(0, 0);
             ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
             ASSERT_EQ(l.rec.SampleCount(), 40 + c.samples);
-            EXPECT_EQ(l.ch(1).Values.back(), c.lastValue);
+            EXPECT_EQ(l.ch(1).Values().back(), c.lastValue);
             EXPECT_EQ(l.rec.ViewTo, 39 + c.samples);
             const QString cut = QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off")
                                     .arg(l.dir.filePath(QStringLiteral("log.txt")));

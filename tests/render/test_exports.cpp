@@ -96,7 +96,7 @@ TEST(Histograms, TwoShownChannelsAfterStatisticsOfAllChannels) {
     ASSERT_EQ(img.size(), QSize(256, 384));
     ExpectBands(img, 192, {kColors[0], kColors[2]});
     const TKanal& hidden = *rec->Channel(1);
-    EXPECT_TRUE(hidden.StatsValid);
+    EXPECT_TRUE(hidden.StatsValid());
     EXPECT_EQ(hidden.Stats.Params.MarkSlots, 40);
 
     rec->ChannelShown.fill(false);
@@ -115,7 +115,7 @@ TEST(GraphImage, StatisticsOfTheViewFirstAndAnXForAnEmptyView) {
     const QImage img = RenderGraphImage(*rec, 300, 200, opt);
     ASSERT_EQ(img.size(), QSize(300, 200));
     for (const auto& k : rec->Channels) {
-        EXPECT_TRUE(k->StatsValid);
+        EXPECT_TRUE(k->StatsValid());
         EXPECT_EQ(k->Stats.Params.FromIndex, 10);
         EXPECT_EQ(k->Stats.Params.MarkSlots, 20);
     }

@@ -106,11 +106,13 @@ ArrayTargets SizeArrays(TRecording& rec, qint64 samples) {
     rec.TimeAxis.resize(std::size_t(samples));
     t.channels = rec.ChannelCount();
     t.times = rec.TimeAxis.data();
+    // The ranges write through these addresses until ShrinkTo, whose writer ends the write.
     for (auto& ch : rec.Channels) {
-        ch->Values.resize(std::size_t(samples));
-        ch->EventMarks.resize(std::size_t(samples));
-        t.values.push_back(ch->Values.data());
-        t.marks.push_back(ch->EventMarks.data());
+        auto w = ch->WriteSamples();
+        w.Values().resize(std::size_t(samples));
+        w.EventMarks().resize(std::size_t(samples));
+        t.values.push_back(w.Values().data());
+        t.marks.push_back(w.EventMarks().data());
     }
     return t;
 }
@@ -118,8 +120,9 @@ ArrayTargets SizeArrays(TRecording& rec, qint64 samples) {
 void ReleaseArrays(TRecording& rec) {
     DoubleVec().swap(rec.TimeAxis);
     for (auto& ch : rec.Channels) {
-        FloatVec().swap(ch->Values);
-        ByteVec().swap(ch->EventMarks);
+        auto w = ch->WriteSamples();
+        FloatVec().swap(w.Values());
+        ByteVec().swap(w.EventMarks());
     }
 }
 
@@ -128,11 +131,11 @@ void ShrinkTo(TRecording& rec, qint64 count) {
     rec.TimeAxis.resize(c);
     GiveBackTail(rec.TimeAxis);
     for (auto& ch : rec.Channels) {
-        ch->Values.resize(c);
-        ch->EventMarks.resize(c);
-        GiveBackTail(ch->Values);
-        GiveBackTail(ch->EventMarks);
-        ch->ValuesChanged();
+        auto w = ch->WriteSamples();
+        w.Values().resize(c);
+        w.EventMarks().resize(c);
+        GiveBackTail(w.Values());
+        GiveBackTail(w.EventMarks());
     }
 }
 

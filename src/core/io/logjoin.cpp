@@ -129,7 +129,7 @@ private:
             const std::string text = TrailingStart(fields, from, kNameBytes);
             if (text.empty() || text[0] == '#') return;
             if (text[0] == 'E') {
-                for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(sample)] = 1;
+                for (auto& ch : m_rec.Channels) ch->WriteSamples().EventMarks()[std::size_t(sample)] = 1;
                 return;
             }
             if (text[0] != 'A') {
@@ -231,7 +231,7 @@ private:
             // The event mark of a sample whose data line carries other trailing text.
             if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
             if (k >= 0 && k < readSoFar)
-                for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(k)] = 1;
+                for (auto& ch : m_rec.Channels) ch->WriteSamples().EventMarks()[std::size_t(k)] = 1;
             break;
         default:
             break;
