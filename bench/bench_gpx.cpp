@@ -44,7 +44,7 @@ void BM_KmlHourAt10Hz(benchmark::State& state) {
     ch.SetSampleCount(n);
     kav::DoubleVec axis(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        ch.Values[std::size_t(i)] = float(i % 97);
+        ch.WriteSamples().Values()[std::size_t(i)] = float(i % 97);
         axis[std::size_t(i)] = track.TrackPoints[3600].Time + i / 864000.0;
     }
     for (auto _ : state) {

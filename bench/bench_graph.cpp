@@ -46,15 +46,15 @@ kav::TRecording& Recording() {
             k->Color = kav::kFixedChannelColors[std::size_t(c)];
             k->SetSampleCount(kSamples);
             double v = 20 + 15 * c;
+            auto w = k->WriteSamples();
             for (int i = 0; i < kSamples; ++i) {
                 v += step(rng);
                 if (v < 0) v = -v;
                 double x = v;
                 if (u(rng) < 0.0005) x += 200 * u(rng);
-                k->Values[std::size_t(i)] = float(x);
-                if (u(rng) < 0.00001) k->EventMarks[std::size_t(i)] = 1;
+                w.Values()[std::size_t(i)] = float(x);
+                if (u(rng) < 0.00001) w.EventMarks()[std::size_t(i)] = 1;
             }
-            k->ValuesChanged();
             r->ChannelShown[std::size_t(c)] = true;
             r->Channels.push_back(std::move(k));
         }

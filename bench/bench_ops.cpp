@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -21,7 +22,7 @@ kav::TRecording& Recording() {
         for (int c = 0; c < 3; ++c) {
             auto k = std::make_unique<kav::TKanal>(QStringLiteral("K%1").arg(c), 'B');
             k->SetSampleCount(kSamples);
-            for (float& v : k->Values) v = u(rng);
+            std::ranges::generate(k->WriteSamples().Values(), [&] { return u(rng); });
             k->StatParams = {0, kSamples - 1, 1182, -1, kav::fs_absAnst};  // the whole recording in view
             r->Channels.push_back(std::move(k));
             r->ChannelShown[std::size_t(c)] = true;

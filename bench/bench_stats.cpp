@@ -22,12 +22,13 @@ const kav::TKanal& Channel() {
         std::normal_distribution<double> step(0.0, 1.5);
         std::uniform_real_distribution<double> u(0.0, 1.0);
         double v = 60;
+        auto w = ch->WriteSamples();
         for (int i = 0; i < kSamples; ++i) {
             v += step(rng);
             if (v < 0) v = -v;
             double x = v;
             if (u(rng) < 0.001) x += 300 + 500 * u(rng);  // a spike
-            ch->Values[std::size_t(i)] = float(x);
+            w.Values()[std::size_t(i)] = float(x);
         }
         ch->SampleInterval = 1.0 / 86400.0;
         return ch;
@@ -36,7 +37,7 @@ const kav::TKanal& Channel() {
 }
 
 void BM_PlainSum(benchmark::State& state) {
-    const kav::FloatVec& v = Channel().Values;
+    const kav::FloatVec& v = Channel().Values();
     for (auto _ : state) {
         double sum = 0;
         for (float x : v) sum += x;
@@ -48,8 +49,8 @@ BENCHMARK(BM_PlainSum)->Unit(benchmark::kMillisecond);
 
 void ComputeStats(benchmark::State& state, bool pyramid) {
     kav::TKanal k(QStringLiteral("X"), 'B');
-    k.Values = Channel().Values;
-    k.EventMarks.assign(k.Values.size(), 0);
+    k.WriteSamples().Values() = Channel().Values();
+    k.WriteSamples().EventMarks().assign(k.Values().size(), 0);
     k.ValuesChanged();
     k.SampleInterval = Channel().SampleInterval;
     std::unique_ptr<kav::TMinMaxPyramid> pyr;

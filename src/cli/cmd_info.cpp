@@ -51,8 +51,8 @@ int RunInfo(const QStringList& args, Io& io) {
         w.Key("EventMarks");
         w.BeginArray();
         // Marks are rare: skip eight unmarked samples at a time.
-        const std::uint8_t* m = ch->EventMarks.data();
-        const std::size_t n = ch->EventMarks.size();
+        const std::uint8_t* m = ch->EventMarks().data();
+        const std::size_t n = ch->EventMarks().size();
         for (std::size_t j = 0; j < n;) {
             std::uint64_t word = 0;
             if (j + 8 <= n && (std::memcpy(&word, m + j, 8), word == 0)) {
@@ -75,7 +75,7 @@ int RunInfo(const QStringList& args, Io& io) {
         if (samples) {
             w.Key("Values");
             w.BeginArray();
-            for (float v : ch->Values) w.Float(v);
+            for (float v : ch->Values()) w.Float(v);
             w.EndArray();
         }
         w.EndObject();

@@ -76,7 +76,7 @@ int RunStats(const QStringList& args, Io& io) {
         w.DoubleField("Percentile95", s.Percentile95);
         w.DoubleField("StdDev", s.StdDev);
         w.EndObject();
-        w.BoolField("StatsValid", ch->StatsValid);
+        w.BoolField("StatsValid", ch->StatsValid());
         w.EndObject();
     }
     w.EndArray();

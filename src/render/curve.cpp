@@ -145,11 +145,11 @@ private:
 };
 
 inline bool MarkAt(const TKanal& k, qsizetype i) {
-    return i < qsizetype(k.EventMarks.size()) && k.EventMarks[std::size_t(i)] != 0;
+    return i < qsizetype(k.EventMarks().size()) && k.EventMarks()[std::size_t(i)] != 0;
 }
 
 void WalkSamples(CurveWalker& walker, const CurveGeometry& g, const TKanal& k, qsizetype first, qsizetype last) {
-    const float* v = k.Values.data();
+    const float* v = k.Values().data();
     for (qsizetype i = first; i <= last; ++i) walker.Sample(g.Px(i), g.Py(PlotMagnitude(v[i])), MarkAt(k, i));
 }
 
@@ -173,7 +173,7 @@ void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal&
     if (!pyramid) {
         WalkSamples(walker, g, k, g.from, g.to);
     } else {
-        const float* v = k.Values.data();
+        const float* v = k.Values().data();
         qsizetype i = g.from;
         while (i <= g.to) {
             const int x = g.Px(i);

@@ -304,7 +304,7 @@ GraphView ViewOf(const TRecording& rec) {
     view.To = rec.ViewTo;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
         const TKanal& k = *rec.Channel(i);
-        view.Channels.push_back({&k.Stats, k.StatsValid});
+        view.Channels.push_back({&k.Stats, k.StatsValid()});
     }
     return view;
 }

@@ -234,7 +234,7 @@ QStringList StatusBoxTexts(const TRecording& rec) {
         if (!rec.ChannelShown[std::size_t(c)]) continue;
         const TKanal& k = *rec.Channel(c);
         if (i >= k.SampleCount()) continue;
-        texts.append(k.DisplayName() + QStringLiteral(": ") + FormatValue(k.Values[std::size_t(i)]) + k.UnitText);
+        texts.append(k.DisplayName() + QStringLiteral(": ") + FormatValue(k.Values()[std::size_t(i)]) + k.UnitText);
     }
     return texts;
 }

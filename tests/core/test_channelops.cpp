@@ -70,8 +70,8 @@ namespace {
 TKanal& AddConst(TRecording& rec, const char* name, char unit, int samples, float value, bool shown = true) {
     auto k = std::make_unique<TKanal>(QString::fromLatin1(name), unit);
     k->SetSampleCount(samples);
-    std::fill(k->Values.begin(), k->Values.end(), value);
-    std::fill(k->EventMarks.begin(), k->EventMarks.end(), 1);
+    std::ranges::fill(k->WriteSamples().Values(), value);
+    std::ranges::fill(k->WriteSamples().EventMarks(), 1);
     rec.ChannelShown[std::size_t(rec.ChannelCount())] = shown;
     rec.Channels.push_back(std::move(k));
     return *rec.Channels.back();
@@ -87,7 +87,7 @@ TEST(SumChannels, RootOfTheSumOfSquaresOfTheShownChannels) {
     x.StatParams.Threshold = 7;
     y.StatParams = {0, 999, 50, 11, fs_relAnst};
     rec.SelectedChannel = 1;  // the reference unit need not come from a shown channel
-    const std::uint64_t before = x.ValuesVersion;
+    const std::uint64_t before = x.ValuesVersion();
 
     const int i = SumChannels(rec);
     ASSERT_EQ(i, 3);
@@ -98,9 +98,9 @@ TEST(SumChannels, RootOfTheSumOfSquaresOfTheShownChannels) {
     EXPECT_EQ(sum.Children, (std::vector<TKanal*>{&x, &y}));
     EXPECT_EQ(sum.StatParams, y.StatParams);  // those of the last child
     ASSERT_EQ(sum.SampleCount(), 1000);
-    EXPECT_TRUE(std::all_of(sum.Values.begin(), sum.Values.end(), [](float v) { return v == 5.0f; }));
-    EXPECT_TRUE(std::all_of(sum.EventMarks.begin(), sum.EventMarks.end(), [](auto m) { return m == 0; }));
-    EXPECT_NE(sum.ValuesVersion, before);
+    EXPECT_TRUE(std::all_of(sum.Values().begin(), sum.Values().end(), [](float v) { return v == 5.0f; }));
+    EXPECT_TRUE(std::all_of(sum.EventMarks().begin(), sum.EventMarks().end(), [](auto m) { return m == 0; }));
+    EXPECT_NE(sum.ValuesVersion(), before);
     EXPECT_FALSE(rec.ChannelShown[3]);
     EXPECT_FALSE(rec.Modified);
 }
@@ -156,15 +156,15 @@ TEST(SumChannels, LongRecordingsOnEveryCore) {
     const int n = 3 * int(kParallelMinimum) + 7;
     TKanal& a = AddConst(rec, "A", 'B', n, 0);
     TKanal& b = AddConst(rec, "B", 'B', n - 5, 0);  // shorter: contributes nothing at its end
-    for (int j = 0; j < n; ++j) a.Values[std::size_t(j)] = float(j % 1000);
-    for (int j = 0; j < n - 5; ++j) b.Values[std::size_t(j)] = 2.0f;
+    for (int j = 0; j < n; ++j) a.WriteSamples().Values()[std::size_t(j)] = float(j % 1000);
+    for (int j = 0; j < n - 5; ++j) b.WriteSamples().Values()[std::size_t(j)] = 2.0f;
     rec.SelectedChannel = 0;
     const TKanal& sum = *rec.Channel(SumChannels(rec));
     ASSERT_EQ(sum.SampleCount(), n);
     int wrong = 0;
     for (int j = 0; j < n; ++j) {
         const double x = j % 1000, y = j < n - 5 ? 2.0 : 0.0;
-        wrong += sum.Values[std::size_t(j)] != float(std::sqrt(x * x + y * y));
+        wrong += sum.Values()[std::size_t(j)] != float(std::sqrt(x * x + y * y));
     }
     EXPECT_EQ(wrong, 0);
 }
@@ -172,29 +172,29 @@ TEST(SumChannels, LongRecordingsOnEveryCore) {
 TEST(ConvertTeslaGauss, NanoteslaToMilligaussAndBack) {
     TRecording rec;
     TKanal& k = AddConst(rec, "X", 'B', 2, 0);
-    k.Values = {250.0f, 1.0f};
+    k.WriteSamples().Values() = {250.0f, 1.0f};
     k.StatParams = {0, 1, 2, 40, fs_schwelle};
     k.Stats.Params = k.StatParams;
     rec.SelectedChannel = 0;
-    const std::uint64_t v0 = k.ValuesVersion;
+    const std::uint64_t v0 = k.ValuesVersion();
 
     EXPECT_EQ(ConvertTeslaGauss(rec), 'b');
     EXPECT_EQ(k.UnitText, QStringLiteral("mG"));
-    EXPECT_EQ(k.Values[0], 2.5f);
-    EXPECT_EQ(k.Values[1], 0.01f);
-    EXPECT_EQ(k.EventMarks[0], 0);
-    EXPECT_NE(k.ValuesVersion, v0);
+    EXPECT_EQ(k.Values()[0], 2.5f);
+    EXPECT_EQ(k.Values()[1], 0.01f);
+    EXPECT_EQ(k.EventMarks()[0], 0);
+    EXPECT_NE(k.ValuesVersion(), v0);
     EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 0.4);  // the criterion follows the unit
     EXPECT_TRUE(rec.Modified);
     EXPECT_FALSE(k.StatParams == k.Stats.Params);  // the next UpdateStats recomputes
     k.UpdateStats();
-    EXPECT_TRUE(k.StatsValid);
+    EXPECT_TRUE(k.StatsValid());
     EXPECT_FLOAT_EQ(float(k.Stats.Maximum), 2.5f);
 
     EXPECT_EQ(ConvertTeslaGauss(rec), 'B');
     EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
-    EXPECT_FLOAT_EQ(k.Values[0], 250.0f);
-    EXPECT_FLOAT_EQ(k.Values[1], 1.0f);
+    EXPECT_FLOAT_EQ(k.Values()[0], 250.0f);
+    EXPECT_FLOAT_EQ(k.Values()[1], 1.0f);
     EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 40);
 
     // A relative criterion is a ratio; a criterion not chosen yet stays unchosen.
@@ -217,22 +217,22 @@ TEST(ConvertTeslaGauss, SumsNeverMixTheUnits) {
     rec.ChannelShown.fill(false);
     rec.ChannelShown[2] = rec.ChannelShown[3] = true;
     TKanal& t = *rec.Channel(SumChannels(rec));
-    EXPECT_EQ(t.Values[0], 1300.0f);
+    EXPECT_EQ(t.Values()[0], 1300.0f);
 
     ConvertTeslaGauss(rec);  // X
     EXPECT_TRUE(s.Children.empty());
     t.Recompute3D();
-    EXPECT_EQ(s.Values[0], 500.0f);  // in nT as before, never again recomputed
-    EXPECT_EQ(t.Values[0], 1300.0f);
+    EXPECT_EQ(s.Values()[0], 500.0f);  // in nT as before, never again recomputed
+    EXPECT_EQ(t.Values()[0], 1300.0f);
     rec.SelectedChannel = 3;
     ConvertTeslaGauss(rec);  // S
     EXPECT_TRUE(s.Children.empty());
     EXPECT_TRUE(t.Children.empty());
     t.Recompute3D();
-    EXPECT_EQ(t.Values[0], 1300.0f);
-    EXPECT_EQ(s.Values[0], 5.0f);
-    EXPECT_EQ(x.Values[0], 3.0f);
-    EXPECT_EQ(z.Values[0], 1200.0f);
+    EXPECT_EQ(t.Values()[0], 1300.0f);
+    EXPECT_EQ(s.Values()[0], 5.0f);
+    EXPECT_EQ(x.Values()[0], 3.0f);
+    EXPECT_EQ(z.Values()[0], 1200.0f);
 }
 
 // X, Y, Z summed; then Z is deleted or converted, and X with the old sum is summed again. The
@@ -252,14 +252,14 @@ TEST(SumChannels, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         rec.TimeAxis.resize(20);
         for (int i = 0; i < 20; ++i) rec.TimeAxis[std::size_t(i)] = 45000 + i / 86400.0;
         rec.ViewTo = 19;
-        rec.Channel(0)->Values[5] = 9;  // some spread, so the statistics are valid
+        rec.Channel(0)->WriteSamples().Values()[5] = 9;  // some spread, so the statistics are valid
         rec.SelectedChannel = 0;
         const int first = SumChannels(rec);
         TKanal& xyz = *rec.Channel(first);
         UpdateStatsForView(rec, first, 100);
-        ASSERT_TRUE(xyz.StatsValid);
+        ASSERT_TRUE(xyz.StatsValid());
         const double maxBefore = xyz.Stats.Maximum;
-        EXPECT_FLOAT_EQ(xyz.Values[0], 13.0f);
+        EXPECT_FLOAT_EQ(xyz.Values()[0], 13.0f);
 
         rec.SelectedChannel = 2;
         if (c.deleteZ) DeleteChannel(rec, 2);  // the sum moves into place 2
@@ -269,11 +269,11 @@ TEST(SumChannels, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         rec.ChannelShown[0] = rec.ChannelShown[std::size_t(rec.IndexOf(&xyz))] = true;
         rec.SelectedChannel = 0;
         const int second = SumChannels(rec);
-        EXPECT_FLOAT_EQ(xyz.Values[0], 13.0f);
-        EXPECT_FLOAT_EQ(rec.Channel(second)->Values[0], float(std::sqrt(9.0 + 169.0)));
+        EXPECT_FLOAT_EQ(xyz.Values()[0], 13.0f);
+        EXPECT_FLOAT_EQ(rec.Channel(second)->Values()[0], float(std::sqrt(9.0 + 169.0)));
         UpdateStatsForView(rec, rec.IndexOf(&xyz), 100);
         EXPECT_DOUBLE_EQ(xyz.Stats.Maximum, maxBefore);
-        EXPECT_DOUBLE_EQ(xyz.Stats.Maximum, *std::max_element(xyz.Values.begin(), xyz.Values.end()));
+        EXPECT_DOUBLE_EQ(xyz.Stats.Maximum, *std::max_element(xyz.Values().begin(), xyz.Values().end()));
     }
 }
 
@@ -281,17 +281,17 @@ TEST(SumChannels, RecomputingMarksTheStatisticsStale) {
     TRecording rec;
     TKanal& x = AddConst(rec, "X", 'B', 10, 3);
     AddConst(rec, "Y", 'B', 10, 4);
-    x.Values[2] = 30;
+    x.WriteSamples().Values()[2] = 30;
     rec.SelectedChannel = 0;
     TKanal& sum = *rec.Channel(SumChannels(rec));
     sum.StatParams = {0, 9, 10, 100, fs_schwelle};
     sum.UpdateStats();
-    ASSERT_TRUE(sum.StatsValid);
+    ASSERT_TRUE(sum.StatsValid());
     EXPECT_FLOAT_EQ(float(sum.Stats.Maximum), float(std::sqrt(900.0 + 16.0)));
 
-    x.Values[2] = 300;
+    x.WriteSamples().Values()[2] = 300;
     sum.Recompute3D();
-    EXPECT_FALSE(sum.StatsValid);
+    EXPECT_FALSE(sum.StatsValid());
     sum.UpdateStats();  // the same request as before, but new values
     EXPECT_FLOAT_EQ(float(sum.Stats.Maximum), float(std::sqrt(90000.0 + 16.0)));
 }
@@ -301,7 +301,7 @@ TEST(SumChannels, RecomputingMarksTheStatisticsStale) {
 TEST(UpdateStatsForView, AsTheScreenRunWouldLeaveThem) {
     TRecording rec;
     TKanal& x = AddConst(rec, "X", 'B', 3600, 0);
-    for (int i = 0; i < 3600; ++i) x.Values[std::size_t(i)] = (i % 600) < 10 ? 1000.0f : 0.0f;  // 6 bursts
+    for (int i = 0; i < 3600; ++i) x.WriteSamples().Values()[std::size_t(i)] = (i % 600) < 10 ? 1000.0f : 0.0f;  // 6 bursts
     rec.TimeAxis.resize(3600);
     for (int i = 0; i < 3600; ++i) rec.TimeAxis[std::size_t(i)] = 45000 + i / 86400.0;  // one second apart
     rec.ViewFrom = 0;
@@ -324,14 +324,14 @@ TEST(ConvertTeslaGauss, OtherUnitsAndNoSelection) {
     EXPECT_EQ(ConvertTeslaGauss(rec), 0);
     rec.SelectedChannel = -1;
     EXPECT_EQ(ConvertTeslaGauss(rec), 0);
-    EXPECT_EQ(rec.Channel(0)->Values[0], 7.0f);
+    EXPECT_EQ(rec.Channel(0)->Values()[0], 7.0f);
     EXPECT_FALSE(rec.Modified);
 }
 
 TEST(ConvertByFormula, NewShownChannelWithTheFormulaApplied) {
     TRecording rec;
     TKanal& src = AddConst(rec, "E", 'D', 500, 0, false);
-    for (int j = 0; j < 500; ++j) src.Values[std::size_t(j)] = float(j - 250);
+    for (int j = 0; j < 500; ++j) src.WriteSamples().Values()[std::size_t(j)] = float(j - 250);
     rec.SelectedChannel = 0;
     const TFormula f{2, -1, 0.5, 3};
     const int i = ConvertByFormula(rec, f, QStringLiteral("V/m"));
@@ -344,13 +344,13 @@ TEST(ConvertByFormula, NewShownChannelWithTheFormulaApplied) {
     ASSERT_EQ(k.SampleCount(), 500);
     for (int j : {0, 1, 249, 250, 251, 499}) {
         const double v = j - 250;
-        EXPECT_EQ(k.Values[std::size_t(j)], float(2 * v * v - v + 0.5 + 3 * std::sqrt(std::fabs(v)))) << j;
-        EXPECT_EQ(k.EventMarks[std::size_t(j)], 0);
+        EXPECT_EQ(k.Values()[std::size_t(j)], float(2 * v * v - v + 0.5 + 3 * std::sqrt(std::fabs(v)))) << j;
+        EXPECT_EQ(k.EventMarks()[std::size_t(j)], 0);
     }
     EXPECT_TRUE(rec.ChannelShown[1]);
     EXPECT_TRUE(rec.Modified);
     EXPECT_EQ(src.SampleCount(), 500);  // the source stays
-    EXPECT_EQ(src.Values[0], -250.0f);
+    EXPECT_EQ(src.Values()[0], -250.0f);
 }
 
 TEST(ConvertByFormula, UnitTextsAndRefusals) {
@@ -388,7 +388,7 @@ TEST(ConvertByFormula, UnitTextsAndRefusals) {
 TEST(ConvertHF, AbsoluteProductInMicrowattsPerSquareMetre) {
     TRecording rec;
     TKanal& mv = AddConst(rec, "U", 'U', 3, 0);
-    mv.Values = {1500.0f, -200.0f, 0.5f};
+    mv.WriteSamples().Values() = {1500.0f, -200.0f, 0.5f};
     AddConst(rec, "V", 'u', 1, 1.5f);
     rec.SelectedChannel = 0;
     int i = ConvertHF(rec, GetFactor(1, 0));
@@ -397,17 +397,17 @@ TEST(ConvertHF, AbsoluteProductInMicrowattsPerSquareMetre) {
     EXPECT_EQ(hf.Name, QStringLiteral("HF"));
     EXPECT_EQ(hf.UnitCode, 'P');
     EXPECT_EQ(hf.UnitText, QStringLiteral("uW/m^2"));
-    EXPECT_EQ(hf.Values[0], 15.0f);
-    EXPECT_EQ(hf.Values[1], 2.0f);  // a negative voltage gives a positive power density
+    EXPECT_EQ(hf.Values()[0], 15.0f);
+    EXPECT_EQ(hf.Values()[1], 2.0f);  // a negative voltage gives a positive power density
     EXPECT_TRUE(rec.ChannelShown[2]);
-    EXPECT_FALSE(hf.StatsValid);
+    EXPECT_FALSE(hf.StatsValid());
     EXPECT_TRUE(rec.Modified);
 
     rec.SelectedChannel = 0;
-    EXPECT_EQ(rec.Channel(ConvertHF(rec, GetFactor(6, 1)))->Values[2], 1000.0f);
+    EXPECT_EQ(rec.Channel(ConvertHF(rec, GetFactor(6, 1)))->Values()[2], 1000.0f);
     // Volts are read as millivolts.
     rec.SelectedChannel = 1;
-    EXPECT_EQ(rec.Channel(ConvertHF(rec, GetFactor(1, 0)))->Values[0], 15.0f);
+    EXPECT_EQ(rec.Channel(ConvertHF(rec, GetFactor(1, 0)))->Values()[0], 15.0f);
     rec.SelectedChannel = -1;
     EXPECT_EQ(ConvertHF(rec, 1.0), -1);
 }

@@ -36,18 +36,18 @@ TEST(KanalCreate, StartsEmptyWithoutCriterion) {
     TKanal k(QStringLiteral("X"), 'E');
     EXPECT_EQ(k.UnitText, QStringLiteral("V/m"));
     EXPECT_EQ(k.SampleCount(), 0);
-    EXPECT_FALSE(k.StatsValid);
+    EXPECT_FALSE(k.StatsValid());
     EXPECT_EQ(k.StatParams.Threshold, -1.0);
     k.SetSampleCount(3);
-    k.EventMarks[1] = 1;
+    k.WriteSamples().EventMarks()[1] = 1;
     k.SetValue(0, 2.5);
     k.SetSampleCount(5);
-    EXPECT_EQ(k.Values.size(), k.EventMarks.size());
+    EXPECT_EQ(k.Values().size(), k.EventMarks().size());
     EXPECT_EQ(k.GetValue(0), 2.5f);
     EXPECT_EQ(k.GetValue(4), 0.0f);
-    EXPECT_EQ(k.EventMarks[1], 1);
+    EXPECT_EQ(k.EventMarks()[1], 1);
     k.SetValue(1, 1.0);
-    EXPECT_EQ(k.EventMarks[1], 0) << "writing a value clears the sample's event mark";
+    EXPECT_EQ(k.EventMarks()[1], 0) << "writing a value clears the sample's event mark";
     EXPECT_THROW(k.SetValue(5, 1.0), KavError);
     k.SetUnitText(QStringLiteral("mG"));
     EXPECT_EQ(k.UnitCode, 'b');
@@ -61,7 +61,7 @@ TEST(KanalStats, OneToHundred) {
     for (int i = 0; i < 100; ++i) k.SetValue(i, i + 1);
     SetRange(k, 0, 99, 100, fs_absAnst, 1000);
     k.ComputeStats();
-    ASSERT_TRUE(k.StatsValid);
+    ASSERT_TRUE(k.StatsValid());
     EXPECT_DOUBLE_EQ(k.Stats.Mean, 50.5);
     EXPECT_EQ(k.Stats.Histogram.size(), 99u);
     EXPECT_EQ(k.Stats.Histogram[0], 1);
@@ -73,12 +73,55 @@ TEST(KanalStats, OneToHundred) {
     EXPECT_EQ(k.Stats.MeanPeak, -1.0);
 }
 
+// Figures a reader gathered stand for the first pass over all samples (here deliberately not
+// the samples' own, to show they are used), never for part of them, and only until the values
+// change.
+TEST(KanalStats, ReadSumsStandForAllSamplesUntilValuesChange) {
+    TKanal k = MakeChannel({1, 2, 3, 4, 5});
+    k.SetReadSums(0, 20, 40);
+    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
+    k.ComputeStats();
+    EXPECT_EQ(k.Stats.Mean, 8.0);
+    EXPECT_EQ(k.Stats.Maximum, 20.0);
+    SetRange(k, 1, 4, 10, fs_absAnst, 1000);
+    k.ComputeStats();
+    EXPECT_EQ(k.Stats.Mean, 3.5);
+    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
+    k.SetValue(0, 1);
+    EXPECT_FALSE(k.HasReadSums());
+    k.ComputeStats();
+    EXPECT_EQ(k.Stats.Mean, 3.0);
+    EXPECT_EQ(k.Stats.Maximum, 5.0);
+}
+
+// Samples change through a writer: while it lives the version and the statistics stand; when it
+// ends the version is new and the statistics are computed again on the next request, even the same.
+TEST(KanalModel, SampleWriterMovesVersionAndStatisticsOnWhenItEnds) {
+    TKanal k = MakeChannel({1, 2, 3, 4, 5});
+    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
+    k.ComputeStats();
+    ASSERT_TRUE(k.StatsValid());
+    const std::uint64_t before = k.ValuesVersion();
+    {
+        auto w = k.WriteSamples();
+        w.Values()[0] = 9;
+        w.EventMarks()[0] = 1;
+        EXPECT_EQ(k.ValuesVersion(), before);
+        EXPECT_TRUE(k.StatsValid());
+    }
+    EXPECT_NE(k.ValuesVersion(), before);
+    EXPECT_FALSE(k.StatsValid());
+    k.UpdateStats();
+    EXPECT_TRUE(k.StatsValid());
+    EXPECT_EQ(k.Stats.Maximum, 9.0);
+}
+
 TEST(KanalStats, FlatChannelStaysInvalid) {
     TKanal k = MakeChannel({5.0f, 5.005f, 5.0075f, 5.0f});
     k.Stats.StdDev = 123;  // results beyond mean are kept from before
     SetRange(k, 0, 3, 10, fs_absAnst, 1);
     k.ComputeStats();
-    EXPECT_FALSE(k.StatsValid);
+    EXPECT_FALSE(k.StatsValid());
     EXPECT_FLOAT_EQ(float(k.Stats.Minimum), 5.0f);
     EXPECT_FLOAT_EQ(float(k.Stats.Maximum), 5.0075f);
     EXPECT_NEAR(k.Stats.Mean, 5.003125, 1e-6);
@@ -92,7 +135,7 @@ TEST(KanalStats, InvalidRangesChangeNothing) {
         SetRange(k, from, to, 10, fs_absAnst, 1);
         k.Stats.Mean = 42;
         k.ComputeStats();
-        EXPECT_FALSE(k.StatsValid);
+        EXPECT_FALSE(k.StatsValid());
         EXPECT_EQ(k.Stats.Mean, 42);
     }
 }
@@ -104,7 +147,7 @@ TEST(KanalStats, DefaultCriterionIsMeanPlusStdDev) {
     k.StatParams.MarkSlots = 6;
     k.SampleInterval = kSecond;
     k.UpdateStats();
-    ASSERT_TRUE(k.StatsValid);
+    ASSERT_TRUE(k.StatsValid());
     EXPECT_EQ(k.StatParams.Kind, fs_schwelle);
     EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 10.0);  // mean 5 + stddev 5
     EXPECT_EQ(k.Stats.Params, k.StatParams);
@@ -144,7 +187,7 @@ TEST_P(KanalEdges, Scan) {
     k.SampleInterval = c.interval * kSecond;
     k.Stats.EdgesPerHour = 0;
     k.ComputeStats();
-    ASSERT_TRUE(k.StatsValid);
+    ASSERT_TRUE(k.StatsValid());
     std::vector<int> marked;
     for (std::size_t i = 0; i < k.Stats.EdgeMarks.size(); ++i)
         if (k.Stats.EdgeMarks[i]) marked.push_back(int(i));
@@ -200,7 +243,7 @@ TEST(KanalStats, ErrorCarriesDisplayName) {
     } catch (const KavError& e) {
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("\r\nTotal"))) << e.message().toStdString();
     }
-    EXPECT_FALSE(k.StatsValid);
+    EXPECT_FALSE(k.StatsValid());
 }
 
 TEST(KanalModel, DisplayNameOf3D) {
@@ -226,14 +269,14 @@ TEST(KanalModel, Recompute3DNestedAndClearsMarks) {
     all.AddChild(&z);
     EXPECT_EQ(all.StatParams.Threshold, 77) << "the derived channel takes the last child's criterion";
     all.SetSampleCount(2);
-    all.EventMarks[0] = 1;
+    all.WriteSamples().EventMarks()[0] = 1;
     all.Recompute3D();
     ASSERT_EQ(all.SampleCount(), 4);
     EXPECT_FLOAT_EQ(xy.GetValue(0), 5);
     EXPECT_FLOAT_EQ(all.GetValue(0), 13);
     EXPECT_FLOAT_EQ(all.GetValue(2), std::sqrt(3.0f));
     EXPECT_FLOAT_EQ(all.GetValue(3), 5) << "a shorter child contributes nothing past its end";
-    EXPECT_EQ(all.EventMarks[0], 0);
+    EXPECT_EQ(all.EventMarks()[0], 0);
 }
 
 TEST(KanalText, StatParamsTextRoundTrip) {
@@ -352,7 +395,7 @@ TEST(KanalStats, MatchesPlainTranscriptionOnRandomData) {
         }
         TKanal k(QStringLiteral("X"), 'B');
         k.SetSampleCount(n);
-        std::copy(v.begin(), v.end(), k.Values.begin());
+        std::ranges::copy(v, k.WriteSamples().Values().begin());
         k.SampleInterval = (1 + round % 3) / 86400.0;
         TKanalStatParams p;
         p.FromIndex = int(rng() % 20);
@@ -363,7 +406,7 @@ TEST(KanalStats, MatchesPlainTranscriptionOnRandomData) {
         k.StatParams = p;
         k.ComputeStats();
         const TKanalstats ref = ReferenceStats(v, p, k.SampleInterval);
-        ASSERT_TRUE(k.StatsValid);
+        ASSERT_TRUE(k.StatsValid());
         EXPECT_EQ(k.Stats.Minimum, ref.Minimum);
         EXPECT_EQ(k.Stats.Maximum, ref.Maximum);
         EXPECT_EQ(k.Stats.Mean, ref.Mean);

@@ -146,8 +146,8 @@ TEST(Kml, ValueChoicesAndEventMarks) {
     std::vector<float> v(22, 1.0f);
     v[0] = 4, v[3] = 50, v[5] = 99, v[7] = -2, v[17] = 60, v[20] = 500;
     TKanal ch = Channel(v);
-    ch.EventMarks[5] = 1;
-    ch.EventMarks[20] = 1;
+    ch.WriteSamples().EventMarks()[5] = 1;
+    ch.WriteSamples().EventMarks()[20] = 1;
     const DoubleVec axis = Axis(22);
     const struct {
         int choice;
@@ -468,7 +468,7 @@ TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
         ch->SetSampleCount(n);
         for (int i = 0; i < n; ++i) ch->SetValue(i, float(std::sin(i * 0.001 * (c + 1)) * 100 + c));
         if (c > 0)
-            for (int i = 0; i < n; i += 97 * c) ch->EventMarks[std::size_t(i)] = 1;
+            for (int i = 0; i < n; i += 97 * c) ch->WriteSamples().EventMarks()[std::size_t(i)] = 1;
         ch->Color = RGB(10 * c, 200, 255 - c);
         rec.Channels.push_back(std::move(ch));
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -109,12 +110,12 @@ TEST(LogReader, DataLinesValuesMarksCommentsAudio) {
            Line("14:22:57,3", "7;8;A0003.WAV;CNotiz dazu"));
     ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
     ASSERT_EQ(l.rec.SampleCount(), 7);
-    EXPECT_EQ(l.ch(0).Values[0], 1.5f);
-    EXPECT_EQ(l.ch(1).Values[0], 0.2f);
-    EXPECT_EQ(l.ch(1).Values[4], -6.25f);
+    EXPECT_EQ(l.ch(0).Values()[0], 1.5f);
+    EXPECT_EQ(l.ch(1).Values()[0], 0.2f);
+    EXPECT_EQ(l.ch(1).Values()[4], -6.25f);
     for (int c = 0; c < 2; ++c) {
-        EXPECT_EQ(l.ch(c).EventMarks[0], 1);
-        for (int j = 1; j < 7; ++j) EXPECT_EQ(l.ch(c).EventMarks[std::size_t(j)], 0);
+        EXPECT_EQ(l.ch(c).EventMarks()[0], 1);
+        for (int j = 1; j < 7; ++j) EXPECT_EQ(l.ch(c).EventMarks()[std::size_t(j)], 0);
     }
     EXPECT_EQ(l.rec.TimeAxis[0], EncodeDateTime({2012, 3, 5, 14, 22, 51, 300}));
     ASSERT_EQ(l.rec.Comments.size(), 3);
@@ -204,7 +205,7 @@ TEST(LogReader, ReservedChannelsAreDropped) {
     ASSERT_EQ(l.rec.ChannelCount(), 10);
     EXPECT_EQ(l.ch(8).Name, QStringLiteral("K10"));  // the last channels moved into the freed places
     EXPECT_EQ(l.ch(9).Name, QStringLiteral("K11"));
-    EXPECT_EQ(l.ch(9).Values[0], 11.0f);
+    EXPECT_EQ(l.ch(9).Values()[0], 11.0f);
     EXPECT_FALSE(l.rec.Modified);
 
     // The reader alone keeps every column and leaves the view policy to its callers.
@@ -213,7 +214,7 @@ TEST(LogReader, ReservedChannelsAreDropped) {
     ASSERT_EQ(raw.ChannelCount(), 12);
     EXPECT_EQ(raw.Channels[8]->Name, QStringLiteral("Res1"));
     EXPECT_EQ(raw.ChannelShown, (std::array<bool, kMaxChannels>{}));
-    EXPECT_FALSE(raw.Channels[0]->StatsValid);
+    EXPECT_FALSE(raw.Channels[0]->StatsValid());
     EXPECT_FALSE(raw.Modified);
 }
 
@@ -225,7 +226,7 @@ TEST(LogReader, ShortFileGrowsPastItsFirstGuess) {
     ASSERT_EQ(text.size(), 300);
     l.Load(text);
     EXPECT_EQ(l.rec.SampleCount(), 4);
-    EXPECT_EQ(l.ch(0).Values[3], 3.0f);
+    EXPECT_EQ(l.ch(0).Values()[3], 3.0f);
 }
 
 TEST(LogReader, ErrorsCarryTheirContextAndDiscardTheRecording) {
@@ -301,7 +302,7 @@ TEST(LogReader, ShownFlagsComeBackForTheSameChannelCount) {
     EXPECT_FALSE(l.rec.ChannelShown[2]);
     EXPECT_EQ(l.rec.SelectedChannel, 0);
     // Statistics of every channel for the graph's width.
-    EXPECT_TRUE(l.ch(1).StatsValid);
+    EXPECT_TRUE(l.ch(1).StatsValid());
     EXPECT_EQ(l.ch(1).Stats.Params.MarkSlots, 1);
     EXPECT_EQ(l.ch(1).Stats.Maximum, 4.0);
 }
@@ -416,8 +417,8 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
         EXPECT_EQ(one.SampleCount(), c.errorAt >= 0 && e1.size() ? 0 : c.stopAt >= 0 ? c.stopAt : 3000);
         EXPECT_TRUE(one.TimeAxis == four.TimeAxis);
         for (int k = 0; k < one.ChannelCount(); ++k) {
-            EXPECT_TRUE(one.Channels[std::size_t(k)]->Values == four.Channels[std::size_t(k)]->Values);
-            EXPECT_TRUE(one.Channels[std::size_t(k)]->EventMarks == four.Channels[std::size_t(k)]->EventMarks);
+            EXPECT_TRUE(one.Channels[std::size_t(k)]->Values() == four.Channels[std::size_t(k)]->Values());
+            EXPECT_TRUE(one.Channels[std::size_t(k)]->EventMarks() == four.Channels[std::size_t(k)]->EventMarks());
             EXPECT_EQ(one.Channels[std::size_t(k)]->StatParams, four.Channels[std::size_t(k)]->StatParams);
         }
         ASSERT_EQ(one.Comments.size(), four.Comments.size());
@@ -429,6 +430,75 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
         EXPECT_EQ(one.ViewFrom, four.ViewFrom);
         EXPECT_EQ(one.ViewTo, four.ViewTo);
         EXPECT_EQ(one.Title, four.Title);
+    }
+}
+
+// The figures the reader gathers while it places the ranges (minimum, maximum, the sum in sample
+// order) stand for the statistics' first pass: the statistics come out bit for bit as computed
+// from the samples, however the file is cut and where the reading stops, on values whose sum
+// rounds, negative zeros and a flat channel.
+TEST(LogReader, StatisticsFromTheReadFiguresAreBitIdentical) {
+    QTemporaryDir dir;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto field = [](double v) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%.6f;", v);
+        for (char* p = b; *p; ++p)
+            if (*p == '.') *p = ',';
+        return QByteArray(b);
+    };
+    QByteArray text = "BBBB Date;Big;Tiny;Zero;Flat;User\n";
+    std::vector<float> big;
+    for (int j = 0; j < 6000; ++j) {
+        char t[24];
+        std::snprintf(t, sizeof t, "05.03.2012 %02d:%02d:%02d,0;", j / 3600, j / 60 % 60, j % 60);
+        const double b = j % 3 == 0 ? 12345678.9 * u(rng) : j % 3 == 1 ? 0.000123 * u(rng) : -1000 * u(rng);
+        const double tiny = j % 500 == 0 ? 1e6 * u(rng) : 0.001 * u(rng);
+        text += t + field(b) + field(tiny) + "-0,0;5,5;";
+        text += j % 101 == 0 ? "E\n" : "\n";
+        if (j % 250 == 0) text += "kein Datum\n";
+        big.push_back(float(b));
+    }
+    // The data must be such that the order of summation shows in the result.
+    double forward = 0, backward = 0;
+    for (float x : big) forward += x;
+    for (auto it = big.rbegin(); it != big.rend(); ++it) backward += *it;
+    ASSERT_NE(forward, backward);
+
+    auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+    for (const bool stop : {false, true}) {
+        QByteArray file = text;
+        if (stop) file.insert(file.indexOf("05.03.2012 01:06:40"), "# Ende\n");  // at sample 4000
+        const QString path = kavtest::WriteFile(dir, QStringLiteral("s.txt"), file);
+        for (const int ranges : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << "ranges " << ranges << (stop ? ", stopped" : ""));
+            logparse::SetRangeSplitting(ranges, 100);
+            TRecording gathered, computed;
+            LoadFile(gathered, path);
+            LoadFile(computed, path);
+            logparse::SetRangeSplitting(0, 0);
+            ASSERT_EQ(gathered.SampleCount(), stop ? 4000 : 6000);
+            for (auto& ch : gathered.Channels) EXPECT_TRUE(ch->HasReadSums());
+            for (auto& ch : computed.Channels) ch->ValuesChanged();  // the figures no longer hold
+            for (auto& ch : computed.Channels) EXPECT_FALSE(ch->HasReadSums());
+            PrepareRecording(gathered, ShownChannels{}, 500);
+            PrepareRecording(computed, ShownChannels{}, 500);
+            for (int k = 0; k < gathered.ChannelCount(); ++k) {
+                SCOPED_TRACE(k);
+                const TKanal& a = *gathered.Channels[std::size_t(k)];
+                const TKanal& b = *computed.Channels[std::size_t(k)];
+                EXPECT_EQ(a.StatsValid(), b.StatsValid());
+                for (auto f : {&TKanalstats::Minimum, &TKanalstats::Maximum, &TKanalstats::Mean, &TKanalstats::StdDev,
+                               &TKanalstats::Percentile95, &TKanalstats::BinWidth, &TKanalstats::EdgesPerHour,
+                               &TKanalstats::MeanPeak})
+                    EXPECT_EQ(bits(a.Stats.*f), bits(b.Stats.*f));
+                EXPECT_EQ(a.Stats.Histogram, b.Stats.Histogram);
+                EXPECT_EQ(a.Stats.EdgeMarks, b.Stats.EdgeMarks);
+                EXPECT_EQ(bits(a.StatParams.Threshold), bits(b.StatParams.Threshold));
+            }
+            EXPECT_EQ(bits(gathered.Channels[2]->Stats.Mean), bits(-0.0));
+        }
     }
 }
 
@@ -511,7 +581,7 @@ TEST(LogReader, LongLinesEmptyLogsAndCarriageReturns) {
         l.Load("BB Date;X;Y;User\r05.03.2012 14:22:51,3;1;2\r05.03.2012 14:22:52,3;3;4;CHallo Welt\r#TTitel" + last);
         ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
         ASSERT_EQ(l.rec.SampleCount(), 2);
-        EXPECT_EQ(l.ch(1).Values[1], 4.0f);
+        EXPECT_EQ(l.ch(1).Values()[1], 4.0f);
         ASSERT_EQ(l.rec.Comments.size(), 1);
         EXPECT_EQ(l.rec.Comments[0].Text(), QStringLiteral("CHallo Welt"));
         EXPECT_EQ(l.rec.Title, QStringLiteral("Titel"));
@@ -552,7 +622,7 @@ TEST(LogReader, LastLineWithoutLineEnd) {
             logparse::SetRangeSplitting(0, 0);
             ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
             ASSERT_EQ(l.rec.SampleCount(), 40 + c.samples);
-            EXPECT_EQ(l.ch(1).Values.back(), c.lastValue);
+            EXPECT_EQ(l.ch(1).Values().back(), c.lastValue);
             EXPECT_EQ(l.rec.ViewTo, 39 + c.samples);
             const QString cut = QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off")
                                     .arg(l.dir.filePath(QStringLiteral("log.txt")));

@@ -37,8 +37,8 @@ TDateTime At(int h, int m, int s, int ms) { return EncodeDateTime({2012, 3, 5, h
 
 void AddChannel(TRecording& rec, const QString& name, char code, std::vector<float> values) {
     auto ch = std::make_unique<TKanal>(name, code);
-    ch->Values.assign(values.begin(), values.end());
-    ch->EventMarks.assign(values.size(), 0);
+    ch->WriteSamples().Values().assign(values.begin(), values.end());
+    ch->WriteSamples().EventMarks().assign(values.size(), 0);
     rec.Channels.push_back(std::move(ch));
 }
 
@@ -104,7 +104,7 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     AddChannel(rec, QStringLiteral("X"), 'B', a);
     AddChannel(rec, QStringLiteral("Say \"hi\""), 'B', b);
     AddChannel(rec, QStringLiteral("Ä Ö"), 'E', c);
-    rec.Channels[0]->EventMarks[4] = 1;  // the device's mark comes back on every channel
+    rec.Channels[0]->WriteSamples().EventMarks()[4] = 1;  // the device's mark comes back on every channel
     rec.Channels[0]->StatParams.Kind = fs_steigung;
     rec.Channels[0]->StatParams.Threshold = 3.5;
     rec.Channels[1]->StatParams.Kind = fs_relAnst;
@@ -148,9 +148,9 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
         EXPECT_EQ(n.StatParams.Threshold, o.StatParams.Threshold);
         for (int j = 0; j < 20; ++j) {
             char buf[kLogFieldMax];
-            const float written = logparse::ParseValue(std::string_view(buf, std::size_t(FormatLogValue(o.Values[std::size_t(j)], buf))));
-            EXPECT_EQ(n.Values[std::size_t(j)], written);
-            EXPECT_EQ(n.EventMarks[std::size_t(j)], j == 4 ? 1 : 0);
+            const float written = logparse::ParseValue(std::string_view(buf, std::size_t(FormatLogValue(o.Values()[std::size_t(j)], buf))));
+            EXPECT_EQ(n.Values()[std::size_t(j)], written);
+            EXPECT_EQ(n.EventMarks()[std::size_t(j)], j == 4 ? 1 : 0);
         }
     }
     const std::vector<std::pair<int, QString>> comments = {
@@ -293,7 +293,7 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     AddChannel(rec, QStringLiteral("X"), 'B', {1, 2, 3, 4, 5});
     AddChannel(rec, QStringLiteral("Y"), 'E', {1, 2, 3, 4, 5});
     for (int j = 0; j < 5; ++j) rec.TimeAxis.push_back(At(1, 0, j, 0));
-    for (int j : {0, 1, 2}) rec.Channels[0]->EventMarks[std::size_t(j)] = rec.Channels[1]->EventMarks[std::size_t(j)] = 1;
+    for (int j : {0, 1, 2}) rec.Channels[0]->WriteSamples().EventMarks()[std::size_t(j)] = rec.Channels[1]->WriteSamples().EventMarks()[std::size_t(j)] = 1;
     rec.Comments.Add(QStringLiteral("CBemerkung dazu"), 1);
     rec.Comments.Add(QStringLiteral("CMit Ton"), 2);
     rec.Comments.Add(QStringLiteral("CUnmarkiert"), 3);
@@ -318,7 +318,7 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     TRecording back;
     ASSERT_EQ(LoadFile(back, rec.DocumentFileName).outcome, LoadOutcome::Loaded);
     for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < 5; ++j) EXPECT_EQ(back.Channels[std::size_t(c)]->EventMarks[std::size_t(j)], j < 3 ? 1 : 0) << c << j;
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(back.Channels[std::size_t(c)]->EventMarks()[std::size_t(j)], j < 3 ? 1 : 0) << c << j;
     ASSERT_EQ(back.Comments.size(), 3);
     EXPECT_EQ(back.Comments[0].Text(), QStringLiteral("CBemerkung dazu"));
     EXPECT_EQ(back.Comments[1].Text(), QStringLiteral("CMit Ton"));

@@ -23,10 +23,10 @@ TKanal RandomChannel(int n, unsigned seed) {
         float x = v;
         if (u(rng) < 0.001f) x = std::numeric_limits<float>::quiet_NaN();
         if (u(rng) < 0.002f) x *= 50;
-        k.Values[std::size_t(i)] = x;
-        if (u(rng) < 0.003f) k.EventMarks[std::size_t(i)] = 1;
+        k.WriteSamples().Values()[std::size_t(i)] = x;
+        if (u(rng) < 0.003f) k.WriteSamples().EventMarks()[std::size_t(i)] = 1;
     }
-    for (int i = n / 3; i < n / 3 + 5000 && i < n; ++i) k.EventMarks[std::size_t(i)] = 1;
+    for (int i = n / 3; i < n / 3 + 5000 && i < n; ++i) k.WriteSamples().EventMarks()[std::size_t(i)] = 1;
     k.ValuesChanged();
     return k;
 }
@@ -34,12 +34,12 @@ TKanal RandomChannel(int n, unsigned seed) {
 TMinMaxPyramid::Extent BruteForce(const TKanal& k, qsizetype a, qsizetype b) {
     TMinMaxPyramid::Extent e{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), false};
     for (qsizetype i = a; i <= b; ++i) {
-        if (k.EventMarks[std::size_t(i)]) {
+        if (k.EventMarks()[std::size_t(i)]) {
             e.Marked = true;
             continue;
         }
-        e.Min = std::min(e.Min, PlotMagnitude(k.Values[std::size_t(i)]));
-        e.Max = std::max(e.Max, PlotMagnitude(k.Values[std::size_t(i)]));
+        e.Min = std::min(e.Min, PlotMagnitude(k.Values()[std::size_t(i)]));
+        e.Max = std::max(e.Max, PlotMagnitude(k.Values()[std::size_t(i)]));
     }
     return e;
 }
@@ -74,7 +74,7 @@ TEST(MinMaxPyramid, SmallMemoryAndRebuiltWhenValuesChange) {
     const auto first = cache.Of(k);
     EXPECT_EQ(cache.Of(k), first) << "unchanged values reuse the pyramid";
     EXPECT_EQ(cache.Cached(k), first);
-    const double extra = double(first->MemoryBytes()) / double(k.Values.size() * sizeof(float));
+    const double extra = double(first->MemoryBytes()) / double(k.Values().size() * sizeof(float));
     EXPECT_LT(extra, 0.14);
 
     k.SetValue(5, 1e6);  // SetValue announces the change
@@ -94,9 +94,9 @@ TEST(MinMaxPyramid, SmallMemoryAndRebuiltWhenValuesChange) {
     EXPECT_EQ(cache.Of(k), second);
 
     // A reallocated array is noticed even without ValuesChanged().
-    k.Values.resize(k.Values.size() * 2, 7.0f);
-    k.EventMarks.resize(k.Values.size(), 0);
-    EXPECT_EQ(cache.Of(k)->SampleCount(), qsizetype(k.Values.size()));
+    k.WriteSamples().Values().resize(k.Values().size() * 2, 7.0f);
+    k.WriteSamples().EventMarks().resize(k.Values().size(), 0);
+    EXPECT_EQ(cache.Of(k)->SampleCount(), qsizetype(k.Values().size()));
 
     // Each window's cache is its own; clearing gives the memory back.
     TMinMaxPyramidCache another;

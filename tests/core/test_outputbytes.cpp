@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -137,12 +138,12 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
     for (int c = 0; c < 6; ++c) {
         auto ch = std::make_unique<TKanal>(QString::fromUtf8(names[c]), codes[c]);
         ch->SetSampleCount(kBigSamples);
-        for (float& v : ch->Values) v = MixedValue(rng);
-        ch->EventMarks.assign(std::size_t(kBigSamples), 0);
+        std::ranges::generate(ch->WriteSamples().Values(), [&] { return MixedValue(rng); });
+        ch->WriteSamples().EventMarks().assign(std::size_t(kBigSamples), 0);
         ch->ValuesChanged();
         rec->Channels.push_back(std::move(ch));
     }
-    for (int j = 5; j < kBigSamples; j += 613) rec->Channels[std::size_t(j % 6)]->EventMarks[std::size_t(j)] = 1;
+    for (int j = 5; j < kBigSamples; j += 613) rec->Channels[std::size_t(j % 6)]->WriteSamples().EventMarks()[std::size_t(j)] = 1;
     const char* texts[] = {"CHallo Welt", "CZwei  Blanks", "ALeading A", "EMit E", "#Raute", "CEnde ",
                            "CSemi;kolon \"zitiert\"", "CZeile 1\r\nZeile 2", "C=1+2", "C\xC3\xA4\xC3\xB6\xC3\xBC \xF0\x9F\x98\x80",
                            "\"Zitat", "C-minus"};

@@ -172,8 +172,8 @@ TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
     for (int j = 0; j < samples; ++j) rec.TimeAxis.push_back(40973.5 + j / 86400.0);
     for (int c = 0; c < 3; ++c) {
         auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(c), 'B');
-        for (int j = 0; j < samples; ++j) ch->Values.push_back(float(std::round(std::sin(j * 0.01 * (c + 1)) * 1000) / 10));
-        ch->EventMarks.assign(std::size_t(samples), 0);
+        for (int j = 0; j < samples; ++j) ch->WriteSamples().Values().push_back(float(std::round(std::sin(j * 0.01 * (c + 1)) * 1000) / 10));
+        ch->WriteSamples().EventMarks().assign(std::size_t(samples), 0);
         ch->ValuesChanged();
         rec.Channels.push_back(std::move(ch));
     }
@@ -206,7 +206,7 @@ TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
     ASSERT_EQ(alone.back.SampleCount(), samples);
     EXPECT_TRUE(threaded.back.TimeAxis == alone.back.TimeAxis);
     for (int c = 0; c < 3; ++c)
-        EXPECT_TRUE(threaded.back.Channels[std::size_t(c)]->Values == alone.back.Channels[std::size_t(c)]->Values) << c;
+        EXPECT_TRUE(threaded.back.Channels[std::size_t(c)]->Values() == alone.back.Channels[std::size_t(c)]->Values()) << c;
     ASSERT_EQ(alone.back.Comments.size(), 1);
     EXPECT_EQ(alone.back.Comments[0].SampleIndex, samples / 2);
     EXPECT_EQ(threaded.summary, alone.summary);

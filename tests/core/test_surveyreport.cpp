@@ -25,7 +25,7 @@ void Fill(TRecording& rec, int samples) {
     for (char code : {'B', 'E'}) {
         auto ch = std::make_unique<TKanal>(code == 'B' ? QStringLiteral("X") : QStringLiteral("E"), code);
         ch->SetSampleCount(samples);
-        for (int i = 0; i < samples; ++i) ch->Values[std::size_t(i)] = float(i % 1000) / (code == 'B' ? 1.0f : 100.0f);
+        for (int i = 0; i < samples; ++i) ch->WriteSamples().Values()[std::size_t(i)] = float(i % 1000) / (code == 'B' ? 1.0f : 100.0f);
         rec.ChannelShown[std::size_t(k++)] = true;
         rec.Channels.push_back(std::move(ch));
     }
@@ -61,7 +61,7 @@ TEST(SurveyReport, PlacesRunFromCommentToNextCommentInTimeOrder) {
 TEST(SurveyReport, WindowFiguresIncludingTheNearestRankPercentile) {
     TKanal ch(QStringLiteral("X"), 'B');
     ch.SetSampleCount(30);
-    for (int i = 0; i < 30; ++i) ch.Values[std::size_t(i)] = float((i * 7) % 20);  // 0..19, shuffled, from 0
+    for (int i = 0; i < 30; ++i) ch.WriteSamples().Values()[std::size_t(i)] = float((i * 7) % 20);  // 0..19, shuffled, from 0
     const TReportFigures f = WindowFigures(ch, 0, 19);
     EXPECT_EQ(f.Minimum, 0);
     EXPECT_EQ(f.Maximum, 19);

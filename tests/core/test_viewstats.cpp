@@ -25,8 +25,8 @@ void Fill(TRecording& rec, int channels, int samples) {
     for (int i = 0; i < samples; ++i) rec.TimeAxis.push_back(40973.0 + i / 86400.0);
     for (int c = 0; c < channels; ++c) {
         auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(c), 'B');
-        for (int i = 0; i < samples; ++i) ch->Values.push_back(float(std::sin(i * 0.001 * (c + 1)) * 100 + c));
-        ch->EventMarks.assign(std::size_t(samples), 0);
+        for (int i = 0; i < samples; ++i) ch->WriteSamples().Values().push_back(float(std::sin(i * 0.001 * (c + 1)) * 100 + c));
+        ch->WriteSamples().EventMarks().assign(std::size_t(samples), 0);
         ch->ValuesChanged();
         rec.Channels.push_back(std::move(ch));
     }
@@ -56,7 +56,7 @@ TEST(ViewStats, RefusedThreadsGiveTheSameStatistics) {
     for (int c = 0; c < 4; ++c) {
         const TKanal& a = *threaded.Channels[std::size_t(c)];
         const TKanal& b = *alone.Channels[std::size_t(c)];
-        EXPECT_TRUE(b.StatsValid);
+        EXPECT_TRUE(b.StatsValid());
         EXPECT_EQ(b.Stats.Params, b.StatParams);
         EXPECT_EQ(a.Stats.Mean, b.Stats.Mean);
         EXPECT_EQ(a.Stats.StdDev, b.Stats.StdDev);
@@ -83,8 +83,8 @@ void FillWalks(TRecording& rec, int samples) {
             v += c == 3 ? 0.0 : step(rng);
             double x = v;
             if (c != 3 && u(rng) < 0.001) x += 300 * u(rng);
-            ch->Values[std::size_t(i)] = float(x);
-            if (u(rng) < 0.0005) ch->EventMarks[std::size_t(i)] = 1;
+            ch->WriteSamples().Values()[std::size_t(i)] = float(x);
+            if (u(rng) < 0.0005) ch->WriteSamples().EventMarks()[std::size_t(i)] = 1;
         }
         ch->ValuesChanged();
         ch->StatParams.Kind = TFlankenSchwellenArt(c);
@@ -150,7 +150,7 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
                 EXPECT_NEAR(o.Mean, n.Mean, 1e-12 * scale) << c;
                 EXPECT_NEAR(o.StdDev, n.StdDev, 1e-9 * o.StdDev + 1e-12 * scale) << c;
             }
-            for (auto& k : rec.Channels) EXPECT_TRUE(k->StatsValid || k->Name == u"W3");
+            for (auto& k : rec.Channels) EXPECT_TRUE(k->StatsValid() || k->Name == u"W3");
         }
     }
     SetThreadBudget(0);
@@ -160,13 +160,13 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
 TEST(ViewStats, NotANumberInAZoomStepIsReportedAsWithoutThePyramid) {
     TRecording rec;
     FillWalks(rec, 3 * int(TMinMaxPyramid::kMomentBlock));
-    rec.Channels[0]->Values[5000] = std::numeric_limits<float>::quiet_NaN();
+    rec.Channels[0]->WriteSamples().Values()[5000] = std::numeric_limits<float>::quiet_NaN();
     rec.Channels[0]->ValuesChanged();
     for (bool pyramid : {false, true}) {
         TMinMaxPyramidCache pyramids;
         if (pyramid) pyramids.Of(*rec.Channels[0]);
         EXPECT_THROW(StatsOfView(rec, 100, 9000, &pyramids), KavError) << pyramid;
-        EXPECT_FALSE(rec.Channels[0]->StatsValid);
+        EXPECT_FALSE(rec.Channels[0]->StatsValid());
         EXPECT_NO_THROW(StatsOfView(rec, 5001, 9000, &pyramids)) << pyramid;
     }
 }
@@ -184,7 +184,7 @@ TEST(ViewStats, RangeStatisticsMatchMakestatsAndLeaveTheRecordingAlone) {
         rec.ViewTo = 19999;
         const std::vector<TKanal::RangeStats> range = RangeStatistics(rec, from, to, false, 700);
         ASSERT_EQ(range.size(), rec.Channels.size());
-        for (const auto& k : rec.Channels) EXPECT_FALSE(k->StatsValid);
+        for (const auto& k : rec.Channels) EXPECT_FALSE(k->StatsValid());
         EXPECT_EQ(rec.Channels[1]->StatParams.Threshold, -1);
         EXPECT_EQ(rec.ViewFrom, 0);
         EXPECT_FALSE(range[2].Valid) << "a hidden channel is left out";
@@ -194,7 +194,7 @@ TEST(ViewStats, RangeStatisticsMatchMakestatsAndLeaveTheRecordingAlone) {
         }
         const std::vector<TKanalstats> viewed = StatsOfView(rec, from, to);
         for (std::size_t c : {0u, 1u, 3u}) {
-            EXPECT_EQ(range[c].Valid, rec.Channels[c]->StatsValid) << c;
+            EXPECT_EQ(range[c].Valid, rec.Channels[c]->StatsValid()) << c;
             EXPECT_EQ(range[c].Stats.Minimum, viewed[c].Minimum) << c;
             EXPECT_EQ(range[c].Stats.Maximum, viewed[c].Maximum) << c;
             EXPECT_EQ(range[c].Stats.Mean, viewed[c].Mean) << c;

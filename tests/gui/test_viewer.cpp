@@ -227,7 +227,7 @@ TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
     v.LoadFile(name);
     EXPECT_EQ(calls, 1);
     // What was read is prepared for this window: statistics of every channel for its graph.
-    EXPECT_TRUE(v.Recording().Channel(1)->StatsValid);
+    EXPECT_TRUE(v.Recording().Channel(1)->StatsValid());
     EXPECT_EQ(v.Recording().Channel(1)->Stats.Params.MarkSlots, std::max(1, v.GraphPaintbox->width()));
     EXPECT_EQ(v.findChild<kav::TProgressForm*>(), nullptr);
     EXPECT_TRUE(v.isVisible());

@@ -53,7 +53,7 @@ void Load(TQUMAForm& v, const QString& codes, std::initializer_list<float> value
     kavtest::FillRecording(r, int(values.size()), samples, codes);
     int c = 0;
     for (float x : values) {
-        std::fill(r.Channel(c)->Values.begin(), r.Channel(c)->Values.end(), x);
+        std::ranges::fill(r.Channel(c)->WriteSamples().Values(), x);
         r.Channel(c)->ValuesChanged();
         r.ChannelShown[std::size_t(c)] = c < shown;
         ++c;
@@ -222,7 +222,7 @@ TEST(ChannelOps, SumOfTheShownChannels) {
     ASSERT_EQ(r.ChannelCount(), 4);
     const kav::TKanal& sum = *r.Channel(3);
     EXPECT_EQ(sum.Name, QStringLiteral("K0 K1"));
-    EXPECT_TRUE(std::all_of(sum.Values.begin(), sum.Values.end(), [](float x) { return x == 5.0f; }));
+    EXPECT_TRUE(std::all_of(sum.Values().begin(), sum.Values().end(), [](float x) { return x == 5.0f; }));
     // The edge criterion of the last shown channel, the range and slots of the graph's view.
     EXPECT_EQ(sum.StatParams.Threshold, r.Channel(1)->StatParams.Threshold);
     EXPECT_EQ(sum.StatParams.Kind, r.Channel(1)->StatParams.Kind);
@@ -247,7 +247,7 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         TQUMAForm v;
         LoadXYZ(v, 200, {3, 4, 12});
         kav::TRecording& r = v.Recording();
-        r.Channel(0)->Values[100] = 9;  // a peak, so the statistics have a spread
+        r.Channel(0)->WriteSamples().Values()[100] = 9;  // a peak, so the statistics have a spread
         r.Channel(0)->ValuesChanged();
         ClickMark(v, v.ChannelNode(1));
         ClickMark(v, v.ChannelNode(2));
@@ -256,7 +256,7 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
         ASSERT_EQ(r.ChannelCount(), 4);
         kav::TKanal* xyz = r.Channel(3);
-        EXPECT_FLOAT_EQ(xyz->Values[0], 13.0f);
+        EXPECT_FLOAT_EQ(xyz->Values()[0], 13.0f);
 
         // Z sits beneath the sum: open the sum to reach it.
         ClickMark(v, v.ChannelNode(3));
@@ -278,12 +278,12 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
         v.RepaintGraph_();
 
-        EXPECT_FLOAT_EQ(xyz->Values[0], 13.0f);
-        EXPECT_FLOAT_EQ(xyz->Values[100], float(std::sqrt(81.0 + 16.0 + 144.0)));
-        EXPECT_DOUBLE_EQ(xyz->Stats.Maximum, double(*std::max_element(xyz->Values.begin(), xyz->Values.end())));
+        EXPECT_FLOAT_EQ(xyz->Values()[0], 13.0f);
+        EXPECT_FLOAT_EQ(xyz->Values()[100], float(std::sqrt(81.0 + 16.0 + 144.0)));
+        EXPECT_DOUBLE_EQ(xyz->Stats.Maximum, double(*std::max_element(xyz->Values().begin(), xyz->Values().end())));
         const kav::TKanal& again = *r.Channel(r.ChannelCount() - 1);
         EXPECT_EQ(again.Name, QStringLiteral("X X Y Z"));
-        EXPECT_FLOAT_EQ(again.Values[0], float(std::sqrt(9.0 + 169.0)));
+        EXPECT_FLOAT_EQ(again.Values()[0], float(std::sqrt(9.0 + 169.0)));
     }
 }
 
@@ -294,7 +294,7 @@ TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
     LoadXYZ(v, 3600, {1, 1, 1});
     kav::TRecording& r = v.Recording();
     kav::TKanal& x = *r.Channel(0);
-    for (int j = 0; j < 3600; ++j) x.Values[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
+    for (int j = 0; j < 3600; ++j) x.WriteSamples().Values()[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
     x.ValuesChanged();
     for (int c = 0; c < 3; ++c) {
         r.Channel(c)->StatParams.Threshold = 500;
@@ -368,13 +368,13 @@ TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {250, 1}, 10);
     kav::TKanal& k = *v.Recording().Channel(0);
-    const auto version = k.ValuesVersion;
+    const auto version = k.ValuesVersion();
     EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
     EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 1);
     RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("mG"));
-    EXPECT_EQ(k.Values[0], 2.5f);
-    EXPECT_NE(k.ValuesVersion, version);
+    EXPECT_EQ(k.Values()[0], 2.5f);
+    EXPECT_NE(k.ValuesVersion(), version);
     EXPECT_TRUE(v.Recording().Modified);
     EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("mG -> nT"));
     EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 2);
@@ -386,7 +386,7 @@ TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
     v.Recording().SelectedChannel = 0;
     RunFromMenu(v.PopupMenu2, v.A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
-    EXPECT_FLOAT_EQ(k.Values[0], 250.0f);
+    EXPECT_FLOAT_EQ(k.Values()[0], 250.0f);
     EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
 }
 
@@ -437,7 +437,7 @@ TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
     EXPECT_EQ(k.Name, QStringLiteral("K0 in mW/m^2"));
     EXPECT_TRUE(k.UnitText.isEmpty());
     EXPECT_EQ(k.SampleCount(), 500);
-    EXPECT_FLOAT_EQ(k.Values[0], 9.0f);  // 2·2² + 1
+    EXPECT_FLOAT_EQ(k.Values()[0], 9.0f);  // 2·2² + 1
     EXPECT_TRUE(r.ChannelShown[1]);
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
     EXPECT_TRUE(r.Modified);
@@ -520,7 +520,7 @@ TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
     EXPECT_EQ(hf.Name, QStringLiteral("HF"));
     EXPECT_EQ(hf.UnitCode, 'P');
     EXPECT_EQ(hf.UnitText, QStringLiteral("uW/m^2"));
-    EXPECT_EQ(hf.Values[0], 1000.0f);  // |2000 × -0.5 mV|
+    EXPECT_EQ(hf.Values()[0], 1000.0f);  // |2000 × -0.5 mV|
     EXPECT_EQ(hf.Color, r.ChannelPalette[2]);
     EXPECT_TRUE(r.ChannelShown[2]);
     EXPECT_TRUE(v.ChannelNode(2)->isExpanded());
@@ -535,7 +535,7 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     TQUMAForm v;
     Load(v, QStringLiteral("BE"), {3, 4}, 200, 2);
     for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < 200; ++j) v.Recording().Channel(c)->Values[std::size_t(j)] = float((c + 1) * (j % 20));
+        for (int j = 0; j < 200; ++j) v.Recording().Channel(c)->WriteSamples().Values()[std::size_t(j)] = float((c + 1) * (j % 20));
     v.show();
     QTest::qWait(1);
     v.RepaintGraph_();

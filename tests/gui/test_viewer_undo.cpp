@@ -44,8 +44,8 @@ void Open(TQUMAForm& v, std::initializer_list<float> values, int samples, int sh
     kavtest::FillRecording(r, int(values.size()), samples, QStringLiteral("B"));
     int c = 0;
     for (float x : values) {
-        std::fill(r.Channel(c)->Values.begin(), r.Channel(c)->Values.end(), x);
-        r.Channel(c)->Values[std::size_t(samples / 2)] = 2 * x;  // a spread for the statistics
+        std::ranges::fill(r.Channel(c)->WriteSamples().Values(), x);
+        r.Channel(c)->WriteSamples().Values()[std::size_t(samples / 2)] = 2 * x;  // a spread for the statistics
         r.Channel(c)->ValuesChanged();
         r.ChannelShown[std::size_t(c)] = c < shown;
         ++c;
@@ -157,7 +157,7 @@ TEST(Undo, ChannelDeleteBringsTheSameChannelBack) {
     kav::TKanal* k1 = r.Channel(1);
     kav::TKanal* k3 = r.Channel(3);
     const double mean = k1->Stats.Mean, maximum = k1->Stats.Maximum;
-    ASSERT_TRUE(k1->StatsValid);
+    ASSERT_TRUE(k1->StatsValid());
     ASSERT_GT(maximum, mean);
 
     kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
@@ -173,9 +173,9 @@ TEST(Undo, ChannelDeleteBringsTheSameChannelBack) {
     EXPECT_EQ(r.SelectedChannel, 1);
     EXPECT_TRUE(r.ChannelShown[1]);
     EXPECT_TRUE(r.ChannelShown[3]);
-    EXPECT_FLOAT_EQ(k1->Values[100], 4.0f);
+    EXPECT_FLOAT_EQ(k1->Values()[100], 4.0f);
     v.RepaintGraph_();
-    EXPECT_TRUE(k1->StatsValid);
+    EXPECT_TRUE(k1->StatsValid());
     EXPECT_DOUBLE_EQ(k1->Stats.Mean, mean);
     EXPECT_DOUBLE_EQ(k1->Stats.Maximum, maximum);
     ASSERT_NE(v.ChannelNode(1), nullptr);
@@ -219,7 +219,7 @@ TEST(Undo, SumAndTheComponentsItFroze) {
     EXPECT_FALSE(r.Modified);  // the step between the saved state and now changes nothing to save
     EXPECT_EQ(sum->StatParams.FromIndex, 100);
     EXPECT_EQ(sum->StatParams.ToIndex, 599);
-    EXPECT_TRUE(sum->StatsValid);
+    EXPECT_TRUE(sum->StatsValid());
     QTreeWidgetItem* node = v.ChannelNode(3);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->childCount(), 3);  // statistics, K0, K1
@@ -242,18 +242,18 @@ TEST(Undo, ConversionGivesBackTheExactSamples) {
     TQUMAForm v;
     Open(v, {3.3f}, 100, 1);
     kav::TRecording& r = v.Recording();
-    const kav::FloatVec before = r.Channel(0)->Values;
+    const kav::FloatVec before = r.Channel(0)->Values();
     RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
     EXPECT_EQ(r.Channel(0)->UnitCode, 'b');
     EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo nT -> mG"));
     PressUndo(v);
     EXPECT_EQ(r.Channel(0)->UnitCode, 'B');
-    EXPECT_EQ(r.Channel(0)->Values, before);
+    EXPECT_EQ(r.Channel(0)->Values(), before);
     EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
     EXPECT_FALSE(r.Modified);
     PressRedo(v);
     EXPECT_EQ(r.Channel(0)->UnitCode, 'b');
-    EXPECT_FLOAT_EQ(r.Channel(0)->Values[0], 0.033f);
+    EXPECT_FLOAT_EQ(r.Channel(0)->Values()[0], 0.033f);
     EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("mG -> nT"));
 }
 

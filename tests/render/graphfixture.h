@@ -45,7 +45,7 @@ inline TKanal& AddChannel(TRecording& rec, const char* name, char code, TColorRG
     auto k = std::make_unique<TKanal>(QString::fromLatin1(name), code);
     k->Color = color;
     k->SetSampleCount(rec.SampleCount());
-    for (int i = 0; i < rec.SampleCount(); ++i) k->Values[std::size_t(i)] = f(i);
+    for (int i = 0; i < rec.SampleCount(); ++i) k->WriteSamples().Values()[std::size_t(i)] = f(i);
     k->ValuesChanged();
     rec.ChannelShown[std::size_t(rec.ChannelCount())] = shown;
     rec.Channels.push_back(std::move(k));

@@ -20,7 +20,7 @@ constexpr TColorRGB kGray = RGB(160, 160, 164);  // Qt::gray, the background of 
 TKanal Channel(int n, const std::function<float(int)>& f) {
     TKanal k(QStringLiteral("X"), 'B');
     k.SetSampleCount(n);
-    for (int i = 0; i < n; ++i) k.Values[std::size_t(i)] = f(i);
+    for (int i = 0; i < n; ++i) k.WriteSamples().Values()[std::size_t(i)] = f(i);
     k.ValuesChanged();
     return k;
 }
@@ -52,7 +52,7 @@ TEST(Curve, AbsoluteHeightsAndNoLineAlongTheUpperEdge) {
 
 TEST(Curve, EventMarkLeavesAGap) {
     TKanal k = Channel(100, [](int) { return 50.f; });
-    k.EventMarks[50] = 1;
+    k.WriteSamples().EventMarks()[50] = 1;
     const QImage img = Curve(k, 396, 100, 100);
     const int y = 100 - 51;
     EXPECT_EQ(At(img, 150, y), Rgb(kCurve));
@@ -113,9 +113,9 @@ TEST(Curve, PyramidDrawsExactlyTheWalksPicture) {
                 return x;
             });
             for (int i = 0; i < c.samples; ++i)
-                if (u(rng) < 0.002f) k.EventMarks[std::size_t(i)] = 1;
+                if (u(rng) < 0.002f) k.WriteSamples().EventMarks()[std::size_t(i)] = 1;
             const int run = c.samples / (ch + 3);
-            for (int i = run; i < run + 200 * (ch + 1); ++i) k.EventMarks[std::size_t(i)] = 1;
+            for (int i = run; i < run + 200 * (ch + 1); ++i) k.WriteSamples().EventMarks()[std::size_t(i)] = 1;
             k.ValuesChanged();
         }
         rec->SelectedChannel = 1;

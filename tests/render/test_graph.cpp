@@ -77,7 +77,7 @@ TEST(Graph, TopValueFollowsTheLadder) {
                           {57, 30, 30},        {57, 0, 100}};
     for (const Case& c : cases) {
         auto rec = Flat(10, c.value);
-        rec->Channels[0]->Values[3] = 0;  // not flat: the statistics are valid
+        rec->Channels[0]->WriteSamples().Values()[3] = 0;  // not flat: the statistics are valid
         rec->Channels[0]->ValuesChanged();
         rec->Channels[0]->Stats.Params = {};
         makestats(*rec, false, 400);
@@ -131,13 +131,18 @@ TEST(Graph, BandsByHeightUnlessTheBackgroundIsWhite) {
 TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
     auto rec = Recording(1001);
     for (int c = 0; c < 3; ++c) {
-        TKanal& k = AddChannel(*rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [](int) { return 1.f; }, c != 2);
+        // Channel 1 is flat, so its statistics stay invalid; the others differ by a hair.
+        TKanal& k = AddChannel(
+            *rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [c](int i) { return c != 1 && i == 0 ? 1.02f : 1.f; }, c != 2);
+        k.StatParams = {0, 1000, 100, -1, fs_absAnst};
+        k.ComputeStats();
+        ASSERT_EQ(k.StatsValid(), c != 1);
         k.Stats.Maximum = 1;
         k.Stats.EdgeMarks.assign(100, 0);
         k.Stats.EdgeMarks[50] = 1;
         k.Stats.Params.FromIndex = 0;
         k.Stats.Params.ToIndex = 1000;
-        k.StatsValid = c != 1;  // channel 1 is flat: its marks are from another range
+        // channel 1's marks are from another range
     }
     rec->SelectedChannel = 2;
     GraphOptions opt;

@@ -480,8 +480,8 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
                                         [](const TPosPoint& a, const TPosPoint& b) { return a.Time < b.Time; });
     int near = 0;
     for (int i = 0; i < n; ++i) {
-        if (std::size_t(i) < ch.EventMarks.size() && ch.EventMarks[std::size_t(i)]) continue;
-        const double v = ch.Values[std::size_t(i)];
+        if (std::size_t(i) < ch.EventMarks().size() && ch.EventMarks()[std::size_t(i)]) continue;
+        const double v = ch.Values()[std::size_t(i)];
         const TDateTime ti = T[std::size_t(i)];
         if (v > maximum) {
             maximum = v;

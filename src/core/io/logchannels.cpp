@@ -16,16 +16,18 @@ namespace {
 
 constexpr qint64 kMaxHeaderBytes = 1 << 20;  // longer: not a log header
 
-// The big arrays are written once from start to end: with huge pages the kernel needs one
-// fault per 2 MB instead of one per 4 KB.
+// The room behind the samples was sized from the file's bytes: pages of it that were written
+// (the rest of a huge page, samples of ranges read after the reading ended) are given back.
+// Cells past size() are unspecified; they read as zero afterwards.
 template <typename Vec>
-void AdviseHugePages(Vec& v) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = 2u << 20;
+void GiveBackTail(Vec& v) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    constexpr std::uintptr_t kPage = 4096, kMinimum = 64u << 10;
+    using T = typename Vec::value_type;
     const auto a = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t b = a + v.size() * sizeof(typename Vec::value_type);
-    const std::uintptr_t from = (a + kHuge - 1) & ~(kHuge - 1), to = b & ~(kHuge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    const std::uintptr_t from = (a + v.size() * sizeof(T) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t to = (a + v.capacity() * sizeof(T)) & ~(kPage - 1);
+    if (to > from && to - from >= kMinimum) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 #else
     (void)v;
 #endif
@@ -100,34 +102,40 @@ void CreateChannels(TRecording& rec, const std::string& header) {
 
 ArrayTargets SizeArrays(TRecording& rec, qint64 samples) {
     ArrayTargets t;
+    t.capacity = samples;
     rec.TimeAxis.resize(std::size_t(samples));
-    AdviseHugePages(rec.TimeAxis);
     t.channels = rec.ChannelCount();
     t.times = rec.TimeAxis.data();
+    // The ranges write through these addresses until ShrinkTo, whose writer ends the write.
     for (auto& ch : rec.Channels) {
-        ch->Values.resize(std::size_t(samples));
-        ch->EventMarks.resize(std::size_t(samples));
-        AdviseHugePages(ch->Values);
-        AdviseHugePages(ch->EventMarks);
-        t.values.push_back(ch->Values.data());
-        t.marks.push_back(ch->EventMarks.data());
+        auto w = ch->WriteSamples();
+        w.Values().resize(std::size_t(samples));
+        w.EventMarks().resize(std::size_t(samples));
+        t.values.push_back(w.Values().data());
+        t.marks.push_back(w.EventMarks().data());
     }
     return t;
 }
 
+void ReleaseArrays(TRecording& rec) {
+    DoubleVec().swap(rec.TimeAxis);
+    for (auto& ch : rec.Channels) {
+        auto w = ch->WriteSamples();
+        FloatVec().swap(w.Values());
+        ByteVec().swap(w.EventMarks());
+    }
+}
+
 void ShrinkTo(TRecording& rec, qint64 count) {
     const std::size_t c = std::size_t(count);
-    const bool shrink = c < rec.TimeAxis.capacity() / 8 * 7;
     rec.TimeAxis.resize(c);
-    if (shrink) rec.TimeAxis.shrink_to_fit();
+    GiveBackTail(rec.TimeAxis);
     for (auto& ch : rec.Channels) {
-        ch->Values.resize(c);
-        ch->EventMarks.resize(c);
-        if (shrink) {
-            ch->Values.shrink_to_fit();
-            ch->EventMarks.shrink_to_fit();
-        }
-        ch->ValuesChanged();
+        auto w = ch->WriteSamples();
+        w.Values().resize(c);
+        w.EventMarks().resize(c);
+        GiveBackTail(w.Values());
+        GiveBackTail(w.EventMarks());
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The log reader's header and channel set-up: the header line and the kind of line end, the
-// channels it names, and the arrays sized for the samples before the ranges are read into them.
+// channels it names, and the arrays sized for the samples before the ranges are placed into them.
 
 #include "model/recording.h"
 
@@ -33,16 +33,21 @@ void CreateChannels(TRecording& rec, const std::string& header);
 // Where the ranges write their samples.
 struct ArrayTargets {
     int channels = 0;
+    qint64 capacity = 0;  // samples
     double* times = nullptr;
     std::vector<float*> values;
     std::vector<std::uint8_t*> marks;
 };
 
 // Gives the time axis and every channel room for `samples` samples, not filled (every cell is
-// written before it counts), and returns where they are.
+// written before it counts; pages never written cost no memory), and returns where they are.
 ArrayTargets SizeArrays(TRecording& rec, qint64 samples);
 
-// Cuts the arrays to the `count` samples that were read (freeing the rest when it is much).
+// Frees the arrays of rec for another try at sizing them.
+void ReleaseArrays(TRecording& rec);
+
+// Cuts the arrays to the `count` samples that were read without moving them: the room behind
+// stays reserved, and pages of it that were written are given back.
 void ShrinkTo(TRecording& rec, qint64 count);
 
 }  // namespace kav::logparse

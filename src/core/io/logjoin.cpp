@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -130,7 +129,7 @@ private:
             const std::string text = TrailingStart(fields, from, kNameBytes);
             if (text.empty() || text[0] == '#') return;
             if (text[0] == 'E') {
-                for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(sample)] = 1;
+                for (auto& ch : m_rec.Channels) ch->WriteSamples().EventMarks()[std::size_t(sample)] = 1;
                 return;
             }
             if (text[0] != 'A') {
@@ -232,7 +231,7 @@ private:
             // The event mark of a sample whose data line carries other trailing text.
             if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
             if (k >= 0 && k < readSoFar)
-                for (auto& ch : m_rec.Channels) ch->EventMarks[std::size_t(k)] = 1;
+                for (auto& ch : m_rec.Channels) ch->WriteSamples().EventMarks()[std::size_t(k)] = 1;
             break;
         default:
             break;
@@ -271,24 +270,15 @@ void TakeComments(TRecording& rec, TCommentList& range, int& first, int end, qin
 
 }  // namespace
 
-QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangePlan& plan,
-                       std::vector<RangeResult>& results) {
+QStringList JoinRanges(TRecording& rec, const QString& fileName, RangesRead& read) {
     rec.ViewFrom = 0;
     rec.ViewTo = 0;
     Replayer replay(rec, fileName);
     qint64 count = 0;
     bool unended = false;
-    for (int k = 0; k < plan.Count(); ++k) {
-        RangeResult& r = results[std::size_t(k)];
+    for (RangeResult& r : read.ranges) {
         if (r.end == RangeResult::Abandoned) break;  // an earlier range ended the reading
-        const qint64 from = plan.base[std::size_t(k)];
-        if (r.samples > 0 && from != count) {
-            std::memmove(rec.TimeAxis.data() + count, rec.TimeAxis.data() + from, std::size_t(r.samples) * sizeof(double));
-            for (auto& ch : rec.Channels) {
-                std::memmove(ch->Values.data() + count, ch->Values.data() + from, std::size_t(r.samples) * sizeof(float));
-                std::memmove(ch->EventMarks.data() + count, ch->EventMarks.data() + from, std::size_t(r.samples));
-            }
-        }
+        Q_ASSERT(r.samples == 0 || r.base == count);
         // Comments and events in file order.
         int taken = 0;
         const int collected = r.comments.size();
@@ -304,7 +294,13 @@ QStringList JoinRanges(TRecording& rec, const QString& fileName, const RangePlan
         if (r.end == RangeResult::Stop) break;
     }
     ShrinkTo(rec, count);
-    rec.TimeAxisAscending = std::is_sorted(rec.TimeAxis.begin(), rec.TimeAxis.end());
+    rec.TimeAxisAscending = read.placed == count ? read.ascending : std::is_sorted(rec.TimeAxis.begin(), rec.TimeAxis.end());
+    // What the placement gathered stands for the first pass of a statistics over all samples.
+    if (read.placed == count && count > 0)
+        for (int c = 0; c < rec.ChannelCount(); ++c) {
+            const ChannelSums& s = read.sums[std::size_t(c)];
+            rec.Channels[std::size_t(c)]->SetReadSums(s.minimum, s.maximum, s.sum);
+        }
     QStringList warnings = replay.Warnings();
     if (unended) warnings << QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off").arg(fileName);
     if (count == 0) warnings << QStringLiteral("No samples found in \"%1\"").arg(fileName);

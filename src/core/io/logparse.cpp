@@ -3,7 +3,6 @@
 #include "io/delimited.h"
 #include "model/commentlist.h"
 #include "model/datetime.h"
-#include "model/parallelblocks.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -405,17 +404,19 @@ std::string JoinTrailing(const std::vector<std::string>& fields, std::size_t fro
 
 namespace {
 std::atomic<int> g_maxRanges{0};
-std::atomic<long long> g_minRangeBytes{8LL << 20};
+// Small enough that a range's samples stay in the cache until they are placed.
+constexpr long long kDefaultRangeBytes = 4LL << 20;
+std::atomic<long long> g_minRangeBytes{kDefaultRangeBytes};
 }  // namespace
 
 void SetRangeSplitting(int maxRanges, long long minBytes) {
     g_maxRanges = maxRanges;
-    g_minRangeBytes = minBytes > 0 ? minBytes : 8LL << 20;
+    g_minRangeBytes = minBytes > 0 ? minBytes : kDefaultRangeBytes;
 }
 
 int MaxRanges() {
     const int m = g_maxRanges.load();
-    return m > 0 ? m : ThreadBudget();
+    return m > 0 ? m : std::numeric_limits<int>::max();
 }
 
 long long MinRangeBytes() { return g_minRangeBytes.load(); }

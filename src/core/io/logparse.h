@@ -121,9 +121,8 @@ bool CollectComment(std::string_view text, int sample, TCommentList& comments);
 // Appends bytes of the file as a comment: the text FileText gives, held as UTF-8.
 void AppendFileText(TCommentList& comments, std::string_view bytes, int sample);
 
-// How the reader cuts a file into ranges read in parallel: at most maxRanges (0: one per
-// thread of the process's budget), each at least minBytes long. For tests; the defaults suit
-// real files.
+// How the reader cuts a file into ranges read in parallel: at most maxRanges (0: no limit),
+// each at least minBytes long (0: 4 MB). For tests; the defaults suit real files.
 void SetRangeSplitting(int maxRanges, long long minBytes);
 int MaxRanges();
 long long MinRangeBytes();

@@ -1,7 +1,7 @@
 #pragma once
 // The log reader's range scheduler: the lines after the header cut at line ends into ranges,
-// counted and then parsed on the threads of the process's budget straight into the arrays of
-// the recording. What depends on file order is kept per range as events for the join.
+// parsed on the threads of the process's budget and placed into the arrays of the recording in
+// file order. What depends on file order is kept per range as events for the join.
 
 #include "io/logchannels.h"
 #include "io/logparse.h"
@@ -26,6 +26,7 @@ struct Event {
 struct RangeResult {
     enum End { RangeEnd, Stop, Error, Abandoned };
     qint64 samples = 0;
+    qint64 base = 0;  // where its samples were placed: the samples of the ranges before it
     End end = RangeEnd;
     QString error;
     std::string errorLine;
@@ -36,26 +37,43 @@ struct RangeResult {
     bool unended = false;  // the range read the file's last line, and no line end closed it
 };
 
-// The data part of a log cut into ranges, with the number of lines of each.
+// The data part of a log cut into ranges, with a bound on the samples of each from its bytes.
 struct RangePlan {
     std::vector<qint64> bounds;    // range k is the bytes bounds[k] .. bounds[k+1]-1
-    std::vector<qint64> lines;     // lines of each range
-    std::vector<qint64> base;      // first sample of range k: the lines before it; last: all lines
-    std::vector<CharVec> buffers;  // a read buffer for each range
+    std::vector<qint64> capacity;  // at most this many samples in range k
 
-    int Count() const { return int(lines.size()); }
-    qint64 TotalLines() const { return base.back(); }
+    int Count() const { return int(capacity.size()); }
+    qint64 DataBytes() const { return bounds.back() - bounds.front(); }
+    // At most this many samples in the file, but no more than an int counts.
+    qint64 SampleBound() const;
 };
 
-// Cuts the bytes dataStart..size-1 of the file after line ends into ranges (one per thread of
-// the budget for a big file, see SetRangeSplitting) and counts their lines, on several threads.
-// Throws KavError when the file cannot be read or has more lines than an int counts.
-RangePlan PlanRanges(const QString& fileName, qint64 dataStart, qint64 size, char eol);
+// Cuts the bytes dataStart..size-1 of the file after line ends into ranges of about 4 MB (see
+// SetRangeSplitting) for a log with `channels` channels. Nothing is counted: a sample line has
+// at least a separator per channel and more, so the bytes bound the samples.
+RangePlan PlanRanges(const QString& fileName, qint64 dataStart, qint64 size, char eol, int channels);
 
-// Parses every range into `arrays` (room for plan.TotalLines() samples) and returns what each
-// found, in file order. `update` (may be empty) gets the fraction read so far, always on the
-// calling thread: every 5000 lines with one range, about every 20 ms with several.
-std::vector<RangeResult> ReadRanges(const QString& fileName, char eol, RangePlan& plan, const ArrayTargets& arrays,
-                                    const std::function<void(double)>& update);
+// The exact number of lines of the data part: for arrays sized when the bound cannot be had.
+qint64 CountDataLines(const QString& fileName, const RangePlan& plan, char eol);
+
+// Minimum, maximum and sum (in sample order, as the statistics add) of one channel's samples.
+struct ChannelSums {
+    float minimum = 0;
+    float maximum = 0;
+    double sum = 0;
+};
+
+struct RangesRead {
+    std::vector<RangeResult> ranges;  // in file order
+    qint64 placed = 0;                // samples placed in the arrays, up to the range that ended the reading
+    std::vector<ChannelSums> sums;    // of the placed samples, per channel
+    bool ascending = true;            // the placed times never fall
+};
+
+// Parses every range and places its samples into `arrays` behind those of the ranges before it.
+// `update` (may be empty) gets the fraction read so far, always on the calling thread: every
+// 5000 lines with one range, about every 20 ms with several.
+RangesRead ReadRanges(const QString& fileName, char eol, const RangePlan& plan, const ArrayTargets& arrays,
+                      const std::function<void(double)>& update);
 
 }  // namespace kav::logparse

@@ -9,10 +9,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 // The log reader in its steps: the header line and the channel set-up with the arrays
-// (logchannels), the ranges counted and read in parallel (logranges), the join in file order
+// (logchannels), the ranges read in parallel and placed in file order (logranges), the join
 // (logjoin). What a window does with the recording afterwards is not the reader's business
 // (ops/preparerecording).
 
@@ -21,9 +26,25 @@ namespace {
 
 using namespace logparse;
 
+// Whether room reserved for the arrays and never written costs nothing: not under a limit on the
+// address space, nor where the system counts every reserved byte against its memory.
+bool ReservingIsFree() {
+#if defined(__linux__)
+    static const bool isFree = [] {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return false;
+        QFile mode(QStringLiteral("/proc/sys/vm/overcommit_memory"));
+        return !(mode.open(QIODevice::ReadOnly) && mode.read(1) == "2");
+    }();
+    return isFree;
+#else
+    return true;
+#endif
+}
+
 // A log: the header decides whether it is one; nothing of the recording changes until it is
-// accepted. The file is opened again for counting and for each range: only a regular file reads
-// the same every time.
+// accepted. The file is opened again for each range: only a regular file reads the same every
+// time.
 LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress& progress) {
     QFile file;
     OpenRegularFile(file, fileName);
@@ -44,10 +65,18 @@ LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress&
             throw e.withContext(ContextLine(header->line));
         }
         if (progress.update) progress.update(0);
-        RangePlan plan = PlanRanges(fileName, header->dataStart, size, header->eol);
-        const ArrayTargets arrays = SizeArrays(rec, plan.TotalLines());
-        std::vector<RangeResult> ranges = ReadRanges(fileName, header->eol, plan, arrays, progress.update);
-        result.warnings = JoinRanges(rec, fileName, plan, ranges);
+        const RangePlan plan = PlanRanges(fileName, header->dataStart, size, header->eol, rec.ChannelCount());
+        ArrayTargets arrays;
+        try {
+            if (!ReservingIsFree()) throw std::bad_alloc();
+            arrays = SizeArrays(rec, plan.SampleBound());
+        } catch (const std::bad_alloc&) {
+            // The bound from the bytes is more than the system lends: count the lines instead.
+            ReleaseArrays(rec);
+            arrays = SizeArrays(rec, std::min<qint64>(CountDataLines(fileName, plan, header->eol), plan.SampleBound()));
+        }
+        RangesRead read = ReadRanges(fileName, header->eol, plan, arrays, progress.update);
+        result.warnings = JoinRanges(rec, fileName, read);
     } catch (const KavError&) {
         rec.ClearRecording();
         throw;

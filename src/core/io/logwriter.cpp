@@ -105,7 +105,7 @@ char CodeChar(char c) {
 // A sample is flagged when the device marked it on any channel.
 bool IsFlagged(const TRecording& rec, int j) {
     for (const auto& ch : rec.Channels)
-        if (std::size_t(j) < ch->EventMarks.size() && ch->EventMarks[std::size_t(j)]) return true;
+        if (std::size_t(j) < ch->EventMarks().size() && ch->EventMarks()[std::size_t(j)]) return true;
     return false;
 }
 
@@ -259,8 +259,8 @@ public:
     LineFormatter(const TRecording& rec, const std::vector<Trailing>& trailing, const std::string& trailingText)
         : m_rec(rec), m_trailing(trailing), m_trailingText(trailingText) {
         for (const auto& ch : rec.Channels) {
-            m_values.push_back({ch->Values.data(), ch->Values.size()});
-            m_marks.push_back({ch->EventMarks.data(), ch->EventMarks.size()});
+            m_values.push_back({ch->Values().data(), ch->Values().size()});
+            m_marks.push_back({ch->EventMarks().data(), ch->EventMarks().size()});
         }
         m_lineMax = std::size_t(2 * kLogFieldMax) + m_values.size() * std::size_t(kLogFieldMax + 1) + 2;
     }

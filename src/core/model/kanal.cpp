@@ -242,13 +242,18 @@ TKanal::TKanal(const QString& name, char unitCode) : UnitCode(unitCode), Name(na
 
 void TKanal::ValuesChanged() {
     static std::atomic<std::uint64_t> counter{0};
-    ValuesVersion = ++counter;
+    m_valuesVersion = ++counter;
+    InvalidateStats();
+}
+
+void TKanal::SetReadSums(float minimum, float maximum, double sum) {
+    m_readSums = {minimum, maximum, sum, m_valuesVersion};
 }
 
 void TKanal::SetSampleCount(qsizetype n) {
     if (n < 0) throw KavError(RangeError(n, 0));
-    Values.resize(std::size_t(n), 0.0f);
-    EventMarks.resize(std::size_t(n), 0);
+    m_values.resize(std::size_t(n), 0.0f);
+    m_eventMarks.resize(std::size_t(n), 0);
     ValuesChanged();
 }
 
@@ -265,15 +270,15 @@ void TKanal::SetUnitText(const QString& s) {
 QString TKanal::DisplayName() const { return Name == u"3D" ? Msg(MsgId::Total78) : Name; }
 
 void TKanal::SetValue(qsizetype i, double v) {
-    if (i < 0 || i >= qsizetype(Values.size())) throw KavError(RangeError(i, qsizetype(Values.size())));
-    Values[std::size_t(i)] = float(v);
-    EventMarks[std::size_t(i)] = 0;
+    if (i < 0 || i >= qsizetype(m_values.size())) throw KavError(RangeError(i, qsizetype(m_values.size())));
+    m_values[std::size_t(i)] = float(v);
+    m_eventMarks[std::size_t(i)] = 0;
     ValuesChanged();
 }
 
 float TKanal::GetValue(qsizetype i) const {
-    if (i < 0 || i >= qsizetype(Values.size())) throw KavError(RangeError(i, qsizetype(Values.size())));
-    return Values[std::size_t(i)];
+    if (i < 0 || i >= qsizetype(m_values.size())) throw KavError(RangeError(i, qsizetype(m_values.size())));
+    return m_values[std::size_t(i)];
 }
 
 void TKanal::AddChild(TKanal* ch) {
@@ -291,28 +296,27 @@ void TKanal::Recompute3D() {
     // Every cell is written below: sized without zeroing, so the pages are first touched on
     // every core. Long recordings are combined on every core (a sum of ten million samples
     // stays short).
-    Values.resize(std::size_t(n));
-    EventMarks.resize(std::size_t(n));
+    m_values.resize(std::size_t(n));
+    m_eventMarks.resize(std::size_t(n));
     ParallelBlocks(std::size_t(n), [this](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j) {
             double sq = 0;
             for (const TKanal* c : Children) {
                 // A shorter child contributes nothing where it has no sample.
-                if (j < c->Values.size()) {
-                    const double x = c->Values[j];
+                if (j < c->m_values.size()) {
+                    const double x = c->m_values[j];
                     sq += x * x;
                 }
             }
-            Values[j] = float(std::sqrt(sq));
-            EventMarks[j] = 0;
+            m_values[j] = float(std::sqrt(sq));
+            m_eventMarks[j] = 0;
         }
     });
     ValuesChanged();
-    InvalidateStats();
 }
 
 void TKanal::InvalidateStats() {
-    StatsValid = false;
+    m_statsValid = false;
     // No request has a negative slot count (the computation refuses one), so the recorded
     // parameters can never match the next request.
     Stats.Params.MarkSlots = -1;
@@ -344,7 +348,7 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     if (!(from < to && from >= 0 && to <= ch.SampleCount() - 1)) return false;
     if (params.MarkSlots < 0) throw KavError(RangeError(params.MarkSlots, 0));
 
-    const float* v = ch.Values.data();
+    const float* v = ch.Values().data();
     const double count = double(to) - double(from) + 1.0;
 
     // A zoom step (the criterion known, the graph's pyramid at hand) takes minimum, maximum, mean
@@ -363,7 +367,14 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     } else {
         double sum = 0;
         float mn = 0, mx = 0;
-        MinMaxSum(v, from, to, mn, mx, sum);
+        const TKanal::ReadSums* read = ch.CurrentReadSums();
+        if (from == 0 && to == ch.SampleCount() - 1 && read) {
+            mn = read->Minimum;  // the same figures, gathered while the file was read
+            mx = read->Maximum;
+            sum = read->Sum;
+        } else {
+            MinMaxSum(v, from, to, mn, mx, sum);
+        }
         s.Minimum = double(mn) + 0.0;  // no negative zero in the results
         s.Maximum = double(mx) + 0.0;
         s.Mean = sum / count;
@@ -435,14 +446,14 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
 }  // namespace
 
 void TKanal::ComputeStats(const TMinMaxPyramid* pyramid) {
-    StatsValid = false;
+    m_statsValid = false;
     try {
-        StatsValid = ComputeStatsInto(*this, StatParams, SampleInterval, pyramid, Stats);
+        m_statsValid = ComputeStatsInto(*this, StatParams, SampleInterval, pyramid, Stats);
     } catch (const KavError& e) {
-        StatsValid = false;
+        m_statsValid = false;
         throw e.withContext(DisplayName());
     } catch (const std::bad_alloc&) {
-        StatsValid = false;
+        m_statsValid = false;
         throw KavError(QStringLiteral("Out of memory")).withContext(DisplayName());
     }
 }

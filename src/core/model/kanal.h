@@ -53,24 +53,60 @@ public:
 
     QString UnitText;
     char UnitCode = '_';
-    bool StatsValid = false;
     TColorRGB Color = 0;
-    FloatVec Values;
     std::vector<TKanal*> Children;  // not owned: members of the same channel list
-    ByteVec EventMarks;             // same length as Values; 1 = sample flagged by the device
     QString Name;
     TKanalstats Stats;
     TKanalStatParams StatParams;
     double SampleInterval = 0;  // days
 
-    // Changes whenever Values change (unique across all channels of the program run), so that
-    // caches built from the samples (the graph's min-max pyramid) know when to rebuild. Code that
-    // writes Values directly calls ValuesChanged() afterwards.
-    std::uint64_t ValuesVersion = 0;
+    // The samples and their event marks (same length; 1 = sample flagged by the device). They
+    // change only through the methods below and TSampleWriter, which keep the invariant: after
+    // any change ValuesVersion() has a new value (unique across all channels of the program run)
+    // and the statistics are marked as not computed, so nothing built from the samples (the
+    // graph's min-max pyramid, the reader's sums, Stats) is taken for the new samples.
+    const FloatVec& Values() const { return m_values; }
+    const ByteVec& EventMarks() const { return m_eventMarks; }
+    std::uint64_t ValuesVersion() const { return m_valuesVersion; }
+    // Stats hold the figures of Stats.Params for the current samples.
+    bool StatsValid() const { return m_statsValid; }
+
+    // Write access to the samples and marks while it lives; when it ends, the version moves on
+    // and the statistics are marked as not computed. Pointers taken from it are for its lifetime.
+    class TSampleWriter {
+    public:
+        explicit TSampleWriter(TKanal& k) : m_k(k) {}
+        ~TSampleWriter() { m_k.ValuesChanged(); }
+        TSampleWriter(const TSampleWriter&) = delete;
+        TSampleWriter& operator=(const TSampleWriter&) = delete;
+        FloatVec& Values() { return m_k.m_values; }
+        ByteVec& EventMarks() { return m_k.m_eventMarks; }
+
+    private:
+        TKanal& m_k;
+    };
+    TSampleWriter WriteSamples() { return TSampleWriter(*this); }
+
+    // For samples that changed as a whole (a channel swapped with its saved copy): a new version,
+    // statistics not computed.
     void ValuesChanged();
 
+    // Minimum, maximum and the sum in sample order of all samples, as a reader found them while
+    // it placed them: a statistics over all samples then skips its first pass. Valid until the
+    // values change.
+    void SetReadSums(float minimum, float maximum, double sum);
+    bool HasReadSums() const { return m_readSums.Version == m_valuesVersion; }
+    struct ReadSums {
+        float Minimum = 0;
+        float Maximum = 0;
+        double Sum = 0;
+        std::uint64_t Version = 0;  // the ValuesVersion they belong to; 0: none
+    };
+    // The reader's figures when they stand for the current samples, else null.
+    const ReadSums* CurrentReadSums() const { return HasReadSums() ? &m_readSums : nullptr; }
+
     void SetSampleCount(qsizetype n);  // new cells 0, existing kept
-    int SampleCount() const { return int(Values.size()); }
+    int SampleCount() const { return int(m_values.size()); }
 
     void SetUnitCode(char c);
     void SetUnitText(const QString& s);
@@ -113,6 +149,12 @@ public:
     QString StatParamsText() const;
     void ApplyStatParamsText(const QString& s);
 
+private:
+    FloatVec m_values;
+    ByteVec m_eventMarks;
+    std::uint64_t m_valuesVersion = 0;
+    bool m_statsValid = false;
+    ReadSums m_readSums;
 };
 
 // The threshold's text in saved files: " 1.50000000000000E+000" (22 characters).

@@ -92,7 +92,7 @@ TMinMaxPyramid::MomentBlock TMinMaxPyramid::BuildMoments(const float* v, qsizety
 
 bool TMinMaxPyramid::ViewMoments(const TKanal& k, qsizetype first, qsizetype last, Moments& out) const {
     if (first < 0 || last >= m_count || first > last) return false;
-    const float* v = k.Values.data();
+    const float* v = k.Values().data();
     // Parts are merged as counts, sums and squared deviations from their own means: the squares
     // of two parts differ by n_a n_b / n (mean_a - mean_b)^2 from those of their union.
     long double n = 0, sum = 0, m2 = 0;
@@ -135,16 +135,16 @@ bool TMinMaxPyramid::ViewMoments(const TKanal& k, qsizetype first, qsizetype las
     return true;
 }
 
-TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.size())) {
+TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values().size())) {
     m_moments.resize(std::size_t((m_count + kMomentBlock - 1) / kMomentBlock));
     for (std::size_t b = 0; b < m_moments.size(); ++b) {
         const qsizetype first = qsizetype(b) * kMomentBlock;
-        m_moments[b] = BuildMoments(k.Values.data(), first, std::min(first + kMomentBlock, m_count));
+        m_moments[b] = BuildMoments(k.Values().data(), first, std::min(first + kMomentBlock, m_count));
     }
     if (m_count <= kFan) return;
-    const float* v = k.Values.data();
-    const std::uint8_t* marks = k.EventMarks.data();
-    const qsizetype markCount = qsizetype(k.EventMarks.size());
+    const float* v = k.Values().data();
+    const std::uint8_t* marks = k.EventMarks().data();
+    const qsizetype markCount = qsizetype(k.EventMarks().size());
 
     // The lowest level straight from the samples.
     std::vector<Block> level(std::size_t((m_count + kFan - 1) / kFan));
@@ -205,9 +205,9 @@ TMinMaxPyramid::TMinMaxPyramid(const TKanal& k) : m_count(qsizetype(k.Values.siz
 TMinMaxPyramid::Extent TMinMaxPyramid::Query(const TKanal& k, qsizetype first, qsizetype last) const {
     Extent r = Empty();
     if (first < 0 || last >= m_count || first > last) return r;
-    const float* v = k.Values.data();
-    const std::uint8_t* marks = k.EventMarks.data();
-    const qsizetype markCount = qsizetype(k.EventMarks.size());
+    const float* v = k.Values().data();
+    const std::uint8_t* marks = k.EventMarks().data();
+    const qsizetype markCount = qsizetype(k.EventMarks().size());
 
     // Samples a..b-1: the marks first (rare), then the magnitudes in a tight loop.
     auto takeSamples = [&](qsizetype a, qsizetype b) {
@@ -284,7 +284,7 @@ struct TMinMaxPyramidCache::Entry {
 
     // Deleted channels are never asked for again and age out under the budget.
     bool Matches(const TKanal& k) const {
-        return version == k.ValuesVersion && data == k.Values.data() && size == qsizetype(k.Values.size());
+        return version == k.ValuesVersion() && data == k.Values().data() && size == qsizetype(k.Values().size());
     }
 };
 
@@ -298,9 +298,9 @@ std::shared_ptr<const TMinMaxPyramid> TMinMaxPyramidCache::Store(const TKanal& k
     if (it == m_entries.end()) it = m_entries.insert(m_entries.end(), Entry{});
     it->pyramid = std::move(pyramid);
     it->channel = &k;
-    it->version = k.ValuesVersion;
-    it->data = k.Values.data();
-    it->size = qsizetype(k.Values.size());
+    it->version = k.ValuesVersion();
+    it->data = k.Values().data();
+    it->size = qsizetype(k.Values().size());
     it->lastUse = ++m_tick;
     std::shared_ptr<const TMinMaxPyramid> result = it->pyramid;
 

@@ -16,23 +16,25 @@ namespace {
 // any result is not a finite number.
 template <typename F>
 bool MapValues(const TKanal& source, TKanal& out, F fn) {
-    const std::size_t n = source.Values.size();
+    const std::size_t n = source.Values().size();
     // Sized without zeroing: the blocks below write every cell, so the pages are first touched
     // on every core instead of once more on this thread.
-    out.Values.resize(n);
-    out.EventMarks.resize(n);
+    auto w = out.WriteSamples();
+    FloatVec& values = w.Values();
+    ByteVec& marks = w.EventMarks();
+    values.resize(n);
+    marks.resize(n);
     std::vector<char> finite(ParallelBlockCount(n), 1);
     ParallelBlocks(n, [&](std::size_t block, std::size_t begin, std::size_t end) {
         bool ok = true;
         for (std::size_t i = begin; i < end; ++i) {
-            const float v = float(fn(double(source.Values[i])));
+            const float v = float(fn(double(source.Values()[i])));
             ok &= std::isfinite(v);
-            out.Values[i] = v;
-            out.EventMarks[i] = 0;
+            values[i] = v;
+            marks[i] = 0;
         }
         finite[block] = ok;
     });
-    out.ValuesChanged();
     return std::all_of(finite.begin(), finite.end(), [](char ok) { return ok != 0; });
 }
 
@@ -144,13 +146,15 @@ char ConvertTeslaGauss(TRecording& rec) {
     const bool toGauss = k->UnitCode == 'B';
     const double factor = toGauss ? 0.01 : 100.0;
     const auto scale = [toGauss](double v) { return toGauss ? v / 100.0 : v * 100.0; };
-    ParallelBlocks(k->Values.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            k->Values[i] = float(scale(double(k->Values[i])));
-            k->EventMarks[i] = 0;
-        }
-    });
-    k->ValuesChanged();
+    {
+        auto w = k->WriteSamples();
+        ParallelBlocks(w.Values().size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                w.Values()[i] = float(scale(double(w.Values()[i])));
+                w.EventMarks()[i] = 0;
+            }
+        });
+    }
     // A combined channel is the sum of its components in one unit. The sums the converted
     // channel belongs to keep their values and are no longer recomputed, and so does a
     // converted sum, so that no later recomputation (a sum nested in a new one) mixes nT and mG.

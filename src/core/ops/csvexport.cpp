@@ -315,7 +315,7 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
             for (const TKanal* ch : channels) {
                 p = putSeparator(p);
                 if (i >= ch->SampleCount()) continue;
-                const float v = ch->Values[std::size_t(i)];
+                const float v = ch->Values()[std::size_t(i)];
                 if (!std::isfinite(v)) continue;
                 if (decimalIsSeparator) *p++ = '"';
                 p = RoundedValueChars(p, v, decimal);

@@ -47,14 +47,14 @@ FileSummary SummariseRecording(TRecording& rec, int width) {
         c.Name = ch->DisplayName();
         c.UnitText = ch->UnitText;
         c.UnitCode = ch->UnitCode;
-        if (!ch->StatsValid && rec.ViewFrom < rec.ViewTo) {
+        if (!ch->StatsValid() && rec.ViewFrom < rec.ViewTo) {
             try {
                 ch->ComputeStats();
             } catch (const KavError& e) {
                 c.StatsError = e.message();
             }
         }
-        c.StatsValid = ch->StatsValid && c.StatsError.isEmpty();
+        c.StatsValid = ch->StatsValid() && c.StatsError.isEmpty();
         if (c.StatsValid) {
             const TKanalstats& st = ch->Stats;
             c.Minimum = st.Minimum;
@@ -68,10 +68,10 @@ FileSummary SummariseRecording(TRecording& rec, int width) {
         if (c.HasBands) {
             std::array<qint64, 4> counts{};
             qint64 total = 0;
-            const qsizetype n = std::min<qsizetype>(ch->Values.size(), rec.SampleCount());
+            const qsizetype n = std::min<qsizetype>(ch->Values().size(), rec.SampleCount());
             for (qsizetype i = 0; i < n; ++i) {
-                if (i < qsizetype(ch->EventMarks.size()) && ch->EventMarks[i]) continue;
-                const int band = EvaluationBand(ch->UnitCode, ch->Values[i]);
+                if (i < qsizetype(ch->EventMarks().size()) && ch->EventMarks()[i]) continue;
+                const int band = EvaluationBand(ch->UnitCode, ch->Values()[i]);
                 if (band < 0) continue;
                 ++counts[std::size_t(band)];
                 ++total;

@@ -83,7 +83,7 @@ double EvaluateInterval(const TKanal& ch, int first, int last, TValueKind kind) 
     if (n == 0) return 0;
     first = std::clamp(first, 0, n - 1);
     last = std::clamp(last, first, n - 1);
-    const auto at = [&](int i) { return double(ch.Values[std::size_t(i)]); };
+    const auto at = [&](int i) { return double(ch.Values()[std::size_t(i)]); };
     if (kind == TValueKind::Current || first == last) return at(first);
     switch (kind) {
     case TValueKind::Maximum: {

@@ -117,7 +117,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
         for (std::size_t k = 0; k < channels.size(); ++k) {
             const TKanal* ch = channels[k];
             if (i >= ch->SampleCount()) continue;
-            const float v = ch->Values[std::size_t(i)];
+            const float v = ch->Values()[std::size_t(i)];
             if (!std::isfinite(v)) continue;
             const int level = EvaluationLevel(ch->UnitCode, v) + 1;
             worksheet_write_number(ws, row, lxw_col_t(k + 1), RoundAsLogged(v),

@@ -126,7 +126,7 @@ TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
     if (n == 0) return f;
     first = std::clamp(first, 0, n - 1);
     last = std::clamp(last, first, n - 1);
-    std::vector<float> v(ch.Values.begin() + first, ch.Values.begin() + last + 1);
+    std::vector<float> v(ch.Values().begin() + first, ch.Values().begin() + last + 1);
     double sum = 0;
     for (float x : v) sum += x;
     f.Mean = sum / double(v.size());
