@@ -2,7 +2,7 @@
 #include "fuzzutil.h"
 
 #include "io/wavefile.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 #include "exports.h"
 
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "paintutil.h"
 
 #include <QFont>

@@ -7,7 +7,7 @@
 // current font. Shapes are drawn without antialiasing.
 
 #include "model/kanal.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "model/recording.h"
 
 #include <QColor>

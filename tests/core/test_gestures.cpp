@@ -1,4 +1,4 @@
-#include "model/gestures.h"
+#include "view/gestures.h"
 
 #include "io/wavefile.h"
 #include "testutil.h"

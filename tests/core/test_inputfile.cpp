@@ -1,6 +1,6 @@
 // The readers open only regular files: a FIFO, a directory or a device is refused at once,
 // never waited on; whole-file reads stop at their bound.
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 #include "io/logreader.h"
 #include "io/wavefile.h"
 #include "testutil.h"

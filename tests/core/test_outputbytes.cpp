@@ -8,7 +8,7 @@
 #include "io/logwriter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 #include "ops/csvexport.h"
 #include "testutil.h"
 

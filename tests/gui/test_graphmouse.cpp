@@ -5,8 +5,8 @@
 
 #include "app/multiinputform.h"
 #include "io/wavefile.h"
-#include "model/comments.h"
-#include "model/navigation.h"
+#include "view/comments.h"
+#include "view/navigation.h"
 #include "viewer/neupaintbox.h"
 #include "viewer/playfile.h"
 #include "viewer/qumaform.h"

@@ -2,7 +2,7 @@
 // same picture as the walk over every sample.
 #include "graphfixture.h"
 
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 
 #include <gtest/gtest.h>
 

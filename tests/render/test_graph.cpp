@@ -2,7 +2,7 @@
 // and the time grid.
 #include "graphfixture.h"
 
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "testutil.h"
 
 #include <QLocale>

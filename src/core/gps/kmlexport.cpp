@@ -1,6 +1,6 @@
 #include "gps/kmlexport.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "io/wavefile.h"
 
 #include "model/datetime.h"

@@ -1,6 +1,6 @@
 #include "io/logjoin.h"
 
-#include "io/filename.h"
+#include "base/filename.h"
 #include "io/soundfiles.h"
 #include "io/wavefile.h"
 

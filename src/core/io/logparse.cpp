@@ -1,8 +1,8 @@
 #include "io/logparse.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "model/datetime.h"
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 
 #include <QFile>
 #include <QStringDecoder>

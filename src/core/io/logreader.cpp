@@ -1,6 +1,6 @@
 #include "io/logreader.h"
 
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 #include "io/logchannels.h"
 #include "io/logjoin.h"
 #include "io/logranges.h"

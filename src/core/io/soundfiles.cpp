@@ -1,8 +1,8 @@
 #include "io/soundfiles.h"
 
-#include "io/atomicfile.h"
-#include "io/filename.h"
-#include "io/inputfile.h"
+#include "base/atomicfile.h"
+#include "base/filename.h"
+#include "base/inputfile.h"
 #include "io/wavefile.h"
 
 #include <QDir>

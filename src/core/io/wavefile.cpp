@@ -1,6 +1,6 @@
 #include "io/wavefile.h"
 
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Audio comments: spoken notes of the analyser as RIFF/WAVE files next to the log.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QIODevice>
 #include <QString>

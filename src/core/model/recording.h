@@ -4,7 +4,7 @@
 // computing and saving need no window.
 
 #include "model/kanal.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QString>
 

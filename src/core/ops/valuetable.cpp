@@ -1,6 +1,6 @@
 #include "ops/valuetable.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
 
 #include "io/wavefile.h"
 #include "model/datetime.h"

@@ -1,8 +1,8 @@
 #include "text/messages.h"
 
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "text/messages_table.h"
 
 #include <QFile>

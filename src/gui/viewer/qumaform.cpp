@@ -10,7 +10,7 @@
 #include "graphpainter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
-#include "model/viewdefaults.h"
+#include "view/viewdefaults.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"

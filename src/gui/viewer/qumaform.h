@@ -6,8 +6,8 @@
 
 #include "io/logreader.h"
 #include "io/logwriter.h"
-#include "model/gestures.h"
-#include "model/navigation.h"
+#include "view/gestures.h"
+#include "view/navigation.h"
 #include "model/recording.h"
 #include "viewer/undocommands.h"
 

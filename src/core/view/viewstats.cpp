@@ -1,6 +1,6 @@
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 
 #include <algorithm>
 #include <exception>
