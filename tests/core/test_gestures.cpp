@@ -113,7 +113,7 @@ TEST(Gestures, PressChoosesTheMode) {
     rec.Comments[1] = {QStringLiteral("Csecond"), TRect{340, 120, 380, 150}, 1360};
     rec.Comments[2] = {QString(), TRect::None(), 1500};
     rec.AudioComments.push_back(nullptr);  // the empty entry a fresh viewer holds
-    rec.AudioComments.push_back(std::make_unique<TWaveFile>(wav, 40000.0));
+    rec.AudioComments.push_back(ReadWaveFile(wav, 40000.0));
     rec.AudioComments.back()->ScreenRect = TRect{600, 50, 700, 70};
 
     struct Case {

@@ -285,7 +285,7 @@ TEST(GraphMouse, ClickOnAnAudioBarPlaysItsFile) {
 
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000});
-    auto wave = std::make_unique<kav::TWaveFile>(sound, v.Recording().TimeAxis[4500]);
+    auto wave = kav::ReadWaveFile(sound, v.Recording().TimeAxis[4500]);
     wave->ScreenRect = kav::TRect{300, 50, 340, 70};
     v.Recording().AudioComments.push_back(std::move(wave));
     QTest::mouseClick(v.GraphPaintbox, Qt::LeftButton, {}, QPoint(320, 60));

@@ -211,8 +211,8 @@ TEST(Graph, AudioBarWithPlayButtonOnScreen) {
     QTemporaryDir dir;
     const QString path = kavtest::WriteFile(dir, QStringLiteral("note.wav"), Wave(16000));  // 2 s
     auto rec = Flat(101, 5);  // 100 s
-    rec->AudioComments.push_back(std::make_unique<TWaveFile>(path, rec->TimeAxis[20]));
-    rec->AudioComments.push_back(std::make_unique<TWaveFile>(path, rec->TimeAxis[30]));
+    rec->AudioComments.push_back(ReadWaveFile(path, rec->TimeAxis[20]));
+    rec->AudioComments.push_back(ReadWaveFile(path, rec->TimeAxis[30]));
     rec->AudioComments[1]->EndTime = rec->AudioComments[1]->StartTime;  // no length: skipped
     rec->AudioComments[1]->ScreenRect = TRect{1, 1, 2, 2};
     rec->AudioComments.push_back(nullptr);  // an empty slot is allowed

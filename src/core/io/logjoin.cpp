@@ -104,7 +104,7 @@ private:
                 m_overBound = true;
             } else {
                 try {
-                    auto w = std::make_shared<TWaveFile>(path, 0.0);
+                    std::shared_ptr<const TWaveFile> w = ReadWaveFile(path, 0.0);
                     m_soundBytes += bytes;
                     m_envelopeCells += qint64(w->Envelope.size());
                     decoded = std::move(w);

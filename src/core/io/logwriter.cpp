@@ -5,7 +5,7 @@
 #include "base/delimited.h"
 #include "io/logreader.h"
 #include "io/soundfiles.h"
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "model/datetime.h"
 #include "text/messages.h"
 

@@ -3,7 +3,7 @@
 #include "base/atomicfile.h"
 #include "base/filename.h"
 #include "base/inputfile.h"
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 
 namespace kav {
 
-class TWaveFile;  // io/wavefile.h
+class TWaveFile;  // model/audiocomment.h
 
 constexpr int kMaxChannels = 128;
 

@@ -2,7 +2,7 @@
 
 #include "base/delimited.h"
 
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "model/datetime.h"
 #include "model/units.h"
 #include "multipoint/mpdataset.h"

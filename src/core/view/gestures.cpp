@@ -1,6 +1,6 @@
 #include "view/gestures.h"
 
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "view/navigation.h"
 
 #include <algorithm>

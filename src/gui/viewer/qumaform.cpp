@@ -8,7 +8,7 @@
 #include "app/prompts.h"
 #include "exports.h"
 #include "graphpainter.h"
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "model/datetime.h"
 #include "view/viewdefaults.h"
 #include "text/messages.h"
