@@ -1,7 +1,7 @@
 #include "multipoint/mpfile.h"
 
 #include "base/inputfile.h"
-#include "io/logreader.h"
+#include "base/filekinds.h"
 #include "base/kavtypes.h"
 #include "model/units.h"
 

@@ -1,8 +1,6 @@
 #include "text/messages.h"
 
 #include "base/atomicfile.h"
-
-#include "base/kavtypes.h"
 #include "text/messages_table.h"
 
 #include <QFile>
