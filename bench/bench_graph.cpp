@@ -9,7 +9,7 @@
 #include "model/datetime.h"
 #include "model/minmaxpyramid.h"
 #include "model/recording.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 
 #include <QFont>
 #include <QGuiApplication>

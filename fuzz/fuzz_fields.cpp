@@ -1,7 +1,7 @@
 // The field splitter and the line parsers: the fast parsers must give what the general one gives.
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "io/logparse.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // that those paths are reached without the fuzzer having to find the surrounding markup.
 #include "gps/kmlexport.h"
 #include "gps/posdaten.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "io/logparse.h"
 #include "io/logreader.h"
 #include "io/logwriter.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "ops/preparerecording.h"
 
 #include <cstdint>

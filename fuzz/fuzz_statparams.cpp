@@ -1,6 +1,6 @@
 // The edge-criterion text of a "#C" line: any text onto a channel, and written back.
 #include "model/kanal.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #include "fuzzutil.h"
 
 #include "io/wavefile.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QBuffer>
 
@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QString path = kavfuzz::InputFile(data, size, QStringLiteral("n.wav"));
     try {
-        const kav::TWaveFile w(path, 40000.0);
-        for (double e : w.Envelope)
+        const auto w = kav::ReadWaveFile(path, 40000.0);
+        for (double e : w->Envelope)
             if (!(e >= 0 && e <= 1)) std::abort();  // every cell 0...1
-        if (!(w.EndTime >= w.StartTime)) std::abort();
+        if (!(w->EndTime >= w->StartTime)) std::abort();
     } catch (const kav::KavError&) {
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "text/messages.h"
 
 #include <new>

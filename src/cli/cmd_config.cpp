@@ -3,7 +3,7 @@
 
 #include "config/configkav.h"
 #include "config/presets.h"
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 #include "model/datetime.h"
 #include "recordingcli.h"
 

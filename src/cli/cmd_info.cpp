@@ -1,7 +1,7 @@
 // kavsoft-cli info: what the loader makes of a log.
 #include "recordingcli.h"
 
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "ops/preparerecording.h"
 
 #include <QFileInfo>

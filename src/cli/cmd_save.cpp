@@ -1,7 +1,7 @@
 // kavsoft-cli save: a log written again with the viewer's Save.
 #include "recordingcli.h"
 
-#include "io/filename.h"
+#include "base/filename.h"
 #include "io/logwriter.h"
 #include "ops/preparerecording.h"
 

@@ -1,9 +1,9 @@
 // kavsoft-cli summary: many recordings evaluated in one run, one row per file and channel.
 #include "recordingcli.h"
 
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 #include "model/datetime.h"
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 #include "ops/preparerecording.h"
 #include "ops/summary.h"
 

@@ -1,6 +1,6 @@
 // kavsoft-cli: the recording, drawing and export functions of the program, headless.
 #include "cli.h"
-#include "io/filename.h"
+#include "base/filename.h"
 
 #include <QGuiApplication>
 

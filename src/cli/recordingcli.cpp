@@ -1,9 +1,9 @@
 #include "recordingcli.h"
 
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 #include "io/logreader.h"
 #include "model/datetime.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "ops/preparerecording.h"
 
 #include <QBuffer>

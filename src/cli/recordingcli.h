@@ -6,7 +6,7 @@
 #include "graphpainter.h"
 #include "jsonwriter.h"
 #include "model/recording.h"
-#include "model/viewdefaults.h"
+#include "view/viewdefaults.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 // and the play button.
 #include "graphpainter.h"
 
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "paintutil.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // title, comments and audio bars.
 #include "graphpainter.h"
 
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "model/minmaxpyramid.h"
 #include "model/units.h"
 #include "paintutil.h"

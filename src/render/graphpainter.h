@@ -8,7 +8,7 @@
 
 #include "model/graphpaint.h"
 #include "model/kanal.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "model/recording.h"
 
 #include <QColor>

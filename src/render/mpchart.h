@@ -3,7 +3,7 @@
 // values between them, the value at each point and a colour legend. Each data set keeps its
 // rendered chart and later draws only copy it.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "multipoint/mpdataset.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 // Small canvas helpers shared by the graph, the statistics box and the status strip.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QColor>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "picturefile.h"
 
-#include "io/atomicfile.h"
-#include "model/kavtypes.h"
+#include "base/atomicfile.h"
+#include "base/kavtypes.h"
 
 #include <QFileInfo>
 #include <QImage>

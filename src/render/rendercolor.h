@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between the core's 24-bit colours and QColor.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QColor>
 

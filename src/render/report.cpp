@@ -2,10 +2,10 @@
 
 #include "exports.h"
 #include "gps/posdaten.h"
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 #include "model/datetime.h"
 #include "model/units.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "mpchart.h"
 #include "odtpatch.h"
 #include "ops/summary.h"

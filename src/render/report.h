@@ -4,7 +4,7 @@
 // OpenDocument text that a word processor edits or as one HTML file, by the output's extension.
 
 #include "graphpainter.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "model/recording.h"
 #include "report/surveyreport.h"
 

@@ -1,7 +1,7 @@
 // The atomic writer replaces only a regular file; anything else is written to or refused, never
 // replaced by a regular file.
-#include "io/atomicfile.h"
-#include "model/kavtypes.h"
+#include "base/atomicfile.h"
+#include "base/kavtypes.h"
 #include "testutil.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "model/datetime.h"
-#include "model/timerange.h"
+#include "view/timerange.h"
 
 #include <QLocale>
 

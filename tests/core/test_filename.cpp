@@ -1,5 +1,5 @@
 // File names that are not UTF-8 survive the trip into a QString and back, byte for byte.
-#include "io/filename.h"
+#include "base/filename.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/gestures.h"
+#include "view/gestures.h"
 
 #include "io/wavefile.h"
 #include "testutil.h"
@@ -111,7 +111,7 @@ TEST(Gestures, PressChoosesTheMode) {
     Prepare(rec, 10000, 1000, 2000);
     rec.Comments = {{QStringLiteral("Cfirst"), 1300}, {QStringLiteral("Csecond"), 1360}, {QString(), 1500}};
     rec.AudioComments.push_back(nullptr);  // the empty entry a fresh viewer holds
-    rec.AudioComments.push_back(std::make_unique<TWaveFile>(wav, 40000.0));
+    rec.AudioComments.push_back(ReadWaveFile(wav, 40000.0));
     // Where the last paint put them.
     painted.CommentBoxes = {TRect{300, 100, 350, 130}, TRect{340, 120, 380, 150}, TRect::None()};
     painted.AudioBars = {TRect::None(), TRect{600, 50, 700, 70}};

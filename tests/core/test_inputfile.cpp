@@ -1,6 +1,6 @@
 // The readers open only regular files: a FIFO, a directory or a device is refused at once,
 // never waited on; whole-file reads stop at their bound.
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 #include "io/logreader.h"
 #include "io/wavefile.h"
 #include "testutil.h"
@@ -62,7 +62,7 @@ TEST(InputFile, SpecialFilesAreRefusedAtOnce) {
     for (const QString& path : specials) {
         const QString expected = QStringLiteral("\"%1\" is not a regular file").arg(path);
         EXPECT_EQ(ErrorOf([&] { ReadFileLimited(path, 1000, QStringLiteral("test file")); }, fifo), expected);
-        EXPECT_EQ(ErrorOf([&] { TWaveFile w(path, 0); }, fifo), expected);
+        EXPECT_EQ(ErrorOf([&] { ReadWaveFile(path, 0); }, fifo), expected);
 
         // The log reader refuses before it changes anything: the recording loaded before stays.
         TRecording rec;

@@ -122,7 +122,7 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     comment("", 12);  // a deleted entry
     comment("CZur Notiz", 8);
     for (auto [name, j] : {std::pair{"0001.WAV", 8}, std::pair{"my note.wav", 13}}) {
-        auto w = std::make_unique<TWaveFile>(dir.filePath(QString::fromUtf8(name)), rec.TimeAxis[std::size_t(j)]);
+        auto w = ReadWaveFile(dir.filePath(QString::fromUtf8(name)), rec.TimeAxis[std::size_t(j)]);
         w->SampleIndex = j;
         rec.AudioComments.push_back(std::move(w));
     }
@@ -297,7 +297,7 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     rec.Comments.Add(QStringLiteral("CBemerkung dazu"), 1);
     rec.Comments.Add(QStringLiteral("CMit Ton"), 2);
     rec.Comments.Add(QStringLiteral("CUnmarkiert"), 3);
-    auto w = std::make_unique<TWaveFile>(dir.filePath(QStringLiteral("n.wav")), rec.TimeAxis[2]);
+    auto w = ReadWaveFile(dir.filePath(QStringLiteral("n.wav")), rec.TimeAxis[2]);
     w->SampleIndex = 2;
     rec.AudioComments.push_back(std::move(w));
     rec.ViewTo = 4;

@@ -1,6 +1,6 @@
 #include "text/messages.h"
 #include "text/messages_table.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QFile>
 #include <QRegularExpression>

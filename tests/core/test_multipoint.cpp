@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "multipoint/mpdataset.h"
 #include "multipoint/mpfile.h"
 #include "multipoint/mptiles.h"

@@ -1,5 +1,5 @@
 #include "model/datetime.h"
-#include "model/navigation.h"
+#include "view/navigation.h"
 #include "text/messages.h"
 
 #include <qnamespace.h>

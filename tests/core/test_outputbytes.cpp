@@ -12,7 +12,7 @@
 #include "io/logwriter.h"
 #include "io/wavefile.h"
 #include "model/datetime.h"
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 #include "ops/csvexport.h"
 #include "testutil.h"
 
@@ -154,7 +154,7 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
     }
     // A comment on a marked sample, audio references (one name that needs quoting).
     rec->Comments.Add(QStringLiteral("CAuf der Marke"), 5 + 613 * 7);
-    const TWaveFile wave(kavtest::DataPath(QStringLiteral("io/0003.WAV")), start);
+    const TWaveFile wave = *ReadWaveFile(kavtest::DataPath(QStringLiteral("io/0003.WAV")), start);
     for (int j = 11, k = 0; j < kBigSamples; j += 40009, ++k) {
         auto w = std::make_unique<TWaveFile>(wave, rec->TimeAxis[std::size_t(j)]);
         w->FileName = audioDir + (k % 2 ? QStringLiteral("/my note %1.wav") : QStringLiteral("/%1.WAV")).arg(k);

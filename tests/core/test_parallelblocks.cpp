@@ -3,7 +3,7 @@
 #include "io/logparse.h"
 #include "io/logreader.h"
 #include "io/logwriter.h"
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 #include "ops/summary.h"
 #include "testutil.h"
 

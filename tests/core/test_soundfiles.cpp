@@ -1,6 +1,6 @@
 // Sound files going along with a log saved into another folder, and notes whose sound file is
 // missing kept through load and save.
-#include "io/filename.h"
+#include "base/filename.h"
 #include "io/logreader.h"
 #include "io/logwriter.h"
 #include "io/wavefile.h"

@@ -1,4 +1,4 @@
-#include "model/timerange.h"
+#include "view/timerange.h"
 
 #include "model/datetime.h"
 #include "text/messages.h"

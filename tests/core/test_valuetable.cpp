@@ -236,12 +236,12 @@ TEST(ValueTable, AudioCommentsAsEvents) {
     TRecording rec;
     Fill(rec, 600, {"X"});
     Comment(rec, "Cone", 10);
-    auto w = std::make_unique<TWaveFile>(kavtest::DataPath(QStringLiteral("io/0003.WAV")), rec.TimeAxis[300]);
+    auto w = ReadWaveFile(kavtest::DataPath(QStringLiteral("io/0003.WAV")), rec.TimeAxis[300]);
     ASSERT_GT(w->EndTime, w->StartTime);
     w->EndTime = rec.TimeAxis[310];
     rec.AudioComments.push_back(std::move(w));
     EXPECT_EQ(ChooseEventSource(rec), TEventSource::Comment) << "a tie keeps the comments";
-    auto w2 = std::make_unique<TWaveFile>(kavtest::DataPath(QStringLiteral("io/0003.WAV")), rec.TimeAxis[400]);
+    auto w2 = ReadWaveFile(kavtest::DataPath(QStringLiteral("io/0003.WAV")), rec.TimeAxis[400]);
     w2->EndTime = rec.TimeAxis[420];
     rec.AudioComments.push_back(std::move(w2));
     EXPECT_EQ(ChooseEventSource(rec), TEventSource::AudioBegin);
@@ -311,7 +311,7 @@ TEST(ValueTable, EventsInTimeOrderNotCreationOrder) {
     TRecording audio;
     Fill(audio, 600, {"X"});
     for (int at : {400, 300}) {
-        auto w = std::make_unique<TWaveFile>(kavtest::DataPath(QStringLiteral("io/0003.WAV")), audio.TimeAxis[std::size_t(at)]);
+        auto w = ReadWaveFile(kavtest::DataPath(QStringLiteral("io/0003.WAV")), audio.TimeAxis[std::size_t(at)]);
         w->EndTime = audio.TimeAxis[std::size_t(at + 10)];
         audio.AudioComments.push_back(std::move(w));
     }

@@ -1,6 +1,6 @@
 #include "model/minmaxpyramid.h"
-#include "model/parallelblocks.h"
-#include "model/viewstats.h"
+#include "base/parallelblocks.h"
+#include "view/viewstats.h"
 
 #include <gtest/gtest.h>
 

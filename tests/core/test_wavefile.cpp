@@ -54,10 +54,9 @@ QString ParseError(const QByteArray& bytes) {
 TEST(WaveFile, OneSecondOfEightBitSound) {
     QTemporaryDir dir;
     const QString path = kavtest::WriteFile(dir, QStringLiteral("c.wav"), Riff(Fmt(8, 8000) + Chunk("data", QByteArray(8000, char(128)))));
-    const TWaveFile w(path, 40000.5);
+    const TWaveFile w = *ReadWaveFile(path, 40000.5);
     EXPECT_EQ(w.SampleCount, 8000);
-    EXPECT_TRUE(w.Chunk.Samples.empty());  // let go once the envelope is built
-    EXPECT_EQ(w.Chunk.SampleRate, 8000);
+    EXPECT_EQ(w.SampleRate, 8000);
     EXPECT_NEAR((w.EndTime - w.StartTime) * 86400, 1.0, 1e-6);
     ASSERT_EQ(w.Envelope.size(), 100u);  // round(7999 / 8000 / 0.01)
     for (double e : w.Envelope) EXPECT_EQ(e, 0.0);  // a constant signal
@@ -67,7 +66,7 @@ TEST(WaveFile, OneSecondOfEightBitSound) {
     // A tone: every cell has some loudness, the loudest is 1.
     QByteArray tone(8000, 0);
     for (int i = 0; i < 8000; ++i) tone[i] = char(128 + int(std::lround(100 * std::sin(i * 0.2))));
-    const TWaveFile t(kavtest::WriteFile(dir, QStringLiteral("t.wav"), Riff(Fmt(8, 8000) + Chunk("data", tone))), 0);
+    const TWaveFile t = *ReadWaveFile(kavtest::WriteFile(dir, QStringLiteral("t.wav"), Riff(Fmt(8, 8000) + Chunk("data", tone))), 0);
     EXPECT_EQ(*std::max_element(t.Envelope.begin(), t.Envelope.end()), 1.0);
     EXPECT_GT(*std::min_element(t.Envelope.begin(), t.Envelope.end()), 0.5);
 }
@@ -112,11 +111,11 @@ TEST(WaveFile, DamagedFilesGiveAnError) {
     }
     QTemporaryDir dir;
     const QString zero = kavtest::WriteFile(dir, QStringLiteral("z.wav"), Riff(Fmt(8, 0) + Chunk("data", "\x01\x02")));
-    EXPECT_THROW(TWaveFile(zero, 0), KavError);
+    EXPECT_THROW(ReadWaveFile(zero, 0), KavError);
     // A rate of 1 Hz would need a cell every 10 ms of a 28-hour sound.
     const QString slow = kavtest::WriteFile(dir, QStringLiteral("s.wav"), Riff(Fmt(8, 1) + Chunk("data", QByteArray(100000, 'x'))));
-    EXPECT_THROW(TWaveFile(slow, 0), KavError);
-    EXPECT_THROW(TWaveFile(dir.filePath(QStringLiteral("none.wav")), 0), KavError);
+    EXPECT_THROW(ReadWaveFile(slow, 0), KavError);
+    EXPECT_THROW(ReadWaveFile(dir.filePath(QStringLiteral("none.wav")), 0), KavError);
 }
 
 TEST(WaveFile, TruncatedFileIsReadUpToItsEnd) {

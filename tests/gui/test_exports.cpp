@@ -2,7 +2,7 @@
 #include "testutil.h"
 
 #include "gps/posdaten.h"
-#include "model/comments.h"
+#include "view/comments.h"
 #include "model/units.h"
 #include "multipoint/qumampform.h"
 #include "text/messages.h"

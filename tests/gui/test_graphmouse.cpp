@@ -5,8 +5,8 @@
 
 #include "app/multiinputform.h"
 #include "io/wavefile.h"
-#include "model/comments.h"
-#include "model/navigation.h"
+#include "view/comments.h"
+#include "view/navigation.h"
 #include "viewer/neupaintbox.h"
 #include "viewer/playfile.h"
 #include "viewer/qumaform.h"
@@ -285,7 +285,7 @@ TEST(GraphMouse, ClickOnAnAudioBarPlaysItsFile) {
 
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000});
-    auto wave = std::make_unique<kav::TWaveFile>(sound, v.Recording().TimeAxis[4500]);
+    auto wave = kav::ReadWaveFile(sound, v.Recording().TimeAxis[4500]);
     v.Recording().AudioComments.push_back(std::move(wave));
     v.GraphPaint().AudioBars.assign(v.Recording().AudioComments.size(), kav::TRect::None());
     v.GraphPaint().AudioBars.back() = kav::TRect{300, 50, 340, 70};

@@ -6,7 +6,7 @@
 #include "app/mnemonics.h"
 #include "app/palettes.h"
 #include "app/qttranslations.h"
-#include "model/comments.h"
+#include "view/comments.h"
 #include "multipoint/qumampform.h"
 #include "text/messages.h"
 #include "viewer/exportvaluesform.h"

@@ -4,8 +4,8 @@
 #include "testutil.h"
 
 #include "app/multiinputform.h"
-#include "model/comments.h"
-#include "model/timerange.h"
+#include "view/comments.h"
+#include "view/timerange.h"
 #include "viewer/channeltree.h"
 #include "viewer/flkritform.h"
 #include "viewer/qumaform.h"

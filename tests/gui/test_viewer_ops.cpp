@@ -6,7 +6,7 @@
 #include "exports.h"
 #include "ops/einheitenform.h"
 #include "ops/hfeinheitform.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "ops/histogramtext.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"

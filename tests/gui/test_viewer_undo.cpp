@@ -4,8 +4,8 @@
 
 #include "app/mnemonics.h"
 #include "app/multiinputform.h"
-#include "model/comments.h"
-#include "model/viewstats.h"
+#include "view/comments.h"
+#include "view/viewstats.h"
 #include "text/messages.h"
 #include "viewer/channeltree.h"
 #include "viewer/neupaintbox.h"

@@ -3,7 +3,7 @@
 #include "graphfixture.h"
 #include "model/minmaxpyramid.h"
 
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 
 #include <gtest/gtest.h>
 

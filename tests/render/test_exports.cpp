@@ -2,7 +2,7 @@
 #include "graphfixture.h"
 
 #include "exports.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the time grid.
 #include "graphfixture.h"
 
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "testutil.h"
 
 #include <QLocale>
@@ -345,8 +345,8 @@ TEST(Graph, AudioBarWithPlayButtonOnScreen) {
     QTemporaryDir dir;
     const QString path = kavtest::WriteFile(dir, QStringLiteral("note.wav"), Wave(16000));  // 2 s
     auto rec = Flat(101, 5);  // 100 s
-    rec->AudioComments.push_back(std::make_unique<TWaveFile>(path, rec->TimeAxis[20]));
-    rec->AudioComments.push_back(std::make_unique<TWaveFile>(path, rec->TimeAxis[30]));
+    rec->AudioComments.push_back(ReadWaveFile(path, rec->TimeAxis[20]));
+    rec->AudioComments.push_back(ReadWaveFile(path, rec->TimeAxis[30]));
     rec->AudioComments[1]->EndTime = rec->AudioComments[1]->StartTime;  // no length: skipped
     rec->AudioComments.push_back(nullptr);  // an empty slot is allowed
     GraphOptions opt;

@@ -4,7 +4,7 @@
 #include "graphfixture.h"
 
 #include "exports.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "picturefile.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The statistics box of a channel and the status strip.
 #include "graphfixture.h"
 
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "text/messages.h"
 
 #include <gtest/gtest.h>

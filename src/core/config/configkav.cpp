@@ -1,8 +1,8 @@
 #include "config/configkav.h"
 
 #include "config/expertmode.h"
-#include "io/atomicfile.h"
-#include "io/inputfile.h"
+#include "base/atomicfile.h"
+#include "base/inputfile.h"
 #include "model/datetime.h"
 #include "text/messages.h"
 

@@ -1,8 +1,8 @@
 #include "config/presets.h"
 
-#include "io/atomicfile.h"
-#include "io/delimited.h"
-#include "io/inputfile.h"
+#include "base/atomicfile.h"
+#include "base/delimited.h"
+#include "base/inputfile.h"
 #include "text/messages.h"
 
 #include <QDir>

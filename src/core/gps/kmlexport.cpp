@@ -1,7 +1,7 @@
 #include "gps/kmlexport.h"
 
-#include "io/delimited.h"
-#include "io/wavefile.h"
+#include "base/delimited.h"
+#include "model/audiocomment.h"
 
 #include "model/datetime.h"
 

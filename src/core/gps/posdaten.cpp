@@ -1,7 +1,7 @@
 #include "gps/posdaten.h"
 
-#include "io/atomicfile.h"
-#include "io/inputfile.h"
+#include "base/atomicfile.h"
+#include "base/inputfile.h"
 #include "model/datetime.h"
 
 #include <QStringConverter>

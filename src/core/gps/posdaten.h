@@ -9,7 +9,7 @@
 
 #include "gps/kmlwriter.h"
 #include "model/kanal.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QByteArray>
 #include <QString>

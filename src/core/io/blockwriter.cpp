@@ -1,6 +1,6 @@
 #include "io/blockwriter.h"
 
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "io/logchannels.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "io/logparse.h"
 
 #include <QFile>

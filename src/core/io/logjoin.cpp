@@ -1,6 +1,6 @@
 #include "io/logjoin.h"
 
-#include "io/filename.h"
+#include "base/filename.h"
 #include "io/soundfiles.h"
 #include "io/wavefile.h"
 
@@ -103,7 +103,7 @@ private:
                 m_overBound = true;
             } else {
                 try {
-                    auto w = std::make_shared<TWaveFile>(path, 0.0);
+                    std::shared_ptr<const TWaveFile> w = ReadWaveFile(path, 0.0);
                     m_soundBytes += bytes;
                     m_envelopeCells += qint64(w->Envelope.size());
                     decoded = std::move(w);

@@ -1,6 +1,7 @@
 #include "io/logparse.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
+#include "base/parallelblocks.h"
 #include "model/commentlist.h"
 #include "model/datetime.h"
 

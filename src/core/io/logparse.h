@@ -4,7 +4,7 @@
 // hold no quotes, and the general one built on SplitDelimited for every line. Both must give
 // the same result; the fast one hands a line it cannot take to the general one.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QString>
 

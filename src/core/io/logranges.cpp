@@ -1,8 +1,8 @@
 #include "io/logranges.h"
 
-#include "io/delimited.h"
-#include "io/inputfile.h"
-#include "model/parallelblocks.h"
+#include "base/delimited.h"
+#include "base/inputfile.h"
+#include "base/parallelblocks.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "io/logreader.h"
 
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 #include "io/logchannels.h"
 #include "io/logjoin.h"
 #include "io/logranges.h"
@@ -113,19 +113,6 @@ constexpr Reader kReaders[] = {
 };
 
 }  // namespace
-
-bool IsMultiPointName(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
-    if (dot < 0 || dot < slash) return false;
-    return fileName.mid(dot).toUpper().mid(2, 2) == u"PM";
-}
-
-bool IsDocumentName(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
-    return dot >= 0 && dot > slash && fileName.mid(dot).toUpper() == u".KRD";
-}
 
 LoadResult LoadFile(TRecording& rec, const QString& fileName, const LoadProgress& progress) {
     for (const Reader& r : kReaders)

@@ -2,6 +2,7 @@
 // The analyser's log reader: one channel per measured column on a shared time axis, event marks,
 // comments, audio comments, and the directive lines a saved recording carries.
 
+#include "base/filekinds.h"  // the kinds LoadFile chooses its reader by
 #include "model/recording.h"
 
 #include <QString>
@@ -32,11 +33,6 @@ struct LoadResult {
     // Loaded: what the user should still be told (sound files left out, no samples found).
     QStringList warnings = {};
 };
-
-// True when the upper-cased extension (dot included) has "PM" as its third and fourth characters.
-bool IsMultiPointName(const QString& fileName);
-// True for the ".KRD" document type.
-bool IsDocumentName(const QString& fileName);
 
 // Reads fileName into rec with the reader its name chooses: a multi-point file and a ".KRD"
 // document are only reported, anything else is read as a log and replaces the recording (all

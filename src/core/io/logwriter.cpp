@@ -1,11 +1,11 @@
 #include "io/logwriter.h"
 
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 #include "io/blockwriter.h"
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "io/logreader.h"
 #include "io/soundfiles.h"
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "model/datetime.h"
 #include "text/messages.h"
 

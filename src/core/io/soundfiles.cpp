@@ -1,9 +1,9 @@
 #include "io/soundfiles.h"
 
-#include "io/atomicfile.h"
-#include "io/filename.h"
-#include "io/inputfile.h"
-#include "io/wavefile.h"
+#include "base/atomicfile.h"
+#include "base/filename.h"
+#include "base/inputfile.h"
+#include "model/audiocomment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "io/wavefile.h"
 
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 
 #include <QFile>
 
@@ -77,52 +77,19 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
     }
 }
 
-TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime) : StartTime(startTime), FileName(fileName) {
-    QFile f;
-    OpenRegularFile(f, fileName);
-    if (f.size() > kMaxSoundFileBytes)
-        throw KavError(QStringLiteral("\"%1\" is larger than %2 MB, too large for a sound file")
-                           .arg(fileName)
-                           .arg(kMaxSoundFileBytes >> 20));
-    Chunk = TRIFFchunk(f);
-    if (Chunk.SampleRate <= 0)
-        throw KavError(QStringLiteral("Division by zero (sample rate %1)").arg(Chunk.SampleRate));
-    SampleCount = (long long)Chunk.Samples.size();
-    EndTime = StartTime + double(SampleCount) / Chunk.SampleRate / 86400.0;
-    BuildEnvelope();
-    Chunk.Samples = {};
-}
-
-TWaveFile::TWaveFile(const TWaveFile& decoded, TDateTime startTime) : TWaveFile(decoded) {
-    StartTime = startTime;
-    EndTime = startTime + (decoded.EndTime - decoded.StartTime);
-    SampleIndex = -1;
-}
-
-std::unique_ptr<TWaveFile> TWaveFile::WithoutSound(const QString& fileName, TDateTime startTime) {
-    std::unique_ptr<TWaveFile> w(new TWaveFile);
-    w->StartTime = startTime;
-    w->EndTime = startTime;
-    w->FileName = fileName;
-    w->HasSound = false;
-    return w;
-}
-
-void TWaveFile::BuildEnvelope() {
-    const double rate = Chunk.SampleRate;
-    const long long last = (long long)Chunk.Samples.size() - 1;
+TEnvelope BuildEnvelope(const std::vector<std::uint8_t>& samples, int rate) {
+    const long long last = (long long)samples.size() - 1;
     const double cellCount = std::nearbyint(double(last) / rate / 0.01);
-    Envelope = TEnvelope();
-    if (!(cellCount > 0)) return;
+    if (!(cellCount > 0)) return {};
     // One cell per 10 ms: a damaged header with a tiny rate would ask for gigabytes.
     if (cellCount > double(kMaxEnvelopeCells))
         throw KavError(QStringLiteral("TRiffChunk: %1 samples at %2 Hz is too long a sound (more than %3 hours)")
-                           .arg(Chunk.Samples.size())
-                           .arg(Chunk.SampleRate)
+                           .arg(samples.size())
+                           .arg(rate)
                            .arg(kMaxEnvelopeCells / 360000));
     const long long cells = (long long)cellCount;
     std::vector<double> env(std::size_t(cells), 0.0);
-    const std::uint8_t* s = Chunk.Samples.data();
+    const std::uint8_t* s = samples.data();
     for (long long k = 0; k < cells; ++k) {
         long long a = (long long)std::nearbyint(double(k) * 0.01 * rate);
         long long b = (long long)std::nearbyint(double(k + 1) * 0.01 * rate);
@@ -140,7 +107,21 @@ void TWaveFile::BuildEnvelope() {
     double m = 0.1;
     for (double e : env) m = std::max(m, e);
     for (double& e : env) e /= m;
-    Envelope = TEnvelope(std::move(env));
+    return TEnvelope(std::move(env));
+}
+
+std::unique_ptr<TWaveFile> ReadWaveFile(const QString& fileName, TDateTime startTime) {
+    QFile f;
+    OpenRegularFile(f, fileName);
+    if (f.size() > kMaxSoundFileBytes)
+        throw KavError(QStringLiteral("\"%1\" is larger than %2 MB, too large for a sound file")
+                           .arg(fileName)
+                           .arg(kMaxSoundFileBytes >> 20));
+    const TRIFFchunk chunk(f);
+    if (chunk.SampleRate <= 0)
+        throw KavError(QStringLiteral("Division by zero (sample rate %1)").arg(chunk.SampleRate));
+    return std::make_unique<TWaveFile>(fileName, startTime, (long long)chunk.Samples.size(), chunk.SampleRate,
+                                       BuildEnvelope(chunk.Samples, chunk.SampleRate));
 }
 
 }  // namespace kav

@@ -1,7 +1,9 @@
 #pragma once
-// Audio comments: spoken notes of the analyser as RIFF/WAVE files next to the log.
+// The sound files of the audio comments: RIFF/WAVE files next to the log, parsed, and read into
+// the model's TWaveFile (its length and loudness envelope).
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
+#include "model/audiocomment.h"
 
 #include <QIODevice>
 #include <QString>
@@ -36,48 +38,13 @@ public:
     std::vector<std::uint8_t> Samples;  // 0..255, one byte each (the device's samples are 8-bit)
 };
 
-// The loudness envelope, shared between the audio comments of one sound file: a file named by
-// many lines is decoded once and its cells are held once.
-class TEnvelope {
-public:
-    TEnvelope() = default;
-    explicit TEnvelope(std::vector<double> cells)
-        : m_cells(std::make_shared<const std::vector<double>>(std::move(cells))) {}
-    std::size_t size() const { return m_cells ? m_cells->size() : 0; }
-    bool empty() const { return size() == 0; }
-    double operator[](std::size_t i) const { return (*m_cells)[i]; }
-    const double* begin() const { return m_cells ? m_cells->data() : nullptr; }
-    const double* end() const { return m_cells ? m_cells->data() + m_cells->size() : nullptr; }
+// The loudness envelope of 8-bit samples at rate samples per second (above 0): one cell per
+// 10 ms, each 0..1. Throws KavError when the cells would exceed kMaxEnvelopeCells.
+TEnvelope BuildEnvelope(const std::vector<std::uint8_t>& samples, int rate);
 
-private:
-    std::shared_ptr<const std::vector<double>> m_cells;
-};
-
-class TWaveFile {
-public:
-    // Opens and parses the file, computes EndTime and the envelope. Throws KavError on failure.
-    // The samples are let go once the envelope is built (Chunk.Samples is then empty): nothing
-    // else needs them, the player reads the file itself.
-    TWaveFile(const QString& fileName, TDateTime startTime);
-    // Another comment for the same sound file, starting at startTime: shares the envelope.
-    TWaveFile(const TWaveFile& decoded, TDateTime startTime);
-    // A note whose sound file could not be read (missing, damaged, too large): it keeps its
-    // reference, so that saving writes it again, but has no length and no envelope, so it gets
-    // no bar and cannot be played.
-    static std::unique_ptr<TWaveFile> WithoutSound(const QString& fileName, TDateTime startTime);
-
-    TRIFFchunk Chunk;
-    long long SampleCount = 0;  // samples of the file
-    TEnvelope Envelope;         // loudness per 10 ms cell, 0..1
-    TDateTime StartTime = 0;
-    TDateTime EndTime = 0;
-    int SampleIndex = -1;
-    QString FileName;  // full path
-    bool HasSound = true;  // false for a note made by WithoutSound
-
-private:
-    TWaveFile() = default;
-    void BuildEnvelope();
-};
+// Opens and parses the sound file of a note starting at startTime: its length and envelope
+// (the samples are let go once the envelope is built: the player reads the file itself).
+// Throws KavError for a file that cannot be read, is too large or is no usable RIFF/WAVE.
+std::unique_ptr<TWaveFile> ReadWaveFile(const QString& fileName, TDateTime startTime);
 
 }  // namespace kav

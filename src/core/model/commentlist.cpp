@@ -1,6 +1,6 @@
 #include "model/commentlist.h"
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QByteArray>
 

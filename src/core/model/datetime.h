@@ -1,7 +1,7 @@
 #pragma once
 // Date-times as days since 1899-12-30 (fraction = time of day), and their texts.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QDateTime>
 #include <QString>

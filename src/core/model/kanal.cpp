@@ -1,8 +1,8 @@
 #include "model/kanal.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "model/minmaxpyramid.h"
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 #include "model/units.h"
 #include "text/messages.h"
 

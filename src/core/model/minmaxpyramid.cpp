@@ -1,6 +1,6 @@
 #include "model/minmaxpyramid.h"
 
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 
 #include <algorithm>
 #include <limits>

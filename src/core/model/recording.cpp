@@ -1,6 +1,6 @@
 #include "model/recording.h"
 
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 
 #include <QRandomGenerator>
 

@@ -5,7 +5,7 @@
 
 #include "model/commentlist.h"
 #include "model/kanal.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@
 
 namespace kav {
 
-class TWaveFile;  // io/wavefile.h
+class TWaveFile;  // model/audiocomment.h
 
 constexpr int kMaxChannels = 128;
 

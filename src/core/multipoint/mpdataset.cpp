@@ -1,6 +1,6 @@
 #include "multipoint/mpdataset.h"
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "model/units.h"
 #include "text/numtext.h"
 

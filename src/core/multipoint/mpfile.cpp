@@ -1,8 +1,8 @@
 #include "multipoint/mpfile.h"
 
-#include "io/inputfile.h"
-#include "io/logreader.h"
-#include "model/kavtypes.h"
+#include "base/inputfile.h"
+#include "base/filekinds.h"
+#include "base/kavtypes.h"
 #include "model/units.h"
 
 #include <QStringConverter>

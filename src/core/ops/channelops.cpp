@@ -1,6 +1,6 @@
 #include "ops/channelops.h"
 
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 #include "model/units.h"
 #include "text/messages.h"
 

@@ -1,8 +1,8 @@
 #include "ops/csvexport.h"
 
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 #include "io/blockwriter.h"
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "io/logwriter.h"
 #include "model/datetime.h"
 

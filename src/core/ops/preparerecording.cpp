@@ -1,6 +1,6 @@
 #include "ops/preparerecording.h"
 
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "ops/channelops.h"
 
 #include <new>

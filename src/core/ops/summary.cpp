@@ -1,12 +1,12 @@
 #include "ops/summary.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
 #include "io/logreader.h"
 #include "model/datetime.h"
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 #include "model/recording.h"
 #include "model/units.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "ops/preparerecording.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "ops/valuetable.h"
 
-#include "io/delimited.h"
+#include "base/delimited.h"
 
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "model/datetime.h"
 #include "model/units.h"
 #include "multipoint/mpdataset.h"

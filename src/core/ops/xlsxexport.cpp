@@ -1,6 +1,6 @@
 #include "ops/xlsxexport.h"
 
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 #include "io/logwriter.h"
 #include "model/units.h"
 

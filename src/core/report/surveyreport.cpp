@@ -3,7 +3,7 @@
 #include "gps/kmlexport.h"
 #include "gps/posdaten.h"
 #include "model/units.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "multipoint/mpfile.h"
 #include "ops/summary.h"
 

@@ -2,7 +2,7 @@
 // What the survey report says, gathered from the recording, its comments, the statistics, a GPX
 // track and multi-point files: plain data in the order of the report, laid out elsewhere.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 #include "model/kanal.h"
 #include "model/recording.h"
 #include "multipoint/mpdataset.h"

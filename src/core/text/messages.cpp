@@ -1,8 +1,6 @@
 #include "text/messages.h"
 
-#include "io/atomicfile.h"
-
-#include "model/kavtypes.h"
+#include "base/atomicfile.h"
 #include "text/messages_table.h"
 
 #include <QFile>

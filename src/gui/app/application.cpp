@@ -2,7 +2,7 @@
 
 #include "app/captions.h"
 #include "app/prompts.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <exception>
 #include <new>

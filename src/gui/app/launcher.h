@@ -3,7 +3,7 @@
 // and a close button. Closing it ends the program.
 
 #include "app/startoptions.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QImage>
 #include <QAbstractButton>

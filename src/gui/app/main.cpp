@@ -4,7 +4,7 @@
 #include "app/palettes.h"
 #include "app/qttranslations.h"
 #include "app/startoptions.h"
-#include "io/filename.h"
+#include "base/filename.h"
 #include "splash.h"
 #include "text/messages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The progress window of long file operations: time spent, time left, total, end time of day.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 
 #include "app/radiogroup.h"
 #include "config/configkav.h"
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QGroupBox>
 #include <QLabel>

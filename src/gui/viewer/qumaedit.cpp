@@ -4,9 +4,9 @@
 
 #include "app/multiinputform.h"
 #include "app/prompts.h"
-#include "model/comments.h"
-#include "model/edgecriteria.h"
-#include "model/timerange.h"
+#include "view/comments.h"
+#include "view/edgecriteria.h"
+#include "view/timerange.h"
 #include "text/messages.h"
 #include "viewer/flkritform.h"
 #include "viewer/neupaintbox.h"

@@ -6,7 +6,7 @@
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "app/remembered.h"
-#include "io/wavefile.h"
+#include "model/audiocomment.h"
 #include "multipoint/qumampform.h"
 #include "ops/preparerecording.h"
 #include "text/messages.h"

@@ -8,7 +8,7 @@
 #include "app/progressform.h"
 #include "app/prompts.h"
 #include "exports.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "ops/csvexport.h"
 #include "ops/xlsxexport.h"
 #include "viewer/channeltree.h"

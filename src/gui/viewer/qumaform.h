@@ -6,10 +6,10 @@
 
 #include "io/logreader.h"
 #include "io/logwriter.h"
-#include "model/gestures.h"
 #include "model/graphpaint.h"
 #include "model/minmaxpyramid.h"
-#include "model/navigation.h"
+#include "view/gestures.h"
+#include "view/navigation.h"
 #include "model/recording.h"
 #include "viewer/undocommands.h"
 

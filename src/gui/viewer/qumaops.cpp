@@ -5,7 +5,7 @@
 
 #include "app/prompts.h"
 #include "exports.h"
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 #include "ops/channelops.h"
 #include "ops/einheitenform.h"
 #include "ops/hfeinheitform.h"

@@ -3,7 +3,7 @@
 #include "app/dialogbuttons.h"
 
 #include "model/datetime.h"
-#include "model/timerange.h"
+#include "view/timerange.h"
 #include "text/messages.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 // The time-range dialog: start and end of the visible range typed as date and time.
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QDialog>
 

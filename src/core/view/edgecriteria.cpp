@@ -1,4 +1,4 @@
-#include "model/edgecriteria.h"
+#include "view/edgecriteria.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "io/delimited.h"
+#include "base/delimited.h"
 
 namespace kav {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/navigation.h"
+#include "view/navigation.h"
 
 #include "model/datetime.h"
 #include "text/messages.h"

@@ -1,7 +1,7 @@
-#include "model/viewstats.h"
+#include "view/viewstats.h"
 
+#include "base/parallelblocks.h"
 #include "model/minmaxpyramid.h"
-#include "model/parallelblocks.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "model/parallelblocks.h"
+#include "base/parallelblocks.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,8 +1,8 @@
-#include "io/inputfile.h"
+#include "base/inputfile.h"
 
-#include "io/atomicfile.h"
-#include "io/filename.h"
-#include "model/kavtypes.h"
+#include "base/atomicfile.h"
+#include "base/filename.h"
+#include "base/kavtypes.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "model/comments.h"
+#include "view/comments.h"
 
 #include "text/messages.h"
 

@@ -1,4 +1,4 @@
-#include "io/filename.h"
+#include "base/filename.h"
 
 namespace kav {
 namespace {

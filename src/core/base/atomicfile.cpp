@@ -1,8 +1,8 @@
-#include "io/atomicfile.h"
+#include "base/atomicfile.h"
 
-#include "io/filename.h"
+#include "base/filename.h"
 
-#include "model/kavtypes.h"
+#include "base/kavtypes.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "model/gestures.h"
+#include "view/gestures.h"
 
-#include "io/wavefile.h"
-#include "model/navigation.h"
+#include "model/audiocomment.h"
+#include "view/navigation.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,20 @@
+#include "base/filekinds.h"
+
+#include <algorithm>
+
+namespace kav {
+
+bool IsMultiPointName(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    if (dot < 0 || dot < slash) return false;
+    return fileName.mid(dot).toUpper().mid(2, 2) == u"PM";
+}
+
+bool IsDocumentName(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    return dot >= 0 && dot > slash && fileName.mid(dot).toUpper() == u".KRD";
+}
+
+}  // namespace kav
