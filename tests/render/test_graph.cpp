@@ -248,9 +248,13 @@ TEST(Graph, LegendNeverCoversTheRightValueLabels) {
                 const TRect label = ValueLabelRect(p, plot, k, top, 0, true);
                 const bool beside = label.Top < legend.Bottom && legend.Top < label.Bottom;
                 near = near || beside;
-                if (beside) EXPECT_LE(legend.Right, label.Left) << "label " << k;
+                if (beside) {
+                    EXPECT_LE(legend.Right, label.Left) << "label " << k;
+                }
             }
-            if (!near) EXPECT_EQ(legend.Right, plot.Right - 4) << "the corner when nothing is in the way";
+            if (!near) {
+                EXPECT_EQ(legend.Right, plot.Right - 4) << "the corner when nothing is in the way";
+            }
         }
 }
 
