@@ -75,14 +75,24 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 printf '| output | target | wall s | baseline wall s | time ratio | peak MiB | baseline peak MiB | memory ratio |\n'
 printf '|---|---|---|---|---|---|---|---|\n'
 
-# row NAME TARGET COMMAND BASELINE [ROUNDS]
-row() {
-  local name=$1 target=$2 a=$3 b=$4 rounds=${5:-$ROUNDS} ta=() tb=() ma=() mb=() ratios=() i ra rb
+# paired NAME TARGET COMMAND BASELINE LESS_LOAD ROUNDS: medians of ROUNDS paired runs, printed as
+# a table row. LESS_LOAD: none, or 1 (the command's time less the load's, measured in the same
+# round), or 2 (both times less it).
+paired() {
+  local name=$1 target=$2 a=$3 b=$4 less=$5 rounds=$6 ta=() tb=() ma=() mb=() ratios=() i
+  local load='"$CLI" info "$LOG"'
   [[ -z "${ONLY:-}" || "$name" == *"$ONLY"* ]] || return 0
   timed "$a" > /dev/null  # warm-up
   for ((i = 0; i < rounds; i++)); do
     read -r sa ka <<< "$(timed "$a")"
+    if [ "$less" != none ]; then
+      read -r sl kl <<< "$(timed "$load")"
+    fi
     read -r sb kb <<< "$(timed "$b")"
+    if [ "$less" != none ]; then
+      sa=$(awk -v x="$sa" -v l="$sl" 'BEGIN { print x - l }')
+      [ "$less" = 2 ] && sb=$(awk -v x="$sb" -v l="$sl" 'BEGIN { print x - l }')
+    fi
     ta+=("$sa") ma+=("$ka") tb+=("$sb") mb+=("$kb")
     ratios+=("$(awk -v x="$sa" -v y="$sb" 'BEGIN { print (y > 0 ? x / y : 0) }')")
   done
@@ -96,30 +106,12 @@ row() {
     'BEGIN { printf "| %s | %s | %.2f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", n, g, ta, tb, r, ma / 1024, mb / 1024, (mb > 0 ? ma / mb : 0) }'
 }
 
-# part NAME TARGET COMMAND BASELINE BASELINE_LOADS [ROUNDS]: as row, both times less the load's.
-part() {
-  local name=$1 target=$2 a=$3 b=$4 bl=$5 rounds=${6:-$ROUNDS} ta=() tb=() ma=() mb=() ratios=() i
-  local load='"$CLI" info "$LOG"'
-  [[ -z "${ONLY:-}" || "$name" == *"$ONLY"* ]] || return 0
-  timed "$a" > /dev/null  # warm-up
-  for ((i = 0; i < rounds; i++)); do
-    read -r sa ka <<< "$(timed "$a")"
-    read -r sl kl <<< "$(timed "$load")"
-    read -r sb kb <<< "$(timed "$b")"
-    sa=$(awk -v x="$sa" -v l="$sl" 'BEGIN { print x - l }')
-    [ "$bl" = 1 ] && sb=$(awk -v x="$sb" -v l="$sl" 'BEGIN { print x - l }')
-    ta+=("$sa") ma+=("$ka") tb+=("$sb") mb+=("$kb")
-    ratios+=("$(awk -v x="$sa" -v y="$sb" 'BEGIN { print (y > 0 ? x / y : 0) }')")
-  done
-  local mta mtb mma mmb mr
-  mta=$(printf '%s\n' "${ta[@]}" | median)
-  mtb=$(printf '%s\n' "${tb[@]}" | median)
-  mma=$(printf '%s\n' "${ma[@]}" | median)
-  mmb=$(printf '%s\n' "${mb[@]}" | median)
-  mr=$(printf '%s\n' "${ratios[@]}" | median)
-  awk -v n="$name" -v g="$target" -v ta="$mta" -v tb="$mtb" -v ma="$mma" -v mb="$mmb" -v r="$mr" \
-    'BEGIN { printf "| %s | %s | %.2f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", n, g, ta, tb, r, ma / 1024, mb / 1024, (mb > 0 ? ma / mb : 0) }'
-}
+# row NAME TARGET COMMAND BASELINE [ROUNDS]
+row() { paired "$1" "$2" "$3" "$4" none "${5:-$ROUNDS}"; }
+
+# part NAME TARGET COMMAND BASELINE BASELINE_LOADS [ROUNDS]: as row, the command's time less the
+# load's, and the baseline's too when BASELINE_LOADS is 1.
+part() { paired "$1" "$2" "$3" "$4" "$([ "$5" = 1 ] && echo 2 || echo 1)" "${6:-$ROUNDS}"; }
 
 make_log "$LINES"
 M=$(awk -v n="$LINES" 'BEGIN { print n / 1000000 }')

@@ -231,13 +231,8 @@ inline char* PutLogValue(char* p, float value) {
     if (!(a < 2147483648.0)) return p + LogValueOutsideInt(value, p);  // also NaN
     const auto u = std::uint32_t(a + 0.5);
     if (v < 0 && u != 0) *p++ = '-';  // a value that rounds to zero is written without a sign
-    std::uint32_t whole = u, part = 0;
-    switch (decimals) {  // constant divisors: no division instruction
-    case 3: whole = u / 1000, part = u % 1000; break;
-    case 2: whole = u / 100, part = u % 100; break;
-    case 1: whole = u / 10, part = u % 10; break;
-    default: break;
-    }
+    std::uint32_t whole, part;
+    SplitScaledDecimals(u, decimals, whole, part);
     p = FixedDigits(p, whole, DigitCount(whole));
     if (decimals > 0) {
         *p++ = ',';

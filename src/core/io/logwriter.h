@@ -42,6 +42,19 @@ constexpr int kLogFieldMax = 64;
 // The decimals a log holds for a value: 3, 2, 1 or 0 by comparing v with 10, 100 and 1000 (every
 // negative value gets three).
 constexpr int LogValueDecimals(double v) { return v < 10 ? 3 : v < 100 ? 2 : v < 1000 ? 1 : 0; }
+// A magnitude scaled by 10^decimals and rounded (decimals 0..3), split into its whole part and
+// its decimals. The constant divisors of the cases compile to multiplications, not divisions.
+template <typename U>
+constexpr void SplitScaledDecimals(U scaled, int decimals, U& whole, U& part) {
+    whole = scaled;
+    part = 0;
+    switch (decimals) {
+    case 3: whole = scaled / 1000, part = scaled % 1000; break;
+    case 2: whole = scaled / 100, part = scaled % 100; break;
+    case 1: whole = scaled / 10, part = scaled % 10; break;
+    default: break;
+    }
+}
 // The value as a log holds it: LogValueDecimals decimals, rounded half away from zero (what Save
 // writes), so that a converted channel's float noise does not reach the exports.
 double RoundAsLogged(float v);

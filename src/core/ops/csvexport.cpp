@@ -53,13 +53,8 @@ char* RoundedValueChars(char* p, float v, char decimal) {
     const int d = LogValueDecimals(v);
     static constexpr double kScale[] = {1, 10, 100, 1000};
     const auto n = std::uint64_t(a * kScale[d] + 0.5);  // exact product: halves away from zero
-    std::uint64_t whole = n, part = 0;
-    switch (d) {  // constant divisors: no division instruction
-    case 3: whole = n / 1000, part = n % 1000; break;
-    case 2: whole = n / 100, part = n % 100; break;
-    case 1: whole = n / 10, part = n % 10; break;
-    default: break;
-    }
+    std::uint64_t whole, part;
+    SplitScaledDecimals(n, d, whole, part);
     int decimals = d;
     for (; decimals > 0 && part % 10 == 0; --decimals) part /= 10;
     if ((decimals == 0 && whole % 10 == 0) || whole >= 1000000) {
