@@ -1,6 +1,6 @@
 // Reading a day of 1-s GPX points (86 400 points, about 9 MB) and placing an hour of 10 Hz
 // samples along the track. Target: LoadGPX well under a second; AddChannel under a second.
-#include "gps/posdaten.h"
+#include "core/gps/posdaten.h"
 
 #include <benchmark/benchmark.h>
 

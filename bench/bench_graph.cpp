@@ -4,12 +4,12 @@
 // pyramid's build, the statistics of a zoom step (makestats for the six channels over the
 // full view) and a zoom step to half the recording, statistics and paint, with and without the
 // pyramids' block moments (target: <= 50 ms).
-#include "graphpainter.h"
-#include "io/wavefile.h"
-#include "model/datetime.h"
-#include "model/minmaxpyramid.h"
-#include "model/recording.h"
-#include "view/viewstats.h"
+#include "render/graphpainter.h"
+#include "core/io/wavefile.h"
+#include "core/model/datetime.h"
+#include "core/model/minmaxpyramid.h"
+#include "core/model/recording.h"
+#include "core/view/viewstats.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // The log reader's per-line work on lines held in memory (no file, no page faults): the line
 // parser of the device's line shape, the parser of unquoted lines and the general parser, and
 // newline counting. The whole load is measured by bench/load_bench.sh.
-#include "io/logparse.h"
-#include "io/logwriter.h"
+#include "core/io/logparse.h"
+#include "core/io/logwriter.h"
 
 #include <benchmark/benchmark.h>
 

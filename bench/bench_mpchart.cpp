@@ -1,7 +1,7 @@
 // Multi-point charts: one 9-point chart rendered from scratch (the cache dropped every time, as
 // after a resize or a change of mode) at the window's tile size and large, and the "Copy all"
 // picture of nine data sets.
-#include "mpchart.h"
+#include "render/mpchart.h"
 
 #include <QGuiApplication>
 #include <QImage>

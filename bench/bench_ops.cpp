@@ -1,8 +1,8 @@
 // The channel operations that make or change 10 million samples (the viewer runs them on the
 // window's thread): sum of three channels, formula, HF and nT/mG conversion. They must stay well
 // below a second so that the window does not freeze; each loop runs on every core.
-#include "model/recording.h"
-#include "ops/channelops.h"
+#include "core/model/recording.h"
+#include "core/ops/channelops.h"
 
 #include <benchmark/benchmark.h>
 

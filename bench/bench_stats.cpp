@@ -1,8 +1,8 @@
 // ComputeStats against a plain summing pass over the same 10 million floats.
 // The statistics run on every change of the visible range, so they must stay within a few
 // plain passes: target ComputeStats <= 6 x PlainSum, for every edge criterion.
-#include "model/kanal.h"
-#include "model/minmaxpyramid.h"
+#include "core/model/kanal.h"
+#include "core/model/minmaxpyramid.h"
 
 #include <benchmark/benchmark.h>
 

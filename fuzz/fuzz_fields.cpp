@@ -1,7 +1,7 @@
 // The field splitter and the line parsers: the fast parsers must give what the general one gives.
-#include "base/delimited.h"
-#include "io/logparse.h"
-#include "base/kavtypes.h"
+#include "core/base/delimited.h"
+#include "core/io/logparse.h"
+#include "core/base/kavtypes.h"
 
 #include <cmath>
 #include <cstdint>

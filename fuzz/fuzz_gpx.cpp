@@ -1,9 +1,9 @@
 // The GPX reader and its date-time texts: any bytes as a track file, refused or read whole. The
 // first byte may also wrap the rest into a time text or into the attributes of a start tag, so
 // that those paths are reached without the fuzzer having to find the surrounding markup.
-#include "gps/kmlexport.h"
-#include "gps/posdaten.h"
-#include "base/kavtypes.h"
+#include "core/gps/kmlexport.h"
+#include "core/gps/posdaten.h"
+#include "core/base/kavtypes.h"
 
 #include <cmath>
 #include <cstdint>

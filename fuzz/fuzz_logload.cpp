@@ -1,11 +1,11 @@
 // The whole-file log loader: any bytes as a log file next to a valid and a broken sound file.
-#include "fuzzutil.h"
+#include "fuzz/fuzzutil.h"
 
-#include "io/logparse.h"
-#include "io/logreader.h"
-#include "io/logwriter.h"
-#include "base/kavtypes.h"
-#include "ops/preparerecording.h"
+#include "core/io/logparse.h"
+#include "core/io/logreader.h"
+#include "core/io/logwriter.h"
+#include "core/base/kavtypes.h"
+#include "core/ops/preparerecording.h"
 
 #include <cstdint>
 

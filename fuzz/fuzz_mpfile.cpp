@@ -2,8 +2,8 @@
 // An input that begins with 0xFF is a template for wide files: the next two bytes give a count N
 // (big-endian), and every part of the rest between two '@' is written N times, so that a short
 // input such as "B;x;@M;@\nP;t;@1;@\n" reaches headers and point lines of many thousand columns.
-#include "fuzzutil.h"
-#include "multipoint/mpfile.h"
+#include "fuzz/fuzzutil.h"
+#include "core/multipoint/mpfile.h"
 
 #include <QByteArray>
 

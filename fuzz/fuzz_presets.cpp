@@ -1,6 +1,6 @@
 // One line of the presets file: refused, or a preset that is written back to the same preset, its
 // items that name no setting included; applying it never puts a value out of its setting's range.
-#include "config/presets.h"
+#include "core/config/presets.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The edge-criterion text of a "#C" line: any text onto a channel, and written back.
-#include "model/kanal.h"
-#include "base/kavtypes.h"
+#include "core/model/kanal.h"
+#include "core/base/kavtypes.h"
 
 #include <cstdint>
 

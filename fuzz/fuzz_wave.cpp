@@ -1,8 +1,8 @@
 // The RIFF/WAVE reader and the envelope: any bytes as a sound file.
-#include "fuzzutil.h"
+#include "fuzz/fuzzutil.h"
 
-#include "io/wavefile.h"
-#include "base/kavtypes.h"
+#include "core/io/wavefile.h"
+#include "core/base/kavtypes.h"
 
 #include <QBuffer>
 

@@ -6,7 +6,11 @@ in the order they are declared there. The check fails when
   - a layer links a layer declared after it (an upward link, or a cycle),
   - a folder of src/core is not a layer (its includes would go unchecked),
   - a file includes a header of src/core from a folder its layer does not link, directly or
-    through the layers it links (so: a header of a layer above it or beside it).
+    through the layers it links (so: a header of a layer above it or beside it),
+  - any project file (src/, tests/, bench/, fuzz/, examples/) names a project header by another
+    path than its rooted one: below src/ ("core/io/logreader.h", "gui/ops/einheitenform.h",
+    "render/exports.h") or, for the helpers of tests and fuzz targets, from the repository
+    ("tests/common/testutil.h"), so that every include path names one file.
 
 Usage: scripts/check-layers.py [repository]   (prints every fault, exits 1 when there is one)
 """
@@ -75,7 +79,11 @@ def check(repo):
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 for header in INCLUDE.findall(text):
-                    target = header.split("/", 1)[0] if "/" in header else None
+                    parts = header.split("/")
+                    target = parts[1] if len(parts) > 2 and parts[0] == "core" else None
+                    if not header.startswith("core/"):
+                        faults.append(f"src/core/{rel}: \"{header}\" is not a header of src/core")
+                        continue
                     if target is None:
                         faults.append(f"src/core/{rel}: \"{header}\" names no folder")
                     elif target not in known:
@@ -83,6 +91,35 @@ def check(repo):
                     elif target not in reach[folder]:
                         faults.append(f"src/core/{rel}: includes \"{header}\", but the {folder} layer "
                                       f"does not link the {target} layer")
+    faults.extend(check_rooted(repo))
+    return faults
+
+
+# Generated next to the object files by moc; not a project header.
+GENERATED = re.compile(r"\.moc$|^moc_|^ui_")
+
+
+def check_rooted(repo):
+    """Every quoted include names an existing project file by its rooted path."""
+    faults = []
+    for top in ("src", "tests", "bench", "fuzz", "examples"):
+        for dirpath, _, files in os.walk(os.path.join(repo, top)):
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, repo)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for header in INCLUDE.findall(text):
+                    if GENERATED.search(os.path.basename(header)):
+                        continue
+                    rooted = (header.split("/", 1)[0] in ("core", "render", "gui", "cli")
+                              and os.path.isfile(os.path.join(repo, "src", header))) or \
+                             (header.split("/", 1)[0] in ("tests", "fuzz", "bench", "examples")
+                              and os.path.isfile(os.path.join(repo, header)))
+                    if not rooted:
+                        faults.append(f"{rel}: \"{header}\" is not a rooted path of a project header")
     return faults
 
 
@@ -94,7 +131,7 @@ def main():
     if faults:
         print(f"{len(faults)} layer fault(s)")
         return 1
-    print("layers: no upward include, no upward link")
+    print("layers: no upward include, no upward link, every include rooted")
     return 0
 
 

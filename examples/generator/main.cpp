@@ -6,8 +6,8 @@
 //   kavsoft-gen log FILE LINES [CHANNELS]      a device log of LINES data lines (default 6 channels)
 //
 // Everything is computed from a fixed seed: the same call writes the same bytes.
-#include "io/logwriter.h"
-#include "model/datetime.h"
+#include "core/io/logwriter.h"
+#include "core/model/datetime.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "base/kavtypes.h"
-#include "text/messages.h"
+#include "core/base/kavtypes.h"
+#include "core/text/messages.h"
 
 #include <new>
 

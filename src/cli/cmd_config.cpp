@@ -1,11 +1,11 @@
 // kavsoft-cli config and presets: the settings editor's save button and its presets list, headless.
-#include "configcli.h"
+#include "cli/configcli.h"
 
-#include "config/configkav.h"
-#include "config/presets.h"
-#include "base/inputfile.h"
-#include "model/datetime.h"
-#include "recordingcli.h"
+#include "core/config/configkav.h"
+#include "core/config/presets.h"
+#include "core/base/inputfile.h"
+#include "core/model/datetime.h"
+#include "cli/recordingcli.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

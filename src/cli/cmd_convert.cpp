@@ -1,9 +1,9 @@
 // kavsoft-cli convert: one operation of the Channel menu, then the viewer's Save.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "io/logwriter.h"
-#include "ops/channelops.h"
-#include "ops/hffactor.h"
+#include "core/io/logwriter.h"
+#include "core/ops/channelops.h"
+#include "core/ops/hffactor.h"
 
 #include <cmath>
 

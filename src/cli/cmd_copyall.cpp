@@ -1,8 +1,8 @@
 // kavsoft-cli copy-all: the viewer's "Copy all" picture (statistics boxes and graph) as PNG, SVG or PDF.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "exports.h"
-#include "picturecli.h"
+#include "render/exports.h"
+#include "cli/picturecli.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // kavsoft-cli export: the values of a recording as delimited text for spreadsheets.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "ops/csvexport.h"
-#include "ops/xlsxexport.h"
+#include "core/ops/csvexport.h"
+#include "core/ops/xlsxexport.h"
 
 namespace kav::cli {
 namespace {

@@ -1,8 +1,8 @@
 // kavsoft-cli graph: the viewer's graph of a view as a PNG, SVG or PDF picture.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "exports.h"
-#include "picturecli.h"
+#include "render/exports.h"
+#include "cli/picturecli.h"
 
 namespace kav::cli {
 namespace {

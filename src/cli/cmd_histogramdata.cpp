@@ -1,7 +1,7 @@
 // kavsoft-cli histogram-data: the text of the viewer's "Copy histogram data".
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "ops/histogramtext.h"
+#include "core/ops/histogramtext.h"
 
 namespace kav::cli {
 namespace {

@@ -1,8 +1,8 @@
 // kavsoft-cli histograms: the viewer's "Copy histograms" picture as PNG, SVG or PDF.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "exports.h"
-#include "picturecli.h"
+#include "render/exports.h"
+#include "cli/picturecli.h"
 
 namespace kav::cli {
 namespace {

@@ -1,8 +1,8 @@
 // kavsoft-cli info: what the loader makes of a log.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "model/audiocomment.h"
-#include "ops/preparerecording.h"
+#include "core/model/audiocomment.h"
+#include "core/ops/preparerecording.h"
 
 #include <QFileInfo>
 

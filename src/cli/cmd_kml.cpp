@@ -1,7 +1,7 @@
 // kavsoft-cli kml: the viewer's KML export along a GPX track.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "gps/kmlexport.h"
+#include "core/gps/kmlexport.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 // kavsoft-cli mp-info and mp-chart: multi-point measurements read and drawn as the multi-point
 // window reads and copies them.
-#include "mpcli.h"
-#include "recordingcli.h"
+#include "cli/mpcli.h"
+#include "cli/recordingcli.h"
 
-#include "mpchart.h"
-#include "multipoint/mpfile.h"
-#include "picturecli.h"
+#include "render/mpchart.h"
+#include "core/multipoint/mpfile.h"
+#include "cli/picturecli.h"
 
 namespace kav::cli {
 namespace {

@@ -1,9 +1,9 @@
 // kavsoft-cli report: the viewer's survey report of a log as PDF or OpenDocument text.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "report.h"
+#include "render/report.h"
 
-#include "gps/kmlexport.h"
+#include "core/gps/kmlexport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // kavsoft-cli save: a log written again with the viewer's Save.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "base/filename.h"
-#include "io/logwriter.h"
-#include "ops/preparerecording.h"
+#include "core/base/filename.h"
+#include "core/io/logwriter.h"
+#include "core/ops/preparerecording.h"
 
 namespace kav::cli {
 

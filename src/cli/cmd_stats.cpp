@@ -1,7 +1,7 @@
 // kavsoft-cli stats: the statistics the viewer shows for a view of a log.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "ops/preparerecording.h"
+#include "core/ops/preparerecording.h"
 
 namespace kav::cli {
 namespace {

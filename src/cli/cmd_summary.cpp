@@ -1,11 +1,11 @@
 // kavsoft-cli summary: many recordings evaluated in one run, one row per file and channel.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "base/atomicfile.h"
-#include "model/datetime.h"
-#include "base/parallelblocks.h"
-#include "ops/preparerecording.h"
-#include "ops/summary.h"
+#include "core/base/atomicfile.h"
+#include "core/model/datetime.h"
+#include "core/base/parallelblocks.h"
+#include "core/ops/preparerecording.h"
+#include "core/ops/summary.h"
 
 #include <cstdio>
 #include <unistd.h>

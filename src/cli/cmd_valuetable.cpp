@@ -1,9 +1,9 @@
 // kavsoft-cli value-table: the text of the viewer's value-table window.
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "mpchart.h"
-#include "ops/valuetable.h"
-#include "text/numtext.h"
+#include "render/mpchart.h"
+#include "core/ops/valuetable.h"
+#include "core/text/numtext.h"
 
 namespace kav::cli {
 namespace {

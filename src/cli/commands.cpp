@@ -1,8 +1,8 @@
 // The command table. Each command is a small function over kavcore/kavrender in its own file.
-#include "cli.h"
-#include "mpcli.h"
-#include "configcli.h"
-#include "recordingcli.h"
+#include "cli/cli.h"
+#include "cli/mpcli.h"
+#include "cli/configcli.h"
+#include "cli/recordingcli.h"
 
 namespace kav::cli {
 

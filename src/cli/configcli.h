@@ -1,7 +1,7 @@
 #pragma once
 // The device configuration commands: config (write CONFIG.KAV) and presets (list the presets).
 
-#include "cli.h"
+#include "cli/cli.h"
 
 namespace kav::cli {
 

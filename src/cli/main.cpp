@@ -1,6 +1,6 @@
 // kavsoft-cli: the recording, drawing and export functions of the program, headless.
-#include "cli.h"
-#include "base/filename.h"
+#include "cli/cli.h"
+#include "core/base/filename.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The multi-point commands of kavsoft-cli.
 
-#include "cli.h"
+#include "cli/cli.h"
 
 namespace kav::cli {
 

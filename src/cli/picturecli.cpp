@@ -1,6 +1,6 @@
-#include "picturecli.h"
+#include "cli/picturecli.h"
 
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
 #include <QFileInfo>
 

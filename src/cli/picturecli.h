@@ -1,8 +1,8 @@
 #pragma once
 // The picture commands' output: PNG, SVG or PDF by the extension of OUT.
 
-#include "cli.h"
-#include "picturefile.h"
+#include "cli/cli.h"
+#include "render/picturefile.h"
 
 namespace kav::cli {
 

@@ -1,10 +1,10 @@
-#include "recordingcli.h"
+#include "cli/recordingcli.h"
 
-#include "base/atomicfile.h"
-#include "io/logreader.h"
-#include "model/datetime.h"
-#include "view/viewstats.h"
-#include "ops/preparerecording.h"
+#include "core/base/atomicfile.h"
+#include "core/io/logreader.h"
+#include "core/model/datetime.h"
+#include "core/view/viewstats.h"
+#include "core/ops/preparerecording.h"
 
 #include <QBuffer>
 

@@ -2,11 +2,11 @@
 // Helpers of the commands that work on a recording: loading it as the viewer does, the view
 // options (--show, --from, --to) and the JSON forms of numbers and date-times.
 
-#include "cli.h"
-#include "graphpainter.h"
-#include "jsonwriter.h"
-#include "model/recording.h"
-#include "view/viewdefaults.h"
+#include "cli/cli.h"
+#include "render/graphpainter.h"
+#include "cli/jsonwriter.h"
+#include "core/model/recording.h"
+#include "core/view/viewdefaults.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
 // The bar of an audio comment under the top of the plot: loudness envelope, file name, frame
 // and the play button.
-#include "graphpainter.h"
+#include "render/graphpainter.h"
 
-#include "model/audiocomment.h"
-#include "paintutil.h"
+#include "core/model/audiocomment.h"
+#include "render/paintutil.h"
 
 #include <QFileInfo>
 #include <QPolygon>

@@ -1,9 +1,9 @@
 // A channel's curve: one vertical min-max line per pixel column plus the lines joining the
 // columns, markers when the samples lie far apart, gaps at event-marked samples.
-#include "graphpainter.h"
+#include "render/graphpainter.h"
 
-#include "model/minmaxpyramid.h"
-#include "paintutil.h"
+#include "core/model/minmaxpyramid.h"
+#include "render/paintutil.h"
 
 #include <QBrush>
 #include <QLine>

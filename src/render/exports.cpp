@@ -1,6 +1,6 @@
-#include "exports.h"
+#include "render/exports.h"
 
-#include "paintutil.h"
+#include "render/paintutil.h"
 
 #include <QFont>
 #include <QPen>

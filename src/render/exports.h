@@ -3,8 +3,8 @@
 // statistics boxes and the graph ("Copy all") and the statistics boxes alone ("Copy histograms").
 // Each is a painter function for any paint device (bitmap, SVG, PDF) and a bitmap form of it.
 
-#include "graphpainter.h"
-#include "model/recording.h"
+#include "render/graphpainter.h"
+#include "core/model/recording.h"
 
 #include <QImage>
 #include <QPainter>

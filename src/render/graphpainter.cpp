@@ -1,13 +1,13 @@
 // The viewer's time graph: bands, value grid and labels, curves, time grid, legend, edge strip,
 // title, comments and audio bars.
-#include "graphpainter.h"
+#include "render/graphpainter.h"
 
-#include "model/audiocomment.h"
-#include "model/minmaxpyramid.h"
-#include "model/units.h"
-#include "paintutil.h"
-#include "rendercolor.h"
-#include "text/numtext.h"
+#include "core/model/audiocomment.h"
+#include "core/model/minmaxpyramid.h"
+#include "core/model/units.h"
+#include "render/paintutil.h"
+#include "render/rendercolor.h"
+#include "core/text/numtext.h"
 
 #include <QFont>
 #include <QPen>

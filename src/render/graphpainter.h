@@ -6,10 +6,10 @@
 // left..right-1 and top..bottom-1, so a w x h bitmap is {0, 0, w, h}. Text uses the painter's
 // current font. Shapes are drawn without antialiasing.
 
-#include "model/graphpaint.h"
-#include "model/kanal.h"
-#include "base/kavtypes.h"
-#include "model/recording.h"
+#include "core/model/graphpaint.h"
+#include "core/model/kanal.h"
+#include "core/base/kavtypes.h"
+#include "core/model/recording.h"
 
 #include <QColor>
 #include <QFont>

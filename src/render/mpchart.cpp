@@ -1,8 +1,8 @@
-#include "mpchart.h"
+#include "render/mpchart.h"
 
-#include "multipoint/mptiles.h"
-#include "paintutil.h"
-#include "rendercolor.h"
+#include "core/multipoint/mptiles.h"
+#include "render/paintutil.h"
+#include "render/rendercolor.h"
 
 #include <QFont>
 #include <QFontMetrics>

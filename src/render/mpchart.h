@@ -3,8 +3,8 @@
 // values between them, the value at each point and a colour legend. Each data set keeps its
 // rendered chart and later draws only copy it.
 
-#include "base/kavtypes.h"
-#include "multipoint/mpdataset.h"
+#include "core/base/kavtypes.h"
+#include "core/multipoint/mpdataset.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "odtpatch.h"
+#include "render/odtpatch.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>

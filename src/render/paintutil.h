@@ -1,7 +1,7 @@
 #pragma once
 // Small canvas helpers shared by the graph, the statistics box and the status strip.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QColor>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "picturefile.h"
+#include "render/picturefile.h"
 
-#include "base/atomicfile.h"
-#include "base/kavtypes.h"
+#include "core/base/atomicfile.h"
+#include "core/base/kavtypes.h"
 
 #include <QFileInfo>
 #include <QImage>

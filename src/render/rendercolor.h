@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between the core's 24-bit colours and QColor.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QColor>
 

@@ -3,10 +3,10 @@
 // print resolution) and written as PDF (A4, a header and "page n of N" on every page), as
 // OpenDocument text that a word processor edits or as one HTML file, by the output's extension.
 
-#include "graphpainter.h"
-#include "base/kavtypes.h"
-#include "model/recording.h"
-#include "report/surveyreport.h"
+#include "render/graphpainter.h"
+#include "core/base/kavtypes.h"
+#include "core/model/recording.h"
+#include "core/report/surveyreport.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "splash.h"
+#include "render/splash.h"
 
 #include <QFont>
 #include <QLinearGradient>

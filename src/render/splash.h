@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's splash picture and the program icon, drawn at start instead of shipped as files.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QImage>
 

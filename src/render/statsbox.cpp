@@ -1,12 +1,12 @@
 // The statistics box of a channel (figures, colour strip, histogram) and the status strip.
-#include "graphpainter.h"
+#include "render/graphpainter.h"
 
-#include "model/datetime.h"
-#include "model/units.h"
-#include "paintutil.h"
-#include "rendercolor.h"
-#include "text/messages.h"
-#include "text/numtext.h"
+#include "core/model/datetime.h"
+#include "core/model/units.h"
+#include "render/paintutil.h"
+#include "render/rendercolor.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
 
 #include <QFont>
 #include <QPen>

@@ -1,8 +1,8 @@
 // The time grid under the curves and its labels along the lower edge of the plot.
-#include "graphpainter.h"
+#include "render/graphpainter.h"
 
-#include "model/datetime.h"
-#include "paintutil.h"
+#include "core/model/datetime.h"
+#include "render/paintutil.h"
 
 #include <QDate>
 #include <QLocale>

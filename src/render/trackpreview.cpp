@@ -1,4 +1,4 @@
-#include "trackpreview.h"
+#include "render/trackpreview.h"
 
 #include <QFontMetrics>
 

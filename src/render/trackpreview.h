@@ -2,7 +2,7 @@
 // The track preview of the KML export dialog: the walked track north up, green where the
 // recording covers it and red elsewhere.
 
-#include "gps/posdaten.h"
+#include "core/gps/posdaten.h"
 
 #include <QPainter>
 #include <QPoint>

@@ -1,7 +1,7 @@
 #pragma once
 // Running the built kavsoft-cli from the tests.
 
-#include "testutil.h"
+#include "tests/common/testutil.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
-#include "config/configkav.h"
-#include "config/presets.h"
-#include "model/datetime.h"
+#include "core/config/configkav.h"
+#include "core/config/presets.h"
+#include "core/model/datetime.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // kavsoft-cli convert: each channel operation, written with Save and read back.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // kavsoft-cli: time texts across daylight-saving changes, a log cut off in its last line, and the
 // edge criterion that info reports after the load's statistics.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // kavsoft-cli value-table and kml, run as a program; the KML also read by GDAL's ogrinfo.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QProcess>
 #include <QRegularExpression>

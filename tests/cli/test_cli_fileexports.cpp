@@ -1,5 +1,5 @@
 // kavsoft-cli picture commands in their three formats, and export of the values for spreadsheets.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QDir>
 #include <QJsonArray>

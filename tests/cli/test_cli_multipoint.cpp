@@ -1,7 +1,7 @@
 // kavsoft-cli mp-info and mp-chart against the window's reader and pictures.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
-#include "multipoint/mpfile.h"
+#include "core/multipoint/mpfile.h"
 
 #include <QDir>
 #include <QImage>

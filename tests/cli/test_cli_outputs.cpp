@@ -2,7 +2,7 @@
 // commands wrote when each document was built whole in memory (QJsonDocument, a KML node list).
 // The expected results were made by that earlier build: files under data/outputs, and for the
 // larger outputs of the demo recording their SHA-256.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
 // kavsoft-cli graph, copy-all, histograms and histogram-data, run as a program.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,5 +1,5 @@
 // kavsoft-cli info, stats and save, run as a program.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QDir>
 #include <QFile>

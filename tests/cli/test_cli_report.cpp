@@ -1,7 +1,7 @@
 // kavsoft-cli report: the survey report as a PDF, read back with poppler's tools.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
-#include "text/numtext.h"
+#include "core/text/numtext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // kavsoft-cli save and convert into another folder take the sound files along, as the viewer's
 // Save as does; a sound file that cannot go along fails the command before anything is written.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 // kavsoft-cli summary over several files, one of them damaged.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // kavsoft-cli's outputs when writing fails: a full disk, a read-only directory, a full standard
 // output, a run killed in the middle of a save.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
 #include <QDir>
 #include <QElapsedTimer>

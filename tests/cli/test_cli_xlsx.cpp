@@ -1,8 +1,8 @@
 // The spreadsheet workbook of `export OUT.xlsx`, read back by real consumers: Python's openpyxl
 // (typed values, date-times, fills, the chart) and xlsx2csv.
-#include "clirun.h"
+#include "tests/cli/clirun.h"
 
-#include "io/logwriter.h"
+#include "core/io/logwriter.h"
 
 #include <QJsonArray>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The streaming JSON writer against QJsonDocument::toJson(Indented), which the command line used
 // before: the same bytes for the same values.
-#include "jsonwriter.h"
-#include "model/datetime.h"
-#include "recordingcli.h"
+#include "cli/jsonwriter.h"
+#include "core/model/datetime.h"
+#include "cli/recordingcli.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // The atomic writer replaces only a regular file; anything else is written to or refused, never
 // replaced by a regular file.
-#include "base/atomicfile.h"
-#include "base/kavtypes.h"
-#include "testutil.h"
+#include "core/base/atomicfile.h"
+#include "core/base/kavtypes.h"
+#include "tests/common/testutil.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Blocks formatted on several threads and written in order: the order, a failure or a cancel
 // in the middle (no hang, nothing written after it), progress on the calling thread only.
-#include "io/blockwriter.h"
-#include "base/parallelblocks.h"
+#include "core/io/blockwriter.h"
+#include "core/base/parallelblocks.h"
 
 #include <gtest/gtest.h>
 

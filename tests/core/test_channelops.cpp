@@ -1,8 +1,8 @@
-#include "ops/channelops.h"
+#include "core/ops/channelops.h"
 
-#include "base/parallelblocks.h"
-#include "ops/hffactor.h"
-#include "text/messages.h"
+#include "core/base/parallelblocks.h"
+#include "core/ops/hffactor.h"
+#include "core/text/messages.h"
 
 #include <algorithm>
 #include <cmath>

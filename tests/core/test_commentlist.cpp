@@ -1,5 +1,5 @@
-#include "io/logparse.h"
-#include "model/commentlist.h"
+#include "core/io/logparse.h"
+#include "core/model/commentlist.h"
 
 #include <gtest/gtest.h>
 

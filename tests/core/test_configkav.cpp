@@ -1,7 +1,7 @@
-#include "config/configkav.h"
-#include "config/presets.h"
-#include "model/datetime.h"
-#include "testutil.h"
+#include "core/config/configkav.h"
+#include "core/config/presets.h"
+#include "core/model/datetime.h"
+#include "tests/common/testutil.h"
 
 #include <QDir>
 #include <QFile>

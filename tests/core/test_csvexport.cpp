@@ -1,11 +1,11 @@
 // The spreadsheet export: the text itself, a round trip through Python's csv module for every
 // separator and decimal mark, cancelling and failing without leaving a file behind.
-#include "ops/csvexport.h"
+#include "core/ops/csvexport.h"
 
-#include "io/logwriter.h"
-#include "model/datetime.h"
-#include "ops/channelops.h"
-#include "ops/xlsxexport.h"
+#include "core/io/logwriter.h"
+#include "core/model/datetime.h"
+#include "core/ops/channelops.h"
+#include "core/ops/xlsxexport.h"
 
 #include <QBuffer>
 #include <QDate>

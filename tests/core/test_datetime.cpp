@@ -1,5 +1,5 @@
-#include "model/datetime.h"
-#include "view/timerange.h"
+#include "core/model/datetime.h"
+#include "core/view/timerange.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "base/delimited.h"
+#include "core/base/delimited.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // File names that are not UTF-8 survive the trip into a QString and back, byte for byte.
-#include "base/filename.h"
+#include "core/base/filename.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "view/gestures.h"
+#include "core/view/gestures.h"
 
-#include "io/wavefile.h"
-#include "testutil.h"
+#include "core/io/wavefile.h"
+#include "tests/common/testutil.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // GPX files as receivers, phones and planners write them: both versions, prefixed namespaces, a
 // byte order mark, extensions, other encodings, routes, waypoints alone, empty segments and
 // points without a time.
-#include "gps/kmlexport.h"
-#include "gps/posdaten.h"
+#include "core/gps/kmlexport.h"
+#include "core/gps/posdaten.h"
 
-#include "model/datetime.h"
+#include "core/model/datetime.h"
 
 #include <QStringEncoder>
 

@@ -1,6 +1,6 @@
-#include "ops/histogramtext.h"
+#include "core/ops/histogramtext.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 // The readers open only regular files: a FIFO, a directory or a device is refused at once,
 // never waited on; whole-file reads stop at their bound.
-#include "base/inputfile.h"
-#include "io/logreader.h"
-#include "io/wavefile.h"
-#include "testutil.h"
+#include "core/base/inputfile.h"
+#include "core/io/logreader.h"
+#include "core/io/wavefile.h"
+#include "tests/common/testutil.h"
 
 #include <QDir>
 #include <QFile>

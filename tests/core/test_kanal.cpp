@@ -1,5 +1,5 @@
-#include "model/kanal.h"
-#include "text/messages.h"
+#include "core/model/kanal.h"
+#include "core/text/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "gps/kmlexport.h"
+#include "core/gps/kmlexport.h"
 
-#include "model/datetime.h"
-#include "testutil.h"
+#include "core/model/datetime.h"
+#include "tests/common/testutil.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "io/logparse.h"
+#include "core/io/logparse.h"
 
 #include <gtest/gtest.h>
 

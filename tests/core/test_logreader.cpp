@@ -1,9 +1,9 @@
-#include "io/logparse.h"
-#include "io/logreader.h"
-#include "io/wavefile.h"
-#include "model/datetime.h"
-#include "ops/preparerecording.h"
-#include "testutil.h"
+#include "core/io/logparse.h"
+#include "core/io/logreader.h"
+#include "core/io/wavefile.h"
+#include "core/model/datetime.h"
+#include "core/ops/preparerecording.h"
+#include "tests/common/testutil.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "text/messages.h"
-#include "text/messages_table.h"
-#include "base/kavtypes.h"
+#include "core/text/messages.h"
+#include "core/text/messages_table.h"
+#include "core/base/kavtypes.h"
 
 #include <QFile>
 #include <QRegularExpression>

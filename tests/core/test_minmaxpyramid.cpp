@@ -1,4 +1,4 @@
-#include "model/minmaxpyramid.h"
+#include "core/model/minmaxpyramid.h"
 
 #include <gtest/gtest.h>
 

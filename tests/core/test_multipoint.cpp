@@ -1,9 +1,9 @@
-#include "testutil.h"
+#include "tests/common/testutil.h"
 
-#include "base/kavtypes.h"
-#include "multipoint/mpdataset.h"
-#include "multipoint/mpfile.h"
-#include "multipoint/mptiles.h"
+#include "core/base/kavtypes.h"
+#include "core/multipoint/mpdataset.h"
+#include "core/multipoint/mpfile.h"
+#include "core/multipoint/mptiles.h"
 
 #include <QFile>
 #include <QLocale>

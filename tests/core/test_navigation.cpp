@@ -1,6 +1,6 @@
-#include "model/datetime.h"
-#include "view/navigation.h"
-#include "text/messages.h"
+#include "core/model/datetime.h"
+#include "core/view/navigation.h"
+#include "core/text/messages.h"
 
 #include <qnamespace.h>
 

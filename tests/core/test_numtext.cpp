@@ -1,5 +1,5 @@
-#include "text/messages.h"
-#include "text/numtext.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
 
 #include <QLocale>
 

@@ -7,14 +7,14 @@
 // hashes were taken again when its values began to be rounded as a log holds them: against the
 // bytes before, every cell but the values was the same and every value the exact decimal
 // rounding of the float written before.
-#include "io/logparse.h"
-#include "io/logreader.h"
-#include "io/logwriter.h"
-#include "io/wavefile.h"
-#include "model/datetime.h"
-#include "base/parallelblocks.h"
-#include "ops/csvexport.h"
-#include "testutil.h"
+#include "core/io/logparse.h"
+#include "core/io/logreader.h"
+#include "core/io/logwriter.h"
+#include "core/io/wavefile.h"
+#include "core/model/datetime.h"
+#include "core/base/parallelblocks.h"
+#include "core/ops/csvexport.h"
+#include "tests/common/testutil.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

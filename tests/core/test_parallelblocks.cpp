@@ -1,11 +1,11 @@
 // The process's thread helper: its budget, refused threads, nesting, order and errors, and the
 // same results from its users when no thread can be had.
-#include "io/logparse.h"
-#include "io/logreader.h"
-#include "io/logwriter.h"
-#include "base/parallelblocks.h"
-#include "ops/summary.h"
-#include "testutil.h"
+#include "core/io/logparse.h"
+#include "core/io/logreader.h"
+#include "core/io/logwriter.h"
+#include "core/base/parallelblocks.h"
+#include "core/ops/summary.h"
+#include "tests/common/testutil.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "gps/posdaten.h"
+#include "core/gps/posdaten.h"
 
-#include "model/datetime.h"
-#include "testutil.h"
+#include "core/model/datetime.h"
+#include "tests/common/testutil.h"
 
 #include <QTemporaryDir>
 

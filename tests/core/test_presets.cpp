@@ -1,6 +1,6 @@
-#include "config/presets.h"
-#include "testutil.h"
-#include "text/messages.h"
+#include "core/config/presets.h"
+#include "tests/common/testutil.h"
+#include "core/text/messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Sound files going along with a log saved into another folder, and notes whose sound file is
 // missing kept through load and save.
-#include "base/filename.h"
-#include "io/logreader.h"
-#include "io/logwriter.h"
-#include "io/wavefile.h"
-#include "testutil.h"
+#include "core/base/filename.h"
+#include "core/io/logreader.h"
+#include "core/io/logwriter.h"
+#include "core/io/wavefile.h"
+#include "tests/common/testutil.h"
 
 #include <QDir>
 #include <QFile>

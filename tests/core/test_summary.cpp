@@ -1,7 +1,7 @@
 // Evaluation of many recordings: bands, whole-recording statistics, damaged files, the CSV rows.
-#include "ops/summary.h"
+#include "core/ops/summary.h"
 
-#include "testutil.h"
+#include "tests/common/testutil.h"
 
 #include <QTemporaryDir>
 

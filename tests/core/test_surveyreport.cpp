@@ -1,10 +1,10 @@
 // The survey report's content: the places' windows, the summary as the value table gives it,
 // the figures of a window, the multi-point maxima and the files that are refused.
-#include "report/surveyreport.h"
+#include "core/report/surveyreport.h"
 
-#include "model/datetime.h"
-#include "ops/summary.h"
-#include "testutil.h"
+#include "core/model/datetime.h"
+#include "core/ops/summary.h"
+#include "tests/common/testutil.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
-#include "ops/valuetable.h"
+#include "core/ops/valuetable.h"
 
-#include "io/wavefile.h"
-#include "model/datetime.h"
-#include "testutil.h"
-#include "text/messages.h"
+#include "core/io/wavefile.h"
+#include "core/model/datetime.h"
+#include "tests/common/testutil.h"
+#include "core/text/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "model/minmaxpyramid.h"
-#include "base/parallelblocks.h"
-#include "view/viewstats.h"
+#include "core/model/minmaxpyramid.h"
+#include "core/base/parallelblocks.h"
+#include "core/view/viewstats.h"
 
 #include <gtest/gtest.h>
 

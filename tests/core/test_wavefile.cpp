@@ -1,5 +1,5 @@
-#include "io/wavefile.h"
-#include "testutil.h"
+#include "core/io/wavefile.h"
+#include "tests/common/testutil.h"
 
 #include <QBuffer>
 

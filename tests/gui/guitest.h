@@ -2,9 +2,9 @@
 // Helpers for driving the windows in tests: scripted answers instead of modal dialogs, a small
 // recording built in code, and a guard for the few tests that answer a real modal dialog.
 
-#include "app/prompts.h"
-#include "io/logreader.h"
-#include "model/recording.h"
+#include "gui/app/prompts.h"
+#include "core/io/logreader.h"
+#include "core/model/recording.h"
 
 #include <QString>
 #include <QStringList>

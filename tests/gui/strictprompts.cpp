@@ -1,6 +1,6 @@
 // Every GUI test runs with scripted answers: a dialog that a test did not expect fails it instead
 // of waiting for a user.
-#include "guitest.h"
+#include "tests/gui/guitest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "guitest.h"
+#include "tests/gui/guitest.h"
 
-#include "app/aboutform.h"
-#include "app/inputform.h"
-#include "app/multiinputform.h"
-#include "app/progressform.h"
-#include "app/safeform.h"
+#include "gui/app/aboutform.h"
+#include "gui/app/inputform.h"
+#include "gui/app/multiinputform.h"
+#include "gui/app/progressform.h"
+#include "gui/app/safeform.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,15 +1,15 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "gps/posdaten.h"
-#include "view/comments.h"
-#include "model/units.h"
-#include "multipoint/qumampform.h"
-#include "text/messages.h"
-#include "viewer/gpsexportform.h"
-#include "viewer/reportform.h"
-#include "viewer/qumaform.h"
-#include "viewer/werttabform.h"
+#include "core/gps/posdaten.h"
+#include "core/view/comments.h"
+#include "core/model/units.h"
+#include "gui/multipoint/qumampform.h"
+#include "core/text/messages.h"
+#include "gui/viewer/gpsexportform.h"
+#include "gui/viewer/reportform.h"
+#include "gui/viewer/qumaform.h"
+#include "gui/viewer/werttabform.h"
 
 #include <QAction>
 #include <QApplication>

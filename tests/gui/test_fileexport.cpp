@@ -1,10 +1,10 @@
 // The windows' exports to files: the viewer's pictures and values, the multi-point charts.
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "multipoint/qumampform.h"
-#include "viewer/exportvaluesform.h"
-#include "viewer/qumaform.h"
+#include "gui/multipoint/qumampform.h"
+#include "gui/viewer/exportvaluesform.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 // The viewer's navigation driven as a user would: actions and keys, wheel, scroll bar, and the
 // mouse on the graph (drag, circles, "C", edge threshold, audio bars, read-out, right-click).
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/multiinputform.h"
-#include "io/wavefile.h"
-#include "view/comments.h"
-#include "view/navigation.h"
-#include "viewer/neupaintbox.h"
-#include "viewer/playfile.h"
-#include "viewer/qumaform.h"
+#include "gui/app/multiinputform.h"
+#include "core/io/wavefile.h"
+#include "core/view/comments.h"
+#include "core/view/navigation.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/playfile.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QAction>
 #include <QApplication>

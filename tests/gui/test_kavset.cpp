@@ -1,12 +1,12 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "config/configkav.h"
-#include "config/expertmode.h"
-#include "config/kavsetform.h"
-#include "config/presets.h"
-#include "model/datetime.h"
-#include "text/messages.h"
+#include "core/config/configkav.h"
+#include "core/config/expertmode.h"
+#include "gui/config/kavsetform.h"
+#include "core/config/presets.h"
+#include "core/model/datetime.h"
+#include "core/text/messages.h"
 
 #include <QComboBox>
 #include <QDateEdit>

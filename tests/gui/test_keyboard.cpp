@@ -1,16 +1,16 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/launcher.h"
-#include "app/mnemonics.h"
-#include "app/multiinputform.h"
-#include "app/safeform.h"
-#include "config/kavsetform.h"
-#include "multipoint/qumampform.h"
-#include "text/messages.h"
-#include "viewer/channeltree.h"
-#include "viewer/neupaintbox.h"
-#include "viewer/qumaform.h"
+#include "gui/app/launcher.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/multiinputform.h"
+#include "gui/app/safeform.h"
+#include "gui/config/kavsetform.h"
+#include "gui/multipoint/qumampform.h"
+#include "core/text/messages.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/launcher.h"
-#include "app/qttranslations.h"
-#include "app/startoptions.h"
-#include "config/expertmode.h"
-#include "config/kavsetform.h"
-#include "text/messages.h"
-#include "splash.h"
-#include "viewer/qumaform.h"
+#include "gui/app/launcher.h"
+#include "gui/app/qttranslations.h"
+#include "gui/app/startoptions.h"
+#include "core/config/expertmode.h"
+#include "gui/config/kavsetform.h"
+#include "core/text/messages.h"
+#include "render/splash.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,18 +1,18 @@
 // Languages and palettes of the windows: Qt's own texts, the captions beyond the message table,
 // and the status strip under a dark palette.
-#include "guitest.h"
+#include "tests/gui/guitest.h"
 
-#include "app/captions.h"
-#include "app/mnemonics.h"
-#include "app/palettes.h"
-#include "app/qttranslations.h"
-#include "view/comments.h"
-#include "multipoint/qumampform.h"
-#include "text/messages.h"
-#include "viewer/exportvaluesform.h"
-#include "viewer/neupaintbox.h"
-#include "viewer/qumaform.h"
-#include "viewer/statusbox.h"
+#include "gui/app/captions.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/palettes.h"
+#include "gui/app/qttranslations.h"
+#include "core/view/comments.h"
+#include "gui/multipoint/qumampform.h"
+#include "core/text/messages.h"
+#include "gui/viewer/exportvaluesform.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/qumaform.h"
+#include "gui/viewer/statusbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/launcher.h"
-#include "multipoint/mptiles.h"
-#include "multipoint/qumampform.h"
-#include "mpchart.h"
-#include "ops/hfeinheitform.h"
-#include "viewer/qumaform.h"
+#include "gui/app/launcher.h"
+#include "core/multipoint/mptiles.h"
+#include "gui/multipoint/qumampform.h"
+#include "render/mpchart.h"
+#include "gui/ops/hfeinheitform.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "viewer/playfile.h"
+#include "gui/viewer/playfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/launcher.h"
-#include "app/remembered.h"
-#include "viewer/qumaform.h"
+#include "gui/app/launcher.h"
+#include "gui/app/remembered.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QAction>
 #include <QDir>

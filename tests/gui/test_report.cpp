@@ -1,9 +1,9 @@
 // The viewer's "Create report…": the dialog's choices reach the PDF or the ODT.
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "viewer/qumaform.h"
-#include "viewer/reportform.h"
+#include "gui/viewer/qumaform.h"
+#include "gui/viewer/reportform.h"
 
 #include <QAction>
 #include <QCheckBox>

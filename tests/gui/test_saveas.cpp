@@ -1,10 +1,10 @@
 // The viewer's Save as with a recording that has spoken notes: the sound files go along, and a
 // missing one is reported at the load and asked about before the save.
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "io/wavefile.h"
-#include "viewer/qumaform.h"
+#include "core/io/wavefile.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/launcher.h"
-#include "app/screenfit.h"
-#include "multipoint/qumampform.h"
-#include "viewer/qumaform.h"
+#include "gui/app/launcher.h"
+#include "gui/app/screenfit.h"
+#include "gui/multipoint/qumampform.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QGuiApplication>
 #include <QScreen>

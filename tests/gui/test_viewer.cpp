@@ -1,12 +1,12 @@
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/mnemonics.h"
-#include "app/progressform.h"
-#include "viewer/channeltree.h"
-#include "viewer/neupaintbox.h"
-#include "viewer/qumaform.h"
-#include "viewer/statusbox.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/progressform.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/qumaform.h"
+#include "gui/viewer/statusbox.h"
 
 #include <QAction>
 #include <QActionGroup>

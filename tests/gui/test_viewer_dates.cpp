@@ -1,7 +1,7 @@
 // The viewer with logs whose times fall into a daylight-saving change or whose last line is cut.
-#include "guitest.h"
-#include "testutil.h"
-#include "viewer/qumaform.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -1,16 +1,16 @@
 // The viewer's editing dialogs driven through their widgets: edge criteria with live preview,
 // the title, deleting comments, the time range, and the save prompts that must not lose data.
-#include "guitest.h"
-#include "testutil.h"
+#include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
-#include "app/multiinputform.h"
-#include "view/comments.h"
-#include "view/timerange.h"
-#include "viewer/channeltree.h"
-#include "viewer/flkritform.h"
-#include "viewer/qumaform.h"
-#include "viewer/statusbox.h"
-#include "viewer/vonbisform.h"
+#include "gui/app/multiinputform.h"
+#include "core/view/comments.h"
+#include "core/view/timerange.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/flkritform.h"
+#include "gui/viewer/qumaform.h"
+#include "gui/viewer/statusbox.h"
+#include "gui/viewer/vonbisform.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,17 +1,17 @@
 // The Channel menu's operations and the clipboard copies, driven from the menus as a user would.
-#include "guitest.h"
-#include "app/mnemonics.h"
+#include "tests/gui/guitest.h"
+#include "gui/app/mnemonics.h"
 
-#include "app/aboutform.h"
-#include "exports.h"
-#include "ops/einheitenform.h"
-#include "ops/hfeinheitform.h"
-#include "view/viewstats.h"
-#include "ops/histogramtext.h"
-#include "text/messages.h"
-#include "viewer/channeltree.h"
-#include "viewer/neupaintbox.h"
-#include "viewer/qumaform.h"
+#include "gui/app/aboutform.h"
+#include "render/exports.h"
+#include "gui/ops/einheitenform.h"
+#include "gui/ops/hfeinheitform.h"
+#include "core/view/viewstats.h"
+#include "core/ops/histogramtext.h"
+#include "core/text/messages.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QAbstractButton>
 #include <QAction>

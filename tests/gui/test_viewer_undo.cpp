@@ -1,15 +1,15 @@
 // Undo and redo in the viewer, driven by the keys and menus a user has: comments, channel
 // operations, the save point, and the question before deleting the visible comments.
-#include "guitest.h"
+#include "tests/gui/guitest.h"
 
-#include "app/mnemonics.h"
-#include "app/multiinputform.h"
-#include "view/comments.h"
-#include "view/viewstats.h"
-#include "text/messages.h"
-#include "viewer/channeltree.h"
-#include "viewer/neupaintbox.h"
-#include "viewer/qumaform.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/multiinputform.h"
+#include "core/view/comments.h"
+#include "core/view/viewstats.h"
+#include "core/text/messages.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QAbstractButton>
 #include <QAction>

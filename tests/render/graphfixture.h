@@ -1,11 +1,11 @@
 #pragma once
 // Recordings built in code and pictures of them for the drawing tests.
 
-#include "graphpainter.h"
-#include "io/wavefile.h"
-#include "model/datetime.h"
-#include "model/recording.h"
-#include "rendercolor.h"
+#include "render/graphpainter.h"
+#include "core/io/wavefile.h"
+#include "core/model/datetime.h"
+#include "core/model/recording.h"
+#include "render/rendercolor.h"
 
 #include <QFont>
 #include <QImage>

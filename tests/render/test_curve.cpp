@@ -1,9 +1,9 @@
 // The curve of a channel: heights, gaps, markers, clipping, and the min-max pyramid drawing the
 // same picture as the walk over every sample.
-#include "graphfixture.h"
-#include "model/minmaxpyramid.h"
+#include "tests/render/graphfixture.h"
+#include "core/model/minmaxpyramid.h"
 
-#include "view/viewstats.h"
+#include "core/view/viewstats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The exported pictures: the graph as the screen paints it, Copy all and Copy histograms.
-#include "graphfixture.h"
+#include "tests/render/graphfixture.h"
 
-#include "exports.h"
-#include "view/viewstats.h"
+#include "render/exports.h"
+#include "core/view/viewstats.h"
 
 #include <gtest/gtest.h>
 

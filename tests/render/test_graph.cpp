@@ -1,9 +1,9 @@
 // The whole graph: empty field, value scale and labels, bands, edge strip, comments, audio bars
 // and the time grid.
-#include "graphfixture.h"
+#include "tests/render/graphfixture.h"
 
-#include "view/viewstats.h"
-#include "testutil.h"
+#include "core/view/viewstats.h"
+#include "tests/common/testutil.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

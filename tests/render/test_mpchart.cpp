@@ -1,7 +1,7 @@
 // The multi-point charts: the colour scale, the fills of the layouts, the cache and the copies.
-#include "mpchart.h"
-#include "multipoint/mpfile.h"
-#include "multipoint/mptiles.h"
+#include "render/mpchart.h"
+#include "core/multipoint/mpfile.h"
+#include "core/multipoint/mptiles.h"
 
 #include <QFontMetrics>
 

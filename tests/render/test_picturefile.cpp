@@ -1,11 +1,11 @@
 // Pictures saved as files: the PNG is the clipboard bitmap (and a finer one at a scale), the SVG
 // and PDF carry the same drawing as vectors, open in a real consumer and stay small however long
 // the recording is.
-#include "graphfixture.h"
+#include "tests/render/graphfixture.h"
 
-#include "exports.h"
-#include "view/viewstats.h"
-#include "picturefile.h"
+#include "render/exports.h"
+#include "core/view/viewstats.h"
+#include "render/picturefile.h"
 
 #include <QBuffer>
 #include <QDir>

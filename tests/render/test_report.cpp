@@ -1,9 +1,9 @@
 // The survey report: the windows around the comments, the view left as it was, no file on failure.
-#include "graphfixture.h"
-#include "testutil.h"
+#include "tests/render/graphfixture.h"
+#include "tests/common/testutil.h"
 
-#include "odtpatch.h"
-#include "report.h"
+#include "render/odtpatch.h"
+#include "render/report.h"
 
 #include <QDir>
 #include <QFile>

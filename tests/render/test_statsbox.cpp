@@ -1,8 +1,8 @@
 // The statistics box of a channel and the status strip.
-#include "graphfixture.h"
+#include "tests/render/graphfixture.h"
 
-#include "view/viewstats.h"
-#include "text/messages.h"
+#include "core/view/viewstats.h"
+#include "core/text/messages.h"
 
 #include <gtest/gtest.h>
 

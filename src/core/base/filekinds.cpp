@@ -1,4 +1,4 @@
-#include "base/filekinds.h"
+#include "core/base/filekinds.h"
 
 #include <algorithm>
 

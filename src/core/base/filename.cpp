@@ -1,4 +1,4 @@
-#include "base/filename.h"
+#include "core/base/filename.h"
 
 namespace kav {
 namespace {

@@ -1,8 +1,8 @@
-#include "base/inputfile.h"
+#include "core/base/inputfile.h"
 
-#include "base/atomicfile.h"
-#include "base/filename.h"
-#include "base/kavtypes.h"
+#include "core/base/atomicfile.h"
+#include "core/base/filename.h"
+#include "core/base/kavtypes.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "base/parallelblocks.h"
+#include "core/base/parallelblocks.h"
 
 #include <chrono>
 #include <condition_variable>

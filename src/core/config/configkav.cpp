@@ -1,10 +1,10 @@
-#include "config/configkav.h"
+#include "core/config/configkav.h"
 
-#include "config/expertmode.h"
-#include "base/atomicfile.h"
-#include "base/inputfile.h"
-#include "model/datetime.h"
-#include "text/messages.h"
+#include "core/config/expertmode.h"
+#include "core/base/atomicfile.h"
+#include "core/base/inputfile.h"
+#include "core/model/datetime.h"
+#include "core/text/messages.h"
 
 #include <QDir>
 #include <QFile>

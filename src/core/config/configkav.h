@@ -2,7 +2,7 @@
 // The analyser's configuration: the tables of every setting it knows (device number, range,
 // choices), the record the settings editor fills, and the binary CONFIG.KAV it reads from the card.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "config/expertmode.h"
+#include "core/config/expertmode.h"
 
 namespace kav {
 

@@ -1,9 +1,9 @@
-#include "config/presets.h"
+#include "core/config/presets.h"
 
-#include "base/atomicfile.h"
-#include "base/delimited.h"
-#include "base/inputfile.h"
-#include "text/messages.h"
+#include "core/base/atomicfile.h"
+#include "core/base/delimited.h"
+#include "core/base/inputfile.h"
+#include "core/text/messages.h"
 
 #include <QDir>
 #include <QFile>

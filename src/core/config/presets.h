@@ -3,7 +3,7 @@
 // file "KAVsoft.ini" (one preset per line, comma-separated key=value items) and the older
 // "KAVset.set".
 
-#include "config/configkav.h"
+#include "core/config/configkav.h"
 
 #include <QString>
 #include <QStringList>

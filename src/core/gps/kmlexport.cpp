@@ -1,9 +1,9 @@
-#include "gps/kmlexport.h"
+#include "core/gps/kmlexport.h"
 
-#include "base/delimited.h"
-#include "model/audiocomment.h"
+#include "core/base/delimited.h"
+#include "core/model/audiocomment.h"
 
-#include "model/datetime.h"
+#include "core/model/datetime.h"
 
 #include <algorithm>
 #include <cmath>

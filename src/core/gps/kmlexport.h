@@ -2,8 +2,8 @@
 // The KML export of a recording along a GPS track: the settings of the export dialog, the time
 // difference it suggests, and filling the document from the recording.
 
-#include "gps/posdaten.h"
-#include "model/recording.h"
+#include "core/gps/posdaten.h"
+#include "core/model/recording.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "gps/kmlwriter.h"
+#include "core/gps/kmlwriter.h"
 
 #include <QIODevice>
 

@@ -1,8 +1,8 @@
-#include "gps/posdaten.h"
+#include "core/gps/posdaten.h"
 
-#include "base/atomicfile.h"
-#include "base/inputfile.h"
-#include "model/datetime.h"
+#include "core/base/atomicfile.h"
+#include "core/base/inputfile.h"
+#include "core/model/datetime.h"
 
 #include <QStringConverter>
 #include <QXmlStreamReader>

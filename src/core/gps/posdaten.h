@@ -7,9 +7,9 @@
 // is dropped) and never pass through the machine's zone; the export's time difference, which the
 // user sees and can change, is the one place where the two clocks are matched.
 
-#include "gps/kmlwriter.h"
-#include "model/kanal.h"
-#include "base/kavtypes.h"
+#include "core/gps/kmlwriter.h"
+#include "core/model/kanal.h"
+#include "core/base/kavtypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "io/blockwriter.h"
+#include "core/io/blockwriter.h"
 
-#include "base/parallelblocks.h"
+#include "core/base/parallelblocks.h"
 
 #include <algorithm>
 #include <condition_variable>

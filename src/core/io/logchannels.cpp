@@ -1,7 +1,7 @@
-#include "io/logchannels.h"
+#include "core/io/logchannels.h"
 
-#include "base/delimited.h"
-#include "io/logparse.h"
+#include "core/base/delimited.h"
+#include "core/io/logparse.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // The log reader's header and channel set-up: the header line and the kind of line end, the
 // channels it names, and the arrays sized for the samples before the ranges are placed into them.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "io/logjoin.h"
+#include "core/io/logjoin.h"
 
-#include "base/filename.h"
-#include "io/soundfiles.h"
-#include "io/wavefile.h"
+#include "core/base/filename.h"
+#include "core/io/soundfiles.h"
+#include "core/io/wavefile.h"
 
 #include <QFileInfo>
 

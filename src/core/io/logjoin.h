@@ -2,8 +2,8 @@
 // The join of the log reader: the ranges read in parallel put together in file order, and what
 // they found besides samples (comments, audio comments, directives) carried out.
 
-#include "io/logranges.h"
-#include "model/recording.h"
+#include "core/io/logranges.h"
+#include "core/model/recording.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "io/logparse.h"
+#include "core/io/logparse.h"
 
-#include "base/delimited.h"
-#include "base/parallelblocks.h"
-#include "model/commentlist.h"
-#include "model/datetime.h"
+#include "core/base/delimited.h"
+#include "core/base/parallelblocks.h"
+#include "core/model/commentlist.h"
+#include "core/model/datetime.h"
 
 #include <QFile>
 #include <QStringDecoder>

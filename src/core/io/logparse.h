@@ -4,7 +4,7 @@
 // hold no quotes, and the general one built on SplitDelimited for every line. Both must give
 // the same result; the fast one hands a line it cannot take to the general one.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QString>
 

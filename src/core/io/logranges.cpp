@@ -1,8 +1,8 @@
-#include "io/logranges.h"
+#include "core/io/logranges.h"
 
-#include "base/delimited.h"
-#include "base/inputfile.h"
-#include "base/parallelblocks.h"
+#include "core/base/delimited.h"
+#include "core/base/inputfile.h"
+#include "core/base/parallelblocks.h"
 
 #include <QFile>
 

@@ -3,9 +3,9 @@
 // parsed on the threads of the process's budget and placed into the arrays of the recording in
 // file order. What depends on file order is kept per range as events for the join.
 
-#include "io/logchannels.h"
-#include "io/logparse.h"
-#include "model/commentlist.h"
+#include "core/io/logchannels.h"
+#include "core/io/logparse.h"
+#include "core/model/commentlist.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "io/logreader.h"
+#include "core/io/logreader.h"
 
-#include "base/inputfile.h"
-#include "io/logchannels.h"
-#include "io/logjoin.h"
-#include "io/logranges.h"
-#include "text/messages.h"
+#include "core/base/inputfile.h"
+#include "core/io/logchannels.h"
+#include "core/io/logjoin.h"
+#include "core/io/logranges.h"
+#include "core/text/messages.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 // The analyser's log reader: one channel per measured column on a shared time axis, event marks,
 // comments, audio comments, and the directive lines a saved recording carries.
 
-#include "base/filekinds.h"  // the kinds LoadFile chooses its reader by
-#include "model/recording.h"
+#include "core/base/filekinds.h"  // the kinds LoadFile chooses its reader by
+#include "core/model/recording.h"
 
 #include <QString>
 #include <QStringList>

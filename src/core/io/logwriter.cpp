@@ -1,13 +1,13 @@
-#include "io/logwriter.h"
+#include "core/io/logwriter.h"
 
-#include "base/atomicfile.h"
-#include "io/blockwriter.h"
-#include "base/delimited.h"
-#include "io/logreader.h"
-#include "io/soundfiles.h"
-#include "model/audiocomment.h"
-#include "model/datetime.h"
-#include "text/messages.h"
+#include "core/base/atomicfile.h"
+#include "core/io/blockwriter.h"
+#include "core/base/delimited.h"
+#include "core/io/logreader.h"
+#include "core/io/soundfiles.h"
+#include "core/model/audiocomment.h"
+#include "core/model/datetime.h"
+#include "core/text/messages.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // Saving a recording in the analyser's log format, with the directive lines that keep the edge
 // criteria, the view range and the title.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "io/soundfiles.h"
+#include "core/io/soundfiles.h"
 
-#include "base/atomicfile.h"
-#include "base/filename.h"
-#include "base/inputfile.h"
-#include "model/audiocomment.h"
+#include "core/base/atomicfile.h"
+#include "core/base/filename.h"
+#include "core/base/inputfile.h"
+#include "core/model/audiocomment.h"
 
 #include <QDir>
 #include <QFile>

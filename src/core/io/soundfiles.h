@@ -2,7 +2,7 @@
 // The sound files of a recording go with its log: a log saved into another folder takes copies
 // of the spoken notes it references, so that it finds them there when it is opened again.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "io/wavefile.h"
+#include "core/io/wavefile.h"
 
-#include "base/inputfile.h"
+#include "core/base/inputfile.h"
 
 #include <QFile>
 

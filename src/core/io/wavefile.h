@@ -2,8 +2,8 @@
 // The sound files of the audio comments: RIFF/WAVE files next to the log, parsed, and read into
 // the model's TWaveFile (its length and loudness envelope).
 
-#include "base/kavtypes.h"
-#include "model/audiocomment.h"
+#include "core/base/kavtypes.h"
+#include "core/model/audiocomment.h"
 
 #include <QIODevice>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "model/audiocomment.h"
+#include "core/model/audiocomment.h"
 
 namespace kav {
 

@@ -3,7 +3,7 @@
 // with where it starts and ends on the time axis, its loudness envelope for the bar under the
 // graph and the sound file it plays from. Reading that file is io/wavefile's work.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "model/commentlist.h"
+#include "core/model/commentlist.h"
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QByteArray>
 

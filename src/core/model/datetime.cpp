@@ -1,4 +1,4 @@
-#include "model/datetime.h"
+#include "core/model/datetime.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 // Date-times as days since 1899-12-30 (fraction = time of day), and their texts.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 // What a paint of the graph found out and the window keeps for the mouse and its dialogs: the
 // value range it drew and where it put the comments and the audio bars on the screen.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
-#include "model/kanal.h"
+#include "core/model/kanal.h"
 
-#include "base/delimited.h"
-#include "model/minmaxpyramid.h"
-#include "base/parallelblocks.h"
-#include "model/units.h"
-#include "text/messages.h"
+#include "core/base/delimited.h"
+#include "core/model/minmaxpyramid.h"
+#include "core/base/parallelblocks.h"
+#include "core/model/units.h"
+#include "core/text/messages.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // One channel of a recording: samples on the shared time axis, event marks, unit, colour, name,
 // statistics of a sample range and the edge criterion.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "model/minmaxpyramid.h"
+#include "core/model/minmaxpyramid.h"
 
-#include "base/parallelblocks.h"
+#include "core/base/parallelblocks.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 // 4096 samples, the moments of the raw values (every sample, marked or not) that the statistics
 // of a view take for its whole blocks, reading only the samples at its two ends.
 
-#include "model/kanal.h"
+#include "core/model/kanal.h"
 
 #include <cmath>
 #include <cstddef>

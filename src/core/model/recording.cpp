@@ -1,6 +1,6 @@
-#include "model/recording.h"
+#include "core/model/recording.h"
 
-#include "model/audiocomment.h"
+#include "core/model/audiocomment.h"
 
 #include <QRandomGenerator>
 

@@ -3,9 +3,9 @@
 // view range and the per-channel display flags. A plain value the window owns; loading,
 // computing and saving need no window.
 
-#include "model/commentlist.h"
-#include "model/kanal.h"
-#include "base/kavtypes.h"
+#include "core/model/commentlist.h"
+#include "core/model/kanal.h"
+#include "core/base/kavtypes.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "model/units.h"
+#include "core/model/units.h"
 
-#include "text/numtext.h"
+#include "core/text/numtext.h"
 
 #include <cmath>
 

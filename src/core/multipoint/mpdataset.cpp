@@ -1,8 +1,8 @@
-#include "multipoint/mpdataset.h"
+#include "core/multipoint/mpdataset.h"
 
-#include "base/kavtypes.h"
-#include "model/units.h"
-#include "text/numtext.h"
+#include "core/base/kavtypes.h"
+#include "core/model/units.h"
+#include "core/text/numtext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "multipoint/mpfile.h"
+#include "core/multipoint/mpfile.h"
 
-#include "base/inputfile.h"
-#include "base/filekinds.h"
-#include "base/kavtypes.h"
-#include "model/units.h"
+#include "core/base/inputfile.h"
+#include "core/base/filekinds.h"
+#include "core/base/kavtypes.h"
+#include "core/model/units.h"
 
 #include <QStringConverter>
 #include <QStringDecoder>

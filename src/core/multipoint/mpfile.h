@@ -2,7 +2,7 @@
 // Multi-point measurement files (".4PM", ".6PM", ...): a header line naming one quantity per
 // column with its unit code, then one line of values per measuring point.
 
-#include "multipoint/mpdataset.h"
+#include "core/multipoint/mpdataset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "ops/channelops.h"
+#include "core/ops/channelops.h"
 
-#include "base/parallelblocks.h"
-#include "model/units.h"
-#include "text/messages.h"
+#include "core/base/parallelblocks.h"
+#include "core/model/units.h"
+#include "core/text/messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Operations on the channel list of a recording.
 
-#include "model/recording.h"
-#include "ops/unitformula.h"
+#include "core/model/recording.h"
+#include "core/ops/unitformula.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "ops/csvexport.h"
+#include "core/ops/csvexport.h"
 
-#include "base/atomicfile.h"
-#include "io/blockwriter.h"
-#include "base/delimited.h"
-#include "io/logwriter.h"
-#include "model/datetime.h"
+#include "core/base/atomicfile.h"
+#include "core/io/blockwriter.h"
+#include "core/base/delimited.h"
+#include "core/io/logwriter.h"
+#include "core/model/datetime.h"
 
 #include <QDate>
 #include <QLocale>

@@ -4,7 +4,7 @@
 // column. Written as a stream, so that a recording of millions of samples never sits in memory
 // as text.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QChar>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ops/hffactor.h"
+#include "core/ops/hffactor.h"
 
 namespace kav {
 

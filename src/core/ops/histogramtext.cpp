@@ -1,6 +1,6 @@
-#include "ops/histogramtext.h"
+#include "core/ops/histogramtext.h"
 
-#include "text/numtext.h"
+#include "core/text/numtext.h"
 
 namespace kav {
 

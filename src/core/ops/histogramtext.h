@@ -1,7 +1,7 @@
 #pragma once
 // The histogram counts of the shown channels as text lines (the "Copy histogram data" form).
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "ops/preparerecording.h"
+#include "core/ops/preparerecording.h"
 
-#include "view/viewstats.h"
-#include "ops/channelops.h"
+#include "core/view/viewstats.h"
+#include "core/ops/channelops.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 // channels go, the shown channels come back or channel 0 is shown, and the first statistics are
 // computed, as the viewer shows a recording after loading it.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <array>
 

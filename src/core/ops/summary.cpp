@@ -1,13 +1,13 @@
-#include "ops/summary.h"
+#include "core/ops/summary.h"
 
-#include "base/delimited.h"
-#include "io/logreader.h"
-#include "model/datetime.h"
-#include "base/parallelblocks.h"
-#include "model/recording.h"
-#include "model/units.h"
-#include "view/viewstats.h"
-#include "ops/preparerecording.h"
+#include "core/base/delimited.h"
+#include "core/io/logreader.h"
+#include "core/model/datetime.h"
+#include "core/base/parallelblocks.h"
+#include "core/model/recording.h"
+#include "core/model/units.h"
+#include "core/view/viewstats.h"
+#include "core/ops/preparerecording.h"
 
 #include <QLocale>
 

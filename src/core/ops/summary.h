@@ -2,7 +2,7 @@
 // Evaluation of many recordings at once: per file and channel the whole recording's statistics
 // and how much of the time the values spent in each evaluation band.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QString>
 #include <QStringList>

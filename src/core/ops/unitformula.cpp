@@ -1,4 +1,4 @@
-#include "ops/unitformula.h"
+#include "core/ops/unitformula.h"
 
 #include <algorithm>
 #include <cmath>

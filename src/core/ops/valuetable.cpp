@@ -1,12 +1,12 @@
-#include "ops/valuetable.h"
+#include "core/ops/valuetable.h"
 
-#include "base/delimited.h"
+#include "core/base/delimited.h"
 
-#include "model/audiocomment.h"
-#include "model/datetime.h"
-#include "model/units.h"
-#include "multipoint/mpdataset.h"
-#include "text/messages.h"
+#include "core/model/audiocomment.h"
+#include "core/model/datetime.h"
+#include "core/model/units.h"
+#include "core/multipoint/mpdataset.h"
+#include "core/text/messages.h"
 
 #include <QFileInfo>
 

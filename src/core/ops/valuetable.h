@@ -3,8 +3,8 @@
 // values in a short window near it, as delimited text for a report or a spreadsheet, and the same
 // rows as per-channel point lists for the multi-point evaluation.
 
-#include "model/recording.h"
-#include "multipoint/mpdataset.h"
+#include "core/model/recording.h"
+#include "core/multipoint/mpdataset.h"
 
 #include <QChar>
 #include <QString>

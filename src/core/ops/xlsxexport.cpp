@@ -1,8 +1,8 @@
-#include "ops/xlsxexport.h"
+#include "core/ops/xlsxexport.h"
 
-#include "base/atomicfile.h"
-#include "io/logwriter.h"
-#include "model/units.h"
+#include "core/base/atomicfile.h"
+#include "core/io/logwriter.h"
+#include "core/model/units.h"
 
 #include <QFile>
 #include <QTemporaryDir>

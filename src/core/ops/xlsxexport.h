@@ -4,7 +4,7 @@
 // every value cell filled in the colour of its evaluation level, and a chart sheet with a line
 // per channel.
 
-#include "ops/csvexport.h"
+#include "core/ops/csvexport.h"
 
 namespace kav {
 

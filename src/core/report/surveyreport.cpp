@@ -1,11 +1,11 @@
-#include "report/surveyreport.h"
+#include "core/report/surveyreport.h"
 
-#include "gps/kmlexport.h"
-#include "gps/posdaten.h"
-#include "model/units.h"
-#include "view/viewstats.h"
-#include "multipoint/mpfile.h"
-#include "ops/summary.h"
+#include "core/gps/kmlexport.h"
+#include "core/gps/posdaten.h"
+#include "core/model/units.h"
+#include "core/view/viewstats.h"
+#include "core/multipoint/mpfile.h"
+#include "core/ops/summary.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 // What the survey report says, gathered from the recording, its comments, the statistics, a GPX
 // track and multi-point files: plain data in the order of the report, laid out elsewhere.
 
-#include "base/kavtypes.h"
-#include "model/kanal.h"
-#include "model/recording.h"
-#include "multipoint/mpdataset.h"
-#include "ops/valuetable.h"
+#include "core/base/kavtypes.h"
+#include "core/model/kanal.h"
+#include "core/model/recording.h"
+#include "core/multipoint/mpdataset.h"
+#include "core/ops/valuetable.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "text/messages.h"
+#include "core/text/messages.h"
 
-#include "base/atomicfile.h"
-#include "text/messages_table.h"
+#include "core/base/atomicfile.h"
+#include "core/text/messages_table.h"
 
 #include <QFile>
 

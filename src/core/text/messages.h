@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "text/msgid.h"
+#include "core/text/msgid.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // The German column lives in messages_de.inc. Untranslated cells hold the placeholders
 // "fr", "es" and "it", which Msg() replaces by the English text. The placeholders left in the
 // French and Spanish columns are deliberate: those rows show English in these languages.
-#include "text/messages_table.h"
+#include "core/text/messages_table.h"
 
 namespace kav::detail {
 
@@ -946,7 +946,7 @@ const char* const kSpanish[kMessageRows] = {
 };
 
 const char* const kGerman[kMessageRows] = {
-#include "text/messages_de.inc"
+#include "core/text/messages_de.inc"
 };
 
 }  // namespace kav::detail

@@ -1,6 +1,6 @@
-#include "text/numtext.h"
+#include "core/text/numtext.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "view/comments.h"
+#include "core/view/comments.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <cstdint>
 #include <cstdlib>

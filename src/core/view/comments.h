@@ -4,7 +4,7 @@
 //
 // Deleting never shrinks Comments: a deleted entry keeps its place with an empty Text.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QString>
 

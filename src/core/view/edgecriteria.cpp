@@ -1,4 +1,4 @@
-#include "view/edgecriteria.h"
+#include "core/view/edgecriteria.h"
 
 #include <algorithm>
 #include <cmath>

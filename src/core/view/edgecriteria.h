@@ -7,8 +7,8 @@
 // TFlankenkritSession is the viewer's run of the dialog: it keeps every channel's parameters,
 // applies each change at once (live preview) and restores them all on cancel.
 
-#include "model/kanal.h"
-#include "model/recording.h"
+#include "core/model/kanal.h"
+#include "core/model/recording.h"
 
 #include <QString>
 

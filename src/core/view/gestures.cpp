@@ -1,7 +1,7 @@
-#include "view/gestures.h"
+#include "core/view/gestures.h"
 
-#include "model/audiocomment.h"
-#include "view/navigation.h"
+#include "core/model/audiocomment.h"
+#include "core/view/navigation.h"
 
 #include <algorithm>
 #include <array>

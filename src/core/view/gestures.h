@@ -7,8 +7,8 @@
 // returned TMouseResult (repaint, cursor shape, comment dialog, playing a sound, the threshold
 // line). All state lives here; nothing in this file draws.
 
-#include "model/graphpaint.h"
-#include "model/recording.h"
+#include "core/model/graphpaint.h"
+#include "core/model/recording.h"
 
 #include <QPoint>
 #include <QString>

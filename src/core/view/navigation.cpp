@@ -1,8 +1,8 @@
-#include "view/navigation.h"
+#include "core/view/navigation.h"
 
-#include "model/datetime.h"
-#include "text/messages.h"
-#include "text/numtext.h"
+#include "core/model/datetime.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
 
 #include <qnamespace.h>
 

@@ -5,7 +5,7 @@
 // window then asks for a repaint. While the view is empty (ViewFrom >= ViewTo) nothing moves.
 // Rounding is to the nearest integer with halves to even; integer division truncates.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "view/timerange.h"
+#include "core/view/timerange.h"
 
-#include "model/datetime.h"
-#include "text/messages.h"
+#include "core/model/datetime.h"
+#include "core/text/messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Choosing the visible range by typing its start and end as date and time.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "view/viewstats.h"
+#include "core/view/viewstats.h"
 
-#include "base/parallelblocks.h"
-#include "model/minmaxpyramid.h"
+#include "core/base/parallelblocks.h"
+#include "core/model/minmaxpyramid.h"
 
 #include <algorithm>
 #include <exception>

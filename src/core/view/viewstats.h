@@ -1,7 +1,7 @@
 #pragma once
 // Statistics of the visible range for the viewer's channels.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "app/aboutform.h"
+#include "gui/app/aboutform.h"
 
-#include "app/prompts.h"
-#include "text/messages.h"
+#include "gui/app/prompts.h"
+#include "core/text/messages.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -1,8 +1,8 @@
-#include "app/application.h"
+#include "gui/app/application.h"
 
-#include "app/captions.h"
-#include "app/prompts.h"
-#include "base/kavtypes.h"
+#include "gui/app/captions.h"
+#include "gui/app/prompts.h"
+#include "core/base/kavtypes.h"
 
 #include <exception>
 #include <new>

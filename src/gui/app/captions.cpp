@@ -1,6 +1,6 @@
-#include "app/captions.h"
+#include "gui/app/captions.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "app/dialogbuttons.h"
+#include "gui/app/dialogbuttons.h"
 
 #include <QHBoxLayout>
 

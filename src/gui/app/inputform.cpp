@@ -1,6 +1,6 @@
-#include "app/inputform.h"
+#include "gui/app/inputform.h"
 
-#include "app/dialogbuttons.h"
+#include "gui/app/dialogbuttons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

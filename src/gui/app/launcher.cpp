@@ -1,16 +1,16 @@
-#include "app/launcher.h"
-#include "app/screenfit.h"
+#include "gui/app/launcher.h"
+#include "gui/app/screenfit.h"
 
-#include "app/prompts.h"
-#include "app/qttranslations.h"
-#include "app/remembered.h"
-#include "config/kavsetform.h"
-#include "config/expertmode.h"
-#include "io/logreader.h"
-#include "multipoint/qumampform.h"
-#include "splash.h"
-#include "text/messages.h"
-#include "viewer/qumaform.h"
+#include "gui/app/prompts.h"
+#include "gui/app/qttranslations.h"
+#include "gui/app/remembered.h"
+#include "gui/config/kavsetform.h"
+#include "core/config/expertmode.h"
+#include "core/io/logreader.h"
+#include "gui/multipoint/qumampform.h"
+#include "render/splash.h"
+#include "core/text/messages.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 // The launcher: a splash picture with two buttons (viewer, settings editor), the version label
 // and a close button. Closing it ends the program.
 
-#include "app/startoptions.h"
-#include "base/kavtypes.h"
+#include "gui/app/startoptions.h"
+#include "core/base/kavtypes.h"
 
 #include <QImage>
 #include <QAbstractButton>

@@ -1,12 +1,12 @@
 // kavsoft: the launcher with the viewer and the settings editor.
-#include "app/application.h"
-#include "app/launcher.h"
-#include "app/palettes.h"
-#include "app/qttranslations.h"
-#include "app/startoptions.h"
-#include "base/filename.h"
-#include "splash.h"
-#include "text/messages.h"
+#include "gui/app/application.h"
+#include "gui/app/launcher.h"
+#include "gui/app/palettes.h"
+#include "gui/app/qttranslations.h"
+#include "gui/app/startoptions.h"
+#include "core/base/filename.h"
+#include "render/splash.h"
+#include "core/text/messages.h"
 
 #include <QGuiApplication>
 #include <QIcon>

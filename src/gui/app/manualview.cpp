@@ -1,8 +1,8 @@
-#include "app/manualview.h"
+#include "gui/app/manualview.h"
 
-#include "app/captions.h"
-#include "app/prompts.h"
-#include "app/screenfit.h"
+#include "gui/app/captions.h"
+#include "gui/app/prompts.h"
+#include "gui/app/screenfit.h"
 
 #include <QCoreApplication>
 #include <QDir>

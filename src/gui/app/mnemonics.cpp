@@ -1,4 +1,4 @@
-#include "app/mnemonics.h"
+#include "gui/app/mnemonics.h"
 
 #include <QAction>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "app/multiinputform.h"
+#include "gui/app/multiinputform.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

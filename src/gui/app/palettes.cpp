@@ -1,4 +1,4 @@
-#include "app/palettes.h"
+#include "gui/app/palettes.h"
 
 #include <QApplication>
 #include <QStyle>

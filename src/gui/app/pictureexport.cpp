@@ -1,7 +1,7 @@
-#include "app/pictureexport.h"
+#include "gui/app/pictureexport.h"
 
-#include "app/captions.h"
-#include "app/prompts.h"
+#include "gui/app/captions.h"
+#include "gui/app/prompts.h"
 
 #include <QFileInfo>
 #include <QCursor>

@@ -2,7 +2,7 @@
 // "Export ..." of a picture: the file dialog (PNG, SVG, PDF), for PNG the resolution, then the
 // picture written atomically; failures shown as a message.
 
-#include "picturefile.h"
+#include "render/picturefile.h"
 
 #include <QSize>
 #include <QString>

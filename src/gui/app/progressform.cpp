@@ -1,8 +1,8 @@
-#include "app/progressform.h"
+#include "gui/app/progressform.h"
 
-#include "model/datetime.h"
-#include "text/messages.h"
-#include "text/numtext.h"
+#include "core/model/datetime.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

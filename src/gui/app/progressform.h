@@ -1,7 +1,7 @@
 #pragma once
 // The progress window of long file operations: time spent, time left, total, end time of day.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "app/prompts.h"
+#include "gui/app/prompts.h"
 
-#include "app/inputform.h"
-#include "app/safeform.h"
+#include "gui/app/inputform.h"
+#include "gui/app/safeform.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "app/qttranslations.h"
+#include "gui/app/qttranslations.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

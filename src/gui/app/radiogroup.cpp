@@ -1,4 +1,4 @@
-#include "app/radiogroup.h"
+#include "gui/app/radiogroup.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

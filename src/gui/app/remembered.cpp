@@ -1,4 +1,4 @@
-#include "app/remembered.h"
+#include "gui/app/remembered.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

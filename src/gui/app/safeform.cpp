@@ -1,7 +1,7 @@
-#include "app/safeform.h"
+#include "gui/app/safeform.h"
 
-#include "app/prompts.h"
-#include "text/messages.h"
+#include "gui/app/prompts.h"
+#include "core/text/messages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/screenfit.h"
+#include "gui/app/screenfit.h"
 
 #include <QEvent>
 #include <QGuiApplication>

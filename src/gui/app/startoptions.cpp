@@ -1,6 +1,6 @@
-#include "app/startoptions.h"
+#include "gui/app/startoptions.h"
 
-#include "config/presets.h"
+#include "core/config/presets.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

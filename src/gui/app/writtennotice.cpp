@@ -1,7 +1,7 @@
-#include "app/writtennotice.h"
+#include "gui/app/writtennotice.h"
 
-#include "app/prompts.h"
-#include "text/messages.h"
+#include "gui/app/prompts.h"
+#include "core/text/messages.h"
 
 #include <QDir>
 #include <QFileInfo>

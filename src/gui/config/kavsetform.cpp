@@ -1,11 +1,11 @@
-#include "config/kavsetform.h"
-#include "app/screenfit.h"
+#include "gui/config/kavsetform.h"
+#include "gui/app/screenfit.h"
 
-#include "app/captions.h"
-#include "app/prompts.h"
-#include "config/expertmode.h"
-#include "config/presets.h"
-#include "text/messages.h"
+#include "gui/app/captions.h"
+#include "gui/app/prompts.h"
+#include "core/config/expertmode.h"
+#include "core/config/presets.h"
+#include "core/text/messages.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -2,9 +2,9 @@
 // The settings editor KAVset: the Timer page and the settings pages built from the tables, the
 // preset selectors, and the save button that writes CONFIG.KAV for the analyser's card.
 
-#include "app/radiogroup.h"
-#include "config/configkav.h"
-#include "base/kavtypes.h"
+#include "gui/app/radiogroup.h"
+#include "core/config/configkav.h"
+#include "core/base/kavtypes.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The Timer page of the settings editor: the analyser's clock, a timed switch-on and switch-off.
-#include "config/kavsetform.h"
+#include "gui/config/kavsetform.h"
 
-#include "model/datetime.h"
-#include "text/messages.h"
+#include "core/model/datetime.h"
+#include "core/text/messages.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>

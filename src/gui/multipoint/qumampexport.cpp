@@ -1,11 +1,11 @@
 // The multi-point window's exports to files: its clipboard pictures as PNG, SVG or PDF.
-#include "multipoint/qumampform.h"
+#include "gui/multipoint/qumampform.h"
 
-#include "app/captions.h"
-#include "app/pictureexport.h"
-#include "app/prompts.h"
-#include "app/writtennotice.h"
-#include "mpchart.h"
+#include "gui/app/captions.h"
+#include "gui/app/pictureexport.h"
+#include "gui/app/prompts.h"
+#include "gui/app/writtennotice.h"
+#include "render/mpchart.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,16 +1,16 @@
-#include "multipoint/qumampform.h"
-#include "app/mnemonics.h"
-#include "app/screenfit.h"
+#include "gui/multipoint/qumampform.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/screenfit.h"
 
-#include "app/captions.h"
-#include "app/prompts.h"
-#include "model/units.h"
-#include "mpchart.h"
-#include "multipoint/mpfile.h"
-#include "multipoint/mptiles.h"
-#include "ops/hfeinheitform.h"
-#include "paintutil.h"
-#include "text/messages.h"
+#include "gui/app/captions.h"
+#include "gui/app/prompts.h"
+#include "core/model/units.h"
+#include "render/mpchart.h"
+#include "core/multipoint/mpfile.h"
+#include "core/multipoint/mptiles.h"
+#include "gui/ops/hfeinheitform.h"
+#include "render/paintutil.h"
+#include "core/text/messages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // The multi-point window: one square chart per quantity of a multi-point measurement, in rows
 // that scroll; charts switch between absolute and relative values and copy to the clipboard.
 
-#include "multipoint/mpdataset.h"
+#include "core/multipoint/mpdataset.h"
 
 #include <QMainWindow>
 #include <QTimer>

@@ -1,9 +1,9 @@
-#include "ops/einheitenform.h"
+#include "gui/ops/einheitenform.h"
 
-#include "app/captions.h"
-#include "app/dialogbuttons.h"
-#include "text/messages.h"
-#include "text/numtext.h"
+#include "gui/app/captions.h"
+#include "gui/app/dialogbuttons.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

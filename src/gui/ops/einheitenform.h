@@ -2,7 +2,7 @@
 // The unit conversion dialog: the formula Display = a·x² + b·x + c + d·√|x|, three example pairs
 // from which a, b and c are fitted while d is 0, and a preview of the curve.
 
-#include "ops/unitformula.h"
+#include "core/ops/unitformula.h"
 
 #include <QDialog>
 #include <QWidget>

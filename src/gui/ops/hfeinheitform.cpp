@@ -1,8 +1,8 @@
-#include "ops/hfeinheitform.h"
+#include "gui/ops/hfeinheitform.h"
 
-#include "app/dialogbuttons.h"
-#include "ops/hffactor.h"
-#include "text/messages.h"
+#include "gui/app/dialogbuttons.h"
+#include "core/ops/hffactor.h"
+#include "core/text/messages.h"
 
 #include <QComboBox>
 #include <QGridLayout>

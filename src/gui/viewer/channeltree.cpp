@@ -1,8 +1,8 @@
-#include "viewer/channeltree.h"
+#include "gui/viewer/channeltree.h"
 
-#include "graphpainter.h"
-#include "model/recording.h"
-#include "rendercolor.h"
+#include "render/graphpainter.h"
+#include "core/model/recording.h"
+#include "render/rendercolor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

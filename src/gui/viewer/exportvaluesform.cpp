@@ -1,8 +1,8 @@
-#include "viewer/exportvaluesform.h"
+#include "gui/viewer/exportvaluesform.h"
 
-#include "app/captions.h"
-#include "app/dialogbuttons.h"
-#include "text/messages.h"
+#include "gui/app/captions.h"
+#include "gui/app/dialogbuttons.h"
+#include "core/text/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // The choices of "Export values...": the range (view or whole recording) and the text form
 // (separators, time stamps, byte-order mark) of the spreadsheet file.
 
-#include "ops/csvexport.h"
+#include "core/ops/csvexport.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "viewer/flkritform.h"
+#include "gui/viewer/flkritform.h"
 
-#include "app/dialogbuttons.h"
+#include "gui/app/dialogbuttons.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

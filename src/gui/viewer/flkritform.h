@@ -3,7 +3,7 @@
 // Its state and reactions live in TFlKritLogic; the widgets only show that state and pass the
 // user's clicks and edits on to it.
 
-#include "view/edgecriteria.h"
+#include "core/view/edgecriteria.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "viewer/gpsexportform.h"
+#include "gui/viewer/gpsexportform.h"
 
-#include "app/prompts.h"
-#include "gps/kmlexport.h"
-#include "text/messages.h"
-#include "trackpreview.h"
+#include "gui/app/prompts.h"
+#include "core/gps/kmlexport.h"
+#include "core/text/messages.h"
+#include "render/trackpreview.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -2,7 +2,7 @@
 // The KML export's options dialog: channels, scaling, value choice, time step, time difference
 // and output file, with a preview of the track.
 
-#include "gps/posdaten.h"
+#include "core/gps/posdaten.h"
 
 #include <QDialog>
 

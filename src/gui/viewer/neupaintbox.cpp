@@ -1,4 +1,4 @@
-#include "viewer/neupaintbox.h"
+#include "gui/viewer/neupaintbox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "viewer/playfile.h"
+#include "gui/viewer/playfile.h"
 
-#include "app/captions.h"
-#include "app/prompts.h"
+#include "gui/app/captions.h"
+#include "gui/app/prompts.h"
 
 #include <QProcess>
 

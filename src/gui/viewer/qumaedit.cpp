@@ -1,16 +1,16 @@
 // The viewer's editing commands: edge display and edge criteria, comments and title, and the
 // time range typed as dates.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/multiinputform.h"
-#include "app/prompts.h"
-#include "view/comments.h"
-#include "view/edgecriteria.h"
-#include "view/timerange.h"
-#include "text/messages.h"
-#include "viewer/flkritform.h"
-#include "viewer/neupaintbox.h"
-#include "viewer/vonbisform.h"
+#include "gui/app/multiinputform.h"
+#include "gui/app/prompts.h"
+#include "core/view/comments.h"
+#include "core/view/edgecriteria.h"
+#include "core/view/timerange.h"
+#include "core/text/messages.h"
+#include "gui/viewer/flkritform.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/vonbisform.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
 // The viewer's exports: the value table, the KML export and the GSM placeholder.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/prompts.h"
-#include "app/remembered.h"
-#include "gps/kmlexport.h"
-#include "multipoint/qumampform.h"
-#include "text/messages.h"
-#include "viewer/gpsexportform.h"
-#include "viewer/werttabform.h"
+#include "gui/app/prompts.h"
+#include "gui/app/remembered.h"
+#include "core/gps/kmlexport.h"
+#include "gui/multipoint/qumampform.h"
+#include "core/text/messages.h"
+#include "gui/viewer/gpsexportform.h"
+#include "gui/viewer/werttabform.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,17 +1,17 @@
 // The viewer's file commands: open (prompt, dialog, progress), save, save as, drops.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/captions.h"
-#include "app/mnemonics.h"
-#include "app/progressform.h"
-#include "app/prompts.h"
-#include "app/remembered.h"
-#include "model/audiocomment.h"
-#include "multipoint/qumampform.h"
-#include "ops/preparerecording.h"
-#include "text/messages.h"
-#include "viewer/channeltree.h"
-#include "viewer/neupaintbox.h"
+#include "gui/app/captions.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/progressform.h"
+#include "gui/app/prompts.h"
+#include "gui/app/remembered.h"
+#include "core/model/audiocomment.h"
+#include "gui/multipoint/qumampform.h"
+#include "core/ops/preparerecording.h"
+#include "core/text/messages.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/neupaintbox.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

@@ -1,19 +1,19 @@
 // The viewer's exports to files: the pictures of the clipboard copies as PNG, SVG or PDF, and the
 // values of the shown channels as a spreadsheet file.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/captions.h"
-#include "app/mnemonics.h"
-#include "app/pictureexport.h"
-#include "app/progressform.h"
-#include "app/prompts.h"
-#include "exports.h"
-#include "view/viewstats.h"
-#include "ops/csvexport.h"
-#include "ops/xlsxexport.h"
-#include "viewer/channeltree.h"
-#include "viewer/exportvaluesform.h"
-#include "viewer/neupaintbox.h"
+#include "gui/app/captions.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/pictureexport.h"
+#include "gui/app/progressform.h"
+#include "gui/app/prompts.h"
+#include "render/exports.h"
+#include "core/view/viewstats.h"
+#include "core/ops/csvexport.h"
+#include "core/ops/xlsxexport.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/exportvaluesform.h"
+#include "gui/viewer/neupaintbox.h"
 
 #include <QAction>
 #include <QCursor>

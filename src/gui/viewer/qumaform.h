@@ -4,14 +4,14 @@
 // The recording itself is a plain TRecording the window owns; loading, statistics and saving
 // work on it without the window.
 
-#include "io/logreader.h"
-#include "io/logwriter.h"
-#include "model/graphpaint.h"
-#include "model/minmaxpyramid.h"
-#include "view/gestures.h"
-#include "view/navigation.h"
-#include "model/recording.h"
-#include "viewer/undocommands.h"
+#include "core/io/logreader.h"
+#include "core/io/logwriter.h"
+#include "core/model/graphpaint.h"
+#include "core/model/minmaxpyramid.h"
+#include "core/view/gestures.h"
+#include "core/view/navigation.h"
+#include "core/model/recording.h"
+#include "gui/viewer/undocommands.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The viewer's navigation: zoom and scroll commands, the scroll bar, the wheel, the mouse on the
 // graph (dragging, circle zoom, edge threshold, comment and audio clicks) and the cursor read-out.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "viewer/neupaintbox.h"
-#include "viewer/playfile.h"
-#include "viewer/statusbox.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/playfile.h"
+#include "gui/viewer/statusbox.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,18 +1,18 @@
 // The viewer's channel operations (delete, rename, colour, sum, nT/mG, formula and HF conversion)
 // and the clipboard copies. Each handler asks, calls the operation on the recording, and brings
 // the tree and the graph up to date.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/prompts.h"
-#include "exports.h"
-#include "view/viewstats.h"
-#include "ops/channelops.h"
-#include "ops/einheitenform.h"
-#include "ops/hfeinheitform.h"
-#include "ops/histogramtext.h"
-#include "text/messages.h"
-#include "viewer/channeltree.h"
-#include "viewer/neupaintbox.h"
+#include "gui/app/prompts.h"
+#include "render/exports.h"
+#include "core/view/viewstats.h"
+#include "core/ops/channelops.h"
+#include "gui/ops/einheitenform.h"
+#include "gui/ops/hfeinheitform.h"
+#include "core/ops/histogramtext.h"
+#include "core/text/messages.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/neupaintbox.h"
 
 #include <QAction>
 #include <QClipboard>

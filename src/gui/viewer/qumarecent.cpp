@@ -1,9 +1,9 @@
 // The viewer's remembered state: the recent-files menu and the window layout of the last run.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/prompts.h"
-#include "app/remembered.h"
-#include "text/messages.h"
+#include "gui/app/prompts.h"
+#include "gui/app/remembered.h"
+#include "core/text/messages.h"
 
 #include <QAction>
 #include <QDir>

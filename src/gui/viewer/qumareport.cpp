@@ -1,13 +1,13 @@
 // The viewer's survey report: the dialog's choices, then the PDF or ODT written with a progress window.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/captions.h"
-#include "app/mnemonics.h"
-#include "app/progressform.h"
-#include "app/prompts.h"
-#include "report.h"
-#include "viewer/channeltree.h"
-#include "viewer/reportform.h"
+#include "gui/app/captions.h"
+#include "gui/app/mnemonics.h"
+#include "gui/app/progressform.h"
+#include "gui/app/prompts.h"
+#include "render/report.h"
+#include "gui/viewer/channeltree.h"
+#include "gui/viewer/reportform.h"
 
 #include <QAction>
 #include <QDir>

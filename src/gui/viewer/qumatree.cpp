@@ -1,7 +1,7 @@
 // The viewer's channel tree: building it from the channels and following its events.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "viewer/channeltree.h"
+#include "gui/viewer/channeltree.h"
 
 #include <QAction>
 #include <QSignalBlocker>

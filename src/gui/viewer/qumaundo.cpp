@@ -1,10 +1,10 @@
 // The viewer's undo and redo, and the notice of a written file in the status bar.
-#include "viewer/qumaform.h"
+#include "gui/viewer/qumaform.h"
 
-#include "app/prompts.h"
-#include "app/writtennotice.h"
-#include "ops/channelops.h"
-#include "viewer/neupaintbox.h"
+#include "gui/app/prompts.h"
+#include "gui/app/writtennotice.h"
+#include "core/ops/channelops.h"
+#include "gui/viewer/neupaintbox.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "viewer/reportform.h"
+#include "gui/viewer/reportform.h"
 
-#include "app/captions.h"
-#include "app/prompts.h"
-#include "app/remembered.h"
-#include "text/messages.h"
+#include "gui/app/captions.h"
+#include "gui/app/prompts.h"
+#include "gui/app/remembered.h"
+#include "core/text/messages.h"
 
 #include <QCheckBox>
 #include <QDir>

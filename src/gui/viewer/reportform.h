@@ -2,7 +2,7 @@
 // The choices of "Create report…": the title page's fields, the sections, the window of the
 // comment sections, the GPX track and multi-point files to add, and the PDF or ODT file to write.
 
-#include "report.h"
+#include "render/report.h"
 
 #include <QDialog>
 

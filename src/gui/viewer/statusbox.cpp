@@ -1,7 +1,7 @@
-#include "viewer/statusbox.h"
+#include "gui/viewer/statusbox.h"
 
-#include "graphpainter.h"
-#include "model/recording.h"
+#include "render/graphpainter.h"
+#include "core/model/recording.h"
 
 #include <QMouseEvent>
 #include <QPainter>

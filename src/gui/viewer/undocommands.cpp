@@ -1,6 +1,6 @@
-#include "viewer/undocommands.h"
+#include "gui/viewer/undocommands.h"
 
-#include "text/messages.h"
+#include "core/text/messages.h"
 
 #include <QUndoStack>
 

@@ -3,7 +3,7 @@
 // pushes a command holding the state before and after it: undo and redo put one of the two states
 // back, so no operation needs an inverse. A command's first redo (the push) does nothing.
 
-#include "model/recording.h"
+#include "core/model/recording.h"
 
 #include <QString>
 #include <QUndoCommand>

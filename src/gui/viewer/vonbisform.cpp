@@ -1,10 +1,10 @@
-#include "viewer/vonbisform.h"
+#include "gui/viewer/vonbisform.h"
 
-#include "app/dialogbuttons.h"
+#include "gui/app/dialogbuttons.h"
 
-#include "model/datetime.h"
-#include "view/timerange.h"
-#include "text/messages.h"
+#include "core/model/datetime.h"
+#include "core/view/timerange.h"
+#include "core/text/messages.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // The time-range dialog: start and end of the visible range typed as date and time.
 
-#include "base/kavtypes.h"
+#include "core/base/kavtypes.h"
 
 #include <QDialog>
 

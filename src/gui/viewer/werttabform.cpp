@@ -1,9 +1,9 @@
-#include "viewer/werttabform.h"
-#include "app/screenfit.h"
+#include "gui/viewer/werttabform.h"
+#include "gui/app/screenfit.h"
 
-#include "text/messages.h"
-#include "text/numtext.h"
-#include "viewer/qumaform.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 // The value-table window: modeless beside the viewer, recomputed after every repaint of the graph
 // so that it follows zooming and scrolling.
 
-#include "app/radiogroup.h"
-#include "ops/valuetable.h"
+#include "gui/app/radiogroup.h"
+#include "core/ops/valuetable.h"
 
 #include <QGroupBox>
 #include <QStringList>
