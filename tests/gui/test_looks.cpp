@@ -2,7 +2,7 @@
 // and the status strip under a dark palette.
 #include "tests/gui/guitest.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/palettes.h"
 #include "gui/app/qttranslations.h"

@@ -1,6 +1,6 @@
 #include "gui/app/manualview.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/prompts.h"
 #include "gui/app/screenfit.h"
 

@@ -1,7 +1,7 @@
 #include "gui/config/kavsetform.h"
 #include "gui/app/screenfit.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/prompts.h"
 #include "core/config/expertmode.h"
 #include "core/config/presets.h"

@@ -1,7 +1,7 @@
 // The multi-point window's exports to files: its clipboard pictures as PNG, SVG or PDF.
 #include "gui/multipoint/qumampform.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/pictureexport.h"
 #include "gui/app/prompts.h"
 #include "gui/app/writtennotice.h"

@@ -2,7 +2,7 @@
 #include "gui/app/mnemonics.h"
 #include "gui/app/screenfit.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/prompts.h"
 #include "core/model/units.h"
 #include "render/mpchart.h"

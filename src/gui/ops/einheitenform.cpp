@@ -1,6 +1,6 @@
 #include "gui/ops/einheitenform.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/dialogbuttons.h"
 #include "core/text/messages.h"
 #include "core/text/numtext.h"

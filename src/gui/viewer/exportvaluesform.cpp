@@ -1,6 +1,6 @@
 #include "gui/viewer/exportvaluesform.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/dialogbuttons.h"
 #include "core/text/messages.h"
 

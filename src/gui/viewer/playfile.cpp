@@ -1,6 +1,6 @@
 #include "gui/viewer/playfile.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/prompts.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The viewer's file commands: open (prompt, dialog, progress), save, save as, drops.
 #include "gui/viewer/qumaform.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/progressform.h"
 #include "gui/app/prompts.h"

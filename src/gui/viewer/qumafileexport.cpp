@@ -2,7 +2,7 @@
 // values of the shown channels as a spreadsheet file.
 #include "gui/viewer/qumaform.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/pictureexport.h"
 #include "gui/app/progressform.h"

@@ -2,7 +2,7 @@
 #include "gui/app/screenfit.h"
 
 #include "gui/app/aboutform.h"
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/manualview.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/prompts.h"

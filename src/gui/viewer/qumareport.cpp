@@ -1,7 +1,7 @@
 // The viewer's survey report: the dialog's choices, then the PDF or ODT written with a progress window.
 #include "gui/viewer/qumaform.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/progressform.h"
 #include "gui/app/prompts.h"

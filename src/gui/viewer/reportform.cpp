@@ -1,6 +1,6 @@
 #include "gui/viewer/reportform.h"
 
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 #include "gui/app/prompts.h"
 #include "gui/app/remembered.h"
 #include "core/text/messages.h"

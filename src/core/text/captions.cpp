@@ -1,4 +1,4 @@
-#include "gui/app/captions.h"
+#include "core/text/captions.h"
 
 #include "core/text/messages.h"
 

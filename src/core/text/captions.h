@@ -1,5 +1,6 @@
 #pragma once
-// Texts of windows and messages that the message table has no row for, in the current language.
+// Texts of windows, reports and messages that the message table has no row for, in the current
+// language; core, drawing, windows and the CLI take them from here.
 // Keyed by the English text, so a caption reads the same in the code as on an English screen.
 
 #include <QString>
