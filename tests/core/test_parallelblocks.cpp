@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace kav;
 
@@ -89,6 +92,27 @@ TEST(RunTasks, RefusedThreadsLeaveTheirWorkToTheCaller) {
 
 // Work inside work (a summary of files, each load wanting threads of its own) never runs more
 // tasks at once than the budget has threads: the inner calls find the workers lent out.
+// The budget counts the CPUs the process may run on (taskset), not the machine's.
+TEST(RunTasks, TheBudgetFollowsTheAffinityMask) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    for (const std::size_t want : {std::size_t(1), std::size_t(2)}) {
+        if (allowed.size() < want) continue;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (std::size_t i = 0; i < want; ++i) CPU_SET(allowed[i], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        SetThreadBudget(0);
+        EXPECT_EQ(ThreadBudget(), int(want));
+        ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    }
+    SetThreadBudget(0);
+    EXPECT_EQ(ThreadBudget(), std::min<int>(int(allowed.size()), kMaxBudget));
+}
+
 TEST(RunTasks, NestedUseStaysWithinTheBudget) {
     for (const int budget : {1, 3}) {
         SCOPED_TRACE(budget);
