@@ -1,5 +1,6 @@
 #include "core/base/parallelblocks.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -8,10 +9,33 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace kav {
 namespace {
 
-int CoreCount() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+// The CPUs this process may run on: its affinity mask (taskset, cgroups' cpusets), not the
+// machine's count, which would put eight threads on two CPUs.
+int AllowedCpus() {
+#if defined(__linux__)
+    for (int cpus = 1024; cpus <= (1 << 16); cpus *= 4) {
+        cpu_set_t* set = CPU_ALLOC(std::size_t(cpus));
+        if (!set) break;
+        const std::size_t size = CPU_ALLOC_SIZE(std::size_t(cpus));
+        CPU_ZERO_S(size, set);
+        const int rc = sched_getaffinity(0, size, set);
+        const int count = rc == 0 ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (rc == 0) return std::max(1, count);
+        if (errno != EINVAL) break;  // EINVAL: a mask larger than `cpus`, try a bigger one
+    }
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int CoreCount() { return std::clamp(AllowedCpus(), 1, kMaxBudget); }
 
 struct Budget {
     std::mutex mutex;

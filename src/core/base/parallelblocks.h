@@ -1,7 +1,7 @@
 #pragma once
 // The process's one way to run work on several cores: a budget of threads for the whole process
-// (one per core, at most 8) from which a caller borrows workers, tasks that the caller and its
-// workers take in order, and loops split into blocks on top of that.
+// (one per CPU the process may use, at most kMaxBudget) from which a caller borrows workers,
+// tasks that the caller and its workers take in order, and loops split into blocks on top of that.
 
 #include <algorithm>
 #include <atomic>
@@ -11,17 +11,23 @@
 
 namespace kav {
 
+// The most threads the budget gives, whatever the CPUs. Measured on 15 CPUs: loading 10 M lines
+// gains 5 % from 8 to 15 threads while saving and the CSV export lose 15-20 % (memory bandwidth),
+// and each thread holds a stage of its own.
+constexpr int kMaxBudget = 8;
+
 // Below this many iterations one thread does the work.
 constexpr std::size_t kParallelMinimum = std::size_t(1) << 18;
 
 // No limit on the workers of one RunTasks call but the budget's.
 constexpr std::size_t kAnyWorkers = std::numeric_limits<std::size_t>::max();
 
-// How many threads of this process may work at once: one per core, at most 8. A caller of
-// RunTasks counts as one of them and borrows the others; work nested inside a task finds the
-// budget spent and runs on its own thread, so nesting never starts more threads than cores.
+// How many threads of this process may work at once: one per CPU of its affinity mask, at most
+// kMaxBudget. A caller of RunTasks counts as one of them and borrows the others; work nested
+// inside a task finds the budget spent and runs on its own thread, so nesting never starts more
+// threads than cores.
 int ThreadBudget();
-// For tests: sets the budget (0: one per core again). Only while no RunTasks call is running.
+// For tests: sets the budget (0: from the affinity mask again). Only while no RunTasks call is running.
 void SetThreadBudget(int threads);
 // Workers lent out right now (for tests).
 int WorkersLent();
