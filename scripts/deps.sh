@@ -1,14 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running need; only those missing.
+# Installs the Debian packages that are missing, and only those:
+#   scripts/deps.sh run    what building and running the program need (./run)
+#   scripts/deps.sh test   those and the test tools: GoogleTest, Google Benchmark and the programs
+#                          the tests check the outputs with (./test, CI); the default
+#   scripts/deps.sh --print run|test   lists the packages, one a line, and installs nothing
 # apt-get update runs once, and only when something has to be installed.
 set -euo pipefail
 
-pkgs=(cmake ninja-build g++ git ccache pkg-config
-      qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
-      libgtest-dev libbenchmark-dev
-      sox gdal-bin librsvg2-bin poppler-utils
-      dpkg-dev desktop-file-utils libxml2-utils zlib1g-dev unzip
-      libxlsxwriter-dev python3-openpyxl xlsx2csv)
+usage() { echo "usage: scripts/deps.sh [--print] [run|test]" >&2; exit 2; }
+
+print=0
+set_name=test
+for a in "$@"; do
+  case "$a" in
+    --print) print=1 ;;
+    run|test) set_name=$a ;;
+    *) usage ;;
+  esac
+done
+
+# Building: compiler, CMake, Qt, the libraries linked. Running: Qt's own translations, the
+# font the pictures are drawn with, and sox's `play` for the audio comments.
+run_pkgs=(cmake ninja-build g++ git ccache pkg-config
+          qt6-base-dev qt6-svg-dev libgl-dev zlib1g-dev libxlsxwriter-dev
+          qt6-translations-l10n fonts-dejavu-core sox)
+# The suites and benchmarks, and the readers the tests hand the exported files to (KML, SVG,
+# PDF, XLSX, zip), the package check's tools and the formatter of the style check.
+test_pkgs=(libgtest-dev libbenchmark-dev
+           gdal-bin librsvg2-bin poppler-utils libxml2-utils unzip python3-openpyxl xlsx2csv
+           dpkg-dev desktop-file-utils clang-format)
+
+pkgs=("${run_pkgs[@]}")
+if [ "$set_name" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
+
+if ((print)); then
+  printf '%s\n' "${pkgs[@]}"
+  exit 0
+fi
+
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
