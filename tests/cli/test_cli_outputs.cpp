@@ -1,7 +1,8 @@
 // The JSON and KML outputs are written while they are produced; their bytes are those the
 // commands wrote when each document was built whole in memory (QJsonDocument, a KML node list).
 // The expected results were made by that earlier build: files under data/outputs, and for the
-// larger outputs of the demo recording their SHA-256.
+// larger outputs of the demo recording their SHA-256. Means, deviations and the criteria taken
+// from them were written again when the sums went to blocks: only their last digit or two moved.
 #include "tests/cli/clirun.h"
 
 #include <QCryptographicHash>
@@ -46,9 +47,9 @@ TEST(CliOutputs, SameBytesAsTheWholeDocumentWriters) {
         {{QStringLiteral("mp-info"), QStringLiteral("demo.9PM")}, "examples", nullptr,
          "f10d8dddebf5a7dda2b8fd82cbb239ba70efd817879bb460eabc602ed011d1e3", nullptr},
         {{QStringLiteral("info"), QStringLiteral("demo.txt"), QStringLiteral("--samples")}, "examples", nullptr,
-         "df89669d65a251f5df5c9365222a5d1a47f2acdadc076ff9f552a9ea3f254416", nullptr},
+         "e54ac00ab5f4225eb88cb9ce7f09cfb66f3734431231e08d3e173b999e535aa8", nullptr},
         {{QStringLiteral("stats"), QStringLiteral("demo.txt"), QStringLiteral("--all")}, "examples", nullptr,
-         "fb5dffe60ec429795cd2ea355df254f5dd1c237ae4a8d6017287bf42010df4d4", nullptr},
+         "946c52517e04498c677e7480325b650734715dc331c450b44822c8c0a1a45521", nullptr},
         {{QStringLiteral("kml"), QStringLiteral("outputs.txt"), QStringLiteral("outputs.gpx"), kml}, "io", "outputs.kml", nullptr, "kml"},
         {{QStringLiteral("kml"), QStringLiteral("outputs.txt"), QStringLiteral("outputs.gpx"), kml, QStringLiteral("--value"),
           QStringLiteral("avg"), QStringLiteral("--step"), QStringLiteral("1"), QStringLiteral("--scaling"), QStringLiteral("10"),
@@ -167,9 +168,9 @@ TEST(CliOutputs, LongOutputsKeepTheirBytes) {
     const Case cases[] = {
         {{"kml", log, gpx, out + ".kml"}, "42bef207405ffca0f9e9a4d73875caf011607291272f770c85d1751629eeab4c", ".kml", nullptr},
         {{"kml", log, gpx, out + ".kml", "--value", "avg", "--step", "1", "--channels", "all"}, "f11f78007d7bfd1cc8834da9f07f8f88c2cfab0ed24e95f5a4fdaa641eb65493", ".kml", nullptr},
-        {{"info", log, "--samples"}, "a0bfb575263bb01213c3e5383d0a5cf98ab7f49609639dec107af8a74e3f2f0c", nullptr, nullptr},
-        {{"stats", log, "--all", "--show", "all"}, "e162b48468a31850a13b61e1afd392ea6316353380b7c841185d84e1f6ddbd3b", nullptr, nullptr},
-        {{"summary", "--json", log, demo}, "c00084f6624ff3f54ee91882776c5cfc0fae17c07413cc32387b88dc778f2d5f", nullptr, nullptr},
+        {{"info", log, "--samples"}, "ca1930f3dac276d32df10d7b3ce0c944e11bcf42cdd25cd7e960f480e35cff37", nullptr, nullptr},
+        {{"stats", log, "--all", "--show", "all"}, "0cbc137cc3ee788ee73972b4288c241371fa51f22146f37323a104cd42e3a1b6", nullptr, nullptr},
+        {{"summary", "--json", log, demo}, "ef6247b75ee9685d9dce8a948b7a706ae64c8f1cba2077f77e7330d400d294a2", nullptr, nullptr},
         {{"export", log, out + ".csv", "--all-samples"}, "c9642a063bec0d0bd9c9143b21e2e393ed442a1d1a42e282036a10e6322499bc", ".csv", nullptr},
         {{"export", log, out + ".csv", "--all-samples", "--separator", "comma", "--decimal", "point", "--time", "local", "--bom"}, "490757a813e6e54cd5f6e698f0e4c6eb565a6ccf946531bf7afb9ab84e8a6ed0", ".csv", nullptr},
         {{"value-table", log, "--show", "all", "--source", "comment", "--value", "avg"}, "ca10b52d18d6c14982067081698acfca576e4864a539b2a828c1eae234259313", nullptr, nullptr},
