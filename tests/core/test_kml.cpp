@@ -155,8 +155,8 @@ TEST(Kml, ValueChoicesAndEventMarks) {
     } cases[] = {
         {1, {0, 3, 17}, {4, 50, 60}},
         {0, {0, 7, 11}, {4, -2, 1}},  // of equal values the first
-        // Half a step before closing; before the track the position is held at its start.
-        {2, {0, 5, 16}, {4, (50 - 2 + 7) / 9.0, (60 + 9) / 10.0}},
+        // Half a step before closing; before the track at most one track step beyond its start.
+        {2, {-1, 5, 16}, {4, (50 - 2 + 7) / 9.0, (60 + 9) / 10.0}},
     };
     for (const auto& c : cases) {
         TPosDaten pos = StraightTrack(30);
