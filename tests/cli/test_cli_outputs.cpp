@@ -1,7 +1,9 @@
 // The JSON and KML outputs are written while they are produced; their bytes are those the
 // commands wrote when each document was built whole in memory (QJsonDocument, a KML node list).
 // The expected results were made by that earlier build: files under data/outputs, and for the
-// larger outputs of the demo recording their SHA-256.
+// larger outputs of the demo recording their SHA-256. The KML files were made again when the
+// positions came to follow the five-point curve and the heights the values as logged (every
+// coordinate within 6e-6 degrees of the earlier ones, every height the same float).
 #include "tests/cli/clirun.h"
 
 #include <QCryptographicHash>
@@ -50,7 +52,7 @@ TEST(CliOutputs, SameBytesAsTheWholeDocumentWriters) {
           QStringLiteral("--channels"), QStringLiteral("shown"), QStringLiteral("--show"), QStringLiteral("1,2")},
          "io", "outputs_avg.kml", nullptr, "kml"},
         {{QStringLiteral("kml"), QStringLiteral("demo.txt"), QStringLiteral("demo.gpx"), kml}, "examples", nullptr,
-         "b6b0323523d70a9eb16d669b142182a85da5aec6e4633c5380ced774ab29fd2f", "kml"},
+         "b1dcaac41bfd7bfdf12ec2a7266eaafd3ce968eb65f5df2f435fcf2043685bcb", "kml"},
     };
     for (const Expected& c : cases) {
         const std::string what = c.args.join(u' ').toStdString();

@@ -6,6 +6,7 @@
 #include "core/model/datetime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace kav {
@@ -24,6 +25,17 @@ QString XmlSafe(const QString& s) {
         out += c;
     }
     return out;
+}
+
+// A value as the log wrote it: the shortest decimal that reads back as the same float, so that
+// 22.92 is not written as 22.9200000762939 (the float's exact binary value). An average is
+// rounded to a float's precision first: no more digits than the samples it comes from.
+double AsLogged(float v) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    double d = v;
+    std::from_chars(text, written.ptr, d);
+    return d;
 }
 
 }  // namespace
@@ -187,7 +199,7 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
         }
         double lat = 0, lon = 0;
         PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
-        out.Point(lon, lat, k * value);
+        out.Point(lon, lat, k * AsLogged(float(value)));
         next += s;
         maximum = 0;
         minimum = 2147483647.0;
