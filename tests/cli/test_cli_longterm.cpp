@@ -17,7 +17,8 @@ namespace {
 
 const char kPython[] = "/usr/bin/python3";
 
-QString ReferenceScript() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/longterm_reference.py"); }
+// By the source folder, not __FILE__: ccache's base directory makes __FILE__ relative.
+QString ReferenceScript() { return QStringLiteral(KAV_TEST_DATA_DIR "/../cli/longterm_reference.py"); }
 
 QString Num(double v, int decimals) { return QString::number(v, 'f', decimals).replace(u'.', u','); }
 
