@@ -9,6 +9,7 @@
 #include "core/ops/preparerecording.h"
 #include "core/ops/summary.h"
 #include "core/text/messages.h"
+#include "core/view/dailywindow.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,13 +122,27 @@ Recording ReadLog(const py::bytes& pathBytes) {
     return out;
 }
 
-py::list Summary(const std::vector<py::bytes>& pathBytes) {
+py::list Summary(const std::vector<py::bytes>& pathBytes, const std::optional<std::string>& windowText,
+                 const std::vector<double>& levels) {
     QStringList paths;
     for (const py::bytes& p : pathBytes) paths << PathFromBytes(p);
+    std::optional<DailyWindowOptions> window;
+    if (windowText) {
+        const std::optional<DailyWindow> w = ParseDailyWindow(QString::fromStdString(*windowText));
+        if (!w)
+            throw py::value_error("window: '" + *windowText +
+                                  "' is not a daily window HH:MM-HH:MM with two different times (such as 22:00-06:00)");
+        window.emplace();
+        window->Window = *w;
+        window->PerNight = false;
+        window->Levels = levels;
+    } else if (!levels.empty()) {
+        throw py::value_error("levels need a window HH:MM-HH:MM");
+    }
     std::vector<FileSummary> files;
     {
         py::gil_scoped_release unlocked;
-        files = SummariseFiles(paths, kStatisticsWidth, ThreadBudget());
+        files = SummariseFiles(paths, kStatisticsWidth, ThreadBudget(), {}, window ? &*window : nullptr);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto ms = [](TDateTime t) { return WallClockMilliseconds(t); };
@@ -157,6 +173,28 @@ py::list Summary(const std::vector<py::bytes>& pathBytes) {
             const char* bands[] = {"BelowLevel0", "UpToLevel1", "UpToLevel2", "AboveLevel2"};
             for (std::size_t k = 0; k < 4; ++k) row[bands[k]] = c.HasBands ? c.BandShare[k] : nan;
             if (!c.StatsError.isEmpty()) row["Error"] = Message(c.StatsError);
+            if (c.HasWindow) {
+                // The figures over every night of the window, in the columns of the CSV.
+                const LongTermFigures& w = c.Window;
+                const bool any = w.Samples > 0;
+                row["WindowFirst"] = any ? py::object(py::int_(ms(w.First))) : py::none();
+                row["WindowLast"] = any ? py::object(py::int_(ms(w.Last))) : py::none();
+                row["WindowSamples"] = w.Samples;
+                row["WindowHours"] = w.Hours();
+                row["WindowMinimum"] = w.Minimum;
+                row["WindowMaximum"] = w.Maximum;
+                row["WindowMean"] = w.Mean;
+                row["WindowMedian"] = w.Median;
+                row["WindowGeometricMean"] = w.GeometricMean;
+                row["WindowGeometricMeanCount"] = w.GeometricMeanCount;
+                row["WindowPercentile95"] = w.Percentile95;
+                row["WindowTimeWeightedMean"] = w.TimeWeightedMean;
+                for (std::size_t k = 0; k < 4; ++k)
+                    row[(std::string("Window") + bands[k]).c_str()] = w.HasLevels ? w.ShareByLevel[k] : nan;
+                py::dict above;
+                for (std::size_t j = 0; j < w.Levels.size() && j < w.TimeAbove.size(); ++j) above[py::float_(w.Levels[j])] = w.TimeAbove[j];
+                row["WindowTimeAbove"] = above;
+            }
             rows.append(row);
         }
     }
@@ -266,7 +304,7 @@ PYBIND11_MODULE(_kavsoft, m) {
         });
 
     m.def("_read_log", &ReadLog, py::arg("path"));
-    m.def("_summary", &Summary, py::arg("paths"));
+    m.def("_summary", &Summary, py::arg("paths"), py::arg("window"), py::arg("levels"));
     m.def(
         "set_language",
         [](const std::string& code) {

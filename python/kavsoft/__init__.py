@@ -59,26 +59,47 @@ Recording.to_pandas = _to_pandas
 _SUMMARY_COLUMNS = ["File", "Channel", "Unit", "UnitCode", "First", "Last", "Samples", "Minimum",
                     "Maximum", "Mean", "StdDev", "Percentile95", "EdgesPerHour", "BelowLevel0",
                     "UpToLevel1", "UpToLevel2", "AboveLevel2", "Error"]
+_WINDOW_COLUMNS = ["WindowFirst", "WindowLast", "WindowSamples", "WindowHours", "WindowMinimum",
+                   "WindowMaximum", "WindowMean", "WindowMedian", "WindowGeometricMean",
+                   "WindowGeometricMeanCount", "WindowPercentile95", "WindowTimeWeightedMean",
+                   "WindowBelowLevel0", "WindowUpToLevel1", "WindowUpToLevel2", "WindowAboveLevel2"]
 
 
-def summary(paths, window=None):
+def _level_text(level):
+    return str(int(level)) if float(level).is_integer() else repr(float(level))
+
+
+def summary(paths, window=None, levels=()):
     """One row per file and channel of every log in `paths`, as `kavsoft-cli summary` gives them.
 
-    Columns: File, Channel, Unit, UnitCode, First, Last (datetime64[ms]), Samples, Minimum,
-    Maximum, Mean, StdDev, Percentile95, EdgesPerHour, the shares of the time below level 0, up
-    to level 1, up to level 2 and above level 2 (NaN for quantities without levels), and Error:
-    a file that cannot be read gets one row with its message; the others are still evaluated.
+    Columns: File, Channel, Unit, UnitCode, First, Last (datetime64), Samples, Minimum, Maximum,
+    Mean, StdDev, Percentile95, EdgesPerHour, the shares of the time below level 0, up to level 1,
+    up to level 2 and above level 2 (NaN for quantities without levels), and Error: a file that
+    cannot be read gets one row with its message; the others are still evaluated.
+
+    With `window` ("22:00-06:00", the wall clock as stored) every row also carries the long-term
+    figures over all nights of that daily window, in columns named Window...: WindowFirst,
+    WindowLast, WindowSamples, WindowHours, WindowMinimum, WindowMaximum, WindowMean,
+    WindowMedian, WindowGeometricMean, WindowGeometricMeanCount, WindowPercentile95,
+    WindowTimeWeightedMean, the four WindowBelowLevel0 ... WindowAboveLevel2 shares of the time,
+    and WindowTimeAbove<level>: the seconds above each of the quantity's evaluation levels and of
+    `levels` (in the channel's unit).
     """
     import pandas as pd
 
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
+    rows = _kavsoft._summary([_path_bytes(p) for p in paths], window, [float(v) for v in levels])
+    columns = list(_SUMMARY_COLUMNS)
     if window is not None:
-        raise NotImplementedError(
-            "kavsoft.summary: the window figures are not available in this build; call it with window=None")
-    rows = _kavsoft._summary([_path_bytes(p) for p in paths])
-    df = pd.DataFrame(rows, columns=_SUMMARY_COLUMNS)
-    for col in ("First", "Last"):
+        above = sorted({level for row in rows for level in row.get("WindowTimeAbove", {})})
+        for row in rows:
+            for level, seconds in row.pop("WindowTimeAbove", {}).items():
+                row["WindowTimeAbove" + _level_text(level)] = seconds
+        columns += _WINDOW_COLUMNS + ["WindowTimeAbove" + _level_text(v) for v in above]
+    df = pd.DataFrame(rows, columns=columns)
+    for col in ("First", "Last") + (("WindowFirst", "WindowLast") if window is not None else ()):
         df[col] = pd.to_datetime(df[col], unit="ms")
-    df["Samples"] = df["Samples"].astype("Int64")
+    for col in ("Samples",) + (("WindowSamples", "WindowGeometricMeanCount") if window is not None else ()):
+        df[col] = df[col].astype("Int64")
     return df

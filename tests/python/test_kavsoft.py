@@ -184,6 +184,33 @@ class Summary(TempDir):
         self.assertEqual(len(failed), 1)
         self.assertEqual(failed.Error.iloc[0], files[1]["Error"])
 
+    def test_window_figures_equal_the_cli_summary(self):
+        df = kavsoft.summary([DEMO], window="11:45-12:00", levels=[100, 20.5])
+        files = cli_json("summary", DEMO, "--json", "--window", "11:45-12:00", "--levels", "100,20.5")["Files"]
+        channels = files[0]["Channels"]
+        self.assertEqual(len(df), len(channels))
+        for (_, row), c in zip(df.iterrows(), channels):
+            w = c["Window"]
+            with self.subTest(channel=c["Name"]):
+                self.assertEqual(row.WindowFirst, np.datetime64(w["First"]))
+                self.assertEqual(row.WindowLast, np.datetime64(w["Last"]))
+                for key in ("Samples", "Hours", "Minimum", "Maximum", "Mean", "Median", "GeometricMean",
+                            "GeometricMeanCount", "Percentile95", "TimeWeightedMean"):
+                    self.assertEqual(row["Window" + key], w[key], key)
+                if "ShareByLevel" in w:
+                    self.assertEqual([row.WindowBelowLevel0, row.WindowUpToLevel1, row.WindowUpToLevel2,
+                                      row.WindowAboveLevel2], w["ShareByLevel"])
+                self.assertEqual({k: row["WindowTimeAbove" + k] for k in w["TimeAbove"]}, w["TimeAbove"])
+        self.assertIn("WindowTimeAbove20.5", df.columns)
+        empty = kavsoft.summary([DEMO], window="01:00-02:00")  # no sample in the window
+        self.assertTrue(empty.WindowFirst.isna().all())
+        self.assertEqual(empty.WindowSamples.tolist(), [0] * len(empty))
+        for bad in ("25:00-06:00", "22:00-22:00", "night"):
+            with self.subTest(window=bad), self.assertRaises(ValueError):
+                kavsoft.summary([DEMO], window=bad)
+        with self.assertRaises(ValueError):
+            kavsoft.summary([DEMO], levels=[100])
+
     def test_one_path_alone_and_no_paths(self):
         self.assertEqual(len(kavsoft.summary(DEMO)), 6)
         self.assertEqual(len(kavsoft.summary([])), 0)
