@@ -27,6 +27,7 @@ namespace kav {
 class TMinMaxPyramid;
 class TMinMaxPyramidCache;
 class TWaveFile;
+struct GraphOverlay;  // render/overlay.h
 
 struct GraphOptions {
     bool onScreen = false;         // the screen paint: thin pens but for the selected channel,
@@ -49,6 +50,9 @@ struct GraphOptions {
     // The legend names each channel with its unit ("X [nT]"): the value axis has one scale for
     // all of them, so a picture without the window beside it says what the numbers measure.
     bool legendUnits = false;
+    // A second recording drawn under the curves, lighter and dashed (a before / after comparison);
+    // the value axis reaches its largest value too.
+    const GraphOverlay* overlay = nullptr;
 };
 
 // What a graph shows: the samples From..To and, per channel of the recording, the statistics of
@@ -61,6 +65,7 @@ struct GraphView {
     int From = 0;
     int To = -1;
     std::vector<ChannelStats> Channels;
+    double AtLeast = 0;  // the automatic top of the value axis is at least this
 };
 // rec's view ViewFrom..ViewTo with its channels' own statistics.
 GraphView ViewOf(const TRecording& rec);

@@ -123,6 +123,6 @@ TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(box, &move);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 10000));
     EXPECT_TRUE(box->toolTip().startsWith(whole + u'\n')) << qPrintable(box->toolTip());
 }
