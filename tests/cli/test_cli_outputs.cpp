@@ -3,6 +3,9 @@
 // The expected results were made by that earlier build: files under data/outputs, and for the
 // larger outputs of the demo recording their SHA-256. Means, deviations and the criteria taken
 // from them were written again when the sums went to blocks: only their last digit or two moved.
+// The KML files were made again when the positions came to follow the five-point curve and the
+// heights the values as logged (every coordinate within 6e-6 degrees of the earlier ones, every
+// height the same float).
 #include "tests/cli/clirun.h"
 
 #include <QCryptographicHash>
@@ -56,7 +59,7 @@ TEST(CliOutputs, SameBytesAsTheWholeDocumentWriters) {
           QStringLiteral("--channels"), QStringLiteral("shown"), QStringLiteral("--show"), QStringLiteral("1,2")},
          "io", "outputs_avg.kml", nullptr, "kml"},
         {{QStringLiteral("kml"), QStringLiteral("demo.txt"), QStringLiteral("demo.gpx"), kml}, "examples", nullptr,
-         "b6b0323523d70a9eb16d669b142182a85da5aec6e4633c5380ced774ab29fd2f", "kml"},
+         "b1dcaac41bfd7bfdf12ec2a7266eaafd3ce968eb65f5df2f435fcf2043685bcb", "kml"},
     };
     for (const Expected& c : cases) {
         const std::string what = c.args.join(u' ').toStdString();
@@ -151,7 +154,8 @@ QByteArray ZipMember(const QString& zip, const QString& member) {
 }  // namespace
 
 // The long outputs are written in blocks on several threads: a log of many blocks keeps the bytes
-// its outputs had when they were written on one thread, at any thread count.
+// its outputs had when they were written on one thread, at any thread count. (The KML hashes were
+// made again for the five-point positions and the heights as logged.)
 TEST(CliOutputs, LongOutputsKeepTheirBytes) {
     QTemporaryDir tmp;
     // Names relative to the folder the commands run in: some outputs carry them.
@@ -166,8 +170,8 @@ TEST(CliOutputs, LongOutputsKeepTheirBytes) {
     };
     const QString demo = QStringLiteral("demo.txt");
     const Case cases[] = {
-        {{"kml", log, gpx, out + ".kml"}, "42bef207405ffca0f9e9a4d73875caf011607291272f770c85d1751629eeab4c", ".kml", nullptr},
-        {{"kml", log, gpx, out + ".kml", "--value", "avg", "--step", "1", "--channels", "all"}, "f11f78007d7bfd1cc8834da9f07f8f88c2cfab0ed24e95f5a4fdaa641eb65493", ".kml", nullptr},
+        {{"kml", log, gpx, out + ".kml"}, "3749c285401c5618abc2df3cd14f5698880eb88622723452ab35ecccce1e5673", ".kml", nullptr},
+        {{"kml", log, gpx, out + ".kml", "--value", "avg", "--step", "1", "--channels", "all"}, "316b1311be49d2f1cfee14816d880f63695e6e0dcecba2aacd2f648139244592", ".kml", nullptr},
         {{"info", log, "--samples"}, "ca1930f3dac276d32df10d7b3ce0c944e11bcf42cdd25cd7e960f480e35cff37", nullptr, nullptr},
         {{"stats", log, "--all", "--show", "all"}, "0cbc137cc3ee788ee73972b4288c241371fa51f22146f37323a104cd42e3a1b6", nullptr, nullptr},
         {{"summary", "--json", log, demo}, "ef6247b75ee9685d9dce8a948b7a706ae64c8f1cba2077f77e7330d400d294a2", nullptr, nullptr},

@@ -612,7 +612,8 @@ TEST(LogReader, AZeroFilledTailIsRefused) {
 }
 
 // A log whose last line has no line end (the analyser's battery died while logging): the user
-// is told, and the last sample counts only when its values are all closed by a separator.
+// is told, and the last line counts as any other: with the time and every channel's value it is
+// a sample (its trailing field is optional), with fewer fields it ends the reading.
 TEST(LogReader, LastLineWithoutLineEnd) {
     QByteArray body = "BE Date;X;E;User\n";
     for (int j = 0; j < 40; ++j)
@@ -624,8 +625,8 @@ TEST(LogReader, LastLineWithoutLineEnd) {
         bool warned;
         const char* comment;
     } cases[] = {
-        {"05.03.2012 14:23:00,0;15,20;24", 0, 39.5f, true, nullptr},  // cut inside the last value
-        {"05.03.2012 14:23:00,0;15,20;248,1", 0, 39.5f, true, nullptr},  // the separator is missing
+        {"05.03.2012 14:23:00,0;15,20;24", 1, 24.0f, true, nullptr},
+        {"05.03.2012 14:23:00,0;15,20;248,1", 1, 248.1f, true, nullptr},  // no trailing field
         {"05.03.2012 14:23:00,0;15,20;248,1;", 1, 248.1f, true, nullptr},
         {"05.03.2012 14:23:00,0;15,20;248,1;CHal", 1, 248.1f, true, "CHal"},
         {"05.03.2012 14:23:00,0;15", 0, 39.5f, true, nullptr},  // too few fields in any case

@@ -1,7 +1,6 @@
 #include "core/io/logranges.h"
 
 #include "core/base/blocksums.h"
-#include "core/base/delimited.h"
 #include "core/base/inputfile.h"
 #include "core/base/parallelblocks.h"
 
@@ -512,14 +511,6 @@ struct Shared {
     std::atomic<qint64> bytesDone{0};
 };
 
-// Whether a data line has the field after its n values (the header's "User" column): then the
-// last value was ended by a separator and cannot have been cut short.
-bool ReachesUserColumn(std::string_view line, int n) {
-    std::vector<std::string> fields;
-    SplitDelimited(line, ';', fields);
-    return fields.size() >= std::size_t(n) + 3;
-}
-
 // Parses range k (at most `capacity` samples) into stage.
 void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, Stage& stage, RangeResult& res,
                 const std::function<void(qint64)>& tick) {
@@ -591,9 +582,6 @@ void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, St
                 res.errorLine = std::string(line);
                 break;
             }
-            // A last line cut off inside its values (a battery that died while logging) would
-            // give a wrong last value: it counts only when its last value is closed by a separator.
-            if (res.unended && !ReachesUserColumn(line, n)) break;
             if (!haveOrigin) {
                 const std::optional<double> o = sh.origin->OriginFor(k, r.time);
                 if (!o) {
