@@ -1,4 +1,6 @@
 // kavsoft-cli summary: many recordings evaluated in one run, one row per file and channel.
+#include "cli/arguments.h"
+#include "core/base/filename.h"
 #include "cli/recordingcli.h"
 
 #include "core/base/atomicfile.h"
@@ -19,7 +21,7 @@ void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
     w.BeginObject();
     if (!f.Error.isEmpty()) {
         w.StringField("Error", lines(f.Error));
-        w.StringField("FileName", f.FileName);
+        w.StringField("FileName", DisplayFileName(f.FileName));
         w.EndObject();
         return;
     }
@@ -58,7 +60,7 @@ void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
         w.EndObject();
     }
     w.EndArray();
-    w.StringField("FileName", f.FileName);
+    w.StringField("FileName", DisplayFileName(f.FileName));
     w.Key("FirstTime");
     JsonTime(w, f.FirstTime);
     w.Key("LastTime");
@@ -94,7 +96,7 @@ void PrintTable(Io& io, const std::vector<FileSummary>& files) {
         if (!f.Error.isEmpty()) {
             QString msg = f.Error;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
-            io.out << Cell(f.FileName) << "\tERROR: " << Cell(msg) << "\n";
+            io.out << Cell(DisplayFileName(f.FileName)) << "\tERROR: " << Cell(msg) << "\n";
             continue;
         }
         for (const ChannelSummary& c : f.Channels) {
@@ -104,7 +106,7 @@ void PrintTable(Io& io, const std::vector<FileSummary>& files) {
                 for (double s : c.BandShare) parts << QString::number(100.0 * s, 'f', 1);
                 bands = parts.join(u'/');
             }
-            io.out << Cell(f.FileName) << '\t' << Cell(c.Name) << '\t' << Cell(c.UnitText) << '\t' << IsoDateTimeText(f.FirstTime)
+            io.out << Cell(DisplayFileName(f.FileName)) << '\t' << Cell(c.Name) << '\t' << Cell(c.UnitText) << '\t' << IsoDateTimeText(f.FirstTime)
                    << '\t' << IsoDateTimeText(f.LastTime) << '\t' << f.SampleCount << '\t'
                    << Num(c.Minimum, c.StatsValid) << '\t' << Num(c.Maximum, c.StatsValid) << '\t'
                    << Num(c.Mean, c.StatsValid) << '\t' << Num(c.StdDev, c.StatsValid) << '\t'
@@ -121,6 +123,7 @@ int RunSummary(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, SummaryCommand(), io)) return ExitOk;
     const QStringList paths = p.positionalArguments();
     if (paths.isEmpty()) throw UsageError{QStringLiteral("expected at least one LOG")};
+    if (p.isSet(QStringLiteral("csv"))) CheckOutput(p.value(QStringLiteral("csv")), paths);
     if (p.isSet(QStringLiteral("json")) && p.value(QStringLiteral("csv")) == u"-")
         throw UsageError{QStringLiteral("--csv - and --json would both go to standard output")};
 

@@ -1,5 +1,7 @@
 #include "render/odtpatch.h"
 
+#include "core/base/outsidetext.h"
+
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -252,14 +254,26 @@ QByteArray PatchOdt(const QByteArray& package, const TOdtFixes& fixes, QString* 
         if (error) *error = QStringLiteral("the OpenDocument package could not be read back");
         return {};
     }
+    // A writer that met a character XML cannot hold leaves a part no word processor opens: such a
+    // package is refused rather than written.
+    const auto wellFormed = [error](const QByteArray& name, const QByteArray& xml) {
+        const QString problem = XmlWellFormedProblem(xml);
+        if (problem.isEmpty()) return true;
+        if (error) *error = QStringLiteral("the OpenDocument text came out as broken XML (%1, %2)").arg(QString::fromLatin1(name), problem);
+        return false;
+    };
     bool hasStyles = false;
     for (Entry& e : entries) {
         if (e.name == "styles.xml") hasStyles = true;
-        if (e.name != "content.xml" && e.name != "META-INF/manifest.xml") continue;
+        if (!e.name.endsWith(".xml")) continue;
         QByteArray xml = e.data;
         if (e.method == 8 && !Inflate(e.data, e.size, xml)) {
             if (error) *error = QStringLiteral("the OpenDocument content could not be unpacked");
             return {};
+        }
+        if (e.name != "content.xml" && e.name != "META-INF/manifest.xml") {
+            if (!wellFormed(e.name, xml)) return {};
+            continue;
         }
         if (e.name == "content.xml") {
             xml = PatchContent(QString::fromUtf8(xml), fixes).toUtf8();
@@ -267,10 +281,15 @@ QByteArray PatchOdt(const QByteArray& package, const TOdtFixes& fixes, QString* 
             xml.replace("</manifest:manifest>",
                         " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>\n</manifest:manifest>");
         }
+        if (!wellFormed(e.name, xml)) return {};
         // Stored: the package stays readable by every unzip, and the text is small beside the pictures.
         e = Stored(e.name, xml);
     }
-    if (!hasStyles) entries.push_back(Stored("styles.xml", StylesXml(fixes)));
+    if (!hasStyles) {
+        const QByteArray styles = StylesXml(fixes);
+        if (!wellFormed("styles.xml", styles)) return {};
+        entries.push_back(Stored("styles.xml", styles));
+    }
     return WriteZip(entries);
 }
 

@@ -3,6 +3,8 @@
 #include "render/exports.h"
 #include "core/gps/posdaten.h"
 #include "core/base/atomicfile.h"
+#include "core/base/inputfile.h"
+#include "core/base/outsidetext.h"
 #include "core/model/datetime.h"
 #include "core/model/units.h"
 #include "core/view/viewstats.h"
@@ -11,6 +13,7 @@
 #include "core/ops/summary.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
+#include "core/text/captions.h"
 #include "core/text/messages.h"
 #include "core/text/numtext.h"
 
@@ -34,7 +37,11 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextTable>
+#include <QSvgRenderer>
 #include <QUrl>
+#include <QXmlStreamReader>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -679,31 +686,130 @@ void HeaderAndFooter(QPainter& p, const QString& title, int page, int pages, con
 
 }  // namespace
 
+namespace {
+
+// A gzip stream (an .svgz drawing) inflated to at most maxBytes; false when it is not one or
+// would be larger (a small file can hold gigabytes of nothing).
+bool InflateBounded(const QByteArray& in, qint64 maxBytes, QByteArray& out, bool& tooLarge) {
+    tooLarge = false;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    z.avail_in = uInt(in.size());
+    out.clear();
+    char chunk[1 << 16];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        const qint64 got = qint64(sizeof chunk - z.avail_out);
+        if (out.size() + got > maxBytes) {
+            tooLarge = true;
+            break;
+        }
+        out.append(chunk, got);
+        if (rc == Z_OK && got == 0 && z.avail_in == 0) break;  // cut off
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && !tooLarge;
+}
+
+bool IsDrawing(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return bytes.startsWith("\x1f\x8b") || QImageReader(&buffer).format().startsWith("svg");
+}
+
+// Why a drawing would make the renderer read a file of its own (a picture it names, a style
+// sheet), empty when it reads none: those could be FIFOs, devices or anybody's files. Pictures
+// inside the drawing are fine, unless they are drawings themselves.
+QString OutsideReference(const QByteArray& svg) {
+    // Read as the renderer reads it: names with their prefixes, whatever they are bound to.
+    QXmlStreamReader r(svg);
+    r.setNamespaceProcessing(false);
+    const auto named = [](QStringView name, QLatin1String local) {
+        return name == local || (name.endsWith(local) && name.at(name.size() - local.size() - 1) == u':');
+    };
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::ProcessingInstruction && r.processingInstructionTarget() == u"xml-stylesheet")
+            return QStringLiteral("the drawing names a style sheet of its own");
+        if (token != QXmlStreamReader::StartElement || !named(r.qualifiedName(), QLatin1String("image"))) continue;
+        for (const QXmlStreamAttribute& a : r.attributes()) {
+            if (!named(a.qualifiedName(), QLatin1String("href"))) continue;
+            const QString target = a.value().trimmed().toString();
+            if (target.startsWith(u'#')) continue;
+            if (!target.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                return QStringLiteral("the drawing shows the file \"%1\"; only pictures inside it are used").arg(target.left(200));
+            // The renderer decodes what follows the last "base64,"; what follows the first comma
+            // is looked at too.
+            const qsizetype base64 = target.lastIndexOf(QLatin1String("base64,"));
+            const QByteArray afterBase64 = base64 >= 0 ? target.mid(base64 + 7).toLatin1() : QByteArray();
+            const QByteArray afterComma = target.mid(target.indexOf(u',') + 1).toLatin1();
+            if (IsDrawing(QByteArray::fromBase64(afterBase64)) || IsDrawing(QByteArray::fromBase64(afterComma)) ||
+                IsDrawing(QByteArray::fromPercentEncoding(afterComma)))
+                return QStringLiteral("the drawing holds a drawing of its own");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 QString ReadReportLogo(const QString& file, TReportLogo& logo) {
     const auto refuse = [&file](const QString& why) { return QStringLiteral("%1: the logo cannot be read (%2)").arg(file, why); };
-    QImageReader reader(file);
+    // The file's bytes, bounded, from a regular file only: a FIFO named as the logo would block.
+    QByteArray bytes;
+    try {
+        bytes = ReadFileLimited(file, kReportLogoMaxBytes, QStringLiteral("logo"));
+    } catch (const KavError& e) {
+        return refuse(e.message());
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);  // a photographed logo stands as the camera held it
-    if (!reader.canRead()) return refuse(reader.errorString());
     const QByteArray format = reader.format();
     QImage image;
     QSize size;
-    if (format == "svg" || format == "svgz") {
-        // A drawing: as large as the box allows, rendered at print resolution.
-        const QSize natural = reader.size();
+    if (bytes.startsWith("\x1f\x8b") || format.startsWith("svg")) {
+        // A drawing, drawn here rather than by the image plugin, which would inflate an .svgz
+        // without bound and read the files the drawing names.
+        QByteArray svg = bytes;
+        if (bytes.startsWith("\x1f\x8b")) {
+            bool tooLarge = false;
+            if (!InflateBounded(bytes, kReportLogoMaxSvgBytes, svg, tooLarge))
+                return refuse(tooLarge ? QStringLiteral("the drawing unpacks to more than %1 MB").arg(kReportLogoMaxSvgBytes >> 20)
+                                       : QStringLiteral("the compressed drawing is damaged"));
+        }
+        if (svg.size() > kReportLogoMaxSvgBytes)
+            return refuse(QStringLiteral("the drawing is larger than %1 MB").arg(kReportLogoMaxSvgBytes >> 20));
+        if (const QString outside = OutsideReference(svg); !outside.isEmpty()) return refuse(outside);
+        QSvgRenderer renderer(svg);
+        if (!renderer.isValid()) return refuse(QStringLiteral("not a drawing that can be shown"));
+        // As large as the box allows, rendered at print resolution.
+        const QSize natural = renderer.defaultSize();
         if (natural.isEmpty()) return refuse(QStringLiteral("the drawing has no size"));
         size = natural.scaled(kReportLogoBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        reader.setScaledSize(size * kPictureScale);
-        image = reader.read();
+        image = QImage(size * kPictureScale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
+        p.end();
     } else {
         image = reader.read();
+        if (image.isNull()) return refuse(reader.errorString());
         size = image.size();
         if (size.width() > kReportLogoBox.width() || size.height() > kReportLogoBox.height())
             size = size.scaled(kReportLogoBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         // Pixels beyond print resolution only make the file larger.
-        if (!image.isNull() && image.width() > size.width() * kPictureScale)
+        if (image.width() > size.width() * kPictureScale)
             image = image.scaled(size * kPictureScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    if (image.isNull()) return refuse(reader.errorString());
+    if (image.isNull()) return refuse(QStringLiteral("the picture is too large"));
     logo.Image = std::move(image);
     logo.Size = size;
     return {};
@@ -717,8 +823,69 @@ TReportFormat ReportFormatOf(const QString& path) {
     return TReportFormat::Unknown;
 }
 
-std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReportModel& m, const TReportOptions& o,
+namespace {
+
+// At most limit characters (never half a surrogate pair) and an ellipsis; true when cut.
+bool Shorten(QString& text, qsizetype limit) {
+    if (text.size() <= limit) return false;
+    if (limit > 0 && text.at(limit - 1).isHighSurrogate()) --limit;
+    text.truncate(limit);
+    text += u'\u2026';
+    return true;
+}
+
+}  // namespace
+
+TReportModel ShortenedForPages(TReportModel m) {
+    const auto cell = [](QString& s) { Shorten(s, kReportPdfCellChars); };
+    cell(m.Title);
+    cell(m.FileName);
+    cell(m.Client);
+    cell(m.Address);
+    cell(m.Consultant);
+    for (auto* channels : {&m.AllChannels, &m.Channels})
+        for (TReportChannel& c : *channels) {
+            cell(c.Name);
+            cell(c.UnitText);
+        }
+    for (TReportSummaryRow& row : m.Summary) cell(row.Text);
+    for (TReportMultiPoint& mp : m.MultiPoints) {
+        cell(mp.FileName);
+        for (TReportMultiPointMaximum& max : mp.Maxima) cell(max.Quantity);
+    }
+    cell(m.Track.FileName);
+    // A long text keeps its first lines up to the bound, and says that the rest is elsewhere.
+    const auto text = [](QStringList& lines) {
+        qsizetype total = 0, left = kReportPdfTextChars;
+        for (const QString& line : lines) total += line.size();
+        if (total <= kReportPdfTextChars) return;
+        QStringList kept;
+        for (QString line : lines) {
+            if (left <= 0) break;
+            Shorten(line, left);
+            left -= line.size();
+            kept << line;
+        }
+        kept << Caption("(shortened: %1 of %2 characters; the ODT and HTML reports hold the whole text)")
+                    .arg(kReportPdfTextChars)
+                    .arg(total);
+        lines = kept;
+    };
+    for (TReportSection& s : m.CommentSections) text(s.TextLines);
+    if (m.Remarks.size() > kReportPdfTextChars) {
+        QStringList lines = m.Remarks.split(u'\n');
+        text(lines);
+        m.Remarks = lines.join(u'\n');
+    }
+    return m;
+}
+
+std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReportModel& model, const TReportOptions& o,
                                             bool vectors, QString* error) {
+    // Pages are laid out in time that grows faster than a long unbroken text: they get it shortened.
+    std::optional<TReportModel> shortened;
+    if (vectors) shortened = ShortenedForPages(model);
+    const TReportModel& m = shortened ? *shortened : model;
     auto doc = std::make_unique<QTextDocument>();
     // The layout comes into being only once the text is complete: while it exists, every cell
     // written into a table lays out the whole table again (a summary of a hundred comments
@@ -779,7 +946,9 @@ namespace {
 QString PrintPdf(QTextDocument& doc, const TReportModel& m, const TReportOptions& o, QIODevice& device) {
     QPdfWriter pdf(&device);
     pdf.setCreator(QStringLiteral("KAVsoft %1").arg(KAV_VERSION_NUMBER));
-    pdf.setTitle(m.Title);
+    QString title = m.Title;  // measured on every page
+    Shorten(title, kReportPdfCellChars);
+    pdf.setTitle(title);
     pdf.setResolution(kDpi);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     doc.documentLayout()->setPaintDevice(&pdf);
@@ -790,7 +959,7 @@ QString PrintPdf(QTextDocument& doc, const TReportModel& m, const TReportOptions
     if (!p.begin(&pdf)) return QStringLiteral("the PDF could not be started");
     for (int n = 0; n < pages; ++n) {
         if (n > 0 && !pdf.newPage()) return QStringLiteral("a new page could not be started");
-        HeaderAndFooter(p, m.Title, n + 1, pages, created);
+        HeaderAndFooter(p, title, n + 1, pages, created);
         p.save();
         p.translate(kMarginX, kContentTop - n * kContentHeight);
         QAbstractTextDocumentLayout::PaintContext ctx;
@@ -838,6 +1007,11 @@ QString WriteSurveyReport(const TRecording& rec, const TReportOptions& o, const 
             last = m.capturedEnd();
         }
         out += QStringView(html).mid(last);
+        // Text nobody decoded would reach the browser as "?": refused, as the XML writers refuse it.
+        if (const qsizetype bad = FirstNonXmlCharacter(out); bad >= 0)
+            return QStringLiteral("%1: cannot write (the text holds the character U+%2, which is not text)")
+                .arg(path)
+                .arg(out.at(bad).unicode(), 4, 16, QChar(u'0'));
         try {
             file->Write(out.toUtf8());
         } catch (const KavError& e) {

@@ -26,10 +26,14 @@ struct TReportOptions : TReportInput {
     std::function<bool(int done, int total)> Progress;
 };
 
-// The logo above the title: Qt's image plugins read it (PNG, JPEG, SVG where that plugin is
-// installed), fitted into kReportLogoBox page units (96 per inch, about 64 x 25 mm); a bitmap is
+// The logo above the title: Qt's image plugins read a bitmap (PNG, JPEG, ...), QtSvg a drawing,
+// fitted into kReportLogoBox page units (96 per inch, about 64 x 25 mm); a bitmap is
 // never enlarged beyond its pixels, a drawing fills the box.
 constexpr QSize kReportLogoBox(240, 96);
+// A logo file is at most kReportLogoMaxBytes; a drawing (SVG, or .svgz once unpacked) at most
+// kReportLogoMaxSvgBytes and draws no file it names; a bitmap at most Qt's image limit (128 MB).
+constexpr qint64 kReportLogoMaxBytes = qint64(32) << 20;
+constexpr qint64 kReportLogoMaxSvgBytes = qint64(16) << 20;
 struct TReportLogo {
     QImage Image;  // at most three times Size in pixels (the pictures' print resolution)
     QSize Size;    // on the page
@@ -41,6 +45,14 @@ QString ReadReportLogo(const QString& file, TReportLogo& logo);
 enum class TReportFormat { Pdf, Odt, Html, Unknown };
 // By the extension: .pdf, .odt, .html or .htm (any case).
 TReportFormat ReportFormatOf(const QString& path);
+
+// Laying out pages costs time that grows faster than the length of an unbroken text (a word of a
+// million letters took minutes), so the PDF shows a table cell's text, a name or a title field to
+// kReportPdfCellChars characters and a comment's section or the remarks to kReportPdfTextChars, with
+// a note where it was shortened; the ODT and HTML reports hold every character.
+constexpr qsizetype kReportPdfCellChars = 1000;
+constexpr qsizetype kReportPdfTextChars = 10000;
+TReportModel ShortenedForPages(TReportModel model);
 
 // The document of a model: text, tables and pictures (the logo, graphs drawn from rec, which must
 // be the recording the model was built from), in units of 96 per inch. With vectors the pictures are

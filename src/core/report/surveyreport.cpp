@@ -1,5 +1,7 @@
 #include "core/report/surveyreport.h"
 
+#include "core/base/filename.h"
+#include "core/base/outsidetext.h"
 #include "core/gps/kmlexport.h"
 #include "core/gps/posdaten.h"
 #include "core/model/units.h"
@@ -18,9 +20,12 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
+// A file's name as the report shows it: without its folder, stray bytes as \xNN.
+QString ShownFileName(const QString& path) { return DisplayFileName(QFileInfo(path).fileName()); }
+
 // A comment's text without its kind letter, one entry per line.
 QStringList CommentLines(const QString& text) {
-    QString body = text.mid(1);
+    QString body = DocumentText(text.mid(1));
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     body.replace(u'\r', u'\n');
     return body.split(u'\n');
@@ -28,21 +33,21 @@ QStringList CommentLines(const QString& text) {
 
 TReportChannel ChannelOf(const TRecording& rec, int c) {
     const TKanal& k = *rec.Channel(c);
-    return {c, k.DisplayName(), k.UnitText, k.UnitCode, k.Color};
+    return {c, DocumentText(k.DisplayName()), DocumentText(k.UnitText), k.UnitCode, k.Color};
 }
 
 QString ReadMultiPoint(const QString& file, TReportModel& m) {
     MPReadResult read = ReadMPFile(file);
     if (!read.handled) return QStringLiteral("%1: not a multi-point file (.4PM, .6PM, .9PM ...)").arg(file);
     // The reader's words, with the file they are about: the report may name several.
-    if (!read.error.isEmpty()) return QFileInfo(file).fileName() + QStringLiteral(": ") + read.error;
+    if (!read.error.isEmpty()) return ShownFileName(file) + QStringLiteral(": ") + read.error;
     if (read.dataSets.empty()) return QStringLiteral("%1: no charts to draw").arg(file);
     TReportMultiPoint mp;
-    mp.FileName = QFileInfo(file).fileName();
-    mp.Caption = read.caption;
+    mp.FileName = ShownFileName(file);
+    mp.Caption = DocumentText(DisplayFileName(read.caption));
     for (const auto& set : read.dataSets) {
         TReportMultiPointMaximum max;
-        max.Quantity = set->Name;
+        max.Quantity = DocumentText(set->Name);
         max.UnitText = UnitTextOf(set->UnitCode);
         for (int i = 0; i < set->PointCount; ++i)
             if (i == 0 || std::fabs(set->Point(i)) > std::fabs(max.Value)) {
@@ -58,7 +63,7 @@ QString ReadMultiPoint(const QString& file, TReportModel& m) {
 }
 
 QString ReadTrack(const TRecording& rec, const QString& file, TReportModel& m) {
-    auto track = std::make_shared<TPosDaten>(QFileInfo(rec.DocumentFileName).fileName());
+    auto track = std::make_shared<TPosDaten>(ShownFileName(rec.DocumentFileName));
     try {
         track->LoadGPX(file);
     } catch (const KavError& e) {
@@ -66,7 +71,7 @@ QString ReadTrack(const TRecording& rec, const QString& file, TReportModel& m) {
     }
     if (track->TrackPoints.size() < 2) return QStringLiteral("%1: the track has fewer than two points").arg(file);
     TReportTrack& t = m.Track;
-    t.FileName = QFileInfo(file).fileName();
+    t.FileName = ShownFileName(file);
     t.Start = rec.TimeAxis.front();
     t.End = rec.TimeAxis.back();
     // The time difference the KML export suggests, rounded as its dialog shows it.
@@ -145,12 +150,13 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
     m = TReportModel{};
     if (rec.SampleCount() < 2 || !(rec.ViewFrom >= 0 && rec.ViewFrom < rec.ViewTo && rec.ViewTo <= rec.LastIndex()))
         return QStringLiteral("the view holds fewer than two samples; there is nothing to report");
-    m.FileName = QFileInfo(rec.DocumentFileName).fileName();
-    m.Title = rec.Title.isEmpty() ? m.FileName : rec.Title;
-    m.Client = in.Client.trimmed();
-    m.Address = in.Address.trimmed();
-    m.Consultant = in.Consultant.trimmed();
-    m.Remarks = in.Remarks.trimmed();
+    // Every text that reaches the document is fit for it here, once: the writers refuse the rest.
+    m.FileName = ShownFileName(rec.DocumentFileName);
+    m.Title = rec.Title.isEmpty() ? m.FileName : DocumentText(rec.Title);
+    m.Client = DocumentText(in.Client).trimmed();
+    m.Address = DocumentText(in.Address).trimmed();
+    m.Consultant = DocumentText(in.Consultant).trimmed();
+    m.Remarks = DocumentText(in.Remarks).trimmed();
     m.LogoFile = in.LogoFile.trimmed();
     m.RecordingStart = rec.TimeAxis.front();
     m.RecordingEnd = rec.TimeAxis.back();

@@ -143,6 +143,27 @@ constexpr CaptionRow kCaptions[] = {
      "geändert.",
      "Les exemples saisis sont trop proches pour y faire passer une formule ; la formule n'a pas été modifiée.",
      "Los ejemplos introducidos están demasiado juntos para ajustar una fórmula; la fórmula no se cambió."},
+
+    // Outputs checked against the inputs; long texts in the PDF report.
+    {"a recording", "eine Aufzeichnung", "un enregistrement", "una grabación"},
+    {"a GPX track", "eine GPX-Spur", "une trace GPX", "una traza GPX"},
+    {"a multi-point file", "eine Mehrpunktdatei", "un fichier multipoint", "un archivo multipunto"},
+    {"a sound file", "eine Tondatei", "un fichier son", "un archivo de sonido"},
+    {"\"%1\" is also an input of this command (\"%2\"); it is not overwritten. Write the output to another file.",
+     "„%1“ ist auch eine Eingabe dieses Befehls („%2“); sie wird nicht überschrieben. Bitte die Ausgabe in eine andere "
+     "Datei schreiben.",
+     "« %1 » est aussi une entrée de cette commande (« %2 ») ; il n'est pas écrasé. Écrivez la sortie dans un autre "
+     "fichier.",
+     "«%1» también es una entrada de este comando («%2»); no se sobrescribe. Escriba la salida en otro archivo."},
+    {"\"%1\" is %2; it is not replaced by a file of another kind. Write the output to another file.",
+     "„%1“ ist %2; sie wird nicht durch eine Datei anderer Art ersetzt. Bitte die Ausgabe in eine andere Datei "
+     "schreiben.",
+     "« %1 » est %2 ; il n'est pas remplacé par un fichier d'un autre type. Écrivez la sortie dans un autre fichier.",
+     "«%1» es %2; no se reemplaza por un archivo de otro tipo. Escriba la salida en otro archivo."},
+    {"(shortened: %1 of %2 characters; the ODT and HTML reports hold the whole text)",
+     "(gekürzt: %1 von %2 Zeichen; der ODT- und der HTML-Bericht enthalten den ganzen Text)",
+     "(abrégé : %1 caractères sur %2 ; les rapports ODT et HTML contiennent le texte entier)",
+     "(abreviado: %1 de %2 caracteres; los informes ODT y HTML contienen el texto completo)"},
 };
 // clang-format on
 
