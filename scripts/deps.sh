@@ -20,10 +20,12 @@ for a in "$@"; do
 done
 
 # Building: compiler, CMake, Qt, the libraries linked. Running: Qt's own translations, the
-# font the pictures are drawn with, and sox's `play` for the audio comments.
+# font the pictures are drawn with, and sox's `play` for the audio comments. The Python module:
+# pybind11 and Python's headers to build it, NumPy and pandas to run it.
 run_pkgs=(cmake ninja-build g++ git ccache pkg-config
           qt6-base-dev qt6-svg-dev libgl-dev zlib1g-dev libxlsxwriter-dev
-          qt6-translations-l10n fonts-dejavu-core sox)
+          qt6-translations-l10n fonts-dejavu-core sox
+          pybind11-dev python3-dev python3-numpy python3-pandas)
 # The suites and benchmarks, and the readers the tests hand the exported files to (KML, SVG,
 # PDF, XLSX, zip), the package check's tools and the formatter of the style check.
 test_pkgs=(libgtest-dev libbenchmark-dev

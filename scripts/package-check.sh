@@ -33,6 +33,9 @@ ok()   { echo "ok:   $*"; }
 [ -x "$build/src/cli/kavsoft-cli" ] || { echo "FAIL: build kavsoft-cli first (cmake --build $build)"; exit 1; }
 gui=0
 [ -x "$build/src/gui/kavsoft" ] && gui=1
+# The Python module, when the build made it (pybind11 found).
+py=0
+compgen -G "$build/python/kavsoft/_kavsoft*.so" >/dev/null && py=1
 
 out="$build/package-check"
 rm -rf "$out"
@@ -75,6 +78,8 @@ if ((gui)); then
   for n in 16 24 32 48 64 128 256; do expect+=("usr/share/icons/hicolor/${n}x${n}/apps/kavsoft.png"); done
 fi
 [ -f "$src/docs/manual.md" ] && expect+=(usr/share/doc/kavsoft/manual.md)
+pydir=usr/lib/python3/dist-packages/kavsoft
+((py)) && expect+=("$pydir/__init__.py")
 before=$failures
 for f in "${expect[@]}"; do
   [ -f "$root/$f" ] || fail "missing in the package: /$f"
@@ -102,6 +107,25 @@ done
 grep -q '^License: Expat' "$doc/copyright" 2>/dev/null || fail "the copyright file names no licence"
 if ! QT_QPA_PLATFORM=offscreen "$root/usr/bin/kavsoft-cli" info "$doc/examples/demo.txt" >"$out/info.txt" 2>&1; then
   fail "kavsoft-cli info on the installed demo: $(head -3 "$out/info.txt")"
+fi
+
+# The module imports from the package's dist-packages with Debian's Python and reads the demo.
+if ((py)); then
+  compgen -G "$root/$pydir/_kavsoft.cpython-*.so" >/dev/null || fail "missing in the package: /$pydir/_kavsoft.cpython-*.so"
+  recommends="$(dpkg-deb -f "$deb" Recommends)"
+  for d in python3-numpy python3-pandas; do
+    [[ "$recommends" == *"$d"* ]] || fail "Recommends lacks $d: $recommends"
+  done
+  if PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c '
+import sys, kavsoft
+assert kavsoft.__file__.startswith(sys.argv[1]), kavsoft.__file__
+rec = kavsoft.read_log(sys.argv[2])
+assert len(rec) > 0 and rec.channels[0].values.dtype == "float32"
+' "$root" "$doc/examples/demo.txt" >"$out/python.txt" 2>&1; then
+    ok "python3 imports kavsoft from the package"
+  else
+    fail "import kavsoft from the package: $(tail -3 "$out/python.txt")"
+  fi
 fi
 
 # The file types: valid against the format's schema, and understood by update-mime-database.

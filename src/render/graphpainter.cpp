@@ -5,6 +5,7 @@
 #include "core/model/audiocomment.h"
 #include "core/model/minmaxpyramid.h"
 #include "core/model/units.h"
+#include "render/overlay.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
 #include "core/text/numtext.h"
@@ -319,7 +320,7 @@ GraphView RangeView(int from, int to, const std::vector<TKanal::RangeStats>& sta
 
 double GraphTop(const TRecording& rec, const GraphView& view) {
     if (rec.ManualTop > 0) return rec.ManualTop;
-    double top = 0.1;
+    double top = std::max(0.1, view.AtLeast);
     for (int i = 0; i < rec.ChannelCount() && i < int(view.Channels.size()); ++i) {
         const TKanalstats* s = view.Channels[std::size_t(i)].Stats;
         if (!Shown(rec, i) || !s) continue;
@@ -490,7 +491,11 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     }
     DrawTitle(p, r, plot, rec.Title);
 
-    const double top = GraphTop(rec, view);
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
+    GraphView scaled = view;
+    if (opt.overlay) scaled.AtLeast = std::max(view.AtLeast, OverlayExtreme(*opt.overlay, rec, ts, te, opt.pyramids));
+    const double top = GraphTop(rec, scaled);
     const double bottom = 0;
     result.YTop = top;
     result.YBottom = bottom;
@@ -506,10 +511,9 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     }
     DrawEvaluationBands(p, background >= 0 ? rec.Channel(background)->UnitCode : ' ', plot, top, bottom);
 
-    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
-    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
     DrawTimeAxis(p, plot, TimeAxisLines, ts, te, opt.lightGrid);
     DrawValueGrid(p, plot, top, bottom, opt.lightGrid);
+    if (opt.overlay) DrawOverlay(p, plot, top, bottom, rec, ts, te, *opt.overlay, opt.pyramids, opt.onScreen);
 
     const qsizetype span = qsizetype(view.To) - view.From + 1;
     const bool pyramids = opt.pyramids && span >= kPyramidSamplesPerColumn * (plot.Right - plot.Left);
@@ -537,6 +541,7 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     p.setPen(QPen(Qt::black, 1));
 
     DrawTimeAxis(p, plot, TimeAxisLabels, ts, te);
+    if (opt.overlay) DrawOverlayLabel(p, plot, *opt.overlay);
     const TRect legend = LegendRect(p, plot, rec, top, bottom);
     DrawLegend(p, legend, rec);
     // The time labels' row along the lower edge stays free too.

@@ -27,6 +27,7 @@ namespace kav {
 class TMinMaxPyramid;
 class TMinMaxPyramidCache;
 class TWaveFile;
+struct GraphOverlay;  // render/overlay.h
 
 struct GraphOptions {
     bool onScreen = false;         // the screen paint: thin pens but for the selected channel,
@@ -46,6 +47,9 @@ struct GraphOptions {
     // Per entry of rec.Comments: a number above 0 draws that comment as a numbered marker (a
     // circled number over a thin line) instead of its text box, to match a table of comments.
     std::vector<int> commentNumbers;
+    // A second recording drawn under the curves, lighter and dashed (a before / after comparison);
+    // the value axis reaches its largest value too.
+    const GraphOverlay* overlay = nullptr;
 };
 
 // What a graph shows: the samples From..To and, per channel of the recording, the statistics of
@@ -58,6 +62,7 @@ struct GraphView {
     int From = 0;
     int To = -1;
     std::vector<ChannelStats> Channels;
+    double AtLeast = 0;  // the automatic top of the value axis is at least this
 };
 // rec's view ViewFrom..ViewTo with its channels' own statistics.
 GraphView ViewOf(const TRecording& rec);

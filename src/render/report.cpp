@@ -13,9 +13,9 @@
 #include "core/ops/summary.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
-#include "core/text/captions.h"
 #include "core/text/messages.h"
 #include "core/text/numtext.h"
+#include "core/text/texts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -866,7 +866,7 @@ TReportModel ShortenedForPages(TReportModel m) {
             left -= line.size();
             kept << line;
         }
-        kept << Caption("(shortened: %1 of %2 characters; the ODT and HTML reports hold the whole text)")
+        kept << Tr(TextId::ReportTextShortened)
                     .arg(kReportPdfTextChars)
                     .arg(total);
         lines = kept;

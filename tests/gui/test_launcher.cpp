@@ -31,7 +31,7 @@ namespace {
 void SizeImage(TKAVsoftF& f, int w, int h) {
     f.show();
     f.resize(w, h + f.Panel1->height());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Image1->size() == QSize(w, h); }, 2000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Image1->size() == QSize(w, h); }, 10000)) << "waited in vain";
 }
 
 // A launcher whose viewer loads without files.

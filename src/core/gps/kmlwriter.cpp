@@ -257,4 +257,9 @@ void TKmlWriter::Finish() {
     Drain(true);
 }
 
+QString KmlNumber(double v) {
+    char buf[kKmlNumberMax];
+    return QString::fromLatin1(buf, KmlNumberChars(v, buf) - buf);
+}
+
 }  // namespace kav

@@ -23,8 +23,9 @@ public:
     virtual void Pin(const QString& name, double lon, double lat) = 0;
 };
 
-// A number as KML wants it (see KmlNumber) at out, which has room for kKmlNumberMax bytes;
-// returns the end.
+// A number as KML wants it: up to 15 significant digits, "." as decimal point, never an exponent.
+QString KmlNumber(double v);
+// The same at out, which has room for kKmlNumberMax bytes; returns the end.
 constexpr int kKmlNumberMax = 400;
 char* KmlNumberChars(double v, char* out);
 

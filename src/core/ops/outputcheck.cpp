@@ -3,7 +3,7 @@
 #include "core/base/filename.h"
 #include "core/base/inputfile.h"
 #include "core/base/kavtypes.h"
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -67,10 +67,10 @@ bool IsGpx(const QByteArray& bytes) {
 
 QString KindName(TFileContent kind) {
     switch (kind) {
-    case TFileContent::Recording: return Caption("a recording");
-    case TFileContent::Gpx: return Caption("a GPX track");
-    case TFileContent::MultiPoint: return Caption("a multi-point file");
-    case TFileContent::Sound: return Caption("a sound file");
+    case TFileContent::Recording: return Tr(TextId::KindRecording);
+    case TFileContent::Gpx: return Tr(TextId::KindGpxTrack);
+    case TFileContent::MultiPoint: return Tr(TextId::KindMultiPointFile);
+    case TFileContent::Sound: return Tr(TextId::KindSoundFile);
     case TFileContent::Other: break;
     }
     return {};
@@ -105,12 +105,12 @@ QString OutputRefusal(const QString& output, const QStringList& inputs, TFileCon
         struct stat in {};
         if (input.isEmpty() || ::stat(FileNameBytes(input).constData(), &in) != 0) continue;
         if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-            return Caption("\"%1\" is also an input of this command (\"%2\"); it is not overwritten. Write the output to another file.")
+            return Tr(TextId::OutputIsAnInput)
                 .arg(DisplayFileName(output), DisplayFileName(input));
     }
     const TFileContent holds = FileContentOfFile(output);
     if (holds != TFileContent::Other && holds != writes)
-        return Caption("\"%1\" is %2; it is not replaced by a file of another kind. Write the output to another file.")
+        return Tr(TextId::OutputWouldReplaceKind)
             .arg(DisplayFileName(output), KindName(holds));
     return {};
 }
