@@ -56,10 +56,13 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for d in libqt6core6 libqt6gui6 libstdc++6 libc6; do
   [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
+recommends="$(dpkg-deb -f "$deb" Recommends)"
 if ((gui)); then
   for d in libqt6widgets6 qt6-qpa-plugins; do
     [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
   done
+  # Without Qt's Wayland plugin a Wayland desktop runs the windows through XWayland, if at all.
+  [[ "$depends, $recommends" == *qt6-wayland* ]] || fail "neither Depends nor Recommends name qt6-wayland"
 fi
 ok "Depends: $depends"
 
@@ -112,7 +115,6 @@ fi
 # The module imports from the package's dist-packages with Debian's Python and reads the demo.
 if ((py)); then
   compgen -G "$root/$pydir/_kavsoft.cpython-*.so" >/dev/null || fail "missing in the package: /$pydir/_kavsoft.cpython-*.so"
-  recommends="$(dpkg-deb -f "$deb" Recommends)"
   for d in python3-numpy python3-pandas; do
     [[ "$recommends" == *"$d"* ]] || fail "Recommends lacks $d: $recommends"
   done

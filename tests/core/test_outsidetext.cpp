@@ -33,19 +33,21 @@ TEST(OutsideText, CharactersNoDocumentHoldsAreFoundOrTakenOut) {
         QString text;
         qsizetype firstBad;
         QString document;
+        qsizetype undecoded;
     } cases[] = {
-        {QStringLiteral("tab\tline\ncr\r"), -1, QStringLiteral("tab\tline\ncr\r")},
-        {QString::fromLatin1("a\0b", 3), 1, QStringLiteral("ab")},
-        {QString::fromLatin1("esc\x1b[31m"), 3, QStringLiteral("esc[31m")},
-        {QString::fromLatin1("del\x7f" "c1\x85"), -1, QStringLiteral("delc1")},  // XML holds them, documents show nothing
-        {QStringLiteral("x") + QChar(char16_t(0xFFFE)) + QChar(char16_t(0xFFFF)), 1, QStringLiteral("x")},
-        {QStringLiteral("M") + lone + QStringLiteral("ller"), 1, QStringLiteral("M") + lone + QStringLiteral("ller")},
-        {emoji + QStringLiteral(" pair"), -1, emoji + QStringLiteral(" pair")},
-        {emoji.left(1), 0, emoji.left(1)},  // a high surrogate at the end
+        {QStringLiteral("tab\tline\ncr\r"), -1, QStringLiteral("tab\tline\ncr\r"), -1},
+        {QString::fromLatin1("a\0b", 3), 1, QStringLiteral("ab"), -1},
+        {QString::fromLatin1("esc\x1b[31m"), 3, QStringLiteral("esc[31m"), -1},
+        {QString::fromLatin1("del\x7f" "c1\x85"), -1, QStringLiteral("delc1"), -1},  // XML holds them, documents show nothing
+        {QStringLiteral("x") + QChar(char16_t(0xFFFE)) + QChar(char16_t(0xFFFF)), 1, QStringLiteral("x"), -1},
+        {QStringLiteral("M") + lone + QStringLiteral("ller"), 1, QStringLiteral("M") + lone + QStringLiteral("ller"), 1},
+        {emoji + QStringLiteral(" pair"), -1, emoji + QStringLiteral(" pair"), -1},
+        {emoji.left(1), 0, emoji.left(1), 0},  // a high surrogate at the end
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kav::FirstNonXmlCharacter(c.text), c.firstBad) << c.text.toStdString();
         EXPECT_EQ(kav::DocumentText(c.text), c.document) << c.text.toStdString();
+        EXPECT_EQ(kav::FirstUndecodedCharacter(c.text), c.undecoded) << c.text.toStdString();
     }
     EXPECT_EQ(kav::XmlWellFormedProblem("<?xml version=\"1.0\"?><a><b>x</b></a>"), QString());
     EXPECT_FALSE(kav::XmlWellFormedProblem("<a><b></a>").isEmpty());

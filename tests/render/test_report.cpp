@@ -2,8 +2,9 @@
 #include "tests/render/graphfixture.h"
 #include "tests/common/testutil.h"
 
-#include "render/odtpatch.h"
+#include "render/odtwriter.h"
 #include "render/report.h"
+#include "render/reportdoc.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -100,7 +101,7 @@ TEST(Report, WritesAWholeReportOrNothingAndLeavesTheView) {
 }
 
 // ODT by the extension, a package whose first entry names its type; HTML likewise; any other
-// extension is refused before anything is written; a package that cannot be read back is not patched.
+// extension is refused before anything is written.
 TEST(Report, FormatByExtension) {
     QTemporaryDir dir;
     auto rec = Commented();
@@ -124,15 +125,9 @@ TEST(Report, FormatByExtension) {
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     const QByteArray page = h.readAll();
     EXPECT_TRUE(page.contains("<h2")) << page.left(300).toStdString();
-    EXPECT_TRUE(page.contains("src=\"data:image/png;base64,iVBOR"));
+    EXPECT_TRUE(page.contains("src=\"data:image/svg+xml;base64,"));  // the drawings as vectors
     EXPECT_FALSE(page.contains("src=\"report-picture"));
 
-    QString error;
-    EXPECT_TRUE(PatchOdt(bytes.left(bytes.size() / 2), TOdtFixes{}, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
-    // Patching twice changes nothing more: the package it writes is read back as it was.
-    const QByteArray again = PatchOdt(bytes, TOdtFixes{}, nullptr);
-    EXPECT_EQ(again, bytes);
 }
 
 // The logo: a bitmap fitted into the box but never enlarged, a drawing filling it, a file that is
@@ -187,7 +182,7 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
     const QByteArray page = ReadAll(old);
     const qsizetype picture = page.indexOf("<img src=\"data:image/png;base64,");
     ASSERT_GE(picture, 0);
-    EXPECT_LT(picture, page.indexOf("Survey report: "));
+    EXPECT_LT(picture, page.indexOf("Survey report: ", page.indexOf("<body")));
     EXPECT_EQ(page.count("<img"), 1);
     const qsizetype paragraph = page.lastIndexOf("<p", picture);
     EXPECT_TRUE(page.mid(paragraph, picture - paragraph).contains("align=\"right\"")) << page.mid(paragraph, 200).toStdString();
@@ -273,18 +268,27 @@ TEST(Report, LongTextIsShortOnPagesAndWholeInTheText) {
     o.Client = QString(300000, u'y');
     TReportModel m;
     ASSERT_EQ(BuildReportModel(*rec, o, m), QString());
+    TReportDocument doc;
     QString error;
-    const auto pages = LayOutReport(*rec, m, o, true, &error);
-    ASSERT_TRUE(pages) << error.toStdString();
-    const QString shown = pages->toPlainText();
-    EXPECT_LT(shown.size(), 4 * kReportPdfTextChars);
-    EXPECT_TRUE(shown.contains(QStringLiteral("(shortened: 10000 of 1000000 characters;")));
-    const auto text = LayOutReport(*rec, m, o, false, &error);
-    ASSERT_TRUE(text);
+    ASSERT_TRUE(LayOutReport(*rec, m, o, doc, &error)) << error.toStdString();
     // Counted: a search for a million letters among them takes the square of the time.
-    const QString all = text->toPlainText();
-    EXPECT_GE(all.count(u'x'), huge.size());
-    EXPECT_GE(all.count(u'y'), o.Client.size());
+    const auto count = [](const TReportDocument& d, QChar c) {
+        qsizetype n = 0;
+        for (const TDocBlock& b : d.Blocks) {
+            n += b.Text.count(c);
+            for (const auto& row : b.Table.Rows)
+                for (const TDocCell& cell : row) n += cell.Text.count(c);
+        }
+        return n;
+    };
+    EXPECT_GE(count(doc, u'x'), huge.size());
+    EXPECT_GE(count(doc, u'y'), o.Client.size());
+    const TReportDocument pages = ShortenedForPages(doc);
+    EXPECT_LE(count(pages, u'x'), 2 * kReportPdfTextChars);
+    EXPECT_LE(count(pages, u'y'), 2 * kReportPdfCellChars);
+    bool noted = false;
+    for (const TDocBlock& b : pages.Blocks) noted = noted || b.Text.contains(QStringLiteral("(shortened: 10000 of 1000000 characters;"));
+    EXPECT_TRUE(noted);
 
     QTemporaryDir dir;
     EXPECT_EQ(WriteSurveyReport(*rec, o, dir.filePath(QStringLiteral("long.pdf"))), QString());

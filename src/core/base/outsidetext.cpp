@@ -57,6 +57,20 @@ qsizetype FirstNonXmlCharacter(QStringView text) {
     return -1;
 }
 
+qsizetype FirstUndecodedCharacter(QStringView text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode())) return i;
+            ++i;
+        } else if (QChar::isLowSurrogate(u)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 QString XmlWellFormedProblem(const QByteArray& bytes) {
     QXmlStreamReader r(bytes);
     bool root = false;

@@ -26,6 +26,9 @@ QString DocumentText(QString text);
 // surrogate, U+FFFE, U+FFFF), -1 when there is none.
 qsizetype FirstNonXmlCharacter(QStringView text);
 
+// The index of the first lone surrogate (a byte nobody decoded), -1 when there is none.
+qsizetype FirstUndecodedCharacter(QStringView text);
+
 // Empty when bytes are a well-formed XML document, else where and why not
 // ("line 3, column 9: Invalid XML character."). Entities are not expanded beyond Qt's limit.
 QString XmlWellFormedProblem(const QByteArray& bytes);
