@@ -107,7 +107,11 @@ void DrawValueGrid(QPainter& p, const TRect& plot, double top, double bottom, bo
     }
 }
 
-void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec) {
+QString LegendText(const TKanal& k, bool units) {
+    return units && !k.UnitText.isEmpty() ? k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']' : k.DisplayName();
+}
+
+void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -121,7 +125,7 @@ void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec) {
         const TKanal& k = *rec.Channel(i);
         p.setFont(i == rec.SelectedChannel ? bold : normal);
         p.setPen(ToQColor(k.Color));
-        TextOut(p, box.Left + 4, box.Top + 4 + j * th, k.DisplayName());
+        TextOut(p, box.Left + 4, box.Top + 4 + j * th, LegendText(k, units));
         ++j;
     }
     p.setFont(normal);
@@ -357,7 +361,7 @@ TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, do
     return TRect{x, y, x + w, y + th};
 }
 
-TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom) {
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -367,7 +371,7 @@ TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, do
         if (!Shown(rec, i)) continue;
         ++n;
         const QFontMetrics fm(i == rec.SelectedChannel ? bold : normal, p.device());
-        w = std::max(w, fm.horizontalAdvance(rec.Channel(i)->DisplayName()));
+        w = std::max(w, fm.horizontalAdvance(LegendText(*rec.Channel(i), units)));
     }
     TRect box{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
     // A legend over the value labels would hide them: then it stands left of the widest one it meets.
@@ -542,8 +546,8 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
 
     DrawTimeAxis(p, plot, TimeAxisLabels, ts, te);
     if (opt.overlay) DrawOverlayLabel(p, plot, *opt.overlay);
-    const TRect legend = LegendRect(p, plot, rec, top, bottom);
-    DrawLegend(p, legend, rec);
+    const TRect legend = LegendRect(p, plot, rec, top, bottom, opt.legendUnits);
+    DrawLegend(p, legend, rec, opt.legendUnits);
     // The time labels' row along the lower edge stays free too.
     std::vector<TRect> obstacles{legend, TRect{plot.Left, plot.Bottom - TextHeight(p), plot.Right, plot.Bottom}};
     for (const auto& w : rec.AudioComments) {
