@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "core/base/filename.h"
 #include "core/base/kavtypes.h"
 #include "core/text/messages.h"
 
@@ -23,7 +24,10 @@ QString GeneralHelp() {
         "  --help           this text; COMMAND --help describes one command\n"
         "  --version        the program's version\n"
         "  --lang de|en|fr|es  language of the messages (default: from the locale)\n\n"
-        "A file argument '-' as OUT of save, convert, export and summary --csv is standard output.\n\n"
+        "A file argument '-' as OUT of save, convert, export and summary --csv is standard output.\n"
+        "An output that is one of the command's inputs, or that would replace a recording, a GPX track,\n"
+        "a multi-point or a sound file by a file of another kind, is refused (exit status 2).\n"
+        "Texts of options that are not UTF-8 are read as Latin-1.\n\n"
         "Exit status: 0 success, 1 the input was refused, an operation failed or memory ran out,\n"
         "2 wrong usage.\n");
     return s;
@@ -64,6 +68,8 @@ bool ApplyLanguage(QStringList& args, Io& io) {
 }  // namespace
 
 void PrintError(Io& io, QString message) {
+    // A file name that is not UTF-8 shows its stray bytes as \xNN, never as "?".
+    message = DisplayFileName(message);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     io.err << message << "\n";
 }
@@ -100,7 +106,7 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
             try {
                 return c.run(args.mid(1), io);
             } catch (const UsageError& e) {
-                err << "kavsoft-cli " << c.name << ": " << e.message << "\n";
+                err << "kavsoft-cli " << c.name << ": " << DisplayFileName(e.message) << "\n";
                 err << "Try 'kavsoft-cli " << c.name << " --help'.\n";
                 return ExitUsage;
             } catch (const KavError& e) {
@@ -115,7 +121,7 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
             }
         }
     }
-    err << "kavsoft-cli: unknown command '" << first << "'\n" << "Try 'kavsoft-cli --help'.\n";
+    err << "kavsoft-cli: unknown command '" << DisplayFileName(first) << "'\n" << "Try 'kavsoft-cli --help'.\n";
     return ExitUsage;
 }
 
