@@ -28,6 +28,10 @@ endif()
 # sox plays the spoken notes; shared-mime-info and the icon theme bring the file types and the
 # menu icon to life through their triggers; Qt's translations put its dialogs in the chosen language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sox, shared-mime-info, hicolor-icon-theme, qt6-translations-l10n")
+if(TARGET kavsoft)
+  # A Wayland desktop without X: Qt's own Wayland platform plugin (else only XWayland would do).
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-wayland")
+endif()
 if(TARGET kavsoft_python)
   # The Python module imports NumPy for its arrays and pandas for its tables.
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3-numpy, python3-pandas")

@@ -1,11 +1,11 @@
 // kavsoft-cli report: the viewer's survey report of a log as PDF or OpenDocument text.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "render/report.h"
 
 #include "core/gps/kmlexport.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -27,16 +27,6 @@ void ParseWindow(const QCommandLineParser& p, TReportOptions& o) {
     o.Delay = delay;
     o.Duration = duration;
     o.FixedWindow = true;
-}
-
-// --remarks FILE: the remarks of the title page as UTF-8 text.
-QString ReadRemarks(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw KavError(QStringLiteral("%1: cannot read the remarks (%2)").arg(file, f.errorString()));
-    constexpr qint64 kMaxRemarks = 64 * 1024;  // a page of text, not a book
-    const QByteArray bytes = f.read(kMaxRemarks + 1);
-    if (bytes.size() > kMaxRemarks) throw KavError(QStringLiteral("%1: the remarks are longer than 64 KiB").arg(file));
-    return QString::fromUtf8(bytes);
 }
 
 // --sections LIST: the parts after the title page, by name; the others are left out.
@@ -101,18 +91,20 @@ int RunReport(const QStringList& args, Io& io) {
     ParseWindow(p, o);
     o.Kind = ValueKind(p);
     o.Sections = Sections(p);
-    o.Client = p.value(QStringLiteral("client"));
-    o.Address = p.value(QStringLiteral("address"));
-    o.Consultant = p.value(QStringLiteral("consultant"));
-    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadRemarks(p.value(QStringLiteral("remarks")));
     o.LogoFile = p.value(QStringLiteral("logo"));
+    o.GpxFile = p.value(QStringLiteral("gpx"));
+    o.MultiPointFiles = p.values(QStringLiteral("mp"));
+    CheckOutput(pos[1], QStringList{pos[0], o.GpxFile, o.LogoFile, p.value(QStringLiteral("remarks"))} + o.MultiPointFiles);
+    o.Client = TextOption(p, QStringLiteral("client"));
+    o.Address = TextOption(p, QStringLiteral("address"));
+    o.Consultant = TextOption(p, QStringLiteral("consultant"));
+    // A page of text, not a book.
+    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, QStringLiteral("remarks file"));
     if (!o.LogoFile.isEmpty()) {
         // Refused before a long log is read; the report reads it again where it lays out the page.
         TReportLogo logo;
         if (const QString failure = ReadReportLogo(o.LogoFile, logo); !failure.isEmpty()) throw KavError(failure);
     }
-    o.GpxFile = p.value(QStringLiteral("gpx"));
-    o.MultiPointFiles = p.values(QStringLiteral("mp"));
 
     TRecording rec;
     LoadForCommand(rec, pos[0], kReportGraphWidth, io);

@@ -5,6 +5,7 @@
 #include "core/model/audiocomment.h"
 #include "core/model/minmaxpyramid.h"
 #include "core/model/units.h"
+#include "render/overlay.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
 #include "core/text/numtext.h"
@@ -106,7 +107,11 @@ void DrawValueGrid(QPainter& p, const TRect& plot, double top, double bottom, bo
     }
 }
 
-void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec) {
+QString LegendText(const TKanal& k, bool units) {
+    return units && !k.UnitText.isEmpty() ? k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']' : k.DisplayName();
+}
+
+void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -120,7 +125,7 @@ void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec) {
         const TKanal& k = *rec.Channel(i);
         p.setFont(i == rec.SelectedChannel ? bold : normal);
         p.setPen(ToQColor(k.Color));
-        TextOut(p, box.Left + 4, box.Top + 4 + j * th, k.DisplayName());
+        TextOut(p, box.Left + 4, box.Top + 4 + j * th, LegendText(k, units));
         ++j;
     }
     p.setFont(normal);
@@ -319,7 +324,7 @@ GraphView RangeView(int from, int to, const std::vector<TKanal::RangeStats>& sta
 
 double GraphTop(const TRecording& rec, const GraphView& view) {
     if (rec.ManualTop > 0) return rec.ManualTop;
-    double top = 0.1;
+    double top = std::max(0.1, view.AtLeast);
     for (int i = 0; i < rec.ChannelCount() && i < int(view.Channels.size()); ++i) {
         const TKanalstats* s = view.Channels[std::size_t(i)].Stats;
         if (!Shown(rec, i) || !s) continue;
@@ -356,7 +361,7 @@ TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, do
     return TRect{x, y, x + w, y + th};
 }
 
-TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom) {
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -366,7 +371,7 @@ TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, do
         if (!Shown(rec, i)) continue;
         ++n;
         const QFontMetrics fm(i == rec.SelectedChannel ? bold : normal, p.device());
-        w = std::max(w, fm.horizontalAdvance(rec.Channel(i)->DisplayName()));
+        w = std::max(w, fm.horizontalAdvance(LegendText(*rec.Channel(i), units)));
     }
     TRect box{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
     // A legend over the value labels would hide them: then it stands left of the widest one it meets.
@@ -490,7 +495,11 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     }
     DrawTitle(p, r, plot, rec.Title);
 
-    const double top = GraphTop(rec, view);
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
+    GraphView scaled = view;
+    if (opt.overlay) scaled.AtLeast = std::max(view.AtLeast, OverlayExtreme(*opt.overlay, rec, ts, te, opt.pyramids));
+    const double top = GraphTop(rec, scaled);
     const double bottom = 0;
     result.YTop = top;
     result.YBottom = bottom;
@@ -506,10 +515,9 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     }
     DrawEvaluationBands(p, background >= 0 ? rec.Channel(background)->UnitCode : ' ', plot, top, bottom);
 
-    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
-    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
     DrawTimeAxis(p, plot, TimeAxisLines, ts, te, opt.lightGrid);
     DrawValueGrid(p, plot, top, bottom, opt.lightGrid);
+    if (opt.overlay) DrawOverlay(p, plot, top, bottom, rec, ts, te, *opt.overlay, opt.pyramids, opt.onScreen);
 
     const qsizetype span = qsizetype(view.To) - view.From + 1;
     const bool pyramids = opt.pyramids && span >= kPyramidSamplesPerColumn * (plot.Right - plot.Left);
@@ -537,8 +545,9 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     p.setPen(QPen(Qt::black, 1));
 
     DrawTimeAxis(p, plot, TimeAxisLabels, ts, te);
-    const TRect legend = LegendRect(p, plot, rec, top, bottom);
-    DrawLegend(p, legend, rec);
+    if (opt.overlay) DrawOverlayLabel(p, plot, *opt.overlay);
+    const TRect legend = LegendRect(p, plot, rec, top, bottom, opt.legendUnits);
+    DrawLegend(p, legend, rec, opt.legendUnits);
     // The time labels' row along the lower edge stays free too.
     std::vector<TRect> obstacles{legend, TRect{plot.Left, plot.Bottom - TextHeight(p), plot.Right, plot.Bottom}};
     for (const auto& w : rec.AudioComments) {

@@ -27,6 +27,7 @@ namespace kav {
 class TMinMaxPyramid;
 class TMinMaxPyramidCache;
 class TWaveFile;
+struct GraphOverlay;  // render/overlay.h
 
 struct GraphOptions {
     bool onScreen = false;         // the screen paint: thin pens but for the selected channel,
@@ -46,6 +47,12 @@ struct GraphOptions {
     // Per entry of rec.Comments: a number above 0 draws that comment as a numbered marker (a
     // circled number over a thin line) instead of its text box, to match a table of comments.
     std::vector<int> commentNumbers;
+    // The legend names each channel with its unit ("X [nT]"): the value axis has one scale for
+    // all of them, so a picture without the window beside it says what the numbers measure.
+    bool legendUnits = false;
+    // A second recording drawn under the curves, lighter and dashed (a before / after comparison);
+    // the value axis reaches its largest value too.
+    const GraphOverlay* overlay = nullptr;
 };
 
 // What a graph shows: the samples From..To and, per channel of the recording, the statistics of
@@ -58,6 +65,7 @@ struct GraphView {
     int From = 0;
     int To = -1;
     std::vector<ChannelStats> Channels;
+    double AtLeast = 0;  // the automatic top of the value axis is at least this
 };
 // rec's view ViewFrom..ViewTo with its channels' own statistics.
 GraphView ViewOf(const TRecording& rec);
@@ -116,8 +124,9 @@ TRect DrawAudioBar(QPainter& p, const TRect& q, const TWaveFile& w, TDateTime t0
 
 // The legend's frame in the plot's upper right corner, for the shown channels' names in the
 // painter's font (the selected channel's in bold). When it would cover a label of the value
-// axis' right side (for the range top..bottom), it moves left of the labels.
-TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom);
+// axis' right side (for the range top..bottom), it moves left of the labels. With units, each name
+// is followed by its unit in brackets.
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom, bool units = false);
 
 // Where the value axis writes label k (1..9) at either side of the plot, in the painter's font.
 TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, double bottom, bool right);

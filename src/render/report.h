@@ -1,9 +1,11 @@
 #pragma once
-// The survey report laid out as a text document (headings, tables, the graphs as pictures at
-// print resolution) and written as PDF (A4, a header and "page n of N" on every page), as
-// OpenDocument text that a word processor edits or as one HTML file, by the output's extension.
+// The survey report laid out as a document (headings, tables, the graphs as pictures) in the
+// current language and written as PDF (A4, a header and "page n of N" on every page, the graphs as
+// vectors), as OpenDocument text that a word processor edits or as one HTML file, by the output's
+// extension.
 
 #include "render/graphpainter.h"
+#include "render/reportdoc.h"
 #include "core/base/kavtypes.h"
 #include "core/model/recording.h"
 #include "core/report/surveyreport.h"
@@ -13,9 +15,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QTextDocument;
 
 namespace kav {
 
@@ -30,6 +29,10 @@ struct TReportOptions : TReportInput {
 // installed), fitted into kReportLogoBox page units (96 per inch, about 64 x 25 mm); a bitmap is
 // never enlarged beyond its pixels, a drawing fills the box.
 constexpr QSize kReportLogoBox(240, 96);
+// A logo file is at most kReportLogoMaxBytes; a drawing (SVG, or .svgz once unpacked) at most
+// kReportLogoMaxSvgBytes and draws no file it names; a bitmap at most Qt's image limit (128 MB).
+constexpr qint64 kReportLogoMaxBytes = qint64(32) << 20;
+constexpr qint64 kReportLogoMaxSvgBytes = qint64(16) << 20;
 struct TReportLogo {
     QImage Image;  // at most three times Size in pixels (the pictures' print resolution)
     QSize Size;    // on the page
@@ -42,12 +45,19 @@ enum class TReportFormat { Pdf, Odt, Html, Unknown };
 // By the extension: .pdf, .odt, .html or .htm (any case).
 TReportFormat ReportFormatOf(const QString& path);
 
-// The document of a model: text, tables and pictures (the logo, graphs drawn from rec, which must
-// be the recording the model was built from), in units of 96 per inch. With vectors the pictures are
-// objects that replay their drawing (for printing), else bitmaps at 288 dots per inch (for ODT).
-// Returns null after a failure with its message in *error.
-std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReportModel& model,
-                                            const TReportOptions& options, bool vectors, QString* error);
+// The document of a model: headings, text, tables and pictures (the logo, graphs drawn from rec,
+// which must be the recording the model was built from), in the current language. Returns false
+// after a failure with its message in *error.
+bool LayOutReport(const TRecording& rec, const TReportModel& model, const TReportOptions& options, TReportDocument& doc,
+                  QString* error);
+
+// Laying out pages costs time that grows faster than the length of an unbroken text (a word of a
+// million letters took minutes), so the PDF shows a table cell, a heading or the title to
+// kReportPdfCellChars characters and a paragraph to kReportPdfTextChars, with a note where it was
+// shortened; the ODT and HTML reports hold every character.
+constexpr qsizetype kReportPdfCellChars = 1000;
+constexpr qsizetype kReportPdfTextChars = 10000;
+TReportDocument ShortenedForPages(TReportDocument doc);
 
 // Gathers the report of rec's view and shown channels and writes it to path atomically (an
 // existing file is replaced only on success) in the format of its extension. The recording is

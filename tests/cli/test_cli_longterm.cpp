@@ -3,6 +3,7 @@
 #include "tests/cli/clirun.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -172,5 +173,143 @@ TEST(CliLongTerm, WrongWindowsAreWrongUsage) {
           QStringLiteral("3")},
          2, "does not apply"},
         {{QStringLiteral("summary"), Demo(), QStringLiteral("--levels"), QStringLiteral("1")}, 2, "needs --window"},
+    });
+}
+
+TEST(CliLongTerm, HeatmapWritesEachPictureFormatAndRefusesWrongOptions) {
+    QTemporaryDir dir;
+    const QString log = kavtest::WriteFile(dir, QStringLiteral("nights.txt"), ThreeNights());
+    for (const char* name : {"week.png", "week.svg", "week.pdf"}) {
+        const QString out = dir.filePath(QString::fromLatin1(name));
+        const Result r = Cli({QStringLiteral("heatmap"), log, out, QStringLiteral("--channel"), QStringLiteral("2"),
+                              QStringLiteral("--value"), QStringLiteral("mean")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_GT(QFileInfo(out).size(), 1000) << name;
+    }
+    const QImage img(dir.filePath(QStringLiteral("week.png")));
+    EXPECT_GT(img.height(), 4 * 12);  // four days
+    const QString png = dir.filePath(QStringLiteral("x.png"));
+    ExpectRefused({
+        {{QStringLiteral("heatmap"), log, png, QStringLiteral("--value"), QStringLiteral("median")}, 2, "max or mean"},
+        {{QStringLiteral("heatmap"), log, dir.filePath(QStringLiteral("x.bmp"))}, 2, "PNG, SVG or PDF"},
+        {{QStringLiteral("heatmap"), log, png, QStringLiteral("--channel"), QStringLiteral("7")}, 1, "no channel 7"},
+        {{QStringLiteral("heatmap"), log, png, QStringLiteral("--width"), QStringLiteral("0")}, 2, "between 1 and"},
+    });
+    EXPECT_FALSE(QFileInfo::exists(png));
+}
+
+namespace {
+
+// A copy of a log (or multi-point file) whose values are `factor` times the original's: the
+// numeric fields from `firstValue` on of every line but the header and the directives.
+QByteArray Damped(const QString& path, double factor, int firstValue) {
+    QByteArray out;
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QList<QByteArray> f = lines[n].split(';');
+        if (n > 0 && !lines[n].startsWith('#'))
+            for (qsizetype i = firstValue; i < f.size(); ++i) {
+                bool ok = false;
+                const double v = QByteArray(f[i]).replace(',', '.').toDouble(&ok);
+                if (ok) f[i] = QByteArray::number(v * factor, 'g', 9).replace('.', ',');
+            }
+        out += f.join(';');
+        if (n + 1 < lines.size()) out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+// The demo against a copy damped to 60 %: every figure falls by 40 % (the percentile, an estimate
+// from bins of another width, by about that).
+TEST(CliLongTerm, CompareGivesTheReductionTheCopyWasMadeWith) {
+    QTemporaryDir dir;
+    const QString after = kavtest::WriteFile(dir, QStringLiteral("after.txt"), Damped(Demo(), 0.6, 1));
+    const QString picture = dir.filePath(QStringLiteral("both.png"));
+    const Result r = Cli({QStringLiteral("compare"), Demo(), after, QStringLiteral("--picture"), picture});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = r.json();
+    EXPECT_EQ(o[QStringLiteral("Align")].toString(), QStringLiteral("start"));
+    EXPECT_TRUE(o[QStringLiteral("Unpaired")].toArray().isEmpty());
+    const QJsonArray channels = o[QStringLiteral("Channels")].toArray();
+    ASSERT_EQ(channels.size(), 6);
+    for (const QJsonValue& v : channels) {
+        const QJsonObject c = v.toObject();
+        const QJsonObject red = c[QStringLiteral("Reduction")].toObject();
+        const std::string name = c[QStringLiteral("Name")].toString().toStdString();
+        for (const char* key : {"Maximum", "Mean", "Median"})
+            EXPECT_NEAR(red[QLatin1String(key)].toDouble(), 40, 0.01) << name << " " << key;
+        EXPECT_NEAR(red[QStringLiteral("Percentile95")].toDouble(), 40, 1) << name;
+        const double p95 = c[QStringLiteral("Before")].toObject()[QStringLiteral("Percentile95")].toDouble();
+        EXPECT_NEAR(c[QStringLiteral("After")].toObject()[QStringLiteral("Percentile95")].toDouble(), 0.6 * p95, 0.01 * p95);
+    }
+    // Total (3D): 589 nT (above level 2) before, 353 nT after.
+    EXPECT_EQ(channels[3].toObject()[QStringLiteral("ClassBefore")].toInt(), 3);
+    EXPECT_EQ(channels[3].toObject()[QStringLiteral("ClassAfter")].toInt(), 2);
+    const QImage img(picture);
+    EXPECT_EQ(img.size(), QSize(1432, 740));
+
+    // A recording compared with itself by its nights: no reduction; a channel of another name
+    // finds no partner.
+    QByteArray renamed = ThreeNights();
+    renamed.replace("Date;X;F;E", "Date;X;F;E2");
+    const QString log = kavtest::WriteFile(dir, QStringLiteral("nights.txt"), ThreeNights());
+    const QString log2 = kavtest::WriteFile(dir, QStringLiteral("nights2.txt"), renamed);
+    const Result w = Cli({QStringLiteral("compare"), log, log2, QStringLiteral("--align"), QStringLiteral("window"),
+                          QStringLiteral("21:00-07:00")});
+    ASSERT_EQ(w.code, 0) << w.err.toStdString();
+    EXPECT_EQ(w.json()[QStringLiteral("Window")].toObject()[QStringLiteral("From")].toString(), QStringLiteral("21:00"));
+    const QJsonArray wc = w.json()[QStringLiteral("Channels")].toArray();
+    ASSERT_EQ(wc.size(), 2);
+    EXPECT_EQ(wc[0].toObject()[QStringLiteral("Reduction")].toObject()[QStringLiteral("Mean")].toDouble(), 0);
+    EXPECT_EQ(wc[0].toObject()[QStringLiteral("Before")], wc[0].toObject()[QStringLiteral("After")]);
+    EXPECT_TRUE(wc[1].toObject()[QStringLiteral("ClassBefore")].isNull());  // Hz has no levels
+    EXPECT_EQ(w.json()[QStringLiteral("Unpaired")].toArray(), QJsonArray({QStringLiteral("E"), QStringLiteral("E2")}));
+}
+
+TEST(CliLongTerm, CompareByTimeOfDayTakesTheHoursBothHold) {
+    QTemporaryDir dir;
+    // The demo runs 11:40..12:10; a copy moved by two days and 20 minutes holds 12:00..12:30: only
+    // the hour 12 is in both.
+    QByteArray moved = ReadAll(Demo());
+    moved.replace("17.10.2012 11:4", "19.10.2012 12:0").replace("17.10.2012 11:5", "19.10.2012 12:1")
+        .replace("17.10.2012 12:0", "19.10.2012 12:2").replace("17.10.2012 12:1", "19.10.2012 12:3");
+    const QString after = kavtest::WriteFile(dir, QStringLiteral("moved.txt"), moved);
+    const Result r = Cli({QStringLiteral("compare"), Demo(), after, QStringLiteral("--align"), QStringLiteral("time-of-day"),
+                          QStringLiteral("--show"), QStringLiteral("0")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray c = r.json()[QStringLiteral("Channels")].toArray();
+    ASSERT_EQ(c.size(), 1);
+    // Before: the demo's samples from 12:00 on (its last ten minutes); after: all of the copy.
+    const Result s = Cli({QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("2372"),
+                          QStringLiteral("--to"), QStringLiteral("3599"), QStringLiteral("--show"), QStringLiteral("0")});
+    const QJsonObject st = s.json()[QStringLiteral("Channels")].toArray()[0].toObject()[QStringLiteral("Stats")].toObject();
+    EXPECT_EQ(c[0].toObject()[QStringLiteral("Before")].toObject()[QStringLiteral("Maximum")], st[QStringLiteral("Maximum")]);
+    EXPECT_EQ(c[0].toObject()[QStringLiteral("Before")].toObject()[QStringLiteral("Minimum")], st[QStringLiteral("Minimum")]);
+}
+
+TEST(CliLongTerm, CompareMultiPointFilesPerQuantityAndPoint) {
+    QTemporaryDir dir;
+    const QString demo = QStringLiteral(KAV_EXAMPLES_DIR "/demo.9PM");
+    const QString after = kavtest::WriteFile(dir, QStringLiteral("after.9PM"), Damped(demo, 0.25, 2));
+    const Result r = Cli({QStringLiteral("compare"), demo, after});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray q = r.json()[QStringLiteral("Quantities")].toArray();
+    ASSERT_EQ(q.size(), 6);
+    for (const QJsonValue& v : q) {
+        const QJsonArray points = v.toObject()[QStringLiteral("Points")].toArray();
+        ASSERT_EQ(points.size(), 9);
+        for (const QJsonValue& pt : points) EXPECT_NEAR(pt.toObject()[QStringLiteral("Reduction")].toDouble(), 75, 1e-6);
+    }
+    EXPECT_EQ(q[0].toObject()[QStringLiteral("Points")].toArray()[0].toObject()[QStringLiteral("Point")].toInt(), 1);
+
+    ExpectRefused({
+        {{QStringLiteral("compare"), demo, Demo()}, 2, "not one of each"},
+        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--align"), QStringLiteral("sideways")}, 2, "--align must be"},
+        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--align"), QStringLiteral("window"), QStringLiteral("9-5")},
+         2, "not a daily window"},
+        {{QStringLiteral("compare"), Demo()}, 2, "BEFORE and AFTER"},
+        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--picture"), dir.filePath(QStringLiteral("x.gif"))}, 2, "PNG, SVG or PDF"},
     });
 }

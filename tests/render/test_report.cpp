@@ -2,16 +2,21 @@
 #include "tests/render/graphfixture.h"
 #include "tests/common/testutil.h"
 
-#include "render/odtpatch.h"
+#include "render/odtwriter.h"
 #include "render/report.h"
+#include "render/reportdoc.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace rt;
 
@@ -96,7 +101,7 @@ TEST(Report, WritesAWholeReportOrNothingAndLeavesTheView) {
 }
 
 // ODT by the extension, a package whose first entry names its type; HTML likewise; any other
-// extension is refused before anything is written; a package that cannot be read back is not patched.
+// extension is refused before anything is written.
 TEST(Report, FormatByExtension) {
     QTemporaryDir dir;
     auto rec = Commented();
@@ -120,15 +125,9 @@ TEST(Report, FormatByExtension) {
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     const QByteArray page = h.readAll();
     EXPECT_TRUE(page.contains("<h2")) << page.left(300).toStdString();
-    EXPECT_TRUE(page.contains("src=\"data:image/png;base64,iVBOR"));
+    EXPECT_TRUE(page.contains("src=\"data:image/svg+xml;base64,"));  // the drawings as vectors
     EXPECT_FALSE(page.contains("src=\"report-picture"));
 
-    QString error;
-    EXPECT_TRUE(PatchOdt(bytes.left(bytes.size() / 2), TOdtFixes{}, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
-    // Patching twice changes nothing more: the package it writes is read back as it was.
-    const QByteArray again = PatchOdt(bytes, TOdtFixes{}, nullptr);
-    EXPECT_EQ(again, bytes);
 }
 
 // The logo: a bitmap fitted into the box but never enlarged, a drawing filling it, a file that is
@@ -183,8 +182,143 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
     const QByteArray page = ReadAll(old);
     const qsizetype picture = page.indexOf("<img src=\"data:image/png;base64,");
     ASSERT_GE(picture, 0);
-    EXPECT_LT(picture, page.indexOf("Survey report: "));
+    EXPECT_LT(picture, page.indexOf("Survey report: ", page.indexOf("<body")));
     EXPECT_EQ(page.count("<img"), 1);
     const qsizetype paragraph = page.lastIndexOf("<p", picture);
     EXPECT_TRUE(page.mid(paragraph, picture - paragraph).contains("align=\"right\"")) << page.mid(paragraph, 200).toStdString();
+}
+
+namespace {
+
+// A gzip member around the raw deflate stream of qCompress; the check sum is only read at the
+// end of the stream.
+QByteArray Gzip(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const QByteArray z = qCompress(data, 9);  // 4 bytes of length, a zlib header of 2, deflate, adler32
+    QByteArray gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    gz += z.mid(6, z.size() - 10);
+    for (quint32 v : {crc, quint32(data.size())})
+        for (int k = 0; k < 4; ++k) gz += char(v >> (8 * k));
+    return gz;
+}
+
+}  // namespace
+
+// A logo is read from a regular file only, a drawing draws no file it names (a FIFO there would
+// block the report for ever) and unpacks to a bounded size; each refusal names why.
+TEST(Report, LogoReadsNoOutsideFileAndUnpacksBounded) {
+    if (!QImageReader::supportedImageFormats().contains("svg")) GTEST_SKIP() << "no SVG image plugin";
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"50\">";
+    const QByteArray rect = "<rect width=\"100\" height=\"50\" fill=\"#1c5ac8\"/>";
+    const QByteArray drawing = head + rect + "</svg>";
+    QByteArray png;
+    {
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        dot.save(&b, "PNG");
+    }
+    const auto image = [&](const QByteArray& attribute) { return head + "<image " + attribute + " width=\"10\" height=\"10\"/></svg>"; };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal;  // nullptr: read
+    } cases[] = {
+        {"plain.svgz", Gzip(drawing), nullptr},
+        {"inside.svg", image("xlink:href=\"data:image/png;base64," + png.toBase64() + "\""), nullptr},
+        {"fifo.svg", image("xlink:href=\"" + QFile::encodeName(fifo) + "\""), "the drawing shows the file"},
+        {"relative.svg", image("x:href=\"fifo\" xmlns:x=\"http://www.w3.org/1999/xlink\""), "the drawing shows the file"},
+        {"nested.svg", image("xlink:href=\"data:image/svg+xml;base64," + Gzip(drawing).toBase64() + "\""), "a drawing of its own"},
+        {"style.svg", "<?xml-stylesheet type=\"text/css\" href=\"fifo\"?>" + drawing, "style sheet"},
+        {"bomb.svgz", Gzip(head + QByteArray(17 << 20, ' ') + "</svg>"), "unpacks to more than 16 MB"},
+        {"cut.svgz", Gzip(drawing).left(40), "damaged"},
+    };
+    for (const auto& c : cases) {
+        const QString file = kavtest::WriteFile(dir, QLatin1String(c.name), c.bytes);
+        TReportLogo logo;
+        const QString result = ReadReportLogo(file, logo);
+        if (!c.refusal) {
+            EXPECT_EQ(result, QString()) << c.name;
+            EXPECT_EQ(logo.Size, QSize(192, 96)) << c.name;
+        } else {
+            EXPECT_TRUE(result.startsWith(file + QStringLiteral(": the logo cannot be read (")) && result.contains(QLatin1String(c.refusal)))
+                << c.name << ": " << result.toStdString();
+        }
+    }
+    TReportLogo logo;
+    EXPECT_TRUE(ReadReportLogo(fifo, logo).contains(QStringLiteral("is not a regular file")));
+}
+
+// A comment of a million letters without a blank: the PDF's pages show its start and say where
+// the rest is (laying out all of it took minutes); the ODT and HTML hold every letter.
+TEST(Report, LongTextIsShortOnPagesAndWholeInTheText) {
+    auto rec = Commented();
+    const QString huge = QString(1000000, u'x');
+    rec->Comments.Add(QStringLiteral("C") + huge, 50);
+    TReportOptions o;
+    o.Client = QString(300000, u'y');
+    TReportModel m;
+    ASSERT_EQ(BuildReportModel(*rec, o, m), QString());
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(LayOutReport(*rec, m, o, doc, &error)) << error.toStdString();
+    // Counted: a search for a million letters among them takes the square of the time.
+    const auto count = [](const TReportDocument& d, QChar c) {
+        qsizetype n = 0;
+        for (const TDocBlock& b : d.Blocks) {
+            n += b.Text.count(c);
+            for (const auto& row : b.Table.Rows)
+                for (const TDocCell& cell : row) n += cell.Text.count(c);
+        }
+        return n;
+    };
+    EXPECT_GE(count(doc, u'x'), huge.size());
+    EXPECT_GE(count(doc, u'y'), o.Client.size());
+    const TReportDocument pages = ShortenedForPages(doc);
+    EXPECT_LE(count(pages, u'x'), 2 * kReportPdfTextChars);
+    EXPECT_LE(count(pages, u'y'), 2 * kReportPdfCellChars);
+    bool noted = false;
+    for (const TDocBlock& b : pages.Blocks) noted = noted || b.Text.contains(QStringLiteral("(shortened: 10000 of 1000000 characters;"));
+    EXPECT_TRUE(noted);
+
+    QTemporaryDir dir;
+    EXPECT_EQ(WriteSurveyReport(*rec, o, dir.filePath(QStringLiteral("long.pdf"))), QString());
+}
+
+// Text that nobody decoded (a lone surrogate, as a file name's stray byte is kept) would make the
+// OpenDocument writer emit broken XML and the HTML a "?": both refuse it and keep the old file;
+// control characters are taken out of every format.
+TEST(Report, UndecodedTextIsRefusedAndControlCharactersLeft) {
+    QTemporaryDir dir;
+    auto rec = Commented();
+    TReportOptions o;
+    o.Sections = {false, false, false, false, false, false};
+    o.Client = QStringLiteral("M") + QChar(0xDCFC) + QStringLiteral("ller");
+    for (const char* name : {"r.odt", "r.html"}) {
+        const QString path = kavtest::WriteFile(dir, QLatin1String(name), "old");
+        EXPECT_FALSE(WriteSurveyReport(*rec, o, path).isEmpty()) << name;
+        EXPECT_EQ(ReadAll(path), QByteArray("old")) << name;
+    }
+    const auto latin1 = [](const char* bytes, int size) { return QString::fromLatin1(bytes, size); };
+    o.Client = latin1("A\x01" "B\0C\x1b" "D\x85" "E", 9);
+    o.Remarks = latin1("line\x07one\nline\0two", 17);
+    const QString html = dir.filePath(QStringLiteral("ok.html"));
+    ASSERT_EQ(WriteSurveyReport(*rec, o, html), QString());
+    const QByteArray page = ReadAll(html);
+    EXPECT_TRUE(page.contains("ABCDE"));
+    EXPECT_TRUE(page.contains("lineone") && page.contains("linetwo"));
+    for (char c = 0; c < 0x20; ++c) {
+        if (c != '\t' && c != '\n' && c != '\r') {
+            EXPECT_FALSE(page.contains(c)) << int(c);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/atomicfile.h"
 #include "core/base/delimited.h"
+#include "core/base/filename.h"
 #include "core/model/audiocomment.h"
 #include "core/model/datetime.h"
 
@@ -166,52 +167,89 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
     out.BeginLine(styleUrl, name);
     const int n = std::min(ch.SampleCount(), int(T.size()));
     if (n == 0) return out.EndLine();
-    double next = T[0];
-    double maximum = 0, minimum = 2147483647.0, sum = 0;
-    TDateTime maxTime = T[0], minTime = T[0];
-    int count = 0;
-    int points = 0;  // in the current placemark
+    const float* values = ch.Values().data();
+    const std::uint8_t* marks = ch.EventMarks().data();
+    const int marked = int(std::min<std::size_t>(ch.EventMarks().size(), std::size_t(n)));
+
+    // A point ends each step of s: its value is the minimum, maximum or mean of the unmarked
+    // samples since the point before. The steps' ends depend on every step before (the next end
+    // is the last plus s), so one quick pass finds where each run of points starts and what it
+    // carries over; the points are then made in runs on several cores.
+    struct RunStart {
+        int sample;
+        double next;
+        TDateTime maxTime, minTime;  // kept from the points before when no sample beats the reset
+    };
+    std::vector<RunStart> runs;
+    std::size_t points = 0;
+    {
+        double next = T[0];
+        double maximum = 0, minimum = 2147483647.0;
+        TDateTime maxTime = T[0], minTime = T[0];
+        runs.push_back({0, next, maxTime, minTime});
+        for (int i = 0; i < n; ++i) {
+            if (i < marked && marks[i]) continue;
+            const double v = values[i];
+            const TDateTime ti = T[std::size_t(i)];
+            if (v > maximum) {
+                maximum = v;
+                maxTime = ti;
+            }
+            if (v < minimum) {
+                minimum = v;
+                minTime = ti;
+            }
+            if (ti < next) continue;
+            next += s;
+            maximum = 0;
+            minimum = 2147483647.0;
+            if (++points % kKmlPointRun == 0) runs.push_back({i + 1, next, maxTime, minTime});
+        }
+    }
     // Positions are looked up near the last one when the track's times are in order.
     const bool ordered = std::is_sorted(TrackPoints.begin(), TrackPoints.end(),
                                         [](const TPosPoint& a, const TPosPoint& b) { return a.Time < b.Time; });
-    int near = 0;
-    for (int i = 0; i < n; ++i) {
-        if (std::size_t(i) < ch.EventMarks().size() && ch.EventMarks()[std::size_t(i)]) continue;
-        const double v = ch.Values()[std::size_t(i)];
-        const TDateTime ti = T[std::size_t(i)];
-        if (v > maximum) {
-            maximum = v;
-            maxTime = ti;
+    out.LinePoints(points, kLinesPerPlacemark, styleUrl, name,
+                   [&](std::size_t first, std::size_t last, const TKmlOutput::PointEmit& emit) {
+        const RunStart& r = runs[first / kKmlPointRun];
+        double next = r.next;
+        TDateTime maxTime = r.maxTime, minTime = r.minTime;
+        double maximum = 0, minimum = 2147483647.0, sum = 0;
+        int count = 0, near = 0;
+        std::size_t made = first;
+        for (int i = r.sample; i < n && made < last; ++i) {
+            if (i < marked && marks[i]) continue;
+            const double v = values[i];
+            const TDateTime ti = T[std::size_t(i)];
+            if (v > maximum) {
+                maximum = v;
+                maxTime = ti;
+            }
+            if (v < minimum) {
+                minimum = v;
+                minTime = ti;
+            }
+            sum += v;
+            ++count;
+            if (ti < next) continue;
+            double value = 0;
+            TDateTime at = 0;
+            switch (valueChoice) {
+            case 0: value = minimum, at = minTime; break;
+            case 2: value = sum / count, at = ti - s / 2; break;
+            default: value = maximum, at = maxTime; break;
+            }
+            double lat = 0, lon = 0;
+            PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
+            emit(lon, lat, k * AsLogged(float(value)));
+            next += s;
+            maximum = 0;
+            minimum = 2147483647.0;
+            sum = 0;
+            count = 0;
+            ++made;
         }
-        if (v < minimum) {
-            minimum = v;
-            minTime = ti;
-        }
-        sum += v;
-        ++count;
-        if (ti < next) continue;
-        double value = 0;
-        TDateTime at = 0;
-        switch (valueChoice) {
-        case 0: value = minimum, at = minTime; break;
-        case 2: value = sum / count, at = ti - s / 2; break;
-        default: value = maximum, at = maxTime; break;
-        }
-        double lat = 0, lon = 0;
-        PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
-        out.Point(lon, lat, k * AsLogged(float(value)));
-        next += s;
-        maximum = 0;
-        minimum = 2147483647.0;
-        sum = 0;
-        count = 0;
-        if (++points == kLinesPerPlacemark) {
-            // A full placemark is followed by a new one even when no point is left for it.
-            out.EndLine();
-            out.BeginLine(styleUrl, name);
-            points = 0;
-        }
-    }
+    });
     out.EndLine();
 }
 
@@ -237,7 +275,7 @@ void TPosDaten::WriteNodes(TKmlWriter& w) const {
 
 QByteArray TPosDaten::KmlDocument() const {
     QByteArray doc;
-    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); }, XmlSafe(m_documentName));
+    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); }, XmlSafe(DisplayFileName(m_documentName)));
     WriteNodes(w);
     w.Finish();
     return doc;
@@ -253,9 +291,15 @@ void TPosDaten::SaveKML(const QString& fileName, const std::function<void(TKmlOu
 
 void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const {
     TAtomicFile file(fileName);
-    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); }, XmlSafe(m_documentName));
-    fill(w);
-    w.Finish();
+    // The document is named after the recording's file, its stray bytes shown as \xNN.
+    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); }, XmlSafe(DisplayFileName(m_documentName)));
+    try {
+        fill(w);
+        w.Finish();
+    } catch (const KavError& e) {
+        if (!w.Failed()) throw;
+        throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, e.message()));
+    }
     file.Commit();
 }
 

@@ -1,7 +1,11 @@
 #include "core/gps/kmlwriter.h"
 
+#include "core/base/kavtypes.h"
+#include "core/io/blockwriter.h"
+
 #include <QIODevice>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -171,6 +175,9 @@ TKmlWriter::TKmlWriter(Sink sink, const QString& documentName)
 TKmlWriter::~TKmlWriter() = default;
 
 void TKmlWriter::Drain(bool all) {
+    // The XML writer met a character it cannot write (text nobody decoded): what it wrote since
+    // is no XML, so nothing more reaches the file, which then keeps its old content.
+    if (m_xml.hasError()) throw KavError(QStringLiteral("the KML document would hold text that is not valid XML; nothing was written"));
     std::string& b = m_buffer->bytes;
     if (b.empty() || (!all && b.size() < kDrainAt)) return;
     m_sink(b.data(), qint64(b.size()));
@@ -215,6 +222,53 @@ void TKmlWriter::Point(double lon, double lat, double height) {
     *p++ = '\n';
     m_buffer->bytes.append(line, std::size_t(p - line));
     Drain(false);
+}
+
+void TKmlOutput::LinePoints(std::size_t count, std::size_t perLine, const QString& styleUrl, const QString& name,
+                            const PointRun& run) {
+    std::size_t j = 0;
+    run(0, count, [&](double lon, double lat, double height) {
+        Point(lon, lat, height);
+        if (++j % perLine == 0) {
+            // A full placemark is followed by a new one even when no point is left for it.
+            EndLine();
+            BeginLine(styleUrl, name);
+        }
+    });
+}
+
+void TKmlWriter::LinePoints(std::size_t count, std::size_t perLine, const QString& styleUrl, const QString& name,
+                            const PointRun& run) {
+    constexpr std::size_t kPerBlock = 2 * kKmlPointRun;
+    if (count < 2 * kPerBlock) return TKmlOutput::LinePoints(count, perLine, styleUrl, name, run);
+    // The text between two placemarks of the line is always the same: the XML writer ends one
+    // and begins the next once, here, and the blocks copy that text.
+    Drain(true);
+    EndLine();
+    BeginLine(styleUrl, name);
+    const std::string between = std::move(m_buffer->bytes);
+    m_buffer->bytes.clear();
+    WriteBlocks(
+        (count + kPerBlock - 1) / kPerBlock,
+        [&](std::size_t b, TextBlock& text) {
+            char* p = text.Start();
+            std::size_t j = b * kPerBlock;
+            run(j, std::min(count, j + kPerBlock), [&](double lon, double lat, double height) {
+                p = text.Room(p, 3 * kKmlNumberMax + 4 + between.size());
+                p = KmlNumberChars(lon, p);
+                *p++ = ',';
+                p = KmlNumberChars(lat, p);
+                *p++ = ',';
+                p = KmlNumberChars(height, p);
+                *p++ = '\n';
+                if (++j % perLine == 0) {
+                    std::memcpy(p, between.data(), between.size());
+                    p += between.size();
+                }
+            });
+            text.Finish(p);
+        },
+        [this](const char* data, std::size_t size) { m_sink(data, qint64(size)); });
 }
 
 void TKmlWriter::PointText(QStringView line) {

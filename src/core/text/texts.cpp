@@ -57,4 +57,8 @@ QLocale LanguageLocale(int language) {
     return QLocale(lang, territory);
 }
 
+TLanguageLocaleScope::TLanguageLocaleScope(int language) { QLocale::setDefault(LanguageLocale(language)); }
+
+TLanguageLocaleScope::~TLanguageLocaleScope() { QLocale::setDefault(m_saved); }
+
 }  // namespace kav

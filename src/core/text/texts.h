@@ -32,4 +32,18 @@ const char* TextName(TextId id);
 // language's usual one (de_DE, en_GB, fr_FR, es_ES).
 QLocale LanguageLocale(int language);
 
+// Makes LanguageLocale(language) the default locale (QLocale()) while it lives, so that every
+// date and number drawn or written for a document of that language follows it; the previous
+// default comes back at its end. Held on the thread that draws, for one document at a time.
+class TLanguageLocaleScope {
+public:
+    explicit TLanguageLocaleScope(int language);
+    ~TLanguageLocaleScope();
+    TLanguageLocaleScope(const TLanguageLocaleScope&) = delete;
+    TLanguageLocaleScope& operator=(const TLanguageLocaleScope&) = delete;
+
+private:
+    QLocale m_saved;
+};
+
 }  // namespace kav

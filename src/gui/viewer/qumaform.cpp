@@ -54,6 +54,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateFileExports();
     CreateReport();
     CreateUndo();
+    CreateLongTerm();
     FormCreate();
     resize(kViewerWidth, kViewerHeight);
     FitToScreenOnShow(this);
@@ -510,6 +511,7 @@ void TQUMAForm::RepaintGraph_() {
     GraphPaintbox->update();
     StatusBox->update();
     if (ValueTableForm && ValueTableForm->isVisible()) ValueTableForm->BuildTable();  // follows the view
+    FollowLongTerm();
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
 }
 
