@@ -12,8 +12,9 @@ set(KAV_DATA_DIR "${CMAKE_SOURCE_DIR}/data")
 install(TARGETS kavsoft-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET kavsoft)
   install(TARGETS kavsoft RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The menu entry and its icon make sense only together with the windows.
-  install(FILES "${KAV_DATA_DIR}/kavsoft.desktop"
+  # The menu entries and their icon make sense only together with the windows: KAVsoft, and
+  # KAVset, the settings editor, which opens the configuration file type.
+  install(FILES "${KAV_DATA_DIR}/kavsoft.desktop" "${KAV_DATA_DIR}/kavset.desktop"
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES "${KAV_DATA_DIR}/icons/kavsoft.svg"
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
@@ -21,6 +22,9 @@ if(TARGET kavsoft)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons
           FILES_MATCHING PATTERN "*.png")
 endif()
+# kavsoft-cli's bash completion, loaded by bash-completion when the command is first completed.
+install(FILES "${KAV_DATA_DIR}/kavsoft-cli.bash"
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME kavsoft-cli)
 # The file types name the analyser's files for every program, kavsoft-cli's users included.
 install(FILES "${KAV_DATA_DIR}/kavsoft-mime.xml"
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME kavsoft.xml)

@@ -74,9 +74,11 @@ doc="$share/doc/kavsoft"
 expect=(usr/bin/kavsoft-cli usr/share/mime/packages/kavsoft.xml
         usr/share/doc/kavsoft/README.md usr/share/doc/kavsoft/examples/demo.txt
         usr/share/doc/kavsoft/examples/demo.4PM usr/share/doc/kavsoft/examples/0001.WAV
-        usr/share/doc/kavsoft/copyright usr/share/man/man1/kavsoft-cli.1)
+        usr/share/doc/kavsoft/copyright usr/share/man/man1/kavsoft-cli.1
+        usr/share/bash-completion/completions/kavsoft-cli)
 if ((gui)); then
-  expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop usr/share/man/man1/kavsoft.1
+  expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop usr/share/applications/kavset.desktop
+           usr/share/man/man1/kavsoft.1
            usr/share/icons/hicolor/scalable/apps/kavsoft.svg)
   for n in 16 24 32 48 64 128 256; do expect+=("usr/share/icons/hicolor/${n}x${n}/apps/kavsoft.png"); done
 fi
@@ -110,6 +112,16 @@ done
 grep -q '^License: Expat' "$doc/copyright" 2>/dev/null || fail "the copyright file names no licence"
 if ! QT_QPA_PLATFORM=offscreen "$root/usr/bin/kavsoft-cli" info "$doc/examples/demo.txt" >"$out/info.txt" 2>&1; then
   fail "kavsoft-cli info on the installed demo: $(head -3 "$out/info.txt")"
+fi
+
+# The bash completion offers the installed program's commands.
+completion="$share/bash-completion/completions/kavsoft-cli"
+if [ -f "$completion" ]; then
+  offered="$(bash -c 'source "$1" && COMP_WORDS=("$2" "") COMP_CWORD=1 && _kavsoft_cli && printf "%s\n" "${COMPREPLY[@]}"' \
+             _ "$completion" "$root/usr/bin/kavsoft-cli" 2>&1)"
+  for c in info summary config; do
+    grep -qx "$c" <<<"$offered" || fail "the bash completion does not offer $c: $offered"
+  done
 fi
 
 # The module imports from the package's dist-packages with Debian's Python and reads the demo.
@@ -150,27 +162,42 @@ if command -v update-mime-database >/dev/null 2>&1; then
 fi
 
 if ((gui)); then
-  desktop="$share/applications/kavsoft.desktop"
-  if desktop-file-validate "$desktop" >"$out/desktop.txt" 2>&1 && [ ! -s "$out/desktop.txt" ]; then
-    ok "desktop entry validates"
-  else
-    fail "desktop-file-validate: $(cat "$out/desktop.txt")"
-  fi
-  # The entry must point at what the package installs.
-  exec_bin="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
-  [ -x "$root/usr/bin/$exec_bin" ] || fail "Exec=$exec_bin is not in /usr/bin"
-  icon="$(sed -n 's/^Icon=//p' "$desktop")"
-  [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no scalable icon"
-  for lang in '' '\[de\]'; do
-    grep -q "^Name$lang=" "$desktop" || fail "no Name$lang in the desktop entry"
-    grep -q "^Comment$lang=" "$desktop" || fail "no Comment$lang in the desktop entry"
+  # Two menu entries: KAVsoft, and KAVset for the configuration file, each in the four languages.
+  declared=()
+  for entry in kavsoft kavset; do
+    desktop="$share/applications/$entry.desktop"
+    [ -f "$desktop" ] || { fail "missing in the package: /usr/share/applications/$entry.desktop"; continue; }
+    if desktop-file-validate "$desktop" >"$out/desktop-$entry.txt" 2>&1 && [ ! -s "$out/desktop-$entry.txt" ]; then
+      ok "desktop entry $entry validates"
+    else
+      fail "desktop-file-validate $entry: $(cat "$out/desktop-$entry.txt")"
+    fi
+    # The entry must point at what the package installs.
+    exec_bin="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+    [ -x "$root/usr/bin/$exec_bin" ] || fail "$entry: Exec=$exec_bin is not in /usr/bin"
+    icon="$(sed -n 's/^Icon=//p' "$desktop")"
+    [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$entry: Icon=$icon has no scalable icon"
+    for key in Name GenericName Comment; do
+      for lang in '' de fr es; do
+        k="$key${lang:+[$lang]}"
+        grep -q "^${k//[/\\[}=." "$desktop" || fail "$entry: no $k"
+      done
+    done
+    mimetypes="$(sed -n 's/^MimeType=//p' "$desktop")"
+    [ -n "$mimetypes" ] || fail "$entry: the desktop entry names no MimeType"
+    IFS=';' read -ra types <<<"$mimetypes"
+    for t in "${types[@]}"; do
+      grep -q "type=\"$t\"" "$mimexml" || fail "$entry: MimeType $t is not defined by the MIME package"
+      declared+=("$t")
+    done
   done
-  mimetypes="$(sed -n 's/^MimeType=//p' "$desktop")"
-  [ -n "$mimetypes" ] || fail "the desktop entry names no MimeType"
-  IFS=';' read -ra types <<<"$mimetypes"
-  for t in "${types[@]}"; do
-    grep -q "type=\"$t\"" "$mimexml" || fail "MimeType $t is not defined by the MIME package"
+  # Every file type of the package opens in one of its entries; CONFIG.KAV in the settings editor.
+  for t in $(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mimexml"); do
+    [[ " ${declared[*]} " == *" $t "* ]] || fail "no desktop entry opens $t"
   done
+  grep -q '^MimeType=.*application/x-kavsoft-config;' "$share/applications/kavset.desktop" &&
+    grep -q '^Exec=kavsoft --set %f$' "$share/applications/kavset.desktop" ||
+    fail "KAVset does not open application/x-kavsoft-config with kavsoft --set %f"
   # Each PNG has the size its directory promises (width and height from the IHDR chunk).
   for n in 16 24 32 48 64 128 256; do
     png="$share/icons/hicolor/${n}x${n}/apps/kavsoft.png"

@@ -1,6 +1,7 @@
 #include "render/heatmap.h"
 
 #include "core/model/units.h"
+#include "core/ops/longtermtable.h"
 #include "core/text/messages.h"
 #include "core/text/texts.h"
 #include "render/graphpainter.h"
@@ -14,17 +15,7 @@
 namespace kav {
 namespace {
 
-QString LimitText(double v) {
-    return LanguageLocale(CurrentLanguage()).toString(v, 'g', 6);
-}
-
-// A measured value with the display form's decimals, in the language's number format.
-QString CellText(double v) {
-    const double a = std::fabs(v);
-    QLocale loc = LanguageLocale(CurrentLanguage());
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(v, 'f', a < 1 ? 3 : a < 10 ? 2 : a < 100 ? 1 : 0);
-}
+QString CellText(double v) { return LongTermValueText(v, LanguageLocale(CurrentLanguage())); }
 
 }  // namespace
 
@@ -55,11 +46,7 @@ std::pair<int, int> HeatMapLayout::CellAt(QPoint pos) const {
     return {row, hour};
 }
 
-QString HeatMapDayText(qint64 day) {
-    const QDate d = QDate(1899, 12, 30).addDays(day);
-    const QLocale loc = LanguageLocale(CurrentLanguage());
-    return loc.toString(d, QStringLiteral("ddd")) + u' ' + loc.toString(d, QLocale::ShortFormat);
-}
+QString HeatMapDayText(qint64 day) { return NightDateText(day, LanguageLocale(CurrentLanguage())); }
 
 QSize HeatMapDefaultSize(const HeatMapGrid& grid) {
     const QFontMetrics fm{QFont()};
@@ -149,13 +136,8 @@ void PaintHeatMap(QPainter& p, const QRect& r, const HeatMapGrid& grid, const TK
         p.drawText(QRect(x + th + 4, legendTop, fm.horizontalAdvance(text) + 2, th), Qt::AlignLeft | Qt::AlignVCenter, text);
         x += th + 4 + fm.horizontalAdvance(text) + 16;
     };
-    const QString unit = ch.UnitText.isEmpty() ? QString() : u' ' + ch.UnitText;
     if (levels) {
-        const double l0 = EvaluationLimit(code, 0), l1 = EvaluationLimit(code, 1), l2 = EvaluationLimit(code, 2);
-        chip(EvaluationBandColor(0), QStringLiteral("< ") + LimitText(l0) + unit);
-        chip(EvaluationBandColor(1), LimitText(l0) + QStringLiteral(" – ") + LimitText(l1) + unit);
-        chip(EvaluationBandColor(2), LimitText(l1) + QStringLiteral(" – ") + LimitText(l2) + unit);
-        chip(EvaluationBandColor(3), QStringLiteral("> ") + LimitText(l2) + unit);
+        for (int k = 0; k < 4; ++k) chip(EvaluationBandColor(k), LevelClassText(code, ch.UnitText, k, LanguageLocale(CurrentLanguage())));
     } else {
         chip(QColor(230, 236, 245), Tr(TextId::HeatMapNoLevels));
     }

@@ -398,7 +398,9 @@ bool TKAVSetF::SaveConfiguration(TConfigKAV& config) {
         target = DriveConfigPath(m_options.exePath);
         if (target.isEmpty()) {
             const QString card = CardDirectory(RemovableMountPoints());
-            const QString proposed = card.isEmpty() ? QStringLiteral("CONFIG.KAV") : QDir(card).filePath(QStringLiteral("CONFIG.KAV"));
+            const QString proposed = !m_options.proposedFile.isEmpty() ? m_options.proposedFile
+                                     : card.isEmpty() ? QStringLiteral("CONFIG.KAV")
+                                                      : QDir(card).filePath(QStringLiteral("CONFIG.KAV"));
             target = Prompts().SaveFileName(this, {QStringLiteral("KAV (*.KAV)")}, QString(), proposed);
             // Cancelled: nothing is written and the settings stay on screen.
             if (target.isEmpty()) return false;
