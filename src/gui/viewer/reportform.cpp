@@ -4,6 +4,7 @@
 #include "gui/app/prompts.h"
 #include "gui/app/remembered.h"
 #include "core/text/messages.h"
+#include "gui/app/outputprompt.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -153,7 +154,11 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     connect(MultiPointRemoveButton, &QPushButton::clicked, this, [this] { delete MultiPointList->currentItem(); });
     connect(OutputButton, &QPushButton::clicked, this, &TReportForm::OutputButtonClick);
     connect(OutputEdit, &QLineEdit::textChanged, this, &TReportForm::UpdateButtons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::accepted, this, [this] {
+        // A refused output keeps the dialog open with everything typed in it.
+        const TReportOptions o = Options();
+        if (OutputAllowed(this, OutputFile(), QStringList{m_logPath, o.GpxFile, o.LogoFile} + o.MultiPointFiles)) accept();
+    });
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     UpdateButtons();
 }
