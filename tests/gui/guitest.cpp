@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -128,6 +129,18 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
         });
     });
     poll->start(10);
+}
+
+QScreen* ScreenOfSize(int width, int height) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry().size() == QSize(width, height)) return s;
+    ADD_FAILURE() << "no test screen of " << width << "x" << height;
+    return nullptr;
+}
+
+void PutOnScreen(QWidget* window, QScreen* screen) {
+    if (!window || !screen) return;
+    window->move(screen->availableGeometry().topLeft() + QPoint(10, 10));
 }
 
 }  // namespace kavtest

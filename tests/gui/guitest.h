@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 
+class QScreen;
 class QWidget;
 
 namespace kavtest {
@@ -67,5 +68,10 @@ struct FakeLoader {
 
 // Runs `answer` on the next modal dialog; fails (and closes it) when none comes or it stays open.
 void AnswerNextModal(std::function<void(QWidget*)> answer);
+
+// The test screen of this size (tests/common/main_widgets.cpp: 800×600 and 1366×768), or null.
+QScreen* ScreenOfSize(int width, int height);
+// Puts a window that is not shown yet on `screen`, as a window manager opens it there.
+void PutOnScreen(QWidget* window, QScreen* screen);
 
 }  // namespace kavtest

@@ -128,8 +128,8 @@ public:
     // Recomputes only when StatParams differs from the parameters of the last computation.
     void UpdateStats(const TMinMaxPyramid* pyramid = nullptr);
     // Throws KavError (message, CR LF, DisplayName) on failure; StatsValid then stays false. With
-    // a criterion set and the graph's pyramid of this channel given, the whole blocks' moments
-    // come from it.
+    // a criterion set and the graph's pyramid of this channel given, the whole blocks' extremes
+    // and sums come from it (the same bits as without it).
     void ComputeStats(const TMinMaxPyramid* pyramid = nullptr);
 
     // What ComputeStats would find for `params` and `sampleInterval`, without touching the
