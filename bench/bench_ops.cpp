@@ -23,7 +23,7 @@ kav::TRecording& Recording() {
             auto k = std::make_unique<kav::TKanal>(QStringLiteral("K%1").arg(c), 'B');
             k->SetSampleCount(kSamples);
             std::ranges::generate(k->WriteSamples().Values(), [&] { return u(rng); });
-            k->StatParams = {0, kSamples - 1, 1182, -1, kav::fs_absAnst};  // the whole recording in view
+            k->Criterion = {0, kSamples - 1, 1182, -1, kav::fs_absAnst};  // the whole recording in view
             r->Channels.push_back(std::move(k));
             r->ChannelShown[std::size_t(c)] = true;
         }

@@ -57,11 +57,11 @@ void ComputeStats(benchmark::State& state, bool pyramid) {
     if (pyramid) pyr = std::make_unique<kav::TMinMaxPyramid>(k);
     const double thresholds[] = {20.0, 1.5, 50.0, 200.0};
     for (auto _ : state) {
-        k.StatParams.FromIndex = 0;
-        k.StatParams.ToIndex = kSamples - 1;
-        k.StatParams.MarkSlots = 1432;
-        k.StatParams.Kind = kav::TFlankenSchwellenArt(state.range(0));
-        k.StatParams.Threshold = thresholds[state.range(0)];
+        k.Criterion.FromIndex = 0;
+        k.Criterion.ToIndex = kSamples - 1;
+        k.Criterion.MarkSlots = 1432;
+        k.Criterion.Kind = kav::TFlankenSchwellenArt(state.range(0));
+        k.Criterion.Threshold = thresholds[state.range(0)];
         k.ComputeStats(pyr.get());
         benchmark::DoNotOptimize(k.Stats.Mean);
     }

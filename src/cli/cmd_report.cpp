@@ -115,11 +115,13 @@ int RunReport(const QStringList& args, Io& io) {
     o.MultiPointFiles = p.values(QStringLiteral("mp"));
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kReportGraphWidth, io);
-    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
-    if (!ApplyGraphStateOptions(p, rec, io, o.Graph)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kReportGraphWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
+    if (!ApplyGraphStateOptions(p, rec, view, io, o.Graph)) return ExitFailed;
     if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);
-    const QString error = WriteSurveyReport(rec, o, pos[1]);
+    const QString error = WriteSurveyReport(rec, view, o, pos[1]);
     if (!error.isEmpty()) {
         PrintError(io, error);
         return ExitFailed;

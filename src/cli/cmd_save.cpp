@@ -29,7 +29,9 @@ int RunSave(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, SaveCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, SaveCommand());
     TRecording rec;
-    LoadForCommand(rec, pos[0], kStatisticsWidth, io);
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kStatisticsWidth, io);
     return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);
 }
 

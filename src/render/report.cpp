@@ -104,13 +104,17 @@ QImage PictureImage(const QPicture& picture, int w, int h) {
 
 // The graph of from..to, w x h page units, with the statistics of that range for its width and
 // the print form's light grid; a failure of the statistics or the drawing fails the report.
-Picture GraphPicture(const TRecording& rec, int from, int to, int w, int h, const GraphOptions& options) {
+Picture GraphPicture(const TRecording& rec, const TViewState& view, int from, int to, int w, int h,
+                     const GraphOptions& options) {
     GraphOptions opt = options;
     opt.onScreen = false;
     opt.lightGrid = true;
-    std::vector<TKanal::RangeStats> stats;
+    TViewState range = view;
+    range.ViewFrom = from;
+    range.ViewTo = to;
+    TViewStats stats;
     try {
-        stats = RangeStatistics(rec, from, to, opt.showEdges, w);
+        stats = RangeStatistics(rec, range, opt.showEdges, w);
     } catch (const KavError& e) {
         throw ReportError{e.message()};
     }
@@ -119,7 +123,7 @@ Picture GraphPicture(const TRecording& rec, int from, int to, int w, int h, cons
     p.fillRect(QRect(0, 0, w, h), Qt::white);
     QString error;
     try {
-        PaintGraph(p, TRect{0, 0, w, h}, rec, RangeView(from, to, stats), opt);
+        PaintGraph(p, TRect{0, 0, w, h}, rec, range, stats, opt);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
@@ -549,7 +553,7 @@ int SectionHeight(const TReportModel& m, const TReportSection& s) {
     return 40 + 18 * int(s.TextLines.size()) + 24 + kSectionGraphHeight + 12 + 22 * (int(m.Channels.size()) + 1) + 16;
 }
 
-void AddCommentSections(Writer& w, const TRecording& rec, const TReportModel& m, const TReportOptions& o, const std::function<void()>& step) {
+void AddCommentSections(Writer& w, const TRecording& rec, const TViewState& view, const TReportModel& m, const TReportOptions& o, const std::function<void()>& step) {
     int used = kContentHeight;  // of the current page
     for (const TReportSection& s : m.CommentSections) {
         // A section starts a page unless it fits below the one before, so that a graph and its
@@ -571,7 +575,7 @@ void AddCommentSections(Writer& w, const TRecording& rec, const TReportModel& m,
             if (to < rec.LastIndex()) ++to;
             else if (from > 0) --from;
         }
-        w.Picture(GraphPicture(rec, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth, kSectionGraphHeight);
+        w.Picture(GraphPicture(rec, view, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth, kSectionGraphHeight);
         AddFigures(w, m, s);
         step();
     }
@@ -586,7 +590,7 @@ void AddStatistics(Writer& w, const TRecording& rec, const TReportModel& m) {
     std::size_t count = 0;
     for (std::size_t k = 0; k < m.Channels.size(); ++k) {
         const TKanalstats& s = m.Statistics[k];
-        rows.push_back(StatsBoxRows(*rec.Channel(m.Channels[k].Index), s, s.Params));
+        rows.push_back(StatsBoxRows(*rec.Channel(m.Channels[k].Index), s, s.Params.Criterion()));
         count = std::max(count, rows.back().size());
     }
     for (std::size_t first = 0; first < m.Channels.size(); first += 3) {
@@ -717,7 +721,7 @@ TReportFormat ReportFormatOf(const QString& path) {
     return TReportFormat::Unknown;
 }
 
-std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReportModel& m, const TReportOptions& o,
+std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& m, const TReportOptions& o,
                                             bool vectors, QString* error) {
     auto doc = std::make_unique<QTextDocument>();
     // The layout comes into being only once the text is complete: while it exists, every cell
@@ -752,11 +756,11 @@ std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReport
             for (const TReportSummaryRow& row : m.Summary)
                 if (row.CommentIndex >= 0 && row.CommentIndex < int(rec.Comments.size()))
                     numbered.commentNumbers[std::size_t(row.CommentIndex)] = row.Number;
-            w.Picture(GraphPicture(rec, m.ViewFrom, m.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth,
+            w.Picture(GraphPicture(rec, view, m.ViewFrom, m.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth,
                       kGraphHeight);
         }
         step();
-        if (m.Sections.Comments) AddCommentSections(w, rec, m, o, step);
+        if (m.Sections.Comments) AddCommentSections(w, rec, view, m, o, step);
         if (m.Sections.Statistics) AddStatistics(w, rec, m);
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
         if (m.Sections.Track && m.HasTrack) AddTrack(w, m);
@@ -806,13 +810,13 @@ QString PrintPdf(QTextDocument& doc, const TReportModel& m, const TReportOptions
 
 }  // namespace
 
-QString WriteSurveyReport(const TRecording& rec, const TReportOptions& o, const QString& path) {
+QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const TReportOptions& o, const QString& path) {
     const TReportFormat format = ReportFormatOf(path);
     if (format == TReportFormat::Unknown) return QStringLiteral("%1: the report is written as *.pdf, *.odt or *.html").arg(path);
     TReportModel model;
-    if (QString error = BuildReportModel(rec, o, model); !error.isEmpty()) return error;
+    if (QString error = BuildReportModel(rec, view, o, model); !error.isEmpty()) return error;
     QString error;
-    std::unique_ptr<QTextDocument> doc = LayOutReport(rec, model, o, format == TReportFormat::Pdf, &error);
+    std::unique_ptr<QTextDocument> doc = LayOutReport(rec, view, model, o, format == TReportFormat::Pdf, &error);
     if (!doc) return error;
 
     std::optional<TAtomicFile> file;

@@ -6,6 +6,7 @@
 #include "render/graphpainter.h"
 #include "core/base/kavtypes.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 #include "core/report/surveyreport.h"
 
 #include <QImage>
@@ -46,7 +47,7 @@ TReportFormat ReportFormatOf(const QString& path);
 // be the recording the model was built from), in units of 96 per inch. With vectors the pictures are
 // objects that replay their drawing (for printing), else bitmaps at 288 dots per inch (for ODT).
 // Returns null after a failure with its message in *error.
-std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReportModel& model,
+std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& model,
                                             const TReportOptions& options, bool vectors, QString* error);
 
 // Gathers the report of rec's view and shown channels and writes it to path atomically (an
@@ -54,6 +55,6 @@ std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TReport
 // only read: each graph's statistics are computed apart. Returns the message of a failure
 // (nothing is written then: the logo, the GPX and multi-point files are read first), empty on
 // success.
-QString WriteSurveyReport(const TRecording& rec, const TReportOptions& options, const QString& path);
+QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const TReportOptions& options, const QString& path);
 
 }  // namespace kav

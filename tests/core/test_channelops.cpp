@@ -84,8 +84,8 @@ TEST(SumChannels, RootOfTheSumOfSquaresOfTheShownChannels) {
     TKanal& x = AddConst(rec, "X", 'B', 1000, 3);
     AddConst(rec, "hidden", 'B', 1000, 100, false);
     TKanal& y = AddConst(rec, "Y", 'B', 1000, 4);
-    x.StatParams.Threshold = 7;
-    y.StatParams = {0, 999, 50, 11, fs_relAnst};
+    x.Criterion.Threshold = 7;
+    y.Criterion = {0, 999, 50, 11, fs_relAnst};
     rec.SelectedChannel = 1;  // the reference unit need not come from a shown channel
     const std::uint64_t before = x.ValuesVersion();
 
@@ -96,7 +96,7 @@ TEST(SumChannels, RootOfTheSumOfSquaresOfTheShownChannels) {
     EXPECT_EQ(sum.UnitCode, 'B');
     EXPECT_EQ(sum.Color, rec.ChannelPalette[3]);
     EXPECT_EQ(sum.Children, (std::vector<TKanal*>{&x, &y}));
-    EXPECT_EQ(sum.StatParams, y.StatParams);  // those of the last child
+    EXPECT_EQ(sum.Criterion, y.Criterion);  // those of the last child
     ASSERT_EQ(sum.SampleCount(), 1000);
     EXPECT_TRUE(std::all_of(sum.Values().begin(), sum.Values().end(), [](float v) { return v == 5.0f; }));
     EXPECT_TRUE(std::all_of(sum.EventMarks().begin(), sum.EventMarks().end(), [](auto m) { return m == 0; }));
@@ -173,8 +173,8 @@ TEST(ConvertTeslaGauss, NanoteslaToMilligaussAndBack) {
     TRecording rec;
     TKanal& k = AddConst(rec, "X", 'B', 2, 0);
     k.WriteSamples().Values() = {250.0f, 1.0f};
-    k.StatParams = {0, 1, 2, 40, fs_schwelle};
-    k.Stats.Params = k.StatParams;
+    k.Criterion = {0, 1, 2, 40, fs_schwelle};
+    k.Stats.Params = k.Criterion;
     rec.SelectedChannel = 0;
     const std::uint64_t v0 = k.ValuesVersion();
 
@@ -184,9 +184,9 @@ TEST(ConvertTeslaGauss, NanoteslaToMilligaussAndBack) {
     EXPECT_EQ(k.Values()[1], 0.01f);
     EXPECT_EQ(k.EventMarks()[0], 0);
     EXPECT_NE(k.ValuesVersion(), v0);
-    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 0.4);  // the criterion follows the unit
+    EXPECT_DOUBLE_EQ(k.Criterion.Threshold, 0.4);  // the criterion follows the unit
     EXPECT_TRUE(rec.Modified);
-    EXPECT_FALSE(k.StatParams == k.Stats.Params);  // the next UpdateStats recomputes
+    EXPECT_FALSE(k.Criterion == k.Stats.Params);  // the next UpdateStats recomputes
     k.UpdateStats();
     EXPECT_TRUE(k.StatsValid());
     EXPECT_FLOAT_EQ(float(k.Stats.Maximum), 2.5f);
@@ -195,15 +195,15 @@ TEST(ConvertTeslaGauss, NanoteslaToMilligaussAndBack) {
     EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
     EXPECT_FLOAT_EQ(k.Values()[0], 250.0f);
     EXPECT_FLOAT_EQ(k.Values()[1], 1.0f);
-    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 40);
+    EXPECT_DOUBLE_EQ(k.Criterion.Threshold, 40);
 
     // A relative criterion is a ratio; a criterion not chosen yet stays unchosen.
-    k.StatParams = {0, 1, 2, 1.5, fs_relAnst};
+    k.Criterion = {0, 1, 2, 1.5, fs_relAnst};
     ConvertTeslaGauss(rec);
-    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 1.5);
-    k.StatParams.Threshold = -1;
+    EXPECT_DOUBLE_EQ(k.Criterion.Threshold, 1.5);
+    k.Criterion.Threshold = -1;
     ConvertTeslaGauss(rec);
-    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, -1);
+    EXPECT_DOUBLE_EQ(k.Criterion.Threshold, -1);
 }
 
 TEST(ConvertTeslaGauss, SumsNeverMixTheUnits) {
@@ -284,7 +284,7 @@ TEST(SumChannels, RecomputingMarksTheStatisticsStale) {
     x.WriteSamples().Values()[2] = 30;
     rec.SelectedChannel = 0;
     TKanal& sum = *rec.Channel(SumChannels(rec));
-    sum.StatParams = {0, 9, 10, 100, fs_schwelle};
+    sum.Criterion = {0, 9, 10, 100, fs_schwelle};
     sum.UpdateStats();
     ASSERT_TRUE(sum.StatsValid());
     EXPECT_FLOAT_EQ(float(sum.Stats.Maximum), float(std::sqrt(900.0 + 16.0)));
@@ -306,14 +306,14 @@ TEST(UpdateStatsForView, AsTheScreenRunWouldLeaveThem) {
     for (int i = 0; i < 3600; ++i) rec.TimeAxis[std::size_t(i)] = 45000 + i / 86400.0;  // one second apart
     rec.ViewFrom = 0;
     rec.ViewTo = 3599;
-    x.StatParams.Threshold = 500;
-    x.StatParams.Kind = fs_schwelle;
+    x.Criterion.Threshold = 500;
+    x.Criterion.Kind = fs_schwelle;
     rec.SelectedChannel = 0;
     const int i = SumChannels(rec);
     UpdateStatsForView(rec, i, 800);
     const TKanal& sum = *rec.Channel(i);
-    EXPECT_EQ(sum.StatParams, (TKanalStatParams{0, 3599, 800, 500, fs_schwelle}));
-    EXPECT_EQ(sum.Stats.Params, sum.StatParams);
+    EXPECT_EQ(sum.Criterion, (TKanalStatParams{0, 3599, 800, 500, fs_schwelle}));
+    EXPECT_EQ(sum.Stats.Params, sum.Criterion);
     EXPECT_NEAR(sum.Stats.EdgesPerHour, 5 * 3600.0 / 3599.0, 1e-6);  // the burst at sample 0 is no crossing
 }
 

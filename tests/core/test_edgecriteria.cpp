@@ -13,7 +13,7 @@ void Prepare(TRecording& rec, char unitOfSelected = 'B') {
     const double thresholds[] = {7, 80, 300};
     for (int i = 0; i < 3; ++i) {
         auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(i), codes[i]);
-        ch->StatParams = {10, 20, 500, thresholds[i], kinds[i]};
+        ch->Criterion = {10, 20, 500, thresholds[i], kinds[i]};
         ch->Stats.Mean = 40;
         ch->Stats.StdDev = 12.6;
         rec.Channels.push_back(std::move(ch));
@@ -21,7 +21,7 @@ void Prepare(TRecording& rec, char unitOfSelected = 'B') {
     rec.SelectedChannel = 1;
 }
 
-const TKanalStatParams& Params(const TRecording& rec, int i) { return rec.Channels[std::size_t(i)]->StatParams; }
+const TKanalStatParams& Params(const TRecording& rec, int i) { return rec.Channels[std::size_t(i)]->Criterion; }
 
 }  // namespace
 
@@ -96,8 +96,8 @@ TEST(EdgeCriteria, DefaultsAndSnapping) {
         TRecording rec;
         Prepare(rec, c.unit);
         rec.Channels[1]->Stats.StdDev = c.stdDev;
-        rec.Channels[1]->StatParams.Kind = c.kind;
-        rec.Channels[1]->StatParams.Threshold = -1;  // none chosen yet
+        rec.Channels[1]->Criterion.Kind = c.kind;
+        rec.Channels[1]->Criterion.Threshold = -1;  // none chosen yet
         TFlKritLogic dlg;
         TFlankenkritSession session(rec, dlg);
         dlg.FormShow();
@@ -113,7 +113,7 @@ TEST(EdgeCriteria, DefaultsAndSnapping) {
     // a number of 0.01 or less counts as none; the default button replaces a number
     TRecording rec;
     Prepare(rec);
-    rec.Channels[1]->StatParams.Threshold = 0.01;
+    rec.Channels[1]->Criterion.Threshold = 0.01;
     TFlKritLogic dlg;
     TFlankenkritSession session(rec, dlg);
     dlg.FormShow();
@@ -132,7 +132,7 @@ TEST(EdgeCriteria, AllChannelsAndCancel) {
     TRecording rec;
     Prepare(rec);
     std::vector<TKanalStatParams> before;
-    for (const auto& ch : rec.Channels) before.push_back(ch->StatParams);
+    for (const auto& ch : rec.Channels) before.push_back(ch->Criterion);
 
     TFlKritLogic dlg;
     {
@@ -189,7 +189,7 @@ TEST(EdgeCriteria, SessionEdges) {
     EXPECT_FALSE(dlg.OnChange) << "the finished session no longer reaches the channels";
 
     // a kind ordinal from a file that names no kind: the number applies, the kind stays
-    rec.Channels[2]->StatParams.Kind = TFlankenSchwellenArt(7);
+    rec.Channels[2]->Criterion.Kind = TFlankenSchwellenArt(7);
     rec.SelectedChannel = 2;
     TFlKritLogic odd;
     TFlankenkritSession session(rec, odd);

@@ -222,24 +222,24 @@ TEST(Gestures, EdgeStripSetsThreshold) {
     TMouseResult r = m.MouseMove(rec, painted, 500, 200, kWidth, kHeight);
     EXPECT_FALSE(r.ThresholdLineY);
     EXPECT_FALSE(rec.Modified);
-    EXPECT_EQ(rec.Channels[0]->StatParams.Threshold, -1.0);
+    EXPECT_EQ(rec.Channels[0]->Criterion.Threshold, -1.0);
     m.MouseUp(rec, painted, Qt::LeftButton, 500, 200, kWidth, kHeight);
 
     rec.SelectedChannel = 1;
     ASSERT_TRUE(m.MouseDown(rec, painted, Qt::LeftButton, 500, 5, true));
     r = m.MouseMove(rec, painted, 500, 314, kWidth, kHeight);  // halfway down the 600-pixel plot
-    EXPECT_EQ(rec.Channels[1]->StatParams.Kind, fs_schwelle);
-    EXPECT_DOUBLE_EQ(rec.Channels[1]->StatParams.Threshold, 50.0);
-    EXPECT_EQ(rec.Channels[0]->StatParams.Threshold, -1.0);
+    EXPECT_EQ(rec.Channels[1]->Criterion.Kind, fs_schwelle);
+    EXPECT_DOUBLE_EQ(rec.Channels[1]->Criterion.Threshold, 50.0);
+    EXPECT_EQ(rec.Channels[0]->Criterion.Threshold, -1.0);
     EXPECT_EQ(r.ThresholdLineY, 314);
     EXPECT_EQ(r.Cursor, TGraphCursor::HSplit);
     EXPECT_TRUE(r.Repaint);
     EXPECT_TRUE(rec.Modified);
     EXPECT_EQ(rec.ViewFrom, 1000) << "the view does not move";
     m.MouseMove(rec, painted, 500, 464, kWidth, kHeight);
-    EXPECT_DOUBLE_EQ(rec.Channels[1]->StatParams.Threshold, 25.0);
+    EXPECT_DOUBLE_EQ(rec.Channels[1]->Criterion.Threshold, 25.0);
     m.MouseMove(rec, painted, 500, 700, kWidth, kHeight);  // below the paint box
-    EXPECT_EQ(rec.Channels[1]->StatParams.Threshold, 0.0) << "never negative (that would mean none chosen)";
+    EXPECT_EQ(rec.Channels[1]->Criterion.Threshold, 0.0) << "never negative (that would mean none chosen)";
 }
 
 namespace {

@@ -21,11 +21,11 @@ TKanal MakeChannel(std::initializer_list<float> values, const char* name = "X", 
 }
 
 void SetRange(TKanal& k, int from, int to, int slots, TFlankenSchwellenArt kind, double threshold) {
-    k.StatParams.FromIndex = from;
-    k.StatParams.ToIndex = to;
-    k.StatParams.MarkSlots = slots;
-    k.StatParams.Kind = kind;
-    k.StatParams.Threshold = threshold;
+    k.Criterion.FromIndex = from;
+    k.Criterion.ToIndex = to;
+    k.Criterion.MarkSlots = slots;
+    k.Criterion.Kind = kind;
+    k.Criterion.Threshold = threshold;
 }
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -37,7 +37,7 @@ TEST(KanalCreate, StartsEmptyWithoutCriterion) {
     EXPECT_EQ(k.UnitText, QStringLiteral("V/m"));
     EXPECT_EQ(k.SampleCount(), 0);
     EXPECT_FALSE(k.StatsValid());
-    EXPECT_EQ(k.StatParams.Threshold, -1.0);
+    EXPECT_EQ(k.Criterion.Threshold, -1.0);
     k.SetSampleCount(3);
     k.WriteSamples().EventMarks()[1] = 1;
     k.SetValue(0, 2.5);
@@ -142,22 +142,22 @@ TEST(KanalStats, InvalidRangesChangeNothing) {
 
 TEST(KanalStats, DefaultCriterionIsMeanPlusStdDev) {
     TKanal k = MakeChannel({0, 10, 0, 10, 0, 10});
-    k.StatParams.FromIndex = 0;
-    k.StatParams.ToIndex = 5;
-    k.StatParams.MarkSlots = 6;
+    k.Criterion.FromIndex = 0;
+    k.Criterion.ToIndex = 5;
+    k.Criterion.MarkSlots = 6;
     k.SampleInterval = kSecond;
     k.UpdateStats();
     ASSERT_TRUE(k.StatsValid());
-    EXPECT_EQ(k.StatParams.Kind, fs_schwelle);
-    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 10.0);  // mean 5 + stddev 5
-    EXPECT_EQ(k.Stats.Params, k.StatParams);
+    EXPECT_EQ(k.Criterion.Kind, fs_schwelle);
+    EXPECT_DOUBLE_EQ(k.Criterion.Threshold, 10.0);  // mean 5 + stddev 5
+    EXPECT_EQ(k.Stats.Params, k.Criterion);
     k.Stats.Mean = -7;  // an immediate UpdateStats must not recompute
     k.UpdateStats();
     EXPECT_EQ(k.Stats.Mean, -7);
     k.SampleInterval = 2 * kSecond;  // the interval alone does not count as a change
     k.UpdateStats();
     EXPECT_EQ(k.Stats.Mean, -7);
-    k.StatParams.MarkSlots = 5;
+    k.Criterion.MarkSlots = 5;
     k.UpdateStats();
     EXPECT_EQ(k.Stats.Mean, 5);
 }
@@ -265,9 +265,9 @@ TEST(KanalModel, Recompute3DNestedAndClearsMarks) {
     xy.AddChild(&y);
     TKanal all(QStringLiteral("3D"), 'B');
     all.AddChild(&xy);
-    z.StatParams.Threshold = 77;
+    z.Criterion.Threshold = 77;
     all.AddChild(&z);
-    EXPECT_EQ(all.StatParams.Threshold, 77) << "the derived channel takes the last child's criterion";
+    EXPECT_EQ(all.Criterion.Threshold, 77) << "the derived channel takes the last child's criterion";
     all.SetSampleCount(2);
     all.WriteSamples().EventMarks()[0] = 1;
     all.Recompute3D();
@@ -281,37 +281,37 @@ TEST(KanalModel, Recompute3DNestedAndClearsMarks) {
 
 TEST(KanalText, StatParamsTextRoundTrip) {
     TKanal k(QStringLiteral("X"), 'B');
-    k.StatParams.Kind = fs_schwelle;
-    k.StatParams.Threshold = 1.5;
+    k.Criterion.Kind = fs_schwelle;
+    k.Criterion.Threshold = 1.5;
     EXPECT_EQ(k.StatParamsText(), QStringLiteral("X,X,3,\" 1.50000000000000E+000\""));
-    k.StatParams.Threshold = -1;
+    k.Criterion.Threshold = -1;
     EXPECT_EQ(k.StatParamsText(), QStringLiteral("X,X,3,-1.00000000000000E+000"));
     EXPECT_EQ(DefaultFloatText(0), QStringLiteral(" 0.00000000000000E+000"));
     EXPECT_EQ(DefaultFloatText(123456.789), QStringLiteral(" 1.23456789000000E+005"));
     EXPECT_EQ(DefaultFloatText(2.5e-7), QStringLiteral(" 2.50000000000000E-007"));
 
     TKanal named(QStringLiteral("Body \"V\", left"), 'U');
-    named.StatParams.Kind = fs_relAnst;
-    named.StatParams.Threshold = 2.25;
+    named.Criterion.Kind = fs_relAnst;
+    named.Criterion.Threshold = 2.25;
     TKanal back(QStringLiteral("other"), 'U');
     back.ApplyStatParamsText(QStringLiteral(" ") + named.StatParamsText());
-    EXPECT_EQ(back.StatParams.Kind, fs_relAnst);
-    EXPECT_EQ(back.StatParams.Threshold, 2.25);
+    EXPECT_EQ(back.Criterion.Kind, fs_relAnst);
+    EXPECT_EQ(back.Criterion.Threshold, 2.25);
 }
 
 TEST(KanalText, ApplyStatParamsTextEdgeCases) {
     TKanal k(QStringLiteral("X"), 'B');
-    k.StatParams.Kind = fs_absAnst;
-    k.StatParams.Threshold = 9;
+    k.Criterion.Kind = fs_absAnst;
+    k.Criterion.Threshold = 9;
     k.ApplyStatParamsText(QStringLiteral("X,X,3"));  // fewer than four items: unchanged
-    EXPECT_EQ(k.StatParams.Kind, fs_absAnst);
-    EXPECT_EQ(k.StatParams.Threshold, 9);
+    EXPECT_EQ(k.Criterion.Kind, fs_absAnst);
+    EXPECT_EQ(k.Criterion.Threshold, 9);
     k.ApplyStatParamsText(QStringLiteral("X,X,9,abc"));  // unknown kind kept, unreadable number 0
-    EXPECT_EQ(int(k.StatParams.Kind), 9);
-    EXPECT_EQ(k.StatParams.Threshold, 0);
+    EXPECT_EQ(int(k.Criterion.Kind), 9);
+    EXPECT_EQ(k.Criterion.Threshold, 0);
     k.ApplyStatParamsText(QStringLiteral("X X 2 1E3"));  // blanks separate items too
-    EXPECT_EQ(k.StatParams.Kind, fs_steigung);
-    EXPECT_EQ(k.StatParams.Threshold, 1000);
+    EXPECT_EQ(k.Criterion.Kind, fs_steigung);
+    EXPECT_EQ(k.Criterion.Threshold, 1000);
     EXPECT_THROW(k.ApplyStatParamsText(QStringLiteral("X,X,three,1")), KavError);
 }
 
@@ -403,7 +403,7 @@ TEST(KanalStats, MatchesPlainTranscriptionOnRandomData) {
         p.MarkSlots = 1 + int(rng() % 1500);
         p.Kind = TFlankenSchwellenArt(round % 4);
         p.Threshold = round % 5 == 0 ? -1.0 : std::array<double, 4>{2, 1.05, 3, 55}[round % 4];
-        k.StatParams = p;
+        k.Criterion = p;
         k.ComputeStats();
         const TKanalstats ref = ReferenceStats(v, p, k.SampleInterval);
         ASSERT_TRUE(k.StatsValid());

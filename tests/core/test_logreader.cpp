@@ -180,8 +180,8 @@ TEST(LogReader, Directives) {
     EXPECT_EQ(l.rec.ViewFrom, 2);
     EXPECT_EQ(l.rec.ViewTo, 7);
     EXPECT_EQ(l.rec.Title, QStringLiteral(" Messung"));
-    EXPECT_EQ(int(l.ch(1).StatParams.Kind), 2);
-    EXPECT_EQ(l.ch(1).StatParams.Threshold, 3.5);
+    EXPECT_EQ(int(l.ch(1).Criterion.Kind), 2);
+    EXPECT_EQ(l.ch(1).Criterion.Threshold, 3.5);
     ASSERT_EQ(l.rec.Comments.size(), 1);  // #K beyond the samples is ignored
     EXPECT_EQ(l.rec.Comments[0].Text(), QStringLiteral("A Notiz"));
     EXPECT_EQ(l.rec.Comments[0].SampleIndex, 4);
@@ -419,7 +419,7 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
         for (int k = 0; k < one.ChannelCount(); ++k) {
             EXPECT_TRUE(one.Channels[std::size_t(k)]->Values() == four.Channels[std::size_t(k)]->Values());
             EXPECT_TRUE(one.Channels[std::size_t(k)]->EventMarks() == four.Channels[std::size_t(k)]->EventMarks());
-            EXPECT_EQ(one.Channels[std::size_t(k)]->StatParams, four.Channels[std::size_t(k)]->StatParams);
+            EXPECT_EQ(one.Channels[std::size_t(k)]->Criterion, four.Channels[std::size_t(k)]->Criterion);
         }
         ASSERT_EQ(one.Comments.size(), four.Comments.size());
         for (int k = 0; k < one.Comments.size(); ++k) {
@@ -495,7 +495,7 @@ TEST(LogReader, StatisticsFromTheReadFiguresAreBitIdentical) {
                     EXPECT_EQ(bits(a.Stats.*f), bits(b.Stats.*f));
                 EXPECT_EQ(a.Stats.Histogram, b.Stats.Histogram);
                 EXPECT_EQ(a.Stats.EdgeMarks, b.Stats.EdgeMarks);
-                EXPECT_EQ(bits(a.StatParams.Threshold), bits(b.StatParams.Threshold));
+                EXPECT_EQ(bits(a.Criterion.Threshold), bits(b.Criterion.Threshold));
             }
             EXPECT_EQ(bits(gathered.Channels[2]->Stats.Mean), bits(-0.0));
         }

@@ -105,12 +105,12 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     AddChannel(rec, QStringLiteral("Say \"hi\""), 'B', b);
     AddChannel(rec, QStringLiteral("Ä Ö"), 'E', c);
     rec.Channels[0]->WriteSamples().EventMarks()[4] = 1;  // the device's mark comes back on every channel
-    rec.Channels[0]->StatParams.Kind = fs_steigung;
-    rec.Channels[0]->StatParams.Threshold = 3.5;
-    rec.Channels[1]->StatParams.Kind = fs_relAnst;
-    rec.Channels[1]->StatParams.Threshold = 0.25;
-    rec.Channels[2]->StatParams.Kind = fs_schwelle;
-    rec.Channels[2]->StatParams.Threshold = 1e-5;
+    rec.Channels[0]->Criterion.Kind = fs_steigung;
+    rec.Channels[0]->Criterion.Threshold = 3.5;
+    rec.Channels[1]->Criterion.Kind = fs_relAnst;
+    rec.Channels[1]->Criterion.Threshold = 0.25;
+    rec.Channels[2]->Criterion.Kind = fs_schwelle;
+    rec.Channels[2]->Criterion.Threshold = 1e-5;
     auto comment = [&](const char* text, int j) { rec.Comments.Add(QString::fromUtf8(text), j); };
     comment("CHallo Welt", 3);
     comment("CEins", 5);
@@ -144,8 +144,8 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
         const TKanal& n = *back.Channels[std::size_t(k)];
         EXPECT_EQ(n.Name, o.Name);
         EXPECT_EQ(n.UnitCode, o.UnitCode);
-        EXPECT_EQ(n.StatParams.Kind, o.StatParams.Kind);
-        EXPECT_EQ(n.StatParams.Threshold, o.StatParams.Threshold);
+        EXPECT_EQ(n.Criterion.Kind, o.Criterion.Kind);
+        EXPECT_EQ(n.Criterion.Threshold, o.Criterion.Threshold);
         for (int j = 0; j < 20; ++j) {
             char buf[kLogFieldMax];
             const float written = logparse::ParseValue(std::string_view(buf, std::size_t(FormatLogValue(o.Values()[std::size_t(j)], buf))));
@@ -183,8 +183,8 @@ TEST(LogWriter, LongTitleAndCriteriaSurvive) {
     TRecording rec;
     const QString longName = QString(300, u'N');
     AddChannel(rec, longName, 'B', {1, 2, 3});
-    rec.Channels[0]->StatParams.Kind = fs_absAnst;
-    rec.Channels[0]->StatParams.Threshold = 7.25;
+    rec.Channels[0]->Criterion.Kind = fs_absAnst;
+    rec.Channels[0]->Criterion.Threshold = 7.25;
     rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0), At(1, 0, 2, 0)};
     rec.ViewTo = 2;
     rec.Title = QString(400, u'T');
@@ -194,7 +194,7 @@ TEST(LogWriter, LongTitleAndCriteriaSurvive) {
     LoadFile(back, path);
     EXPECT_EQ(back.Title, rec.Title);
     EXPECT_EQ(back.Channels[0]->Name, longName);
-    EXPECT_EQ(back.Channels[0]->StatParams.Threshold, 7.25);
+    EXPECT_EQ(back.Channels[0]->Criterion.Threshold, 7.25);
 }
 
 TEST(LogWriter, SaveWritesNothingWithoutARecordingOrForADocument) {

@@ -57,7 +57,7 @@ TEST(ViewStats, RefusedThreadsGiveTheSameStatistics) {
         const TKanal& a = *threaded.Channels[std::size_t(c)];
         const TKanal& b = *alone.Channels[std::size_t(c)];
         EXPECT_TRUE(b.StatsValid());
-        EXPECT_EQ(b.Stats.Params, b.StatParams);
+        EXPECT_EQ(b.Stats.Params, b.Criterion);
         EXPECT_EQ(a.Stats.Mean, b.Stats.Mean);
         EXPECT_EQ(a.Stats.StdDev, b.Stats.StdDev);
         EXPECT_EQ(a.Stats.Percentile95, b.Stats.Percentile95);
@@ -87,8 +87,8 @@ void FillWalks(TRecording& rec, int samples) {
             if (u(rng) < 0.0005) ch->WriteSamples().EventMarks()[std::size_t(i)] = 1;
         }
         ch->ValuesChanged();
-        ch->StatParams.Kind = TFlankenSchwellenArt(c);
-        ch->StatParams.Threshold = c == 1 ? 1.00001 : 2.0 + c;
+        ch->Criterion.Kind = TFlankenSchwellenArt(c);
+        ch->Criterion.Threshold = c == 1 ? 1.00001 : 2.0 + c;
         rec.ChannelShown[std::size_t(c)] = true;
         rec.Channels.push_back(std::move(ch));
     }
@@ -179,13 +179,13 @@ TEST(ViewStats, RangeStatisticsMatchMakestatsAndLeaveTheRecordingAlone) {
         TRecording rec;
         FillWalks(rec, 20000);
         rec.ChannelShown[2] = false;
-        rec.Channels[1]->StatParams.Threshold = -1;  // no criterion yet: chosen as makestats chooses it
+        rec.Channels[1]->Criterion.Threshold = -1;  // no criterion yet: chosen as makestats chooses it
         rec.ViewFrom = 0;
         rec.ViewTo = 19999;
         const std::vector<TKanal::RangeStats> range = RangeStatistics(rec, from, to, false, 700);
         ASSERT_EQ(range.size(), rec.Channels.size());
         for (const auto& k : rec.Channels) EXPECT_FALSE(k->StatsValid());
-        EXPECT_EQ(rec.Channels[1]->StatParams.Threshold, -1);
+        EXPECT_EQ(rec.Channels[1]->Criterion.Threshold, -1);
         EXPECT_EQ(rec.ViewFrom, 0);
         EXPECT_FALSE(range[2].Valid) << "a hidden channel is left out";
         if (to <= from || from < 0) {

@@ -255,7 +255,7 @@ TEST(GraphMouse, DraggingInTheEdgeStripSetsTheSelectedChannelsThreshold) {
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(box, QPoint(300, 100));
     EXPECT_EQ(v.GraphMouse().MouseMode(), kav::mh_threshold);
-    const kav::TKanalStatParams& p = v.Recording().Channel(0)->StatParams;
+    const kav::TKanalStatParams& p = v.Recording().Channel(0)->Criterion;
     EXPECT_EQ(p.Kind, kav::fs_schwelle);
     EXPECT_DOUBLE_EQ(p.Threshold, double(h - (100 - top)) / h * 100);
     EXPECT_EQ(v.GraphPaintbox->ThresholdLine(), 100);

@@ -38,7 +38,7 @@ void Prepare(TQUMAForm& v, int channels, int samples) {
     v.show();
 }
 
-kav::TKanalStatParams& Params(TQUMAForm& v, int channel) { return v.Recording().Channel(channel)->StatParams; }
+kav::TKanalStatParams& Params(TQUMAForm& v, int channel) { return v.Recording().Channel(channel)->Criterion; }
 
 // Runs the edge dialog for the selected channel; `answer` drives it and closes it.
 void RunEdgeDialog(TQUMAForm& v, std::function<void(kav::TFlKritForm*)> answer) {

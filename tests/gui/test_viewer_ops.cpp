@@ -224,10 +224,10 @@ TEST(ChannelOps, SumOfTheShownChannels) {
     EXPECT_EQ(sum.Name, QStringLiteral("K0 K1"));
     EXPECT_TRUE(std::all_of(sum.Values().begin(), sum.Values().end(), [](float x) { return x == 5.0f; }));
     // The edge criterion of the last shown channel, the range and slots of the graph's view.
-    EXPECT_EQ(sum.StatParams.Threshold, r.Channel(1)->StatParams.Threshold);
-    EXPECT_EQ(sum.StatParams.Kind, r.Channel(1)->StatParams.Kind);
-    EXPECT_EQ(sum.StatParams, (kav::TKanalStatParams{0, 999, std::max(1, v.GraphPaintbox->width()),
-                                                     sum.StatParams.Threshold, sum.StatParams.Kind}));
+    EXPECT_EQ(sum.Criterion.Threshold, r.Channel(1)->Criterion.Threshold);
+    EXPECT_EQ(sum.Criterion.Kind, r.Channel(1)->Criterion.Kind);
+    EXPECT_EQ(sum.Criterion, (kav::TKanalStatParams{0, 999, std::max(1, v.GraphPaintbox->width()),
+                                                     sum.Criterion.Threshold, sum.Criterion.Kind}));
     EXPECT_FALSE(r.ChannelShown[3]);
     EXPECT_FALSE(r.Modified);
     // The tree lists the sum with its components beneath it.
@@ -297,8 +297,8 @@ TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
     for (int j = 0; j < 3600; ++j) x.WriteSamples().Values()[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
     x.ValuesChanged();
     for (int c = 0; c < 3; ++c) {
-        r.Channel(c)->StatParams.Threshold = 500;
-        r.Channel(c)->StatParams.Kind = kav::fs_schwelle;
+        r.Channel(c)->Criterion.Threshold = 500;
+        r.Channel(c)->Criterion.Kind = kav::fs_schwelle;
     }
     ClickMark(v, v.ChannelNode(1));
     ClickMark(v, v.ChannelNode(2));

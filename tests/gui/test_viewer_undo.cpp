@@ -217,8 +217,8 @@ TEST(Undo, SumAndTheComponentsItFroze) {
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(3), sum);
     EXPECT_FALSE(r.Modified);  // the step between the saved state and now changes nothing to save
-    EXPECT_EQ(sum->StatParams.FromIndex, 100);
-    EXPECT_EQ(sum->StatParams.ToIndex, 599);
+    EXPECT_EQ(sum->Criterion.FromIndex, 100);
+    EXPECT_EQ(sum->Criterion.ToIndex, 599);
     EXPECT_TRUE(sum->StatsValid());
     QTreeWidgetItem* node = v.ChannelNode(3);
     ASSERT_NE(node, nullptr);
@@ -365,17 +365,17 @@ TEST(Undo, TitleAndThresholdLine) {
 
     // The threshold line: with edges shown, a drag from the edge strip at the top of the graph.
     v.A_Edge->trigger();
-    r.Channel(0)->StatParams.Kind = kav::fs_relAnst;
-    const kav::TKanalStatParams before = r.Channel(0)->StatParams;
+    r.Channel(0)->Criterion.Kind = kav::fs_relAnst;
+    const kav::TKanalStatParams before = r.Channel(0)->Criterion;
     QWidget* g = v.GraphPaintbox;
     QTest::mousePress(g, Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(g, QPoint(300, 100));
     QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(300, 100));
-    ASSERT_EQ(r.Channel(0)->StatParams.Kind, kav::fs_schwelle);
+    ASSERT_EQ(r.Channel(0)->Criterion.Kind, kav::fs_schwelle);
     EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Edge threshold"));
     PressUndo(v);
-    EXPECT_EQ(r.Channel(0)->StatParams.Threshold, before.Threshold);
-    EXPECT_EQ(r.Channel(0)->StatParams.Kind, before.Kind);
+    EXPECT_EQ(r.Channel(0)->Criterion.Threshold, before.Threshold);
+    EXPECT_EQ(r.Channel(0)->Criterion.Kind, before.Kind);
     PressUndo(v);
     EXPECT_TRUE(r.Title.isEmpty());
     EXPECT_FALSE(r.Modified);

@@ -134,7 +134,7 @@ TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
         // Channel 1 is flat, so its statistics stay invalid; the others differ by a hair.
         TKanal& k = AddChannel(
             *rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [c](int i) { return c != 1 && i == 0 ? 1.02f : 1.f; }, c != 2);
-        k.StatParams = {0, 1000, 100, -1, fs_absAnst};
+        k.Criterion = {0, 1000, 100, -1, fs_absAnst};
         k.ComputeStats();
         ASSERT_EQ(k.StatsValid(), c != 1);
         k.Stats.Maximum = 1;
@@ -169,8 +169,8 @@ TEST(Graph, EdgeMarkSitsOverItsRise) {
     // Ten samples on 1000 px with a rise at sample 5: the mark is drawn where the curve rises.
     auto rec = Recording(10);
     TKanal& k = AddChannel(*rec, "K", 'f', kBlue, [](int i) { return i < 5 ? 1.f : 8.f; });
-    k.StatParams.Kind = fs_absAnst;
-    k.StatParams.Threshold = 2;
+    k.Criterion.Kind = fs_absAnst;
+    k.Criterion.Threshold = 2;
     makestats(*rec, true, 1000);
     ASSERT_EQ(k.Stats.EdgeMarks.size(), 9u);
     GraphOptions opt;

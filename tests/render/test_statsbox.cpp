@@ -26,8 +26,8 @@ TEST(StatsBox, RowsAndTheBinWidthNote) {
     k.Stats.BinWidth = 0.5;
     k.Stats.EdgesPerHour = 35;
     k.Stats.MeanPeak = -1;
-    k.StatParams.Kind = fs_schwelle;
-    k.StatParams.Threshold = 51.049;
+    k.Criterion.Kind = fs_schwelle;
+    k.Criterion.Threshold = 51.049;
 
     auto rows = StatsBoxRows(k);
     ASSERT_EQ(rows.size(), 7u) << "no row for the mean of the peaks when there were none";
@@ -56,8 +56,8 @@ TEST(StatsBox, RowsAndTheBinWidthNote) {
                               {fs_steigung, 12, 11, "12.00 nT/s"},
                               {fs_schwelle, 80, 12, "80.00 nT"}};
     for (const KindCase& c : kinds) {
-        k.StatParams.Kind = c.kind;
-        k.StatParams.Threshold = c.threshold;
+        k.Criterion.Kind = c.kind;
+        k.Criterion.Threshold = c.threshold;
         EXPECT_EQ(StatsBoxRows(k)[6], std::make_pair(Label(c.label), QString::fromLatin1(c.text))) << c.kind;
     }
 }
@@ -156,8 +156,8 @@ TEST(StatsBox, LabelsNeverRunIntoTheirValues) {
     k.Stats.BinWidth = 1;
     k.Stats.EdgesPerHour = 1234.5;
     k.Stats.MeanPeak = 123.45;
-    k.StatParams.Kind = fs_steigung;
-    k.StatParams.Threshold = 51.049;
+    k.Criterion.Kind = fs_steigung;
+    k.Criterion.Threshold = 51.049;
     QFont bold = TestFont();
     bold.setBold(true);
     // About 220 pixels is the channel tree's usual row width; 150 is a squeezed tree.

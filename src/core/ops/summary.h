@@ -3,6 +3,7 @@
 // and how much of the time the values spent in each evaluation band.
 
 #include "core/base/kavtypes.h"
+#include "core/view/statscache.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,7 @@ int EvaluationBand(char unitCode, double value);
 
 // Statistics of every channel over the whole recording for a graph `width` pixels wide (the
 // edge cells), as the viewer computes them. Changes the recording's view to the whole of it.
-FileSummary SummariseRecording(TRecording& rec, int width);
+FileSummary SummariseRecording(TRecording& rec, int width, const TStatsCache& cache = TStatsCache());
 
 // Loads and evaluates one file; a file that cannot be loaded gives its message in Error.
 FileSummary SummariseFile(const QString& path, int width);

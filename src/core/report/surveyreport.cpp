@@ -82,22 +82,22 @@ QString ReadTrack(const TRecording& rec, const QString& file, TReportModel& m) {
 
 }  // namespace
 
-std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, double delay, double duration) {
+std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay, double duration) {
     std::vector<TReportCommentWindow> windows;
     const int last = rec.LastIndex();
-    for (int i : CommentsByTime(rec)) {
+    for (int i : CommentsByTime(rec, view)) {
         const TDateTime t = rec.TimeAxis[std::size_t(rec.Comments.Sample(i))] + delay / kSecondsPerDay;
-        const int a = NearestSampleInView(rec, t);
-        const int b = NearestSampleInView(rec, t + std::max(0.0, duration) / kSecondsPerDay);
+        const int a = NearestSampleInView(rec, view, t);
+        const int b = NearestSampleInView(rec, view, t + std::max(0.0, duration) / kSecondsPerDay);
         windows.push_back({i, std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last)});
     }
     return windows;
 }
 
-std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, double maxSeconds) {
+std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, const TViewState& view, double maxSeconds) {
     std::vector<TReportCommentWindow> windows;
-    const std::vector<int> order = CommentsByTime(rec);
-    const int viewEnd = std::min(rec.ViewTo, rec.LastIndex());
+    const std::vector<int> order = CommentsByTime(rec, view);
+    const int viewEnd = std::min(view.ViewTo, rec.LastIndex());
     for (std::size_t j = 0; j < order.size(); ++j) {
         const int first = rec.Comments.Sample(order[j]);
         // Up to and with the next comment's sample: the place's whole time.
@@ -141,9 +141,9 @@ TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
     return f;
 }
 
-QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportModel& m) {
+QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportModel& m) {
     m = TReportModel{};
-    if (rec.SampleCount() < 2 || !(rec.ViewFrom >= 0 && rec.ViewFrom < rec.ViewTo && rec.ViewTo <= rec.LastIndex()))
+    if (rec.SampleCount() < 2 || !(view.ViewFrom >= 0 && view.ViewFrom < view.ViewTo && view.ViewTo <= rec.LastIndex()))
         return QStringLiteral("the view holds fewer than two samples; there is nothing to report");
     m.FileName = QFileInfo(rec.DocumentFileName).fileName();
     m.Title = rec.Title.isEmpty() ? m.FileName : rec.Title;
@@ -155,10 +155,10 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
     m.RecordingStart = rec.TimeAxis.front();
     m.RecordingEnd = rec.TimeAxis.back();
     m.SurveyDate = m.RecordingStart;
-    m.ViewFrom = rec.ViewFrom;
-    m.ViewTo = rec.ViewTo;
-    m.ViewStart = rec.TimeAxis[std::size_t(rec.ViewFrom)];
-    m.ViewEnd = rec.TimeAxis[std::size_t(rec.ViewTo)];
+    m.ViewFrom = view.ViewFrom;
+    m.ViewTo = view.ViewTo;
+    m.ViewStart = rec.TimeAxis[std::size_t(view.ViewFrom)];
+    m.ViewEnd = rec.TimeAxis[std::size_t(view.ViewTo)];
     m.SampleCount = rec.SampleCount();
     m.SampleInterval = (m.RecordingEnd - m.RecordingStart) / (m.SampleCount - 1) * kSecondsPerDay;
     m.Sections = in.Sections;
@@ -169,7 +169,7 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
 
     for (int c = 0; c < rec.ChannelCount(); ++c) {
         m.AllChannels.push_back(ChannelOf(rec, c));
-        const bool shown = c < kMaxChannels && rec.ChannelShown[std::size_t(c)];
+        const bool shown = c < kMaxChannels && view.ChannelShown[std::size_t(c)];
         m.Shown.push_back(shown);
         if (shown) m.Channels.push_back(ChannelOf(rec, c));
         const char code = rec.Channel(c)->UnitCode;
@@ -183,8 +183,8 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
     table.Source = TEventSource::Comment;
     table.Delay = in.Delay;
     table.Duration = in.Duration;
-    const TValueTable values = BuildTable(rec, table);
-    const std::vector<int> order = CommentsByTime(rec);
+    const TValueTable values = BuildTable(rec, view, table);
+    const std::vector<int> order = CommentsByTime(rec, view);
     for (std::size_t j = 0; j < order.size() && j < values.Events.size(); ++j) {
         const TCommentList::Item c = rec.Comments[order[j]];
         TReportSummaryRow row;
@@ -202,8 +202,8 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
     }
 
     if (in.Sections.Comments) {
-        const auto windows = in.FixedWindow ? ReportCommentWindows(rec, in.Delay, in.Duration)
-                                            : ReportPlaceWindows(rec, kReportMaxWindowSeconds);
+        const auto windows = in.FixedWindow ? ReportCommentWindows(rec, view, in.Delay, in.Duration)
+                                            : ReportPlaceWindows(rec, view, kReportMaxWindowSeconds);
         for (std::size_t j = 0; j < windows.size(); ++j) {
             const TCommentList::Item c = rec.Comments[windows[j].CommentIndex];
             TReportSection s;
@@ -220,13 +220,16 @@ QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportM
     }
 
     if (in.Sections.Statistics && !m.Channels.empty()) {
-        std::vector<TKanal::RangeStats> stats;
+        TViewStats stats;
         try {
-            stats = RangeStatistics(rec, rec.ViewFrom, rec.ViewTo, false, kReportGraphWidth);
+            stats = RangeStatistics(rec, view, false, kReportGraphWidth);
         } catch (const KavError& e) {
             return e.message();  // names the channel
         }
-        for (const TReportChannel& ch : m.Channels) m.Statistics.push_back(std::move(stats[std::size_t(ch.Index)].Stats));
+        for (const TReportChannel& ch : m.Channels) {
+            const TKanalstats* s = stats.StatsOf(ch.Index);
+            m.Statistics.push_back(s ? *s : TKanalstats());
+        }
     }
 
     // Multi-point files are read for the summary's maxima even when their charts are left out.

@@ -78,7 +78,7 @@ void TQUMAForm::A_KMLerzeugen2Execute() {
     s.TimeDifference = dialog.GetZeitverschiebung();
     const QString target = dialog.FileNameEdit->text().trimmed();
     try {
-        SaveKml(pos, m_rec, s, target);
+        SaveKml(pos, m_rec, m_view, s, target);
         ShowWritten(target);
     } catch (const KavError& e) {
         Prompts().ShowMessage(this, e.message());

@@ -11,6 +11,9 @@
 #include "core/view/gestures.h"
 #include "core/view/navigation.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
+#include "core/view/statscache.h"
+#include "core/view/viewstats.h"
 #include "gui/viewer/undocommands.h"
 
 #include <QMainWindow>
@@ -50,6 +53,14 @@ public:
 
     TRecording& Recording() { return m_rec; }
     const TRecording& Recording() const { return m_rec; }
+    // How this window shows the recording, and the statistics of its last paint.
+    TViewState& View() { return m_view; }
+    const TViewState& View() const { return m_view; }
+    const TViewStats& ViewStats() const { return m_viewStats; }
+    // Channel i's statistics for the view and the graph's width: those of the last paint, or
+    // computed now (a hidden channel the paint left out); null for an invalid view. Throws
+    // KavError as the statistics do.
+    TStatsCache::Result ChannelStats(int i);
 
     // The reader and writer; replaceable so the window can be driven without files. What the
     // reader loaded is prepared for the window (PrepareRecording) afterwards.
@@ -303,6 +314,10 @@ private:
     void SaveWindowState();
 
     TRecording m_rec;
+    TViewState m_view;
+    // The statistics of the channels as a cache of their samples, and those of the last paint.
+    TStatsCache m_statsCache;
+    TViewStats m_viewStats;
     // The last screen paint of the graph: its value range and where the comments and audio bars
     // are, for the mouse, the tooltips and the scaling dialog.
     GraphPaintResult m_graphPaint;
