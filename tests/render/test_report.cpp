@@ -17,7 +17,7 @@ using namespace rt;
 
 namespace {
 
-std::unique_ptr<TRecording> Commented() {
+std::unique_ptr<Shown> Commented() {
     auto rec = Recording(100, 0.5);
     AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i); });
     // Created out of time order: the report lists them by time.
@@ -25,8 +25,8 @@ std::unique_ptr<TRecording> Commented() {
                      {QString(), 20},  // deleted
                      {QStringLiteral("Cfirst"), 10},
                      {QStringLiteral("Cout of view"), 5}};
-    rec->ViewFrom = 8;
-    rec->ViewTo = 99;
+    rec->view.ViewFrom = 8;
+    rec->view.ViewTo = 99;
     return rec;
 }
 
@@ -49,7 +49,7 @@ TEST(Report, CommentWindowsAreTheValueTablesWithinTheView) {
         {1, 2, {{2, 12, 16}, {0, 99, 99}}},    // past the end: the last sample
     };
     for (const Case& c : cases) {
-        const auto windows = ReportCommentWindows(*rec, c.delay, c.duration);
+        const auto windows = ReportCommentWindows(*rec, rec->view, c.delay, c.duration);
         ASSERT_EQ(windows.size(), c.expected.size()) << c.delay;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             EXPECT_EQ(windows[i].CommentIndex, c.expected[i][0]) << c.delay;
@@ -71,27 +71,27 @@ TEST(Report, WritesAWholeReportOrNothingAndLeavesTheView) {
         EXPECT_LE(done, total);
         return done < 2;  // cancelled after the second page
     };
-    EXPECT_EQ(WriteSurveyReport(*rec, o, path), QStringLiteral("cancelled"));
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, path), QStringLiteral("cancelled"));
     EXPECT_EQ(calls, 2);
     o.Progress = nullptr;
     o.GpxFile = dir.filePath(QStringLiteral("missing.gpx"));
-    EXPECT_FALSE(WriteSurveyReport(*rec, o, path).isEmpty());
+    EXPECT_FALSE(WriteSurveyReport(*rec, rec->view, o, path).isEmpty());
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
     old.close();
 
     o.GpxFile.clear();
-    EXPECT_EQ(WriteSurveyReport(*rec, o, path), QString());
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, path), QString());
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
-    EXPECT_EQ(rec->ViewFrom, 8);
-    EXPECT_EQ(rec->ViewTo, 99);
+    EXPECT_EQ(rec->view.ViewFrom, 8);
+    EXPECT_EQ(rec->view.ViewTo, 99);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 
-    rec->ViewTo = 8;  // one sample: nothing to report
-    EXPECT_FALSE(WriteSurveyReport(*rec, o, dir.filePath(QStringLiteral("one.pdf"))).isEmpty());
+    rec->view.ViewTo = 8;  // one sample: nothing to report
+    EXPECT_FALSE(WriteSurveyReport(*rec, rec->view, o, dir.filePath(QStringLiteral("one.pdf"))).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("one.pdf"))));
 }
 
@@ -102,7 +102,7 @@ TEST(Report, FormatByExtension) {
     auto rec = Commented();
     TReportOptions o;
     const QString odt = dir.filePath(QStringLiteral("r.ODT"));
-    EXPECT_EQ(WriteSurveyReport(*rec, o, odt), QString());
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, odt), QString());
     QFile f(odt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -110,12 +110,12 @@ TEST(Report, FormatByExtension) {
     EXPECT_EQ(bytes.mid(30, 8 + 39), QByteArray("mimetypeapplication/vnd.oasis.opendocument.text"));
 
     const QString docx = dir.filePath(QStringLiteral("r.docx"));
-    EXPECT_TRUE(WriteSurveyReport(*rec, o, docx).contains(QStringLiteral("*.odt")));
+    EXPECT_TRUE(WriteSurveyReport(*rec, rec->view, o, docx).contains(QStringLiteral("*.odt")));
     EXPECT_FALSE(QFile::exists(docx));
 
     // HTML: one file, headings as headings, the pictures inside.
     const QString html = dir.filePath(QStringLiteral("r.html"));
-    EXPECT_EQ(WriteSurveyReport(*rec, o, html), QString());
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, html), QString());
     QFile h(html);
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     const QByteArray page = h.readAll();
@@ -173,13 +173,13 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
         TReportLogo logo;
         EXPECT_TRUE(ReadReportLogo(bad, logo).startsWith(bad + QStringLiteral(": the logo cannot be read (")));
         o.LogoFile = bad;
-        EXPECT_TRUE(WriteSurveyReport(*rec, o, old).startsWith(bad)) << bad.toStdString();
+        EXPECT_TRUE(WriteSurveyReport(*rec, rec->view, o, old).startsWith(bad)) << bad.toStdString();
     }
     EXPECT_EQ(ReadAll(old), QByteArray("old"));
 
     // The title page begins with the logo, right-aligned above the title.
     o.LogoFile = cases[0].file;
-    ASSERT_EQ(WriteSurveyReport(*rec, o, old), QString());
+    ASSERT_EQ(WriteSurveyReport(*rec, rec->view, o, old), QString());
     const QByteArray page = ReadAll(old);
     const qsizetype picture = page.indexOf("<img src=\"data:image/png;base64,");
     ASSERT_GE(picture, 0);
