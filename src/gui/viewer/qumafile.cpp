@@ -131,7 +131,6 @@ void TQUMAForm::ResetRecording() {
     m_view.ForgetRecording();
     m_rec.Comments.Add({}, 0);  // the viewer's start state holds one empty entry
     m_statsCache.Clear();
-    m_viewStats = {};
     m_graphPaint = {};
     m_pyramids.Clear();
 }
@@ -150,7 +149,7 @@ void TQUMAForm::LoadFile(const QString& name) {
             const ShownChannels before = ShownChannelsOf(m_rec, m_view);
             result = Loader(m_rec, name, hooks);
             if (result.outcome == LoadOutcome::Loaded)
-                m_viewStats = PrepareRecording(m_rec, m_view, m_statsCache, before, std::max(1, GraphPaintbox->width()));
+                PrepareRecording(m_rec, m_view, m_statsCache, before, std::max(1, GraphPaintbox->width()));
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {

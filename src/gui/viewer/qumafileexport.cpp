@@ -85,7 +85,11 @@ void TQUMAForm::A_ExportAllExecute() {
     ExportPicture(
         this, CopyAllSize(),
         [&](QPainter& p) {
-            PaintCopyAll(p, m_rec, m_view, m_viewStats, opt);
+            try {
+                PaintCopyAll(p, m_rec, m_view, ScreenStats(), opt);
+            } catch (const KavError& e) {
+                return e.message();
+            }
             return QString();
         },
         &written);

@@ -75,8 +75,11 @@ TQUMAForm::~TQUMAForm() {
     m_rec.ClearChannels();
 }
 
+TViewStats TQUMAForm::ScreenStats() {
+    return makestats(m_rec, m_view, m_statsCache, A_Edge->isChecked(), std::max(1, GraphPaintbox->width()), &m_pyramids);
+}
+
 TStatsCache::Result TQUMAForm::ChannelStats(int i) {
-    if (m_viewStats.Of(i)) return m_viewStats.Channels[std::size_t(i)];
     const TKanal* k = m_rec.Channel(i);
     if (!k || !m_view.RangeValid(m_rec)) return nullptr;
     return m_statsCache.Of(*k, ViewStatParams(*k, m_view, std::max(1, GraphPaintbox->width())),
@@ -501,9 +504,10 @@ void TQUMAForm::RepaintGraph_() {
     opt.windowText = palette().color(QPalette::WindowText);
     opt.pyramids = &m_pyramids;
     QString error;
+    TViewStats stats;
     if (m_view.ViewFrom < m_view.ViewTo) {
         try {
-            m_viewStats = makestats(m_rec, m_view, m_statsCache, opt.showEdges, w, &m_pyramids);
+            stats = makestats(m_rec, m_view, m_statsCache, opt.showEdges, w, &m_pyramids);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());  // the graph is drawn all the same
         }
@@ -511,7 +515,7 @@ void TQUMAForm::RepaintGraph_() {
     {
         QPainter p(&GraphPaintbox->Bitmap);
         m_graphPaint = {};
-        const QString failure = PaintGraphView(p, w, h, m_rec, m_view, m_viewStats, opt, &m_graphPaint);
+        const QString failure = PaintGraphView(p, w, h, m_rec, m_view, stats, opt, &m_graphPaint);
         if (error.isEmpty()) error = failure;
     }
     if (m_view.ViewFrom < m_view.ViewTo) {

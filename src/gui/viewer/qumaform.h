@@ -53,14 +53,17 @@ public:
 
     TRecording& Recording() { return m_rec; }
     const TRecording& Recording() const { return m_rec; }
-    // How this window shows the recording, and the statistics of its last paint.
+    // How this window shows the recording.
     TViewState& View() { return m_view; }
     const TViewState& View() const { return m_view; }
-    const TViewStats& ViewStats() const { return m_viewStats; }
-    // Channel i's statistics for the view and the graph's width: those of the last paint, or
-    // computed now (a hidden channel the paint left out); null for an invalid view. Throws
+    // The statistics the screen's graph shows (every channel with the edge display on, else
+    // the shown ones), for the view and the graph's width, from the window's cache. Throws
     // KavError as the statistics do.
+    TViewStats ScreenStats();
+    // Channel i's statistics for the view and the graph's width (a hidden one too); null for an
+    // invalid view or channel. Throws KavError as the statistics do.
     TStatsCache::Result ChannelStats(int i);
+    const TStatsCache& StatsCache() const { return m_statsCache; }
 
     // The reader and writer; replaceable so the window can be driven without files. What the
     // reader loaded is prepared for the window (PrepareRecording) afterwards.
@@ -315,9 +318,8 @@ private:
 
     TRecording m_rec;
     TViewState m_view;
-    // The statistics of the channels as a cache of their samples, and those of the last paint.
+    // The statistics of the channels as a cache of their samples.
     TStatsCache m_statsCache;
-    TViewStats m_viewStats;
     // The last screen paint of the graph: its value range and where the comments and audio bars
     // are, for the mouse, the tooltips and the scaling dialog.
     GraphPaintResult m_graphPaint;

@@ -288,7 +288,7 @@ void TQUMAForm::A_CopyAllExecute() {
         opt.pyramids = &m_pyramids;
     opt.pyramids = &m_pyramids;
         try {
-            img = RenderCopyAll(m_rec, m_view, m_viewStats, opt);
+            img = RenderCopyAll(m_rec, m_view, ScreenStats(), opt);
         } catch (const KavError& e) {
             error = e.message();
         }
@@ -310,6 +310,14 @@ void TQUMAForm::A_CopyHistoExecute() {
     ChannelTree->viewport()->update();  // every channel's statistics are new
 }
 
-void TQUMAForm::A_CopyHistoDateExecute() { QGuiApplication::clipboard()->setText(HistogramDataText(m_rec, m_view, m_viewStats)); }
+void TQUMAForm::A_CopyHistoDateExecute() {
+    TViewStats stats;
+    try {
+        stats = ScreenStats();
+    } catch (const KavError&) {
+        // The channels without figures give their name lines only; the graph reports the error.
+    }
+    QGuiApplication::clipboard()->setText(HistogramDataText(m_rec, m_view, stats));
+}
 
 }  // namespace kav
