@@ -12,8 +12,9 @@ set(KAV_DATA_DIR "${CMAKE_SOURCE_DIR}/data")
 install(TARGETS kavsoft-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET kavsoft)
   install(TARGETS kavsoft RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The menu entry and its icon make sense only together with the windows.
-  install(FILES "${KAV_DATA_DIR}/kavsoft.desktop"
+  # The menu entries and their icon make sense only together with the windows: KAVsoft, and
+  # KAVset, the settings editor, which opens the configuration file type.
+  install(FILES "${KAV_DATA_DIR}/kavsoft.desktop" "${KAV_DATA_DIR}/kavset.desktop"
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES "${KAV_DATA_DIR}/icons/kavsoft.svg"
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)

@@ -12,7 +12,8 @@ KAVsoft opens the logs of a hand-held low-frequency field analyser and shows
 every channel as a zoomable time graph over coloured evaluation bands, with
 statistics, histograms, edge detection and comments. It draws 4-, 6- and
 9-point measurements and writes the analyser's configuration file.
-kavsoft-cli does the same work headless, for scripts.]=])
+kavsoft-cli does the same work headless, for scripts, and the Python module
+kavsoft reads the logs into NumPy arrays and pandas tables.]=])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "kavsoft")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB")
@@ -27,5 +28,13 @@ endif()
 # sox plays the spoken notes; shared-mime-info and the icon theme bring the file types and the
 # menu icon to life through their triggers; Qt's translations put its dialogs in the chosen language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sox, shared-mime-info, hicolor-icon-theme, qt6-translations-l10n")
+if(TARGET kavsoft)
+  # A Wayland desktop without X: Qt's own Wayland platform plugin (else only XWayland would do).
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-wayland")
+endif()
+if(TARGET kavsoft_python)
+  # The Python module imports NumPy for its arrays and pandas for its tables.
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3-numpy, python3-pandas")
+endif()
 
 include(CPack)

@@ -33,6 +33,9 @@ ok()   { echo "ok:   $*"; }
 [ -x "$build/src/cli/kavsoft-cli" ] || { echo "FAIL: build kavsoft-cli first (cmake --build $build)"; exit 1; }
 gui=0
 [ -x "$build/src/gui/kavsoft" ] && gui=1
+# The Python module, when the build made it (pybind11 found).
+py=0
+compgen -G "$build/python/kavsoft/_kavsoft*.so" >/dev/null && py=1
 
 out="$build/package-check"
 rm -rf "$out"
@@ -53,10 +56,13 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for d in libqt6core6 libqt6gui6 libstdc++6 libc6; do
   [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
+recommends="$(dpkg-deb -f "$deb" Recommends)"
 if ((gui)); then
   for d in libqt6widgets6 qt6-qpa-plugins; do
     [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
   done
+  # Without Qt's Wayland plugin a Wayland desktop runs the windows through XWayland, if at all.
+  [[ "$depends, $recommends" == *qt6-wayland* ]] || fail "neither Depends nor Recommends name qt6-wayland"
 fi
 ok "Depends: $depends"
 
@@ -70,11 +76,14 @@ expect=(usr/bin/kavsoft-cli usr/share/mime/packages/kavsoft.xml
         usr/share/doc/kavsoft/examples/demo.4PM usr/share/doc/kavsoft/examples/0001.WAV
         usr/share/doc/kavsoft/copyright usr/share/man/man1/kavsoft-cli.1)
 if ((gui)); then
-  expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop usr/share/man/man1/kavsoft.1
+  expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop usr/share/applications/kavset.desktop
+           usr/share/man/man1/kavsoft.1
            usr/share/icons/hicolor/scalable/apps/kavsoft.svg)
   for n in 16 24 32 48 64 128 256; do expect+=("usr/share/icons/hicolor/${n}x${n}/apps/kavsoft.png"); done
 fi
 [ -f "$src/docs/manual.md" ] && expect+=(usr/share/doc/kavsoft/manual.md)
+pydir=usr/lib/python3/dist-packages/kavsoft
+((py)) && expect+=("$pydir/__init__.py")
 before=$failures
 for f in "${expect[@]}"; do
   [ -f "$root/$f" ] || fail "missing in the package: /$f"
@@ -104,6 +113,24 @@ if ! QT_QPA_PLATFORM=offscreen "$root/usr/bin/kavsoft-cli" info "$doc/examples/d
   fail "kavsoft-cli info on the installed demo: $(head -3 "$out/info.txt")"
 fi
 
+# The module imports from the package's dist-packages with Debian's Python and reads the demo.
+if ((py)); then
+  compgen -G "$root/$pydir/_kavsoft.cpython-*.so" >/dev/null || fail "missing in the package: /$pydir/_kavsoft.cpython-*.so"
+  for d in python3-numpy python3-pandas; do
+    [[ "$recommends" == *"$d"* ]] || fail "Recommends lacks $d: $recommends"
+  done
+  if PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c '
+import sys, kavsoft
+assert kavsoft.__file__.startswith(sys.argv[1]), kavsoft.__file__
+rec = kavsoft.read_log(sys.argv[2])
+assert len(rec) > 0 and rec.channels[0].values.dtype == "float32"
+' "$root" "$doc/examples/demo.txt" >"$out/python.txt" 2>&1; then
+    ok "python3 imports kavsoft from the package"
+  else
+    fail "import kavsoft from the package: $(tail -3 "$out/python.txt")"
+  fi
+fi
+
 # The file types: valid against the format's schema, and understood by update-mime-database.
 mimexml="$share/mime/packages/kavsoft.xml"
 if xmllint --noout --relaxng "$src/tests/package/mime-info.rng" "$mimexml" 2>"$out/xmllint.txt"; then
@@ -124,27 +151,42 @@ if command -v update-mime-database >/dev/null 2>&1; then
 fi
 
 if ((gui)); then
-  desktop="$share/applications/kavsoft.desktop"
-  if desktop-file-validate "$desktop" >"$out/desktop.txt" 2>&1 && [ ! -s "$out/desktop.txt" ]; then
-    ok "desktop entry validates"
-  else
-    fail "desktop-file-validate: $(cat "$out/desktop.txt")"
-  fi
-  # The entry must point at what the package installs.
-  exec_bin="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
-  [ -x "$root/usr/bin/$exec_bin" ] || fail "Exec=$exec_bin is not in /usr/bin"
-  icon="$(sed -n 's/^Icon=//p' "$desktop")"
-  [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no scalable icon"
-  for lang in '' '\[de\]'; do
-    grep -q "^Name$lang=" "$desktop" || fail "no Name$lang in the desktop entry"
-    grep -q "^Comment$lang=" "$desktop" || fail "no Comment$lang in the desktop entry"
+  # Two menu entries: KAVsoft, and KAVset for the configuration file, each in the four languages.
+  declared=()
+  for entry in kavsoft kavset; do
+    desktop="$share/applications/$entry.desktop"
+    [ -f "$desktop" ] || { fail "missing in the package: /usr/share/applications/$entry.desktop"; continue; }
+    if desktop-file-validate "$desktop" >"$out/desktop-$entry.txt" 2>&1 && [ ! -s "$out/desktop-$entry.txt" ]; then
+      ok "desktop entry $entry validates"
+    else
+      fail "desktop-file-validate $entry: $(cat "$out/desktop-$entry.txt")"
+    fi
+    # The entry must point at what the package installs.
+    exec_bin="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+    [ -x "$root/usr/bin/$exec_bin" ] || fail "$entry: Exec=$exec_bin is not in /usr/bin"
+    icon="$(sed -n 's/^Icon=//p' "$desktop")"
+    [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$entry: Icon=$icon has no scalable icon"
+    for key in Name GenericName Comment; do
+      for lang in '' de fr es; do
+        k="$key${lang:+[$lang]}"
+        grep -q "^${k//[/\\[}=." "$desktop" || fail "$entry: no $k"
+      done
+    done
+    mimetypes="$(sed -n 's/^MimeType=//p' "$desktop")"
+    [ -n "$mimetypes" ] || fail "$entry: the desktop entry names no MimeType"
+    IFS=';' read -ra types <<<"$mimetypes"
+    for t in "${types[@]}"; do
+      grep -q "type=\"$t\"" "$mimexml" || fail "$entry: MimeType $t is not defined by the MIME package"
+      declared+=("$t")
+    done
   done
-  mimetypes="$(sed -n 's/^MimeType=//p' "$desktop")"
-  [ -n "$mimetypes" ] || fail "the desktop entry names no MimeType"
-  IFS=';' read -ra types <<<"$mimetypes"
-  for t in "${types[@]}"; do
-    grep -q "type=\"$t\"" "$mimexml" || fail "MimeType $t is not defined by the MIME package"
+  # Every file type of the package opens in one of its entries; CONFIG.KAV in the settings editor.
+  for t in $(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mimexml"); do
+    [[ " ${declared[*]} " == *" $t "* ]] || fail "no desktop entry opens $t"
   done
+  grep -q '^MimeType=.*application/x-kavsoft-config;' "$share/applications/kavset.desktop" &&
+    grep -q '^Exec=kavsoft --set %f$' "$share/applications/kavset.desktop" ||
+    fail "KAVset does not open application/x-kavsoft-config with kavsoft --set %f"
   # Each PNG has the size its directory promises (width and height from the IHDR chunk).
   for n in 16 24 32 48 64 128 256; do
     png="$share/icons/hicolor/${n}x${n}/apps/kavsoft.png"

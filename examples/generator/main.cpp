@@ -4,6 +4,9 @@
 //   kavsoft-gen demo DIR                       demo.txt, 0001.WAV, demo.gpx, demo.4PM, demo.6PM,
 //                                              demo.9PM, mixed.9PM
 //   kavsoft-gen log FILE LINES [CHANNELS]      a device log of LINES data lines (default 6 channels)
+//   kavsoft-gen week FILE [STEP]               a week on a bedside tripod, one line every STEP
+//                                              seconds (default 0.1): a storage heater at night,
+//                                              a train line on weekdays, a reading lamp
 //
 // Everything is computed from a fixed seed: the same call writes the same bytes.
 #include "core/io/logwriter.h"
@@ -366,10 +369,67 @@ int BigLog(const QString& path, long long lines, int channels) {
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A week by a bed, from Monday 15 January 2024 00:00: a night-storage heater charging from 23:00
+// to 06:00 every night, a train line passing at twenty past every hour from 05:00 to 22:00 on
+// weekdays (some 90 seconds each), a reading lamp from 22:00 to 23:00. Channels X, Y, Z and
+// their total 3D in nT, E in V/m.
+
+int WeekLog(const QString& path, double step) {
+    if (!(step >= 0.1 && step <= 3600)) Fail(QStringLiteral("bad step: %1 s").arg(step));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) Fail(QStringLiteral("cannot create %1: %2").arg(path, f.errorString()));
+    std::string out = "BBBBE Date;X;Y;Z;3D;E;User\n";
+    Rng rng(2024);
+    const TDateTime start = EncodeDateTime({2024, 1, 15, 0, 0, 0, 0});
+    const long long tenthsPerStep = std::llround(step * 10);
+    const long long lines = 7LL * 864000 / tenthsPerStep;
+    char buf[kLogFieldMax];
+    double drift = 0;
+    for (long long j = 0; j < lines; ++j) {
+        const long long tenths = j * tenthsPerStep;
+        const TDateTime t = start + double(tenths) / 864000.0;
+        const int day = int(tenths / 864000);                 // 0 = Monday
+        const double hour = double(tenths % 864000) / 36000;  // of the day
+        drift += 0.02 * (rng.Uniform() - 0.5) - 0.001 * drift;
+        double x = 9 + drift + rng.Normal() * 0.6, y = 7 + rng.Normal() * 0.6, z = 5 + rng.Normal() * 0.5;
+        if (hour >= 23 || hour < 6) {  // the heater's coils under the bed
+            x += 180 + 12 * std::sin(hour);
+            y += 120;
+            z += 60;
+        }
+        const double minute = std::fmod(hour * 60, 60);
+        if (day < 5 && hour >= 5 && hour < 23 && minute >= 20 && minute < 21.5) {  // the train
+            const double k = std::sin((minute - 20) / 1.5 * kPi);
+            x += 420 * k;
+            y += 260 * k;
+            z += 90 * k;
+        }
+        double e = 1.2 + rng.Normal() * 0.1;
+        if (hour >= 22 && hour < 23) e += 18;  // the lamp's cable along the bed
+        x = std::fabs(x), y = std::fabs(y), z = std::fabs(z), e = std::fabs(e);
+        out.append(buf, std::size_t(FormatLogTimestamp(t, buf) - 2));
+        out += ';';
+        for (double v : {x, y, z, std::sqrt(x * x + y * y + z * z), e}) {
+            out.append(buf, std::size_t(FormatLogValue(float(v), buf)));
+            out += ';';
+        }
+        out += '\n';
+        if (out.size() > (1u << 22)) {
+            if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) break;
+            out.clear();
+        }
+    }
+    f.write(out.data(), qint64(out.size()));
+    if (!f.commit()) Fail(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+    return 0;
+}
+
 void Usage() {
     std::fprintf(stderr,
                  "usage: kavsoft-gen demo DIR\n"
-                 "       kavsoft-gen log FILE LINES [CHANNELS]\n");
+                 "       kavsoft-gen log FILE LINES [CHANNELS]\n"
+                 "       kavsoft-gen week FILE [STEP]\n");
     std::exit(2);
 }
 
@@ -385,6 +445,12 @@ int main(int argc, char** argv) {
         const int channels = a.size() >= 5 ? a[4].toInt(&ok2) : 6;
         if (!ok1 || !ok2) Usage();
         return BigLog(a[2], lines, channels);
+    }
+    if (a.size() >= 3 && a[1] == u"week") {
+        bool ok = true;
+        const double step = a.size() >= 4 ? a[3].toDouble(&ok) : 0.1;
+        if (!ok) Usage();
+        return WeekLog(a[2], step);
     }
     Usage();
 }

@@ -76,9 +76,10 @@ int RunInfo(const QStringList& args, Io& io) {
         w.StringField("UnitText", ch->UnitText);
         if (samples) {
             w.Key("Values");
-            w.BeginArray();
-            for (float v : ch->Values()) w.Float(v);
-            w.EndArray();
+            const float* values = ch->Values().data();
+            w.ParallelArray(ch->Values().size(), [values](std::size_t first, std::size_t last, JsonStreamWriter& part) {
+                for (std::size_t i = first; i < last; ++i) part.Float(values[i]);
+            });
         }
         w.EndObject();
     }
@@ -106,9 +107,10 @@ int RunInfo(const QStringList& args, Io& io) {
     w.IntegerField("SampleCount", rec.SampleCount());
     if (samples) {
         w.Key("TimeAxis");
-        w.BeginArray();
-        for (double t : rec.TimeAxis) JsonTime(w, t);
-        w.EndArray();
+        const double* times = rec.TimeAxis.data();
+        w.ParallelArray(rec.TimeAxis.size(), [times](std::size_t first, std::size_t last, JsonStreamWriter& part) {
+            for (std::size_t i = first; i < last; ++i) JsonTime(part, times[i]);
+        });
     }
     w.StringField("Title", rec.Title);
     w.IntegerField("ViewFrom", view.ViewFrom);

@@ -1,6 +1,8 @@
 // kavsoft-cli stats: the statistics the viewer shows for a view of a log.
 #include "cli/recordingcli.h"
 
+#include "cli/longtermcli.h"
+
 #include "core/ops/preparerecording.h"
 
 namespace kav::cli {
@@ -23,8 +25,10 @@ int RunStats(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("kind"), QStringLiteral("edge criterion"), QStringLiteral("K")));
     p.addOption(QCommandLineOption(QStringLiteral("threshold"), QStringLiteral("edge threshold"), QStringLiteral("T")));
     p.addOption(QCommandLineOption(QStringLiteral("all")));
+    AddWindowOptions(p, true);
     if (!ParseOrHelp(p, args, StatsCommand(), io)) return ExitOk;
     const QString path = Positionals(p, 1, StatsCommand()).at(0);
+    if (WindowOptions(p)) return RunWindowStats(p, path, io);
     const int width = ParseIntOption(p, QStringLiteral("width"), kStatisticsWidth);
     if (width < 1) throw UsageError{QStringLiteral("--width must be at least 1")};
     const bool setKind = p.isSet(QStringLiteral("kind"));
@@ -94,6 +98,7 @@ const Command& StatsCommand() {
     static const Command c{
         "stats", "LOG [--from I --to J] [--width W] [--kind K --threshold T] [--all]   statistics of a view (JSON)",
         "Usage: kavsoft-cli stats LOG [--from I --to J] [--width W] [--kind K --threshold T] [--all] [--show LIST]\n"
+        "       kavsoft-cli stats LOG --window HH:MM-HH:MM [--per-night] [--levels V,V,...] [--show LIST]\n"
         "Loads LOG and brings the statistics up to date as the viewer does for its visible range and a\n"
         "graph W pixels wide; prints them per channel as JSON.\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
@@ -103,6 +108,13 @@ const Command& StatsCommand() {
         "  --threshold T      edge threshold of every channel\n"
         "  --show LIST        channels to compute: 'all' or indices such as 0,2,3 (default all)\n"
         "  --all              every channel, as with the edge display on\n"
+        "With --window HH:MM-HH:MM (such as 22:00-06:00 or 08:00-18:00) it prints instead the long-term\n"
+        "figures of the whole recording over that daily window, per channel of --show (default all):\n"
+        "samples, hours, minimum, maximum, mean, median, geometric mean, 95th percentile, time-weighted\n"
+        "mean, the seconds above each evaluation level and the share of the time in each class.\n"
+        "  --per-night        also the figures of every night (a window over midnight belongs to the\n"
+        "                     date of its evening)\n"
+        "  --levels V,V,...   more levels for the time above, in the channel's unit\n"
         "Exit status: 0 success, 1 the file was refused (the message is printed), 2 wrong usage.\n",
         RunStats};
     return c;

@@ -1,6 +1,8 @@
 // kavsoft-cli summary: many recordings evaluated in one run, one row per file and channel.
 #include "cli/recordingcli.h"
 
+#include "cli/longtermcli.h"
+
 #include "core/base/atomicfile.h"
 #include "core/model/datetime.h"
 #include "core/base/parallelblocks.h"
@@ -55,6 +57,10 @@ void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
         }
         w.StringField("UnitCode", QString(QChar::fromLatin1(c.UnitCode)));
         w.StringField("UnitText", c.UnitText);
+        if (c.HasWindow) {
+            w.Key("Window");
+            WriteWindowFigures(w, c.Window, false);
+        }
         w.EndObject();
     }
     w.EndArray();
@@ -88,8 +94,10 @@ QString Cell(const QString& text) {
     return out;
 }
 
-void PrintTable(Io& io, const std::vector<FileSummary>& files) {
-    io.out << "File\tChannel\tUnit\tFirst\tLast\tSamples\tMinimum\tMaximum\tMean\tStdDev\tP95\tEdges/h\tBands %\n";
+void PrintTable(Io& io, const std::vector<FileSummary>& files, bool window) {
+    io.out << "File\tChannel\tUnit\tFirst\tLast\tSamples\tMinimum\tMaximum\tMean\tStdDev\tP95\tEdges/h\tBands %";
+    if (window) io.out << "\tWindow h\tW. median\tW. geo. mean\tW. P95\tW. time-wt. mean\tW. bands %";
+    io.out << "\n";
     for (const FileSummary& f : files) {
         if (!f.Error.isEmpty()) {
             QString msg = f.Error;
@@ -109,7 +117,21 @@ void PrintTable(Io& io, const std::vector<FileSummary>& files) {
                    << Num(c.Minimum, c.StatsValid) << '\t' << Num(c.Maximum, c.StatsValid) << '\t'
                    << Num(c.Mean, c.StatsValid) << '\t' << Num(c.StdDev, c.StatsValid) << '\t'
                    << Num(c.Percentile95, c.StatsValid) << '\t' << Num(c.EdgesPerHour, c.StatsValid) << '\t'
-                   << bands << "\n";
+                   << bands;
+            if (window && c.HasWindow) {
+                const LongTermFigures& w = c.Window;
+                const bool any = w.Samples > 0;
+                QString wb = QStringLiteral("-");
+                if (w.HasLevels && any) {
+                    QStringList parts;
+                    for (double s : w.ShareByLevel) parts << QString::number(100.0 * s, 'f', 1);
+                    wb = parts.join(u'/');
+                }
+                io.out << '\t' << QString::number(w.Hours(), 'f', 2) << '\t' << Num(w.Median, any) << '\t'
+                       << Num(w.GeometricMean, w.GeometricMeanCount > 0) << '\t' << Num(w.Percentile95, any) << '\t'
+                       << Num(w.TimeWeightedMean, any && w.Seconds > 0) << '\t' << wb;
+            }
+            io.out << "\n";
         }
     }
 }
@@ -118,7 +140,9 @@ int RunSummary(const QStringList& args, Io& io) {
     QCommandLineParser p;
     p.addOption(QCommandLineOption(QStringLiteral("csv"), QStringLiteral("CSV output"), QStringLiteral("OUT")));
     p.addOption(QCommandLineOption(QStringLiteral("json")));
+    AddWindowOptions(p, false);
     if (!ParseOrHelp(p, args, SummaryCommand(), io)) return ExitOk;
+    const std::optional<DailyWindowOptions> window = WindowOptions(p);
     const QStringList paths = p.positionalArguments();
     if (paths.isEmpty()) throw UsageError{QStringLiteral("expected at least one LOG")};
     if (p.isSet(QStringLiteral("json")) && p.value(QStringLiteral("csv")) == u"-")
@@ -131,12 +155,12 @@ int RunSummary(const QStringList& args, Io& io) {
             std::fprintf(stderr, "\r%d / %d", done, total);
             if (done == total) std::fputc('\n', stderr);
             std::fflush(stderr);
-        });
+        }, window ? &*window : nullptr);
 
     bool ok = true;
     if (p.isSet(QStringLiteral("csv"))) {
         const QString out = OutputPath(p.value(QStringLiteral("csv")));
-        WriteFileAtomically(out, SummaryCsv(files).toUtf8());
+        WriteFileAtomically(out, SummaryCsv(files, window.has_value()).toUtf8());
     }
     if (p.isSet(QStringLiteral("json"))) {
         JsonStreamWriter w = JsonOutput(io);
@@ -147,7 +171,7 @@ int RunSummary(const QStringList& args, Io& io) {
         w.EndArray();
         w.EndObject();
     } else if (!p.isSet(QStringLiteral("csv"))) {
-        PrintTable(io, files);
+        PrintTable(io, files, window.has_value());
     }
     for (const FileSummary& f : files) {
         if (f.Error.isEmpty()) continue;
@@ -161,8 +185,8 @@ int RunSummary(const QStringList& args, Io& io) {
 
 const Command& SummaryCommand() {
     static const Command c{
-        "summary", "LOG... [--csv OUT] [--json]   evaluate many recordings, one row per file and channel",
-        "Usage: kavsoft-cli summary LOG... [--csv OUT] [--json]\n"
+        "summary", "LOG... [--csv OUT] [--json] [--window HH:MM-HH:MM]   evaluate many recordings, one row per file and channel",
+        "Usage: kavsoft-cli summary LOG... [--csv OUT] [--json] [--window HH:MM-HH:MM [--levels V,V,...]]\n"
         "Evaluates every LOG as a whole, on all cores, one recording per core at a time, and prints one\n"
         "row per file and channel: first and last time, samples, minimum, maximum, mean, standard\n"
         "deviation, 95th percentile, edges per hour and the share of the samples below level 0, up to\n"
@@ -171,6 +195,9 @@ const Command& SummaryCommand() {
         "  --csv OUT   write the rows to OUT (';' between fields, decimal comma) instead of the table;\n"
         "              '-' is standard output\n"
         "  --json      print the rows as JSON\n"
+        "  --window HH:MM-HH:MM  add the long-term figures over all nights of that daily window to\n"
+        "              every row (as stats --window computes them)\n"
+        "  --levels V,V,...      more levels for the window's time above (JSON)\n"
         "Exit status: 0 success, 1 a file could not be evaluated or OUT not written, 2 wrong usage.\n",
         RunSummary};
     return c;

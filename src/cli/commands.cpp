@@ -3,6 +3,7 @@
 #include "cli/mpcli.h"
 #include "cli/configcli.h"
 #include "cli/recordingcli.h"
+#include "cli/longtermcli.h"
 
 namespace kav::cli {
 
@@ -21,6 +22,8 @@ const std::vector<Command>& Commands() {
         SummaryCommand(),
         ExportCommand(),
         ReportCommand(),
+        HeatmapCommand(),
+        CompareCommand(),
         MPInfoCommand(),
         MPChartCommand(),
         ConfigCommand(),

@@ -1,5 +1,9 @@
 #include "cli/jsonwriter.h"
 
+#include "core/io/blockwriter.h"
+
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -34,21 +38,32 @@ void EscapeAscii(std::string& out, char16_t u) {
     }
 }
 
-}  // namespace
-
-char* FormatShortestDouble(double v, char* out) {
-    // The shortest digits, placed as Qt's 'g' form places them: the decimal form unless the
-    // exponent form (e, sign, two digits at least) is shorter.
-    char sci[40];
-    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
-    const char* p = sci;
-    if (*p == '-') *out++ = *p++;
+// The shortest digits of a scientific to_chars text (sign already taken off), without the point,
+// and the exponent read off its digits.
+struct Digits {
     char digits[24];
     int n = 0;
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.') digits[n++] = *p;
     int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+};
+
+Digits SplitScientific(const char* p, const char* end) {
+    Digits d;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') d.digits[d.n++] = *p;
+    // "e+XX" or "e-XXX": at most three digits.
+    const bool negative = p + 1 < end && p[1] == '-';
+    int e = 0;
+    for (p += 2; p < end; ++p) e = e * 10 + (*p - '0');
+    d.exponent = negative ? -e : e;
+    return d;
+}
+
+// Qt's 'g' placement of the digits: the decimal form unless the exponent form (e, sign, two
+// digits at least) is shorter.
+char* PlaceDigits(const Digits& d, char* out) {
+    const char* digits = d.digits;
+    const int n = d.n;
+    const int exponent = d.exponent;
     const int decpt = exponent + 1;
     if (n == 1 && digits[0] == '0') {
         *out++ = '0';
@@ -94,6 +109,48 @@ char* FormatShortestDouble(double v, char* out) {
     return std::to_chars(out, out + 8, e).ptr;
 }
 
+}  // namespace
+
+char* FormatShortestDouble(double v, char* out) {
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    const char* p = sci;
+    if (*p == '-') *out++ = *p++;
+    return PlaceDigits(SplitScientific(p, r.ptr), out);
+}
+
+char* FormatFloatValue(float v, char* out) {
+    // The float's shortest digits are also the shortest of the double they read back as (a
+    // double tells apart every text of up to 15 digits), so the double is never made.
+    if (v == 0) {
+        *out++ = '0';
+        return out;
+    }
+    char sci[32];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const Digits d = SplitScientific(p, r.ptr);
+    const int decpt = d.exponent + 1;
+    if (decpt >= d.n && std::fabs(v) >= 16777216.0f) {
+        // From 2^24 on every float is whole and its shortest text may be the fixed form with
+        // every digit of the value ("556659712", not 5.566597e8): the printed double decides.
+        const double x = FloatAsPrintedDouble(v);
+        if (std::fabs(x) <= 9007199254740992.0) return std::to_chars(out, out + 24, (long long)x).ptr;
+        return FormatShortestDouble(x, out);
+    }
+    if (negative) *out++ = '-';
+    if (decpt >= d.n) {
+        // A whole number: written as the integer it is.
+        std::memcpy(out, d.digits, std::size_t(d.n));
+        out += d.n;
+        for (int k = d.n; k < decpt; ++k) *out++ = '0';
+        return out;
+    }
+    return PlaceDigits(d, out);
+}
+
 double FloatAsPrintedDouble(float v) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -103,6 +160,41 @@ double FloatAsPrintedDouble(float v) {
 }
 
 JsonStreamWriter::JsonStreamWriter(Sink sink) : m_sink(std::move(sink)) { m_buf.reserve(kFlushAt + 4096); }
+
+JsonStreamWriter::JsonStreamWriter(Sink sink, std::size_t depth, bool afterOthers)
+    : m_sink(std::move(sink)), m_stack(depth) {
+    m_buf.reserve(kFlushAt + 4096);
+    if (depth > 0) m_stack.back().empty = !afterOthers;
+}
+
+void JsonStreamWriter::ParallelArray(std::size_t count, const ArrayItems& items, std::size_t perBlock) {
+    BeginArray();
+    if (count > 0) {
+        Flush();
+        const std::size_t depth = m_stack.size();
+        perBlock = std::max<std::size_t>(perBlock, 1);
+        const std::size_t blocks = (count + perBlock - 1) / perBlock;
+        WriteBlocks(
+            blocks,
+            [&](std::size_t b, TextBlock& text) {
+                char* p = text.Start();
+                JsonStreamWriter w(
+                    [&](const char* data, std::size_t size) {
+                        p = text.Room(p, size);
+                        std::memcpy(p, data, size);
+                        p += size;
+                    },
+                    depth, b > 0);
+                const std::size_t first = b * perBlock;
+                items(first, std::min(count, first + perBlock), w);
+                w.Flush();
+                text.Finish(p);
+            },
+            [this](const char* data, std::size_t size) { m_sink(data, size); });
+        m_stack.back().empty = false;
+    }
+    EndArray();
+}
 
 void JsonStreamWriter::Flush() {
     if (m_buf.empty()) return;
@@ -222,8 +314,13 @@ void JsonStreamWriter::Utf8(std::string_view text) {
 void JsonStreamWriter::Latin1(std::string_view text) {
     BeforeValue();
     m_buf += '"';
-    for (char c : text) {
-        const uchar u = uchar(c);
+    // Runs of plain ASCII (a time's digits) are copied whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const uchar u = uchar(text[i]);
+        if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') continue;
+        m_buf.append(text.data() + run, i - run);
+        run = i + 1;
         if (u < 0x80) {
             EscapeAscii(m_buf, u);
         } else {
@@ -231,6 +328,7 @@ void JsonStreamWriter::Latin1(std::string_view text) {
             m_buf += char(0x80 | (u & 0x3f));
         }
     }
+    m_buf.append(text.data() + run, text.size() - run);
     m_buf += '"';
     AfterValue();
 }
@@ -248,7 +346,10 @@ void JsonStreamWriter::Double(double v) {
 
 void JsonStreamWriter::Float(float v) {
     if (!std::isfinite(v)) return Null();
-    Double(FloatAsPrintedDouble(v));
+    BeforeValue();
+    char buf[40];
+    m_buf.append(buf, FormatFloatValue(v, buf));
+    AfterValue();
 }
 
 void JsonStreamWriter::Integer(long long v) {

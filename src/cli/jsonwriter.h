@@ -40,6 +40,13 @@ public:
     void Bool(bool v);
     void Null();
 
+    // An array of `count` values made in blocks on the cores of the thread budget and written in
+    // order: items(first, last, w) writes the values first..last-1 with w, a writer of its own
+    // placed inside the array. The bytes are those of writing the values one after another here.
+    using ArrayItems = std::function<void(std::size_t first, std::size_t last, JsonStreamWriter& w)>;
+    void ParallelArray(std::size_t count, const ArrayItems& items, std::size_t perBlock = kArrayBlock);
+    static constexpr std::size_t kArrayBlock = 16384;
+
     // A key and its value in one.
     void StringField(std::string_view key, QStringView text) { Key(key); String(text); }
     void DoubleField(std::string_view key, double v) { Key(key); Double(v); }
@@ -50,6 +57,10 @@ public:
     void Flush();
 
 private:
+    // A writer for a piece of an array `depth` levels down, whose first value follows others
+    // when `afterOthers`.
+    JsonStreamWriter(Sink sink, std::size_t depth, bool afterOthers);
+
     struct Level {
         bool object = false;
         bool empty = true;
@@ -70,6 +81,8 @@ private:
 // QByteArray::number(v, 'g', QLocale::FloatingPointShortest) for a finite v, written at out
 // (at most 32 bytes); returns the end.
 char* FormatShortestDouble(double v, char* out);
+// What Float writes for a finite v, at out (at most 32 bytes); returns the end.
+char* FormatFloatValue(float v, char* out);
 // The double the command line prints for a float: its shortest text read back as a double.
 double FloatAsPrintedDouble(float v);
 

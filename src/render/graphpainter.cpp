@@ -5,6 +5,7 @@
 #include "core/model/audiocomment.h"
 #include "core/model/minmaxpyramid.h"
 #include "core/model/units.h"
+#include "render/overlay.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
 #include "core/text/numtext.h"
@@ -107,7 +108,11 @@ void DrawValueGrid(QPainter& p, const TRect& plot, double top, double bottom, bo
     }
 }
 
-void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, const TViewState& view) {
+QString LegendText(const TKanal& k, bool units) {
+    return units && !k.UnitText.isEmpty() ? k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']' : k.DisplayName();
+}
+
+void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, const TViewState& view, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -121,7 +126,7 @@ void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, const TVie
         const TKanal& k = *rec.Channel(i);
         p.setFont(i == view.SelectedChannel ? bold : normal);
         p.setPen(ToQColor(k.Color));
-        TextOut(p, box.Left + 4, box.Top + 4 + j * th, k.DisplayName());
+        TextOut(p, box.Left + 4, box.Top + 4 + j * th, LegendText(k, units));
         ++j;
     }
     p.setFont(normal);
@@ -299,9 +304,9 @@ void DrawEvaluationBands(QPainter& p, char code, const TRect& q, double top, dou
     }
 }
 
-double GraphTop(const TRecording& rec, const TViewState& view, const TViewStats& stats) {
+double GraphTop(const TRecording& rec, const TViewState& view, const TViewStats& stats, double atLeast) {
     if (view.ManualTop > 0) return view.ManualTop;
-    double top = 0.1;
+    double top = std::max(0.1, atLeast);
     for (int i = 0; i < rec.ChannelCount(); ++i) {
         const TKanalstats* s = stats.StatsOf(i);
         if (!Shown(rec, view, i) || !s) continue;
@@ -337,7 +342,7 @@ TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, do
 }
 
 TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, const TViewState& view, double top,
-                 double bottom) {
+                 double bottom, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -347,7 +352,7 @@ TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, co
         if (!Shown(rec, view, i)) continue;
         ++n;
         const QFontMetrics fm(i == view.SelectedChannel ? bold : normal, p.device());
-        w = std::max(w, fm.horizontalAdvance(rec.Channel(i)->DisplayName()));
+        w = std::max(w, fm.horizontalAdvance(LegendText(*rec.Channel(i), units)));
     }
     TRect box{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
     // A legend over the value labels would hide them: then it stands left of the widest one it meets.
@@ -467,7 +472,10 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     }
     DrawTitle(p, r, plot, rec.Title);
 
-    const double top = GraphTop(rec, view, stats);
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.ViewFrom)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.ViewTo)];
+    const double atLeast = opt.overlay ? OverlayExtreme(*opt.overlay, rec, view, ts, te, opt.pyramids) : 0.0;
+    const double top = GraphTop(rec, view, stats, atLeast);
     const double bottom = 0;
     result.YTop = top;
     result.YBottom = bottom;
@@ -483,10 +491,9 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     }
     DrawEvaluationBands(p, background >= 0 ? rec.Channel(background)->UnitCode : ' ', plot, top, bottom);
 
-    const TDateTime ts = rec.TimeAxis[std::size_t(view.ViewFrom)];
-    const TDateTime te = rec.TimeAxis[std::size_t(view.ViewTo)];
     DrawTimeAxis(p, plot, TimeAxisLines, ts, te, opt.lightGrid);
     DrawValueGrid(p, plot, top, bottom, opt.lightGrid);
+    if (opt.overlay) DrawOverlay(p, plot, top, bottom, rec, view, ts, te, *opt.overlay, opt.pyramids, opt.onScreen);
 
     const qsizetype span = qsizetype(view.ViewTo) - view.ViewFrom + 1;
     const bool pyramids = opt.pyramids && span >= kPyramidSamplesPerColumn * (plot.Right - plot.Left);
@@ -514,8 +521,9 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     p.setPen(QPen(Qt::black, 1));
 
     DrawTimeAxis(p, plot, TimeAxisLabels, ts, te);
-    const TRect legend = LegendRect(p, plot, rec, view, top, bottom);
-    DrawLegend(p, legend, rec, view);
+    if (opt.overlay) DrawOverlayLabel(p, plot, *opt.overlay);
+    const TRect legend = LegendRect(p, plot, rec, view, top, bottom, opt.legendUnits);
+    DrawLegend(p, legend, rec, view, opt.legendUnits);
     // The time labels' row along the lower edge stays free too.
     std::vector<TRect> obstacles{legend, TRect{plot.Left, plot.Bottom - TextHeight(p), plot.Right, plot.Bottom}};
     for (const auto& w : rec.AudioComments) {

@@ -29,6 +29,7 @@ namespace kav {
 class TMinMaxPyramid;
 class TMinMaxPyramidCache;
 class TWaveFile;
+struct GraphOverlay;  // render/overlay.h
 
 struct GraphOptions {
     bool onScreen = false;         // the screen paint: thin pens but for the selected channel,
@@ -48,6 +49,12 @@ struct GraphOptions {
     // Per entry of rec.Comments: a number above 0 draws that comment as a numbered marker (a
     // circled number over a thin line) instead of its text box, to match a table of comments.
     std::vector<int> commentNumbers;
+    // The legend names each channel with its unit ("X [nT]"): the value axis has one scale for
+    // all of them, so a picture without the window beside it says what the numbers measure.
+    bool legendUnits = false;
+    // A second recording drawn under the curves, lighter and dashed (a before / after comparison);
+    // the value axis reaches its largest value too.
+    const GraphOverlay* overlay = nullptr;
 };
 
 // Draws the graph of `view` (its range, shown and selected channels, manual top) into r (edges
@@ -71,8 +78,9 @@ void DrawEvaluationBands(QPainter& p, char code, const TRect& q, double top, dou
 QColor EvaluationBandColor(int level);
 
 // The value axis' top for the shown channels' statistics: ManualTop when positive, otherwise the
-// first of 10, 20, 50 ... 200000 not below the largest |Minimum| / |Maximum| (larger ones stay).
-double GraphTop(const TRecording& rec, const TViewState& view, const TViewStats& stats);
+// first of 10, 20, 50 ... 200000 not below the largest |Minimum| / |Maximum| and atLeast (larger
+// ones stay).
+double GraphTop(const TRecording& rec, const TViewState& view, const TViewStats& stats, double atLeast = 0);
 
 // Value label k (1..9) of the value axis: "%5.1f" below a top of 20, "%5.0f" from there on.
 QString ValueLabelText(int k, double top, double bottom);
@@ -100,9 +108,10 @@ TRect DrawAudioBar(QPainter& p, const TRect& q, const TWaveFile& w, TDateTime t0
 
 // The legend's frame in the plot's upper right corner, for the shown channels' names in the
 // painter's font (the selected channel's in bold). When it would cover a label of the value
-// axis' right side (for the range top..bottom), it moves left of the labels.
+// axis' right side (for the range top..bottom), it moves left of the labels. With units, each name
+// is followed by its unit in brackets.
 TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, const TViewState& view, double top,
-                 double bottom);
+                 double bottom, bool units = false);
 
 // Where the value axis writes label k (1..9) at either side of the plot, in the painter's font.
 TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, double bottom, bool right);

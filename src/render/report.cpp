@@ -1,21 +1,21 @@
 #include "render/report.h"
 
-#include "render/exports.h"
-#include "core/gps/posdaten.h"
 #include "core/base/atomicfile.h"
+#include "core/gps/posdaten.h"
 #include "core/model/datetime.h"
 #include "core/model/units.h"
-#include "core/view/viewstats.h"
-#include "render/mpchart.h"
-#include "render/odtpatch.h"
-#include "core/ops/summary.h"
-#include "render/paintutil.h"
-#include "render/rendercolor.h"
 #include "core/text/messages.h"
 #include "core/text/numtext.h"
+#include "core/text/texts.h"
+#include "core/view/viewstats.h"
+#include "render/exports.h"
+#include "render/mpchart.h"
+#include "render/odtwriter.h"
+#include "render/paintutil.h"
+#include "render/rendercolor.h"
+#include "render/reporttext.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -26,15 +26,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QPicture>
-#include <QRegularExpression>
-#include <QTextObjectInterface>
 #include <QPen>
-#include <QTextCursor>
+#include <QRegularExpression>
 #include <QTextDocument>
-#include <QTextDocumentWriter>
-#include <QTextTable>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -55,52 +49,76 @@ constexpr int kContentTop = 76;     // the header lies above
 constexpr int kContentBottom = 1123 - 64;  // the footer lies below
 constexpr int kContentWidth = kPageWidth - 2 * kMarginX;
 constexpr int kContentHeight = kContentBottom - kContentTop;
-// Pictures are drawn this many times finer than their size on the page (288 dots per inch).
+// Bitmaps are made this many times finer than their size on the page (288 dots per inch).
 constexpr int kPictureScale = 3;
 constexpr int kGraphHeight = 640;
 constexpr int kSectionGraphHeight = 280;
+// A heading needs this much of what follows below it on its page, else it starts the next one.
+constexpr int kKeepWithHeading = 90;
+// Channels side by side in one table of statistics: more are spread over tables of equal width.
+constexpr int kStatisticsColumns = 6;
 static_assert(kReportGraphWidth <= kContentWidth);
 
-const char* const kFontFamily = "DejaVu Sans";
+const QColor kNoteGrey(70, 70, 70);
 
 // A failure while drawing: the report is then not written.
 struct ReportError {
     QString message;
 };
 
-QString TimeOf(TDateTime t) { return LongTimeText(t); }
-QString DateOf(TDateTime t) { return QLocale().toString(ToQDateTime(t).date(), QLocale::ShortFormat); }
-QString SpanText(TDateTime a, TDateTime b) { return DefaultDateTimeText(a) + QStringLiteral(" \u2013 ") + DefaultDateTimeText(b); }
+using Picture = TDocPicture;
+Picture NewPicture() { return std::make_shared<QPicture>(); }
+
+// A time of the recording: with its date when the recording runs over several days.
+QString TimeOf(const TReportChapter& c, TDateTime t) {
+    return c.MultiDay ? FullDateText(t) + u' ' + LongTimeText(t) : LongTimeText(t);
+}
+QString DateTimeOf(TDateTime t) { return FullDateText(t) + u' ' + LongTimeText(t); }
+QString SpanText(TDateTime a, TDateTime b) { return DateTimeOf(a) + QStringLiteral(" \u2013 ") + DateTimeOf(b); }
 QString ValueText(double v) { return FormatTableValue(v, DecimalSeparator().isEmpty() ? u'.' : DecimalSeparator()[0]); }
 // A level as written on the legend: its own digits (0.3, 20, 1000), the locale's decimal separator.
 QString LimitText(double v) { return QString::number(v, 'g', 6).replace(u'.', DecimalSeparator()); }
+QString SecondsText(double s) { return FormatFixed(s, 1) + QStringLiteral(" s"); }
+QString ChannelHead(const TReportChannel& ch) {
+    return ch.UnitText.isEmpty() ? ch.Name : ch.Name + QStringLiteral(" [") + ch.UnitText + u']';
+}
+
+// A duration as a reader takes it in: "8.5 s", "2 min 8 s", "3 h 5 min", "6 d 3 h".
+QString DurationOf(double days) {
+    const double seconds = std::max(0.0, days * 86400.0);
+    if (seconds < 59.95) {
+        const double tenths = std::round(seconds * 10) / 10;
+        return FormatFixed(tenths, tenths == std::floor(tenths) ? 0 : 1) + QStringLiteral(" s");
+    }
+    const long long s = std::llround(seconds);
+    const auto pair = [](long long a, const QString& ua, long long b, const QString& ub) {
+        return b == 0 ? QStringLiteral("%1 %2").arg(a).arg(ua) : QStringLiteral("%1 %2 %3 %4").arg(a).arg(ua).arg(b).arg(ub);
+    };
+    if (s < 3600) return pair(s / 60, QStringLiteral("min"), s % 60, QStringLiteral("s"));
+    const long long minutes = (s + 30) / 60;
+    if (minutes < 24 * 60) return pair(minutes / 60, QStringLiteral("h"), minutes % 60, QStringLiteral("min"));
+    const long long hours = (minutes + 30) / 60;
+    return pair(hours / 24, Tr(TextId::DaysSymbol), hours % 24, QStringLiteral("h"));
+}
 
 QString KindName(TValueKind kind) {
     switch (kind) {
-    case TValueKind::Current: return QStringLiteral("value");
-    case TValueKind::Maximum: return QStringLiteral("maximum");
-    case TValueKind::Average: return QStringLiteral("mean");
-    case TValueKind::Minimum: return QStringLiteral("minimum");
+    case TValueKind::Current: return Tr(TextId::ReportKindValue);
+    case TValueKind::Maximum: return Tr(TextId::ReportKindMaximum);
+    case TValueKind::Average: return Tr(TextId::ReportKindMean);
+    case TValueKind::Minimum: return Tr(TextId::ReportKindMinimum);
     }
     return {};
 }
 
-QString SecondsText(double s) { return FormatFixed(s, 1) + QStringLiteral(" s"); }
-
-// A drawing recorded once and replayed: as vectors onto the PDF's pages, as a bitmap for ODT.
-using Picture = std::shared_ptr<QPicture>;
-
-Picture NewPicture() { return std::make_shared<QPicture>(); }
-
-// The picture at kPictureScale times its size on the page, on white.
-QImage PictureImage(const QPicture& picture, int w, int h) {
-    QImage image(w * kPictureScale, h * kPictureScale, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.scale(kPictureScale, kPictureScale);
-    p.drawPicture(0, 0, picture);
-    return image;
+// A share of a reference level as a percentage: "0.12 %", "< 0.01 %", "12.5 %".
+QString ShareText(double share) {
+    const double percent = share * 100;
+    if (std::fabs(percent) < 0.005) return QStringLiteral("< ") + FormatFixed(0.01, 2) + QStringLiteral(" %");
+    return FormatFixed(percent, std::fabs(percent) < 10 ? 2 : 1) + QStringLiteral(" %");
 }
+
+QColor ClassColour(int levelClass) { return levelClass >= 0 ? EvaluationBandColor(levelClass) : QColor(); }
 
 // The graph of from..to, w x h page units, with the statistics of that range for its width and
 // the print form's light grid; a failure of the statistics or the drawing fails the report.
@@ -109,6 +127,7 @@ Picture GraphPicture(const TRecording& rec, const TViewState& view, int from, in
     GraphOptions opt = options;
     opt.onScreen = false;
     opt.lightGrid = true;
+    opt.legendUnits = true;
     TViewState range = view;
     range.ViewFrom = from;
     range.ViewTo = to;
@@ -139,25 +158,76 @@ Picture GraphPicture(const TRecording& rec, const TViewState& view, int from, in
 Picture StatsPicture(const TKanal& k, const TKanalstats& stats, int w, int h) {
     Picture image = NewPicture();
     QPainter p(image.get());
-    QFont f(QString::fromLatin1(kFontFamily));
+    QFont f(QString::fromLatin1(kReportFontFamily));
     f.setPixelSize(12);
     p.setFont(f);
     DrawStatsBox(p, TRect{0, 0, w, h}, k, stats, true);
     return image;
 }
 
-// The multi-point charts as Copy all draws them, fitted to w page units.
+// The multi-point charts as Copy all draws them (the same grid, each chart square with its whole
+// legend), scaled to the page without changing their aspect. Each chart is rendered with as many
+// pixels as it takes on paper at print resolution, the names are text, and beside each point's
+// value stands its number, as the summary's "Point" column counts.
 Picture MultiPointPicture(const TReportMultiPoint& mp, int maxWidth, int maxHeight, int& w, int& h) {
-    const QSize size = MPCopyAllSize(int(mp.DataSets->size()));
-    if (size.isEmpty()) throw ReportError{QStringLiteral("%1: no charts to draw").arg(mp.FileName)};
+    const int count = int(mp.DataSets->size());
+    const QSize size = MPCopyAllSize(count);
+    if (size.isEmpty()) throw ReportError{Tr(TextId::ReportNoChartsToDraw).arg(mp.FileName)};
     const double scale = std::min({1.0, double(maxWidth) / size.width(), double(maxHeight) / size.height()});
     w = int(std::ceil(size.width() * scale));
     h = int(std::ceil(size.height() * scale));
+    const int columns = std::max(1, size.width() / kMPCopySize);
+    const int rowHeight = size.height() / ((count + columns - 1) / columns);
+    const int nameHeight = rowHeight - kMPCopySize;
+    const int pixels = std::max(1, int(std::ceil(kPictureScale * scale)));
+    QFont font(QString::fromLatin1(kReportFontFamily));
+    font.setPixelSize(kMPCopyFontPixels);
+    QFont numberFont(QString::fromLatin1(kReportFontFamily));
+    numberFont.setPixelSize(9);
+    numberFont.setBold(true);
+    const double disc = QFontMetricsF(numberFont).height() + 2;
+
     Picture image = NewPicture();
     QPainter p(image.get());
-    p.scale(scale, scale);
-    std::vector<TMPDataSet*> pointers = MPDataSetPointers(*mp.DataSets);
-    PaintMPCopyAll(p, pointers);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(QRectF(0, 0, w, h), ToQColor(kMPCopyBackground));
+    const QSize chart(kMPCopySize, kMPCopySize);
+    // From the last chart to the first: a chart's legend at its right edge is drawn after the
+    // white edge of its neighbour, which would otherwise cover its labels' last pixels.
+    for (int k = count - 1; k >= 0; --k) {
+        TMPDataSet& ds = *(*mp.DataSets)[std::size_t(k)];
+        const QPointF at(kMPCopySize * (k % columns) * scale, rowHeight * (k / columns) * scale);
+        const QPointF top = at + QPointF(0, nameHeight * scale);
+        p.setFont(font);
+        p.save();
+        p.translate(at);
+        p.scale(scale, scale);
+        p.setPen(Qt::black);
+        p.drawText(QRect(2, 0, kMPCopySize - 4, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, ds.Name);
+        p.restore();
+        QImage fine(chart * pixels, QImage::Format_RGB32);
+        fine.setDevicePixelRatio(pixels);
+        fine.fill(Qt::white);
+        {
+            QPainter cp(&fine);
+            DrawChart(ds, cp, QRect(QPoint(0, 0), chart));
+        }
+        fine.setDevicePixelRatio(1);
+        p.drawImage(QRectF(top, QSizeF(chart) * scale), fine);
+        if (ds.PointCount != 4 && ds.PointCount != 6 && ds.PointCount != 9) continue;
+        const std::vector<QRect> boxes = MPChartTextBoxes(ds, chart);
+        p.setFont(numberFont);
+        for (int i = 0; i < ds.PointCount && i < int(boxes.size()); ++i) {
+            const QRect& b = boxes[std::size_t(i)];
+            const QRectF mark(top.x() + b.left() * scale - disc - 1, top.y() + b.center().y() * scale - disc / 2, disc, disc);
+            p.setPen(QPen(Qt::white, 0.8));
+            p.setBrush(QColor(30, 30, 30));
+            p.drawEllipse(mark);
+            p.setPen(Qt::white);
+            p.drawText(mark, Qt::AlignCenter, QString::number(i + 1));
+        }
+        p.setBrush(Qt::NoBrush);
+    }
     return image;
 }
 
@@ -199,7 +269,7 @@ Picture TrackPicture(const TReportTrack& t, int w, int h) {
     Picture image = NewPicture();
     QPainter p(image.get());
     p.setRenderHint(QPainter::Antialiasing, true);
-    QFont f(QString::fromLatin1(kFontFamily));
+    QFont f(QString::fromLatin1(kReportFontFamily));
     f.setPixelSize(11);
     p.setFont(f);
     for (std::size_t i = 1; i < pos.TrackPoints.size(); ++i) {
@@ -242,164 +312,57 @@ Picture TrackPicture(const TReportTrack& t, int w, int h) {
     return image;
 }
 
-constexpr int kPictureObject = QTextFormat::UserObject + 1;
-constexpr int kPictureIndex = QTextFormat::UserProperty + 1;
-constexpr int kPictureSize = QTextFormat::UserProperty + 2;
-
-}  // namespace
-
-// Draws the recorded pictures where the document holds their objects: vectors in the PDF.
-class ReportPictures : public QObject, public QTextObjectInterface {
-    Q_OBJECT
-    Q_INTERFACES(QTextObjectInterface)
+// Appends blocks to the report's document.
+class TDocBuilder {
 public:
-    using QObject::QObject;
-    std::vector<Picture> pictures;
-
-    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& f) override { return f.property(kPictureSize).toSizeF(); }
-    void drawObject(QPainter* p, const QRectF& rect, QTextDocument*, int, const QTextFormat& f) override {
-        const int i = f.intProperty(kPictureIndex);
-        if (i < 0 || i >= int(pictures.size())) return;
-        p->save();
-        p->translate(rect.topLeft());
-        p->setClipRect(QRectF(QPointF(0, 0), rect.size()), Qt::IntersectClip);
-        p->drawPicture(0, 0, *pictures[std::size_t(i)]);
-        p->restore();
-    }
-};
-
-namespace {
-
-// Appends headings, paragraphs, tables and pictures at the end of a document.
-class Writer {
-public:
-    // With vectors, pictures go in as objects that replay them (PDF), else as bitmaps (ODT).
-    Writer(QTextDocument& doc, ReportPictures* vectors) : m_doc(doc), m_cursor(&doc), m_vectors(vectors) {
-        QFont f(QString::fromLatin1(kFontFamily));
-        f.setPointSizeF(9.5);
-        doc.setDefaultFont(f);
-    }
+    explicit TDocBuilder(TReportDocument& doc) : m_doc(doc) {}
 
     void Heading(const QString& text, int level, bool newPage = false) {
-        QTextBlockFormat block;
-        block.setHeadingLevel(level);
-        block.setTopMargin(level == 1 ? 0 : 12);
-        block.setBottomMargin(6);
-        if (newPage) block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCharFormat chars;
-        chars.setFontWeight(QFont::Bold);
-        chars.setFontPointSize(level == 1 ? 17 : level == 2 ? 13.5 : 11);
-        NewBlock(block, chars);
-        m_cursor.insertText(text, chars);
+        TDocBlock b;
+        b.Type = TDocBlock::Kind::Heading;
+        b.Text = text;
+        b.Level = level;
+        b.NewPage = newPage;
+        m_doc.Blocks.push_back(std::move(b));
     }
-
-    void Paragraph(const QString& text, const QColor& color = Qt::black, bool italic = false) {
-        QTextBlockFormat block;
-        block.setBottomMargin(4);
-        QTextCharFormat chars;
-        chars.setForeground(color);
-        chars.setFontItalic(italic);
-        NewBlock(block, chars);
-        m_cursor.insertText(text, chars);
+    void Paragraph(const QString& text, TDocStyle style = TDocStyle::Body) {
+        TDocBlock b;
+        b.Text = text;
+        b.Style = style;
+        m_doc.Blocks.push_back(std::move(b));
     }
-
-    // widths: per column in percent of the page's width; empty shares it alike.
-    QTextTable* Table(int rows, int columns, int headerRows, bool borders = true, const std::vector<double>& widths = {}) {
-        QTextTableFormat f;
-        QList<QTextLength> lengths;
-        for (double w : widths) lengths << QTextLength(QTextLength::PercentageLength, w);
-        if (!lengths.isEmpty()) f.setColumnWidthConstraints(lengths);
-        f.setBorderStyle(borders ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
-        f.setBorder(borders ? 0.5 : 0);
-        f.setBorderBrush(QColor(140, 140, 140));
-        f.setCellSpacing(0);
-        f.setCellPadding(3);
-        f.setHeaderRowCount(headerRows);
-        f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        f.setBottomMargin(8);
-        if (!m_first) m_cursor.movePosition(QTextCursor::End);
-        QTextTable* table = m_cursor.insertTable(rows, columns, f);
-        m_first = false;
-        return table;
+    void Note(const QString& text) { Paragraph(text, TDocStyle::Note); }
+    // A table of rows x widths.size() empty cells, filled through Cell().
+    TDocTable& Table(int rows, const std::vector<double>& widths, int headerRows = 1, bool borders = true) {
+        TDocBlock b;
+        b.Type = TDocBlock::Kind::Table;
+        b.Table.Widths = widths;
+        b.Table.HeaderRows = headerRows;
+        b.Table.Borders = borders;
+        b.Table.Rows.assign(std::size_t(std::max(0, rows)), std::vector<TDocCell>(widths.size()));
+        m_doc.Blocks.push_back(std::move(b));
+        return m_doc.Blocks.back().Table;
     }
-
-    static void Cell(QTextTable* t, int row, int column, const QString& text, bool bold = false,
-                     const QColor& background = QColor(), Qt::Alignment align = Qt::AlignLeft) {
-        QTextTableCell cell = t->cellAt(row, column);
-        if (background.isValid()) {
-            QTextTableCellFormat f = cell.format().toTableCellFormat();
-            f.setBackground(background);
-            cell.setFormat(f);
-        }
-        QTextCursor c = cell.firstCursorPosition();
-        QTextBlockFormat block = c.blockFormat();
-        block.setAlignment(align);
-        c.setBlockFormat(block);
-        QTextCharFormat chars;
-        if (bold) chars.setFontWeight(QFont::Bold);
-        c.insertText(text, chars);
-    }
-
-    // A picture in a cell or, without one, in a paragraph of its own; w x h page units.
-    void Picture(const kav::Picture& picture, int w, int h, QTextCursor* at = nullptr) {
-        QTextCursor& cursor = at ? *at : m_cursor;
-        if (!at) {
-            QTextBlockFormat block;
-            block.setBottomMargin(6);
-            NewBlock(block, QTextCharFormat());
-        }
-        if (m_vectors) {
-            QTextCharFormat f;
-            f.setObjectType(kPictureObject);
-            f.setProperty(kPictureIndex, int(m_vectors->pictures.size()));
-            f.setProperty(kPictureSize, QSizeF(w, h));
-            m_vectors->pictures.push_back(picture);
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
-            return;
-        }
-        const QString name = QStringLiteral("report-picture-%1.png").arg(++m_pictures);
-        // Kept as PNG: a report of a hundred places would otherwise hold a gigabyte of bitmaps.
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        PictureImage(*picture, w, h).save(&buffer, "PNG");
-        m_doc.addResource(QTextDocument::ImageResource, QUrl(name), png);
-        QTextImageFormat f;
-        f.setName(name);
-        f.setWidth(w);
-        f.setHeight(h);
-        cursor.insertImage(f);
-    }
-
-    // A picture in a paragraph of its own with the given alignment.
-    void AlignedPicture(const kav::Picture& picture, int w, int h, Qt::Alignment align) {
-        QTextBlockFormat block;
-        block.setAlignment(align);
-        block.setBottomMargin(12);
-        NewBlock(block, QTextCharFormat());
-        Picture(picture, w, h, &m_cursor);
+    void Picture(const kav::Picture& picture, int w, int h, Qt::Alignment align = Qt::AlignLeft, bool bitmap = false) {
+        TDocBlock b;
+        b.Type = TDocBlock::Kind::Image;
+        b.Image = {picture, QSize(w, h), bitmap};
+        b.Align = align;
+        m_doc.Blocks.push_back(std::move(b));
     }
 
 private:
-    void NewBlock(const QTextBlockFormat& block, const QTextCharFormat& chars) {
-        m_cursor.movePosition(QTextCursor::End);
-        if (m_first) {
-            m_cursor.setBlockFormat(block);
-            m_cursor.setCharFormat(chars);
-            m_first = false;
-        } else {
-            m_cursor.insertBlock(block, chars);
-        }
-    }
-
-    QTextDocument& m_doc;
-    QTextCursor m_cursor;
-    ReportPictures* m_vectors = nullptr;
-    bool m_first = true;
-    int m_pictures = 0;
+    TReportDocument& m_doc;
 };
 
-QColor BandColor(int band) { return band >= 0 ? EvaluationBandColor(band) : QColor(); }
+TDocCell& Cell(TDocTable& t, int row, int column, const QString& text, const QColor& fill = QColor(),
+               Qt::Alignment align = Qt::AlignLeft) {
+    TDocCell& c = t.Rows[std::size_t(row)][std::size_t(column)];
+    c.Text = text;
+    c.Fill = fill;
+    c.Align = align;
+    return c;
+}
 
 // The logo drawn at its size on the page (the bitmap is finer where the file allows).
 Picture LogoPicture(const TReportLogo& logo) {
@@ -410,165 +373,234 @@ Picture LogoPicture(const TReportLogo& logo) {
     return image;
 }
 
-void AddTitlePage(Writer& w, const TReportModel& m, const TReportLogo* logo) {
-    // A letterhead's place: top right, above the title.
-    if (logo) w.AlignedPicture(LogoPicture(*logo), logo->Size.width(), logo->Size.height(), Qt::AlignRight);
-    w.Heading(QStringLiteral("Survey report: ") + m.Title, 1);
-    struct Row {
-        QString label, value;
-    };
-    std::vector<Row> rows;
-    if (!m.Client.isEmpty()) rows.push_back({QStringLiteral("Client"), m.Client});
-    if (!m.Address.isEmpty()) rows.push_back({QStringLiteral("Address"), m.Address});
-    if (!m.Consultant.isEmpty()) rows.push_back({QStringLiteral("Consultant"), m.Consultant});
-    rows.push_back({QStringLiteral("Survey date"), DateOf(m.SurveyDate)});
-    rows.push_back({Msg(MsgId::File), m.FileName});
-    rows.push_back({QStringLiteral("Recording"), SpanText(m.RecordingStart, m.RecordingEnd)});
-    rows.push_back({QStringLiteral("View"), SpanText(m.ViewStart, m.ViewEnd)});
-    rows.push_back({QStringLiteral("Duration"), DurationText(m.RecordingEnd - m.RecordingStart)});
-    rows.push_back({QStringLiteral("Sample interval"), FormatFixed(m.SampleInterval, 3) + QStringLiteral(" s")});
-    rows.push_back({QStringLiteral("Samples"), QString::number(m.SampleCount)});
-    QTextTable* t = w.Table(int(rows.size()), 2, 0, false, {25, 75});
+// Label and value rows without borders, the labels bold.
+void FieldTable(TDocBuilder& w, const std::vector<std::pair<QString, QString>>& rows) {
+    if (rows.empty()) return;
+    TDocTable& t = w.Table(int(rows.size()), {28, 72}, 0, false);
     for (int r = 0; r < int(rows.size()); ++r) {
-        Writer::Cell(t, r, 0, rows[std::size_t(r)].label, true);
-        Writer::Cell(t, r, 1, rows[std::size_t(r)].value);
-    }
-    if (!m.Remarks.isEmpty()) {
-        w.Heading(QStringLiteral("Remarks"), 2);
-        for (const QString& line : m.Remarks.split(u'\n')) w.Paragraph(line);
-    }
-
-    w.Heading(Msg(MsgId::Channels), 2);
-    QTextTable* ch = w.Table(int(m.AllChannels.size()) + 1, 3, 1, true, {50, 30, 20});
-    Writer::Cell(ch, 0, 0, QStringLiteral("Name"), true);
-    Writer::Cell(ch, 0, 1, Msg(MsgId::Unit), true);
-    Writer::Cell(ch, 0, 2, QStringLiteral("Shown"), true);
-    for (std::size_t c = 0; c < m.AllChannels.size(); ++c) {
-        const int r = int(c) + 1;
-        Writer::Cell(ch, r, 0, QStringLiteral("\u25a0 ") + m.AllChannels[c].Name);
-        // The colour square in the channel's colour, as the legend of the graph.
-        QTextCursor cur = ch->cellAt(r, 0).firstCursorPosition();
-        cur.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        QTextCharFormat colour;
-        colour.setForeground(ToQColor(m.AllChannels[c].Color));
-        cur.mergeCharFormat(colour);
-        Writer::Cell(ch, r, 1, m.AllChannels[c].UnitText);
-        Writer::Cell(ch, r, 2, m.Shown[c] ? QStringLiteral("\u2713") : QString());
-    }
-
-    w.Heading(QStringLiteral("Evaluation levels"), 2);
-    if (m.LevelCodes.empty()) {
-        w.Paragraph(QStringLiteral("No channel has evaluation levels."));
-        return;
-    }
-    QTextTable* lv = w.Table(int(m.LevelCodes.size()) + 1, 5, 1, true, {12, 22, 22, 22, 22});
-    Writer::Cell(lv, 0, 0, Msg(MsgId::Unit), true);
-    for (int level = 0; level < 4; ++level) Writer::Cell(lv, 0, level + 1, ReportLevelName(level), true, EvaluationBandColor(level));
-    for (std::size_t i = 0; i < m.LevelCodes.size(); ++i) {
-        const char code = m.LevelCodes[i];
-        const QString unit = UnitTextOf(code);
-        const double l0 = EvaluationLimit(code, 0), l1 = EvaluationLimit(code, 1), l2 = EvaluationLimit(code, 2);
-        const QString ranges[4] = {QStringLiteral("< %1 %2").arg(LimitText(l0), unit),
-                                   QStringLiteral("%1 \u2013 %2 %3").arg(LimitText(l0), LimitText(l1), unit),
-                                   QStringLiteral("%1 \u2013 %2 %3").arg(LimitText(l1), LimitText(l2), unit),
-                                   QStringLiteral("> %1 %2").arg(LimitText(l2), unit)};
-        Writer::Cell(lv, int(i) + 1, 0, unit);
-        for (int level = 0; level < 4; ++level) Writer::Cell(lv, int(i) + 1, level + 1, ranges[level], false, EvaluationBandColor(level));
+        Cell(t, r, 0, rows[std::size_t(r)].first).Bold = true;
+        Cell(t, r, 1, rows[std::size_t(r)].second);
     }
 }
 
-void AddSummary(Writer& w, const TReportModel& m) {
-    w.Heading(QStringLiteral("Summary"), 2, true);
-    if (m.Summary.empty()) {
-        w.Paragraph(QStringLiteral("There are no comments in the view."));
-    } else {
-        w.Paragraph(QStringLiteral("The %1 of each shown channel in the window %2 \u2026 %3 around each comment, coloured by its evaluation level.")
-                        .arg(KindName(m.Kind), SecondsText(m.Delay), SecondsText(m.Delay + m.Duration)),
-                    QColor(70, 70, 70), true);
-        const int columns = 4 + int(m.Channels.size());
-        // Number, time and level narrow, a tenth per value, the rest for the comment's text.
-        const int n = int(m.Channels.size());
-        const double comment = std::max(20.0, 100.0 - 31 - 10.0 * n);
-        std::vector<double> widths{6, 13, comment};
-        for (int k = 0; k < n; ++k) widths.push_back((100 - 31 - comment) / n);
-        widths.push_back(12);
-        QTextTable* t = w.Table(int(m.Summary.size()) + 1, columns, 1, true, widths);
-        Writer::Cell(t, 0, 0, QStringLiteral("No."), true);
-        Writer::Cell(t, 0, 1, QStringLiteral("Time"), true);
-        Writer::Cell(t, 0, 2, Msg(MsgId::Comment), true);
-        for (std::size_t k = 0; k < m.Channels.size(); ++k)
-            Writer::Cell(t, 0, 3 + int(k), m.Channels[k].Name + QStringLiteral(" [") + m.Channels[k].UnitText + u']', true,
-                         QColor(), Qt::AlignRight);
-        Writer::Cell(t, 0, columns - 1, QStringLiteral("Level"), true);
-        for (std::size_t j = 0; j < m.Summary.size(); ++j) {
-            const TReportSummaryRow& row = m.Summary[j];
-            const int r = int(j) + 1;
-            Writer::Cell(t, r, 0, QString::number(row.Number));
-            Writer::Cell(t, r, 1, TimeOf(row.Time));
-            Writer::Cell(t, r, 2, row.Text);
-            for (std::size_t k = 0; k < row.Values.size(); ++k)
-                Writer::Cell(t, r, 3 + int(k), ValueText(row.Values[k]), false, BandColor(row.Bands[k]), Qt::AlignRight);
-            Writer::Cell(t, r, columns - 1, ReportLevelName(row.Band), false, BandColor(row.Band));
+// The class bounds of a unit as the legend writes them: "< 20 nT", "20 … < 100 nT", …, "≥ 500 nT".
+std::array<QString, 4> ClassBounds(char code) {
+    const QString unit = UnitTextOf(code);
+    const QString l0 = LimitText(EvaluationLimit(code, 0)), l1 = LimitText(EvaluationLimit(code, 1)), l2 = LimitText(EvaluationLimit(code, 2));
+    return {QStringLiteral("< %1 %2").arg(l0, unit), QStringLiteral("%1 \u2026 < %2 %3").arg(l0, l1, unit),
+            QStringLiteral("%1 \u2026 < %2 %3").arg(l1, l2, unit), QStringLiteral("\u2265 %1 %2").arg(l2, unit)};
+}
+
+void AddLevelLegend(TDocBuilder& w, const TReportModel& m) {
+    w.Heading(Tr(TextId::ReportEvaluationLevels), 2);
+    std::vector<char> codes;
+    for (const TReportChapter& c : m.Chapters)
+        for (char code : c.LevelCodes)
+            if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    if (codes.empty()) {
+        w.Paragraph(Tr(TextId::ReportNoLevels));
+        return;
+    }
+    w.Note(Tr(TextId::ReportLevelsSource));
+    TDocTable& t = w.Table(int(codes.size()) + 1, {28, 18, 18, 18, 18});
+    Cell(t, 0, 0, Tr(TextId::ReportQuantity));
+    for (int c = 0; c < 4; ++c) Cell(t, 0, c + 1, ReportLevelName(c), EvaluationBandColor(c));
+    bool own = false;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const char code = codes[i];
+        const bool sbm = LevelsFromSbm2015(code);
+        own = own || !sbm;
+        QString quantity = ReportQuantityName(code);
+        if (quantity.isEmpty()) quantity = UnitTextOf(code);
+        Cell(t, int(i) + 1, 0, sbm ? quantity : quantity + QStringLiteral(" *"));
+        const auto bounds = ClassBounds(code);
+        for (int c = 0; c < 4; ++c) Cell(t, int(i) + 1, c + 1, bounds[std::size_t(c)], EvaluationBandColor(c));
+    }
+    if (own) w.Note(QStringLiteral("* ") + Tr(TextId::ReportLevelsOfTheAnalyser));
+}
+
+void AddTitlePage(TDocBuilder& w, const TReportModel& m, const TReportLogo* logo) {
+    // A letterhead's place: top right, above the title.
+    if (logo) w.Picture(LogoPicture(*logo), logo->Size.width(), logo->Size.height(), Qt::AlignRight, true);
+    w.Heading(Tr(TextId::ReportTitle).arg(m.Title), 1);
+    std::vector<std::pair<QString, QString>> rows;
+    if (!m.Client.isEmpty()) rows.emplace_back(Tr(TextId::Client), m.Client);
+    if (!m.Address.isEmpty()) rows.emplace_back(Tr(TextId::Address), m.Address);
+    if (!m.Consultant.isEmpty()) rows.emplace_back(Tr(TextId::Consultant), m.Consultant);
+    rows.emplace_back(Tr(TextId::ReportSurveyDate), FullDateText(m.SurveyDate));
+    for (const TReportChapter& c : m.Chapters) {
+        rows.emplace_back(Msg(MsgId::File), c.FileName);
+        rows.emplace_back(Tr(TextId::ReportRecording), SpanText(c.RecordingStart, c.RecordingEnd));
+        rows.emplace_back(Tr(TextId::ReportView), SpanText(c.ViewStart, c.ViewEnd));
+        rows.emplace_back(Tr(TextId::ReportDuration), DurationOf(c.RecordingEnd - c.RecordingStart));
+        rows.emplace_back(Tr(TextId::ReportSampleInterval), FormatFixed(c.SampleInterval, 3) + QStringLiteral(" s"));
+        rows.emplace_back(Tr(TextId::Samples), QString::number(c.SampleCount));
+    }
+    FieldTable(w, rows);
+    for (const TReportChapter& c : m.Chapters)
+        if (!c.CalibrationWarning.isEmpty()) w.Paragraph(c.CalibrationWarning, TDocStyle::Warning);
+
+    const TReportInstrument& in = m.Instrument;
+    if (!in.IsEmpty()) {
+        w.Heading(Tr(TextId::ReportInstrument), 2);
+        std::vector<std::pair<QString, QString>> fields;
+        if (!in.Device.isEmpty()) fields.emplace_back(Tr(TextId::InstrumentDevice), in.Device);
+        if (!in.Serial.isEmpty()) fields.emplace_back(Tr(TextId::InstrumentSerial), in.Serial);
+        if (in.Calibrated.isValid()) fields.emplace_back(Tr(TextId::InstrumentCalibrated), FullDateText(in.Calibrated));
+        if (in.CalibrationDue.isValid()) fields.emplace_back(Tr(TextId::InstrumentCalibrationDue), FullDateText(in.CalibrationDue));
+        if (!in.Uncertainty.isEmpty()) fields.emplace_back(Tr(TextId::InstrumentUncertainty), in.Uncertainty);
+        FieldTable(w, fields);
+    }
+
+    if (!m.Remarks.isEmpty()) {
+        w.Heading(Tr(TextId::Remarks), 2);
+        for (const QString& line : m.Remarks.split(u'\n')) w.Paragraph(line);
+    }
+
+    for (const TReportChapter& c : m.Chapters) {
+        w.Heading(Msg(MsgId::Channels), 2);
+        TDocTable& t = w.Table(int(c.AllChannels.size()) + 1, {50, 30, 20});
+        Cell(t, 0, 0, Tr(TextId::ReportName));
+        Cell(t, 0, 1, Msg(MsgId::Unit));
+        Cell(t, 0, 2, Tr(TextId::ReportShown));
+        for (std::size_t k = 0; k < c.AllChannels.size(); ++k) {
+            const int r = int(k) + 1;
+            // The colour square in the channel's colour, as the legend of the graph.
+            Cell(t, r, 0, c.AllChannels[k].Name).Mark = ToQColor(c.AllChannels[k].Color);
+            Cell(t, r, 1, c.AllChannels[k].UnitText);
+            Cell(t, r, 2, c.Shown[k] ? QStringLiteral("\u2713") : QString());
         }
     }
+    AddLevelLegend(w, m);
+}
+
+// The summary's values of the channels the reference covers, as shares of its level.
+void AddReferenceShares(TDocBuilder& w, const TReportModel& m, const TReportChapter& c) {
+    std::vector<std::size_t> covered;
+    for (std::size_t k = 0; k < c.Channels.size(); ++k)
+        if (!std::isnan(ReferenceShare(m.Reference, c.Channels[k].UnitCode, 1))) covered.push_back(k);
+    w.Heading(Tr(TextId::ReportReferenceShares), 3);
+    w.Note(Tr(TextId::ReportReferenceNote).arg(ReferenceName(m.Reference)));
+    if (covered.empty()) {
+        w.Paragraph(Tr(TextId::ReportReferenceCoversNone));
+        return;
+    }
+    const double each = std::min(20.0, 70.0 / double(covered.size()));
+    std::vector<double> widths{8, 100 - 8 - each * double(covered.size())};
+    for (std::size_t i = 0; i < covered.size(); ++i) widths.push_back(each);
+    TDocTable& t = w.Table(int(c.Summary.size()) + 1, widths);
+    Cell(t, 0, 0, Tr(TextId::ReportNumber));
+    Cell(t, 0, 1, Msg(MsgId::Comment));
+    for (std::size_t i = 0; i < covered.size(); ++i) Cell(t, 0, 2 + int(i), ChannelHead(c.Channels[covered[i]]), QColor(), Qt::AlignRight);
+    for (std::size_t j = 0; j < c.Summary.size(); ++j) {
+        const TReportSummaryRow& row = c.Summary[j];
+        Cell(t, int(j) + 1, 0, QString::number(row.Number));
+        Cell(t, int(j) + 1, 1, row.Text);
+        for (std::size_t i = 0; i < covered.size(); ++i) {
+            const std::size_t k = covered[i];
+            Cell(t, int(j) + 1, 2 + int(i), ShareText(ReferenceShare(m.Reference, c.Channels[k].UnitCode, row.Values[k])), QColor(),
+                 Qt::AlignRight);
+        }
+    }
+}
+
+void AddSummary(TDocBuilder& w, const TReportModel& m) {
+    w.Heading(Tr(TextId::ReportSummary), 2, true);
+    for (const TReportChapter& c : m.Chapters) {
+        if (m.Chapters.size() > 1) w.Heading(c.Title, 3);
+        if (c.Summary.empty()) {
+            w.Paragraph(Tr(TextId::ReportNoComments));
+            continue;
+        }
+        w.Note(Tr(TextId::ReportSummaryNote).arg(KindName(m.Kind), SecondsText(m.Delay), SecondsText(m.Delay + m.Duration)));
+        const int n = int(c.Channels.size());
+        // Number, time and class narrow, a tenth per value, the rest for the comment's text.
+        const double time = c.MultiDay ? 19 : 12;
+        const double comment = std::max(18.0, 100.0 - 6 - time - 14 - 10.0 * n);
+        std::vector<double> widths{6, time, comment};
+        for (int k = 0; k < n; ++k) widths.push_back((100 - 6 - time - 14 - comment) / std::max(1, n));
+        widths.push_back(14);
+        const int columns = int(widths.size());
+        TDocTable& t = w.Table(int(c.Summary.size()) + 1, widths);
+        Cell(t, 0, 0, Tr(TextId::ReportNumber));
+        Cell(t, 0, 1, Tr(TextId::ReportTime));
+        Cell(t, 0, 2, Msg(MsgId::Comment));
+        for (int k = 0; k < n; ++k) Cell(t, 0, 3 + k, ChannelHead(c.Channels[std::size_t(k)]), QColor(), Qt::AlignRight);
+        Cell(t, 0, columns - 1, Tr(TextId::ReportClass));
+        for (std::size_t j = 0; j < c.Summary.size(); ++j) {
+            const TReportSummaryRow& row = c.Summary[j];
+            const int r = int(j) + 1;
+            Cell(t, r, 0, QString::number(row.Number));
+            Cell(t, r, 1, TimeOf(c, row.Time));
+            Cell(t, r, 2, row.Text);
+            for (std::size_t k = 0; k < row.Values.size(); ++k)
+                Cell(t, r, 3 + int(k), ValueText(row.Values[k]), ClassColour(row.Classes[k]), Qt::AlignRight);
+            Cell(t, r, columns - 1, ReportLevelName(row.Class), ClassColour(row.Class));
+        }
+        if (m.Reference != TReportReference::None) AddReferenceShares(w, m, c);
+    }
     if (m.MultiPoints.empty()) return;
-    w.Heading(QStringLiteral("Multi-point measurements"), 3);
+    w.Heading(Tr(TextId::ReportMultiPointMeasurements), 3);
     int rows = 1;
     for (const TReportMultiPoint& mp : m.MultiPoints) rows += int(mp.Maxima.size());
-    QTextTable* t = w.Table(rows, 5, 1, true, {22, 22, 22, 12, 22});
-    const char* const head[] = {"File", "Quantity", "Maximum", "Point", "Level"};
-    for (int c = 0; c < 5; ++c) Writer::Cell(t, 0, c, QLatin1String(head[c]), true);
+    TDocTable& t = w.Table(rows, {22, 22, 20, 10, 26});
+    const QString head[] = {Msg(MsgId::File), Tr(TextId::ReportQuantity), Msg(MsgId::Maximum), Tr(TextId::ReportPoint),
+                            Tr(TextId::ReportClass)};
+    for (int c = 0; c < 5; ++c) Cell(t, 0, c, head[c], QColor(), c == 2 || c == 3 ? Qt::AlignRight : Qt::AlignLeft);
     int r = 1;
     for (const TReportMultiPoint& mp : m.MultiPoints)
         for (const TReportMultiPointMaximum& max : mp.Maxima) {
-            Writer::Cell(t, r, 0, mp.FileName);
-            Writer::Cell(t, r, 1, max.Quantity);
-            Writer::Cell(t, r, 2, FormatPointValue(max.Value) + u' ' + max.UnitText, false, BandColor(max.Band), Qt::AlignRight);
-            Writer::Cell(t, r, 3, QString::number(max.Point), false, QColor(), Qt::AlignRight);
-            Writer::Cell(t, r, 4, ReportLevelName(max.Band), false, BandColor(max.Band));
+            Cell(t, r, 0, mp.FileName);
+            Cell(t, r, 1, max.Quantity);
+            Cell(t, r, 2, FormatPointValue(max.Value) + u' ' + max.UnitText, ClassColour(max.Class), Qt::AlignRight);
+            Cell(t, r, 3, QString::number(max.Point), QColor(), Qt::AlignRight);
+            Cell(t, r, 4, ReportLevelName(max.Class), ClassColour(max.Class));
             ++r;
         }
 }
 
 // The figures of the shown channels over a comment's window.
-void AddFigures(Writer& w, const TReportModel& m, const TReportSection& s) {
-    if (m.Channels.empty()) return;
-    QTextTable* t = w.Table(int(m.Channels.size()) + 1, 5, 1, true, {24, 19, 19, 19, 19});
-    const QString head[] = {QStringLiteral("Channel"), Msg(MsgId::Minimum), Msg(MsgId::Maximum), Msg(MsgId::Average), Msg(MsgId::N95thPercentile)};
-    for (int c = 0; c < 5; ++c) Writer::Cell(t, 0, c, head[c], true, QColor(), c == 0 ? Qt::AlignLeft : Qt::AlignRight);
-    for (std::size_t k = 0; k < m.Channels.size(); ++k) {
-        const TReportChannel& ch = m.Channels[k];
+void AddFigures(TDocBuilder& w, const TReportChapter& c, const TReportSection& s) {
+    if (c.Channels.empty()) return;
+    TDocTable& t = w.Table(int(c.Channels.size()) + 1, {24, 19, 19, 19, 19});
+    const QString head[] = {Tr(TextId::ReportChannel), Msg(MsgId::Minimum), Msg(MsgId::Maximum), Msg(MsgId::Average),
+                            Msg(MsgId::N95thPercentile)};
+    for (int col = 0; col < 5; ++col) Cell(t, 0, col, head[col], QColor(), col == 0 ? Qt::AlignLeft : Qt::AlignRight);
+    for (std::size_t k = 0; k < c.Channels.size(); ++k) {
+        const TReportChannel& ch = c.Channels[k];
         const TReportFigures& f = s.Figures[k];
         const int r = int(k) + 1;
-        Writer::Cell(t, r, 0, ch.Name);
+        Cell(t, r, 0, ChannelHead(ch));
         const double values[] = {f.Minimum, f.Maximum, f.Mean, f.Percentile95};
-        for (int c = 0; c < 4; ++c)
-            Writer::Cell(t, r, c + 1, ValueText(values[c]) + u' ' + ch.UnitText, false, BandColor(EvaluationBand(ch.UnitCode, values[c])),
-                         Qt::AlignRight);
+        for (int col = 0; col < 4; ++col)
+            Cell(t, r, col + 1, ValueText(values[col]) + u' ' + ch.UnitText, ClassColour(ReportLevelClass(ch.UnitCode, values[col])),
+                 Qt::AlignRight);
     }
 }
 
 // Roughly the height of a comment's section on the page: two go on a page when they fit.
-int SectionHeight(const TReportModel& m, const TReportSection& s) {
-    return 40 + 18 * int(s.TextLines.size()) + 24 + kSectionGraphHeight + 12 + 22 * (int(m.Channels.size()) + 1) + 16;
+int SectionHeight(const TReportChapter& c, const TReportSection& s) {
+    return 40 + 18 * int(s.TextLines.size()) + 24 + kSectionGraphHeight + 12 + 22 * (int(c.Channels.size()) + 1) + 16;
 }
 
-void AddCommentSections(Writer& w, const TRecording& rec, const TViewState& view, const TReportModel& m, const TReportOptions& o, const std::function<void()>& step) {
+void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TViewState& view, const TReportModel& m,
+                        const TReportChapter& c, const TReportOptions& o,
+                        const std::function<void()>& step) {
     int used = kContentHeight;  // of the current page
-    for (const TReportSection& s : m.CommentSections) {
+    for (const TReportSection& s : c.CommentSections) {
         // A section starts a page unless it fits below the one before, so that a graph and its
         // figures stay together.
-        const int height = SectionHeight(m, s);
+        const int height = SectionHeight(c, s);
         const bool newPage = used + height > kContentHeight;
         used = newPage ? height : used + height;
-        w.Heading(QStringLiteral("%1 %2 \u2013 %3").arg(Msg(MsgId::Comment)).arg(s.Number).arg(TimeOf(s.Time)), 2, newPage);
+        w.Heading(Msg(MsgId::Comment) + u' ' + QString::number(s.Number) + QStringLiteral(" \u2013 ") + TimeOf(c, s.Time), 2, newPage);
         for (const QString& line : s.TextLines) w.Paragraph(line);
         const TDateTime a = rec.TimeAxis[std::size_t(s.FirstSample)], b = rec.TimeAxis[std::size_t(s.LastSample)];
-        const QString span = TimeOf(a) + QStringLiteral(" \u2013 ") + TimeOf(b) + QStringLiteral(" (") + DurationText(b - a) + u')';
-        w.Paragraph(m.FixedWindow ? QStringLiteral("%1, the window %2 \u2026 %3 around the comment")
-                                        .arg(span, SecondsText(m.Delay), SecondsText(m.Delay + m.Duration))
-                                  : QStringLiteral("%1, up to the next comment").arg(span),
-                    QColor(70, 70, 70), true);
+        const QString span = TimeOf(c, a) + QStringLiteral(" \u2013 ") + TimeOf(c, b) + QStringLiteral(" (") + DurationOf(b - a) + u')';
+        if (m.FixedWindow)
+            w.Note(Tr(TextId::ReportWindowAroundComment).arg(span, SecondsText(m.Delay), SecondsText(m.Delay + m.Duration)));
+        else
+            w.Note((s.LastPlace ? Tr(TextId::ReportWindowToViewEnd) : Tr(TextId::ReportWindowToNextComment)).arg(span));
         // A window of one sample still needs two for a graph.
         int from = s.FirstSample, to = s.LastSample;
         if (to <= from) {
@@ -576,62 +608,59 @@ void AddCommentSections(Writer& w, const TRecording& rec, const TViewState& view
             else if (from > 0) --from;
         }
         w.Picture(GraphPicture(rec, view, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth, kSectionGraphHeight);
-        AddFigures(w, m, s);
+        AddFigures(w, c, s);
         step();
     }
 }
 
-void AddStatistics(Writer& w, const TRecording& rec, const TReportModel& m) {
-    if (m.Channels.empty()) return;
-    w.Heading(QStringLiteral("Statistics"), 2, true);
-    w.Paragraph(SpanText(m.ViewStart, m.ViewEnd), QColor(70, 70, 70), true);
+void AddStatistics(TDocBuilder& w, const TRecording& rec, const TReportChapter& c) {
+    if (c.Channels.empty()) return;
+    w.Heading(Tr(TextId::ReportStatistics), 2, true);
+    w.Note(SpanText(c.ViewStart, c.ViewEnd));
     // The figures as text, a column per channel, then the boxes with their histograms two to a row.
     std::vector<std::vector<std::pair<QString, QString>>> rows;
     std::size_t count = 0;
-    for (std::size_t k = 0; k < m.Channels.size(); ++k) {
-        const TKanalstats& s = m.Statistics[k];
-        rows.push_back(StatsBoxRows(*rec.Channel(m.Channels[k].Index), s, s.Params.Criterion()));
+    for (std::size_t k = 0; k < c.Channels.size(); ++k) {
+        const TKanalstats& s = c.Statistics[k];
+        rows.push_back(StatsBoxRows(*rec.Channel(c.Channels[k].Index), s, s.Params.Criterion()));
         count = std::max(count, rows.back().size());
     }
-    for (std::size_t first = 0; first < m.Channels.size(); first += 3) {
-        const std::size_t n = std::min<std::size_t>(3, m.Channels.size() - first);
-        std::vector<double> widths{28};
-        for (std::size_t k = 0; k < n; ++k) widths.push_back(72.0 / double(n));
-        QTextTable* t = w.Table(int(count) + 1, int(n) + 1, 1, true, widths);
-        for (std::size_t k = 0; k < n; ++k)
-            Writer::Cell(t, 0, int(k) + 1, m.Channels[first + k].Name + QStringLiteral(" [") + m.Channels[first + k].UnitText + u']', true,
-                         QColor(), Qt::AlignRight);
+    // Tables of equal width: six channels side by side, seven as four and three.
+    const std::size_t tables = (c.Channels.size() + kStatisticsColumns - 1) / kStatisticsColumns;
+    const std::size_t per = (c.Channels.size() + tables - 1) / tables;
+    for (std::size_t first = 0; first < c.Channels.size(); first += per) {
+        const std::size_t n = std::min(per, c.Channels.size() - first);
+        std::vector<double> widths{25};
+        for (std::size_t k = 0; k < n; ++k) widths.push_back(75.0 / double(n));
+        TDocTable& t = w.Table(int(count) + 1, widths);
+        for (std::size_t k = 0; k < n; ++k) Cell(t, 0, int(k) + 1, ChannelHead(c.Channels[first + k]), QColor(), Qt::AlignRight);
         for (std::size_t r = 0; r < count; ++r) {
             // The label of the first channel that has this row (the criterion's differs by kind).
             for (std::size_t k = 0; k < n; ++k)
                 if (r < rows[first + k].size() && !rows[first + k][r].first.isEmpty()) {
-                    Writer::Cell(t, int(r) + 1, 0, rows[first + k][r].first);
+                    Cell(t, int(r) + 1, 0, rows[first + k][r].first);
                     break;
                 }
             for (std::size_t k = 0; k < n; ++k)
-                if (r < rows[first + k].size())
-                    Writer::Cell(t, int(r) + 1, int(k) + 1, rows[first + k][r].second, false, QColor(), Qt::AlignRight);
+                if (r < rows[first + k].size()) Cell(t, int(r) + 1, int(k) + 1, rows[first + k][r].second, QColor(), Qt::AlignRight);
         }
     }
     constexpr int boxWidth = (kContentWidth - 24) / 2;
     constexpr int boxHeight = 250;
-    QTextTable* t = w.Table(int(m.Channels.size() + 1) / 2, 2, 0, false, {50, 50});
-    for (std::size_t k = 0; k < m.Channels.size(); ++k) {
-        QTextCursor c = t->cellAt(int(k / 2), int(k % 2)).firstCursorPosition();
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        // One paragraph per cell: the ODT writer would turn a second one into a cell of its own.
-        c.insertText(m.Channels[k].Name + QChar(QChar::LineSeparator), bold);
-        w.Picture(StatsPicture(*rec.Channel(m.Channels[k].Index), m.Statistics[k], boxWidth, boxHeight), boxWidth, boxHeight,
-                  &c);
+    TDocTable& t = w.Table(int(c.Channels.size() + 1) / 2, {50, 50}, 0, false);
+    for (std::size_t k = 0; k < c.Channels.size(); ++k) {
+        TDocCell& cell = Cell(t, int(k / 2), int(k % 2), ChannelHead(c.Channels[k]));
+        cell.Bold = true;
+        cell.Image = std::make_shared<TDocImage>(
+            TDocImage{StatsPicture(*rec.Channel(c.Channels[k].Index), c.Statistics[k], boxWidth, boxHeight), QSize(boxWidth, boxHeight)});
     }
 }
 
-void AddMultiPoint(Writer& w, const TReportModel& m) {
+void AddMultiPoint(TDocBuilder& w, const TReportModel& m) {
     bool first = true;
     for (const TReportMultiPoint& mp : m.MultiPoints) {
         // The file's name only: its folder on the consultant's disk means nothing to the client.
-        w.Heading(QStringLiteral("Multi-point measurement: ") + mp.FileName, 2, first);
+        w.Heading(Tr(TextId::ReportMultiPointHeading).arg(mp.FileName), 2, first);
         first = false;
         int pw = 0, ph = 0;
         const Picture image = MultiPointPicture(mp, kContentWidth, kContentHeight - 60, pw, ph);
@@ -639,52 +668,49 @@ void AddMultiPoint(Writer& w, const TReportModel& m) {
     }
 }
 
-void AddTrack(Writer& w, const TReportModel& m) {
-    const TReportTrack& t = m.Track;
-    w.Heading(QStringLiteral("Track: ") + t.FileName, 2, true);
-    w.Paragraph(QStringLiteral("%1 s (%2). Green: the recording covers the track there; the numbers are those of the comments.")
-                    .arg(FormatFixed(t.Shift * 86400.0, 1), Msg(MsgId::TimeDifference)),
-                QColor(70, 70, 70), true);
+void AddTrack(TDocBuilder& w, const TReportChapter& c) {
+    const TReportTrack& t = c.Track;
+    w.Heading(Tr(TextId::ReportTrackHeading).arg(t.FileName), 2, true);
+    w.Note(Tr(TextId::ReportTrackNote).arg(FormatFixed(t.Shift * 86400.0, 1), Msg(MsgId::TimeDifference)));
     const int side = kContentWidth;
     const int height = std::min(side, kContentHeight - 260);
     w.Picture(TrackPicture(t, side, height), side, height);
-    if (m.Summary.empty()) return;
-    QTextTable* table = w.Table(int(m.Summary.size()) + 1, 3, 1, true, {8, 15, 77});
-    Writer::Cell(table, 0, 0, QStringLiteral("No."), true);
-    Writer::Cell(table, 0, 1, QStringLiteral("Time"), true);
-    Writer::Cell(table, 0, 2, Msg(MsgId::Comment), true);
-    for (std::size_t j = 0; j < m.Summary.size(); ++j) {
-        Writer::Cell(table, int(j) + 1, 0, QString::number(m.Summary[j].Number));
-        Writer::Cell(table, int(j) + 1, 1, TimeOf(m.Summary[j].Time));
-        Writer::Cell(table, int(j) + 1, 2, m.Summary[j].Text);
+    if (c.Summary.empty()) return;
+    TDocTable& table = w.Table(int(c.Summary.size()) + 1, {8, c.MultiDay ? 22.0 : 15.0, c.MultiDay ? 70.0 : 77.0});
+    Cell(table, 0, 0, Tr(TextId::ReportNumber));
+    Cell(table, 0, 1, Tr(TextId::ReportTime));
+    Cell(table, 0, 2, Msg(MsgId::Comment));
+    for (std::size_t j = 0; j < c.Summary.size(); ++j) {
+        Cell(table, int(j) + 1, 0, QString::number(c.Summary[j].Number));
+        Cell(table, int(j) + 1, 1, TimeOf(c, c.Summary[j].CommentTime));
+        Cell(table, int(j) + 1, 2, c.Summary[j].Text);
     }
 }
 
-void HeaderAndFooter(QPainter& p, const QString& title, int page, int pages, const QString& created) {
+void HeaderAndFooter(QPainter& p, const TReportDocument& doc, int page, int pages) {
     p.save();
-    QFont f(QString::fromLatin1(kFontFamily));
+    QFont f(QString::fromLatin1(kReportFontFamily));
     f.setPixelSize(10);
     p.setFont(f);
     p.setPen(QColor(64, 64, 64));
     const QFontMetrics fm(f);
     p.drawText(QRect(kMarginX, 30, kContentWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(title, Qt::ElideRight, kContentWidth));
+               fm.elidedText(doc.Header, Qt::ElideRight, kContentWidth));
     p.setPen(QPen(QColor(160, 160, 160), 0.5));
     p.drawLine(QPointF(kMarginX, 30 + fm.height() + 4), QPointF(kPageWidth - kMarginX, 30 + fm.height() + 4));
     const int footerY = kPageHeight - 44;
     p.drawLine(QPointF(kMarginX, footerY - 6), QPointF(kPageWidth - kMarginX, footerY - 6));
     p.setPen(QColor(64, 64, 64));
-    p.drawText(QRect(kMarginX, footerY, kContentWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("KAVsoft %1 \u00b7 %2").arg(KAV_VERSION_NUMBER).arg(created));
+    p.drawText(QRect(kMarginX, footerY, kContentWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, doc.Footer);
     p.drawText(QRect(kMarginX, footerY, kContentWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+               doc.PageOf.arg(page).arg(pages));
     p.restore();
 }
 
 }  // namespace
 
 QString ReadReportLogo(const QString& file, TReportLogo& logo) {
-    const auto refuse = [&file](const QString& why) { return QStringLiteral("%1: the logo cannot be read (%2)").arg(file, why); };
+    const auto refuse = [&file](const QString& why) { return Tr(TextId::ReportLogoUnreadable).arg(file, why); };
     QImageReader reader(file);
     reader.setAutoTransform(true);  // a photographed logo stands as the camera held it
     if (!reader.canRead()) return refuse(reader.errorString());
@@ -694,7 +720,7 @@ QString ReadReportLogo(const QString& file, TReportLogo& logo) {
     if (format == "svg" || format == "svgz") {
         // A drawing: as large as the box allows, rendered at print resolution.
         const QSize natural = reader.size();
-        if (natural.isEmpty()) return refuse(QStringLiteral("the drawing has no size"));
+        if (natural.isEmpty()) return refuse(Tr(TextId::ReportLogoHasNoSize));
         size = natural.scaled(kReportLogoBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         reader.setScaledSize(size * kPictureScale);
         image = reader.read();
@@ -721,23 +747,32 @@ TReportFormat ReportFormatOf(const QString& path) {
     return TReportFormat::Unknown;
 }
 
-std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& m, const TReportOptions& o,
-                                            bool vectors, QString* error) {
-    auto doc = std::make_unique<QTextDocument>();
-    // The layout comes into being only once the text is complete: while it exists, every cell
-    // written into a table lays out the whole table again (a summary of a hundred comments
-    // would take half a minute).
-    ReportPictures* pictures = vectors ? new ReportPictures(doc.get()) : nullptr;
-    doc->setDocumentMargin(0);
-    doc->setMetaInformation(QTextDocument::DocumentTitle, m.Title);
-    Writer w(*doc, pictures);
-    const int steps = 2 + int(m.CommentSections.size());
+
+bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& m, const TReportOptions& o,
+                  TReportDocument& doc, QString* error) {
+    const TLanguageLocaleScope locale(CurrentLanguage());
+    doc = TReportDocument{};
+    doc.Title = Tr(TextId::ReportTitle).arg(m.Title);
+    doc.Subject = m.Client.isEmpty() ? Tr(TextId::ReportSubject) : Tr(TextId::ReportSubjectFor).arg(m.Client);
+    doc.Author = m.Consultant;
+    doc.Language = LanguageLocale(CurrentLanguage()).bcp47Name();
+    if (!doc.Language.contains(u'-')) doc.Language = QLocale(LanguageLocale(CurrentLanguage()).language(),
+                                                            LanguageLocale(CurrentLanguage()).territory()).name().replace(u'_', u'-');
+    const TDateTime created = o.CreationTime != 0 ? o.CreationTime : NowDateTime();
+    doc.Created = ToQDateTime(created);
+    doc.Created.setTimeSpec(Qt::LocalTime);
+    doc.Header = m.Title;
+    doc.Footer = QStringLiteral("KAVsoft %1 \u00b7 %2").arg(KAV_VERSION_NUMBER).arg(DateTimeOf(created));
+    doc.PageOf = Tr(TextId::ReportPageOf);
+    TDocBuilder w(doc);
+    int steps = 2;
+    for (const TReportChapter& c : m.Chapters) steps += int(c.CommentSections.size());
     int done = 0;
     bool cancelled = false;
     const auto step = [&] {
         ++done;
         if (o.Progress && !cancelled && !o.Progress(done, steps + 1)) cancelled = true;
-        if (cancelled) throw ReportError{QStringLiteral("cancelled")};
+        if (cancelled) throw ReportError{Tr(TextId::ReportCancelled)};
     };
     try {
         std::optional<TReportLogo> logo;
@@ -747,77 +782,123 @@ std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TViewSt
         }
         AddTitlePage(w, m, logo ? &*logo : nullptr);
         if (m.Sections.Summary) AddSummary(w, m);
-        if (m.Sections.Graph) {
-            w.Heading(QStringLiteral("Graph"), 2, true);
-            w.Paragraph(SpanText(m.ViewStart, m.ViewEnd), QColor(70, 70, 70), true);
+        for (const TReportChapter& c : m.Chapters) {
+            if (!m.Sections.Graph) continue;
+            w.Heading(Tr(TextId::ReportGraph), 2, true);
+            w.Note(SpanText(c.ViewStart, c.ViewEnd));
             // The comments as numbered markers, the numbers of the summary's rows.
             GraphOptions numbered = o.Graph;
             numbered.commentNumbers.assign(rec.Comments.size(), 0);
-            for (const TReportSummaryRow& row : m.Summary)
+            for (const TReportSummaryRow& row : c.Summary)
                 if (row.CommentIndex >= 0 && row.CommentIndex < int(rec.Comments.size()))
                     numbered.commentNumbers[std::size_t(row.CommentIndex)] = row.Number;
-            w.Picture(GraphPicture(rec, view, m.ViewFrom, m.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth,
-                      kGraphHeight);
+            w.Picture(GraphPicture(rec, view, c.ViewFrom, c.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth, kGraphHeight);
         }
         step();
-        if (m.Sections.Comments) AddCommentSections(w, rec, view, m, o, step);
-        if (m.Sections.Statistics) AddStatistics(w, rec, m);
+        for (const TReportChapter& c : m.Chapters) {
+            if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, step);
+            if (m.Sections.Statistics) AddStatistics(w, rec, c);
+        }
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
-        if (m.Sections.Track && m.HasTrack) AddTrack(w, m);
-        if (pictures) doc->documentLayout()->registerHandler(kPictureObject, pictures);
-        doc->setPageSize(QSizeF(kContentWidth, kContentHeight));
+        for (const TReportChapter& c : m.Chapters)
+            if (m.Sections.Track && c.HasTrack) AddTrack(w, c);
         step();
     } catch (const ReportError& e) {
         if (error) *error = e.message;
-        return nullptr;
+        return false;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromUtf8(e.what());
-        return nullptr;
+        return false;
     }
-    return doc;
+    return true;
 }
 
 namespace {
 
-// The pages of the document on A4 with the header and footer; false when the writer failed.
-QString PrintPdf(QTextDocument& doc, const TReportModel& m, const TReportOptions& o, QIODevice& device) {
+// The PDF's metadata beyond its title: author, subject, language and date, as XMP.
+QByteArray XmpOf(const TReportDocument& doc) {
+    const auto x = [](const QString& s) { return XmlText(s).toUtf8(); };
+    QByteArray xmp =
+        "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+        " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">";
+    xmp += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + x(doc.Title) + "</rdf:li></rdf:Alt></dc:title>";
+    xmp += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + x(doc.Subject) + "</rdf:li></rdf:Alt></dc:description>";
+    if (!doc.Author.isEmpty()) xmp += "<dc:creator><rdf:Seq><rdf:li>" + x(doc.Author) + "</rdf:li></rdf:Seq></dc:creator>";
+    xmp += "<dc:language><rdf:Bag><rdf:li>" + x(doc.Language) + "</rdf:li></rdf:Bag></dc:language>";
+    xmp += "<xmp:CreateDate>" + doc.Created.toString(Qt::ISODate).toUtf8() + "</xmp:CreateDate>";
+    xmp += "<xmp:CreatorTool>KAVsoft " + QByteArray::number(KAV_VERSION_NUMBER) + "</xmp:CreatorTool>";
+    xmp += "<pdf:Producer>KAVsoft " + QByteArray::number(KAV_VERSION_NUMBER) + "</pdf:Producer>";
+    xmp += "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    return xmp;
+}
+
+// The pages of the document on A4 with the header and footer; empty, or why the writer failed.
+QString PrintPdf(const TReportDocument& doc, QIODevice& device) {
+    std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Vectors);
     QPdfWriter pdf(&device);
     pdf.setCreator(QStringLiteral("KAVsoft %1").arg(KAV_VERSION_NUMBER));
-    pdf.setTitle(m.Title);
+    pdf.setTitle(doc.Title);
+    pdf.setDocumentXmpMetadata(XmpOf(doc));
     pdf.setResolution(kDpi);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    doc.documentLayout()->setPaintDevice(&pdf);
-    doc.setPageSize(QSizeF(kContentWidth, kContentHeight));
-    const int pages = doc.pageCount();
-    const QString created = DefaultDateTimeText(o.CreationTime != 0 ? o.CreationTime : NowDateTime());
+    text->documentLayout()->setPaintDevice(&pdf);
+    PaginateReport(*text, QSizeF(kContentWidth, kContentHeight), kKeepWithHeading);
+    const int pages = text->pageCount();
     QPainter p;
-    if (!p.begin(&pdf)) return QStringLiteral("the PDF could not be started");
+    if (!p.begin(&pdf)) return Tr(TextId::ReportPdfNotStarted);
     for (int n = 0; n < pages; ++n) {
-        if (n > 0 && !pdf.newPage()) return QStringLiteral("a new page could not be started");
-        HeaderAndFooter(p, m.Title, n + 1, pages, created);
+        if (n > 0 && !pdf.newPage()) return Tr(TextId::ReportPdfNoNewPage);
+        HeaderAndFooter(p, doc, n + 1, pages);
         p.save();
         p.translate(kMarginX, kContentTop - n * kContentHeight);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.clip = QRectF(0, n * kContentHeight, kContentWidth, kContentHeight);
         ctx.palette.setColor(QPalette::Text, Qt::black);
         p.setClipRect(ctx.clip);
-        doc.documentLayout()->draw(&p, ctx);
+        text->documentLayout()->draw(&p, ctx);
         p.restore();
     }
     p.end();
     return {};
 }
 
+// One file to mail or open in a browser: the drawings go in as SVG, bitmaps as PNG, as data URLs.
+QByteArray HtmlOf(const TReportDocument& doc) {
+    std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Named);
+    const std::vector<const TDocImage*> images = DocumentImages(doc);
+    QString html = text->toHtml();
+    static const QRegularExpression picture(QStringLiteral("src=\"report-picture-(\\d+)\""));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = picture.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(html).mid(last, match.capturedStart() - last);
+        last = match.capturedEnd();
+        const qsizetype i = match.captured(1).toLongLong() - 1;
+        if (i < 0 || i >= qsizetype(images.size())) continue;
+        const TDocImage& image = *images[std::size_t(i)];
+        out += image.Bitmap ? QStringLiteral("src=\"data:image/png;base64,") + QString::fromLatin1(PicturePng(image, 3).toBase64()) + u'"'
+                            : QStringLiteral("src=\"data:image/svg+xml;base64,") + QString::fromLatin1(PictureSvg(image).toBase64()) + u'"';
+    }
+    out += QStringView(html).mid(last);
+    if (!doc.Language.isEmpty()) out.replace(QStringLiteral("<html>"), QStringLiteral("<html lang=\"%1\">").arg(doc.Language));
+    return out.toUtf8();
+}
+
 }  // namespace
 
 QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const TReportOptions& o, const QString& path) {
     const TReportFormat format = ReportFormatOf(path);
-    if (format == TReportFormat::Unknown) return QStringLiteral("%1: the report is written as *.pdf, *.odt or *.html").arg(path);
+    if (format == TReportFormat::Unknown) return Tr(TextId::ReportFormatByExtension).arg(path);
+    // Every date and number of the document in the report's language, pictures included.
+    const TLanguageLocaleScope locale(CurrentLanguage());
     TReportModel model;
     if (QString error = BuildReportModel(rec, view, o, model); !error.isEmpty()) return error;
+    TReportDocument doc;
     QString error;
-    std::unique_ptr<QTextDocument> doc = LayOutReport(rec, view, model, o, format == TReportFormat::Pdf, &error);
-    if (!doc) return error;
+    if (!LayOutReport(rec, view, model, o, doc, &error)) return error;
 
     std::optional<TAtomicFile> file;
     try {
@@ -825,49 +906,20 @@ QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const T
     } catch (const KavError& e) {
         return e.message();
     }
-    if (format == TReportFormat::Pdf) {
-        if (QString failure = PrintPdf(*doc, model, o, file->Device()); !failure.isEmpty())
-            return QStringLiteral("%1: cannot write (%2)").arg(path, failure);
-    } else if (format == TReportFormat::Html) {
-        // One file to mail or open in a browser: the pictures go in as data URLs.
-        QString html = doc->toHtml();
-        static const QRegularExpression picture(QStringLiteral("src=\"(report-picture-\\d+\\.png)\""));
-        QString out;
-        qsizetype last = 0;
-        for (auto it = picture.globalMatch(html); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            out += QStringView(html).mid(last, m.capturedStart() - last);
-            const QByteArray png = doc->resource(QTextDocument::ImageResource, QUrl(m.captured(1))).toByteArray();
-            out += QStringLiteral("src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64()) + u'"';
-            last = m.capturedEnd();
+    try {
+        if (format == TReportFormat::Pdf) {
+            if (QString failure = PrintPdf(doc, file->Device()); !failure.isEmpty())
+                return Tr(TextId::ReportCannotWrite).arg(path, failure);
+        } else if (format == TReportFormat::Html) {
+            file->Write(HtmlOf(doc));
+        } else {
+            // The zip container is made in memory: the atomic file's device offers no seeks.
+            file->Write(WriteOdtPackage(doc));
         }
-        out += QStringView(html).mid(last);
-        try {
-            file->Write(out.toUtf8());
-        } catch (const KavError& e) {
-            return e.message();
-        }
-    } else {
-        // The zip container is written with seeks, which the atomic file's device does not offer.
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QTextDocumentWriter writer(&buffer, "odf");
-        if (!writer.write(doc.get())) return QStringLiteral("%1: cannot write the OpenDocument text").arg(path);
-        QString failure;
-        TOdtFixes fixes = OdtFixesOf(*doc);
-        fixes.Header = model.Title;
-        fixes.Footer = QStringLiteral("KAVsoft %1 \u00b7 %2")
-                           .arg(KAV_VERSION_NUMBER)
-                           .arg(DefaultDateTimeText(o.CreationTime != 0 ? o.CreationTime : NowDateTime()));
-        const QByteArray package = PatchOdt(buffer.data(), fixes, &failure);
-        if (package.isEmpty()) return QStringLiteral("%1: cannot write (%2)").arg(path, failure);
-        try {
-            file->Write(package);
-        } catch (const KavError& e) {
-            return e.message();
-        }
+    } catch (const KavError& e) {
+        return e.message();
     }
-    if (o.Progress && !o.Progress(1, 1)) return QStringLiteral("cancelled");
+    if (o.Progress && !o.Progress(1, 1)) return Tr(TextId::ReportCancelled);
     // Unless committed, the temporary file goes away and an older report stays as it was.
     try {
         file->Commit();
@@ -878,5 +930,3 @@ QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const T
 }
 
 }  // namespace kav
-
-#include "report.moc"

@@ -1,9 +1,11 @@
 #pragma once
-// The survey report laid out as a text document (headings, tables, the graphs as pictures at
-// print resolution) and written as PDF (A4, a header and "page n of N" on every page), as
-// OpenDocument text that a word processor edits or as one HTML file, by the output's extension.
+// The survey report laid out as a document (headings, tables, the graphs as pictures) in the
+// current language and written as PDF (A4, a header and "page n of N" on every page, the graphs as
+// vectors), as OpenDocument text that a word processor edits or as one HTML file, by the output's
+// extension.
 
 #include "render/graphpainter.h"
+#include "render/reportdoc.h"
 #include "core/base/kavtypes.h"
 #include "core/model/recording.h"
 #include "core/model/viewstate.h"
@@ -14,9 +16,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QTextDocument;
 
 namespace kav {
 
@@ -43,12 +42,11 @@ enum class TReportFormat { Pdf, Odt, Html, Unknown };
 // By the extension: .pdf, .odt, .html or .htm (any case).
 TReportFormat ReportFormatOf(const QString& path);
 
-// The document of a model: text, tables and pictures (the logo, graphs drawn from rec, which must
-// be the recording the model was built from), in units of 96 per inch. With vectors the pictures are
-// objects that replay their drawing (for printing), else bitmaps at 288 dots per inch (for ODT).
-// Returns null after a failure with its message in *error.
-std::unique_ptr<QTextDocument> LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& model,
-                                            const TReportOptions& options, bool vectors, QString* error);
+// The document of a model: headings, text, tables and pictures (the logo, graphs drawn from rec,
+// which must be the recording the model was built from), in the current language. Returns false
+// after a failure with its message in *error.
+bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& model, const TReportOptions& options,
+                  TReportDocument& doc, QString* error);
 
 // Gathers the report of rec's view and shown channels and writes it to path atomically (an
 // existing file is replaced only on success) in the format of its extension. The recording is

@@ -26,7 +26,10 @@ struct Result {
 
 // Runs the program with the English messages and the C number format, in `dir` when one is given.
 // The user's configuration folder is an empty one unless `env` names another (NAME=VALUE items).
-inline Result Cli(const QStringList& args, const QString& dir = {}, const QStringList& extraEnv = {}) {
+// With `cpus` (such as "0" or "0,1") the program runs on those CPUs only (taskset), so its thread
+// budget is theirs.
+inline Result Cli(const QStringList& args, const QString& dir = {}, const QStringList& extraEnv = {},
+                  const QString& cpus = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
@@ -36,7 +39,8 @@ inline Result Cli(const QStringList& args, const QString& dir = {}, const QStrin
     for (const QString& item : extraEnv) env.insert(item.section(u'=', 0, 0), item.section(u'=', 1));
     p.setProcessEnvironment(env);
     if (!dir.isEmpty()) p.setWorkingDirectory(dir);
-    p.start(QStringLiteral(KAV_CLI_PATH), args);
+    if (cpus.isEmpty()) p.start(QStringLiteral(KAV_CLI_PATH), args);
+    else p.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), cpus, QStringLiteral(KAV_CLI_PATH)} + args);
     if (!p.waitForFinished(120000)) {
         // A run that hangs is a failure, never a success with no output.
         p.kill();

@@ -70,8 +70,9 @@ TEST(CliDates, DaylightSavingHoursPrintAsStored) {
     EXPECT_TRUE(r.out.contains("\t2012-03-25T02:29:59.000\t2012-03-25T03:30:00.000\t")) << r.out.toStdString();
 }
 
-// The demo log cut off inside a value of its line 1797 (a battery that died while logging): the
-// cut sample is left out and standard error says why; the load itself succeeds.
+// The demo log cut off inside a value of its line 1797 (a battery that died while logging): a
+// line with every value is a sample, whatever its line end, and standard error says that the file
+// may be cut off; cut inside its values, the line is left out.
 TEST(CliDates, LogCutInsideItsLastLine) {
     QByteArray demo = ReadAll(Demo());
     const qsizetype at = demo.indexOf(";15,20;248,1;");
@@ -83,10 +84,15 @@ TEST(CliDates, LogCutInsideItsLastLine) {
     EXPECT_TRUE(r.err.contains("The last line of \"" + cut.toUtf8() + "\" has no line end; the file may be cut off"))
         << r.err.toStdString();
     const QJsonObject d = r.json();
-    EXPECT_EQ(d[QStringLiteral("SampleCount")].toInt(), 1795);
+    EXPECT_EQ(d[QStringLiteral("SampleCount")].toInt(), 1796);
     const QJsonArray body = d[QStringLiteral("Channels")].toArray()[5].toObject()[QStringLiteral("Values")].toArray();
-    ASSERT_EQ(body.size(), 1795);
-    EXPECT_NE(body.last().toDouble(), 24.0);
+    ASSERT_EQ(body.size(), 1796);
+    EXPECT_EQ(body.last().toDouble(), 24.0);
+
+    const QString fewer = kavtest::WriteFile(dir, QStringLiteral("fewer.txt"), demo.left(at + qsizetype(strlen(";15,2"))));
+    const Result f = Cli({QStringLiteral("info"), fewer});
+    ASSERT_EQ(f.code, 0) << f.err.toStdString();
+    EXPECT_EQ(f.json()[QStringLiteral("SampleCount")].toInt(), 1795);
 
     // The whole demo ends with its line end: no word about it.
     EXPECT_TRUE(Cli({QStringLiteral("info"), Demo()}).err.isEmpty());

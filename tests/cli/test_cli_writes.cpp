@@ -47,9 +47,10 @@ void Put(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// An address-space limit (KB) that kavsoft-cli starts and works within (it needs about 150 MB for
-// the demo), but not with the JSON or the track of a 300 000-line log (about 500 MB).
-constexpr int kOomLimitKb = 300 * 1024;
+// An address-space limit (KB) that kavsoft-cli works within, with twice the room it needs beyond
+// the demo's 80 MB for the streamed JSON and track of a 300 000-line log (105 MB at 1 or 15
+// cores), but far less than whole documents of them need (about 400 MB).
+constexpr int kOomLimitKb = 200 * 1024;
 
 QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
 
@@ -322,6 +323,11 @@ TEST(CliWrites, LongOutputsRunWithinAMemoryLimit) {
     const QString out = kavtest::WriteFile(dir, QStringLiteral("out.kml"), "the old file\n");
     auto limited = [&](const QStringList& args) {
         QProcess p;
+        // The limit counts address space, and glibc reserves 64 MB of it for each thread that
+        // happens to allocate while another does: one arena keeps that the same on any core count.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
         QStringList all{QStringLiteral("-c"), QStringLiteral("ulimit -v %1; exec \"$@\"").arg(kOomLimitKb), QStringLiteral("sh"),
                         QStringLiteral(KAV_CLI_PATH)};
         p.start(QStringLiteral("/bin/sh"), all + args);

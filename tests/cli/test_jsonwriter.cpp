@@ -3,6 +3,7 @@
 #include "cli/jsonwriter.h"
 #include "core/model/datetime.h"
 #include "cli/recordingcli.h"
+#include "core/base/parallelblocks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -236,4 +237,50 @@ TEST(JsonStreamWriter, TimesAsIsoDateTimeText) {
         });
         ASSERT_EQ(got, "[\n    \"" + kav::IsoDateTimeText(t).toStdString() + "\"\n]\n") << std::hexfloat << t;
     }
+}
+
+// An array made in blocks on several threads has the bytes of the same values written one after
+// another: plain values, objects with nested arrays, an empty array, a block of one value, at
+// every thread count.
+TEST(JsonStreamWriter, ParallelArraysWriteWhatSequentialOnesWrite) {
+    auto item = [](JsonStreamWriter& w, std::size_t i) {
+        if (i % 3 == 0) {
+            w.Float(float(i) * 0.37f);
+            return;
+        }
+        w.BeginObject();
+        w.Key("a");
+        w.BeginArray();
+        for (std::size_t k = 0; k < i % 4; ++k) w.Integer(qint64(k));
+        w.EndArray();
+        w.StringField("b", QStringLiteral("\u00e9\"%1").arg(i));
+        w.EndObject();
+    };
+    auto document = [&](bool parallel, std::size_t n, std::size_t perBlock) {
+        return Streamed([&](JsonStreamWriter& w) {
+            w.BeginObject();
+            w.Key("Empty");
+            if (parallel) w.ParallelArray(0, [](std::size_t, std::size_t, JsonStreamWriter&) {});
+            else w.BeginArray(), w.EndArray();
+            w.Key("Items");
+            if (parallel) {
+                w.ParallelArray(n, [&](std::size_t first, std::size_t last, JsonStreamWriter& part) {
+                    for (std::size_t i = first; i < last; ++i) item(part, i);
+                }, perBlock);
+            } else {
+                w.BeginArray();
+                for (std::size_t i = 0; i < n; ++i) item(w, i);
+                w.EndArray();
+            }
+            w.IntegerField("Z", 1);
+            w.EndObject();
+        });
+    };
+    for (const int threads : {1, 2, 8}) {
+        kav::SetThreadBudget(threads);
+        for (const std::size_t n : {std::size_t(1), std::size_t(7), std::size_t(5000)})
+            for (const std::size_t perBlock : {std::size_t(1), std::size_t(64), std::size_t(100000)})
+                EXPECT_EQ(document(true, n, perBlock), document(false, n, perBlock)) << threads << " " << n << " " << perBlock;
+    }
+    kav::SetThreadBudget(0);
 }

@@ -104,9 +104,15 @@ TEST(DateTime, WallClockIgnoresDaylightSaving) {
 // "Now" is the local wall clock, not UTC.
 TEST(DateTime, NowIsLocalWallClock) {
     const ZoneGuard zone("Asia/Tokyo");  // UTC+9 all year: no change of hour during the test
-    const QDateTime local = QDateTime::currentDateTime();
+    auto encode = [](const QDateTime& local) {
+        return EncodeDateTime({local.date().year(), local.date().month(), local.date().day(), local.time().hour(),
+                               local.time().minute(), local.time().second(), local.time().msec()});
+    };
+    // Between the local clock read before and after, however long the call took.
+    const TDateTime before = encode(QDateTime::currentDateTime());
     const TDateTime now = NowDateTime();
-    const TDateTime expected = EncodeDateTime({local.date().year(), local.date().month(), local.date().day(),
-                                               local.time().hour(), local.time().minute(), local.time().second(), 0});
-    EXPECT_NEAR((now - expected) * 86400.0, 0.5, 1.5);
+    const TDateTime after = encode(QDateTime::currentDateTime());
+    const double ms = 1.0 / 86400000.0;
+    EXPECT_GE(now, before - ms);
+    EXPECT_LE(now, after + ms);
 }

@@ -1,11 +1,13 @@
 #include "core/model/kanal.h"
 #include "core/view/statscache.h"
+#include "core/base/parallelblocks.h"
 #include "core/text/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -314,24 +316,24 @@ TKanalstats ReferenceStats(const std::vector<float>& v, TKanalStatParams p, doub
     TKanalstats s;
     const int from = p.FromIndex, to = p.ToIndex;
     s.Minimum = s.Maximum = v[std::size_t(from)];
-    double sum = v[std::size_t(from)];
+    long double sum = v[std::size_t(from)];
     for (int i = from + 1; i <= to; ++i) {
         sum += v[std::size_t(i)];
         s.Minimum = std::min<double>(s.Minimum, v[std::size_t(i)]);
         s.Maximum = std::max<double>(s.Maximum, v[std::size_t(i)]);
     }
-    s.Mean = sum / (to - from + 1);
+    s.Mean = double(sum / (to - from + 1));
     int bins = int(std::nearbyint(s.Maximum - s.Minimum));
     bins = std::clamp(bins, 10, 399);
     s.Histogram.assign(std::size_t(bins), 0);
-    double sq = 0;
+    long double sq = 0;
     for (int i = from; i <= to; ++i) {
         const double x = v[std::size_t(i)];
-        sq += (x - s.Mean) * (x - s.Mean);
+        sq += (x - (long double)s.Mean) * (x - (long double)s.Mean);
         int k = int(std::nearbyint((x - s.Minimum) / (s.Maximum - s.Minimum) * bins));
         ++s.Histogram[std::size_t(std::clamp(k, 0, bins - 1))];
     }
-    s.StdDev = std::sqrt(sq / (to - from + 1));
+    s.StdDev = double(std::sqrt(sq / (to - from + 1)));
     const double target = std::nearbyint((to - from) * 0.95);
     int c = 0;
     for (int k = 0; k < bins; ++k) {
@@ -400,13 +402,71 @@ TEST(KanalStats, MatchesPlainTranscriptionOnRandomData) {
         ASSERT_TRUE(r.Valid);
         EXPECT_EQ(r.Stats.Minimum, ref.Minimum);
         EXPECT_EQ(r.Stats.Maximum, ref.Maximum);
-        EXPECT_EQ(r.Stats.Mean, ref.Mean);
-        EXPECT_EQ(r.Stats.StdDev, ref.StdDev);
+        // Mean and deviation within 1e-12 of sums in long double; the rest exact.
+        EXPECT_NEAR(r.Stats.Mean, ref.Mean, 1e-12 * std::fabs(ref.Mean));
+        EXPECT_NEAR(r.Stats.StdDev, ref.StdDev, 1e-12 * ref.StdDev);
         EXPECT_EQ(r.Stats.Histogram, ref.Histogram) << "round " << round;
         EXPECT_EQ(r.Stats.Percentile95, ref.Percentile95);
         EXPECT_EQ(r.Stats.EdgeMarks, ref.EdgeMarks) << "round " << round;
         EXPECT_EQ(r.Stats.EdgesPerHour, ref.EdgesPerHour);
         EXPECT_EQ(r.Stats.MeanPeak, ref.MeanPeak);
-        EXPECT_EQ(r.Stats.Params, ref.Params);
+        TKanalStatParams got = r.Stats.Params, want = ref.Params;
+        EXPECT_NEAR(got.Threshold, want.Threshold, 1e-12 * std::fabs(want.Threshold));
+        got.Threshold = want.Threshold = 0;
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A long range is summed in blocks on several threads: every thread count gives the same bits,
+// within 1e-12 of sums in long double, for a slowly drifting field, a channel of large values
+// with small ones between (where the order of summation shows) and one of only negative zeros.
+TEST(KanalStats, LongRangesGiveTheSameBitsOnAnyThreadCount) {
+    std::mt19937 rng(11);
+    const int n = 3'000'003;
+    std::vector<std::vector<float>> data(3, std::vector<float>(std::size_t(n)));
+    double x = 300;
+    for (int i = 0; i < n; ++i) {
+        x = std::clamp(x + std::normal_distribution<double>(0, 0.5)(rng), 0.0, 2000.0);
+        data[0][std::size_t(i)] = float(x);
+        data[1][std::size_t(i)] = i % 7 == 0 ? float(1e7 * std::uniform_real_distribution<double>(0, 1)(rng))
+                                             : float(1e-3 * std::uniform_real_distribution<double>(0, 1)(rng));
+        data[2][std::size_t(i)] = -0.0f;
+    }
+    for (std::size_t c = 0; c < data.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<float>& v = data[c];
+        long double sum = 0;
+        for (float f : v) sum += f;
+        const long double mean = sum / n;
+        long double sq = 0;
+        for (float f : v) sq += (f - mean) * (f - mean);
+        const double refMean = double(mean), refDev = double(std::sqrt(sq / n));
+        std::vector<TKanalstats> got;
+        for (const int threads : {1, 3, 8}) {
+            SetThreadBudget(threads);
+            TKanal k(QStringLiteral("X"), 'B');
+            k.SetSampleCount(n);
+            std::ranges::copy(v, k.WriteSamples().Values().begin());
+            TKanalStatParams p;
+            p.ToIndex = n - 1;
+            p.MarkSlots = 1000;
+            got.push_back(k.StatsOf(p, 0.1 / 86400.0).Stats);
+        }
+        SetThreadBudget(0);
+        if (c == 2) {
+            EXPECT_TRUE(std::signbit(got[0].Mean));
+            EXPECT_EQ(got[0].Mean, 0.0);
+        } else {
+            EXPECT_NEAR(got[0].Mean, refMean, 1e-12 * std::fabs(refMean));
+            EXPECT_NEAR(got[0].StdDev, refDev, 1e-12 * refDev);
+        }
+        for (std::size_t t = 1; t < got.size(); ++t) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got[t].Mean), std::bit_cast<std::uint64_t>(got[0].Mean));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got[t].StdDev), std::bit_cast<std::uint64_t>(got[0].StdDev));
+            EXPECT_EQ(got[t].Histogram, got[0].Histogram);
+            EXPECT_EQ(got[t].EdgeMarks, got[0].EdgeMarks);
+            EXPECT_EQ(got[t].Percentile95, got[0].Percentile95);
+            EXPECT_EQ(got[t].EdgesPerHour, got[0].EdgesPerHour);
+        }
     }
 }

@@ -155,8 +155,8 @@ TEST(Kml, ValueChoicesAndEventMarks) {
     } cases[] = {
         {1, {0, 3, 17}, {4, 50, 60}},
         {0, {0, 7, 11}, {4, -2, 1}},  // of equal values the first
-        // Half a step before closing; before the track the position is held at its start.
-        {2, {0, 5, 16}, {4, (50 - 2 + 7) / 9.0, (60 + 9) / 10.0}},
+        // Half a step before closing; before the track at most one track step beyond its start.
+        {2, {-1, 5, 16}, {4, (50 - 2 + 7) / 9.0, (60 + 9) / 10.0}},
     };
     for (const auto& c : cases) {
         TPosDaten pos = StraightTrack(30);
@@ -165,7 +165,7 @@ TEST(Kml, ValueChoicesAndEventMarks) {
         ASSERT_EQ(lines.size(), 3) << c.choice;
         for (int k = 0; k < 3; ++k) {
             EXPECT_DOUBLE_EQ(TickOf(lines[k]), c.ticks[std::size_t(k)]) << c.choice << " " << k;
-            EXPECT_NEAR(HeightOf(lines[k]), c.heights[std::size_t(k)], 1e-12) << c.choice << " " << k;
+            EXPECT_NEAR(HeightOf(lines[k]), c.heights[std::size_t(k)], 1e-6) << c.choice << " " << k;  // a float's digits
         }
     }
 }
@@ -177,6 +177,29 @@ TEST(Kml, ScalingAndTimeDifference) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(HeightOf(lines[0]), 25) << "2.5 at 10 m per unit";
     EXPECT_EQ(TickOf(lines[1]), 6) << "device time less the difference is GPS time";
+}
+
+// Heights are the values as the log holds them, scaled: not the float's binary expansion
+// (22.92 is 22.9200000762939 as a double); an average has a float's digits.
+TEST(Kml, HeightsAsTheLogHoldsThem) {
+    const struct {
+        int choice;
+        double scaling;
+        const char* heights;
+    } cases[] = {
+        {1, 1, "22.92 22.93 0.2"},
+        {1, 10, "229.2 229.3 2"},
+        {1, 0.001, "0.02292 0.02293 0.0002"},
+        {2, 1, "22.92 22.925 0.15"},
+    };
+    for (const auto& c : cases) {
+        TPosDaten pos = StraightTrack(30);
+        // Points for the samples 0, 1 and 2, 3 and 4.
+        pos.AddChannel(Channel({22.92f, 22.93f, 22.92f, 0.1f, 0.2f}), 0, Axis(5), 0, 2 * kTick, c.choice, c.scaling);
+        QStringList heights;
+        for (const QString& line : OnlyLine(pos).Coordinates) heights << line.section(u',', 2, 2);
+        EXPECT_EQ(heights.join(u' '), QLatin1String(c.heights)) << c.choice << " " << c.scaling;
+    }
 }
 
 TEST(Kml, LongLinesAreSplitIntoPlacemarks) {

@@ -595,8 +595,30 @@ TEST(LogReader, LongLinesEmptyLogsAndCarriageReturns) {
     }
 }
 
+// A card preallocated for the log and cut off by a power loss: complete lines, then a gigabyte of
+// zeros without a line end (sparse here). Cutting it into ranges reads each byte at most once, so
+// the refusal comes after reading about the longest line's bound, not the tail once per range.
+TEST(LogReader, AZeroFilledTailIsRefused) {
+    Loaded l;
+    QByteArray text = kTwoChannels;
+    for (int j = 0; j < 100; ++j) text += Line("14:22:51,3", "1;2");
+    const QString path = kavtest::WriteFile(l.dir, QStringLiteral("card.txt"), text);
+    QFile f(path);
+    ASSERT_TRUE(f.resize(qint64(1) << 30));
+    f.close();
+    try {
+        LoadFile(l.rec, path);
+        ADD_FAILURE() << "loaded";
+    } catch (const KavError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Line too long (more than 67108864 bytes)\r\n100\r\n")))
+            << e.message().left(60).toStdString();
+    }
+    EXPECT_EQ(l.rec.SampleCount(), 0);
+}
+
 // A log whose last line has no line end (the analyser's battery died while logging): the user
-// is told, and the last sample counts only when its values are all closed by a separator.
+// is told, and the last line counts as any other: with the time and every channel's value it is
+// a sample (its trailing field is optional), with fewer fields it ends the reading.
 TEST(LogReader, LastLineWithoutLineEnd) {
     QByteArray body = "BE Date;X;E;User\n";
     for (int j = 0; j < 40; ++j)
@@ -608,8 +630,8 @@ TEST(LogReader, LastLineWithoutLineEnd) {
         bool warned;
         const char* comment;
     } cases[] = {
-        {"05.03.2012 14:23:00,0;15,20;24", 0, 39.5f, true, nullptr},  // cut inside the last value
-        {"05.03.2012 14:23:00,0;15,20;248,1", 0, 39.5f, true, nullptr},  // the separator is missing
+        {"05.03.2012 14:23:00,0;15,20;24", 1, 24.0f, true, nullptr},
+        {"05.03.2012 14:23:00,0;15,20;248,1", 1, 248.1f, true, nullptr},  // no trailing field
         {"05.03.2012 14:23:00,0;15,20;248,1;", 1, 248.1f, true, nullptr},
         {"05.03.2012 14:23:00,0;15,20;248,1;CHal", 1, 248.1f, true, "CHal"},
         {"05.03.2012 14:23:00,0;15", 0, 39.5f, true, nullptr},  // too few fields in any case

@@ -119,10 +119,18 @@ TEST(RunTasks, NestedUseStaysWithinTheBudget) {
         const ThreadLimits limits(-1, budget);
         Concurrency leaves;
         std::atomic<int> done{0};
+        // The caller's first leaf stays inside until a worker's leaf joins it (a safety bound
+        // only), so that the budget is seen used however late the workers start.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto caller = std::this_thread::get_id();
+        std::atomic<bool> waited{false};
         RunTasks(6, [&](std::size_t) {
             RunTasks(4, [&](std::size_t) {
                 leaves.Enter();
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                if (budget > 1 && std::this_thread::get_id() == caller && !waited.exchange(true)) {
+                    while (leaves.Most() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 leaves.Leave();
                 ++done;
             });
@@ -151,22 +159,65 @@ TEST(RunTasks, ATaskMayWaitForEarlierOnes) {
     }
 }
 
-// An error of a task reaches the caller once all workers are joined: the lowest task's, and
-// the tasks not taken yet are left out.
+// An error of a task reaches the caller once all workers are joined: the lowest task's, even
+// when a later task threw first, and the tasks not taken yet are left out. A first exception is
+// slow to throw, so nothing here depends on how many tasks others take meanwhile.
 TEST(RunTasks, TheFirstTasksErrorReachesTheCaller) {
-    const ThreadLimits limits(-1);
-    std::atomic<int> ran{0};
-    try {
-        RunTasks(1000, [&](std::size_t task) {
-            ++ran;
-            if (task == 3 || task == 5) throw std::runtime_error("task " + std::to_string(task));
-        });
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "task 3");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto until = [&](const std::atomic<bool>& flag) {
+        while (!flag.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    };
+    {
+        // Task 3 throws only once task 5 is throwing.
+        const ThreadLimits limits(-1);
+        std::atomic<bool> fiveThrows{false};
+        try {
+            RunTasks(1000, [&](std::size_t task) {
+                if (task == 5) {
+                    fiveThrows.store(true);
+                    throw std::runtime_error("task 5");
+                }
+                if (task == 3) {
+                    until(fiveThrows);
+                    throw std::runtime_error("task 3");
+                }
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "task 3");
+        }
+        EXPECT_EQ(WorkersLent(), 0);
     }
-    EXPECT_LT(ran.load(), 1000);
-    EXPECT_EQ(WorkersLent(), 0);
+    {
+        // Alone, the caller stops right after the throwing task.
+        const ThreadLimits limits(0);
+        std::atomic<int> ran{0};
+        EXPECT_THROW(RunTasks(1000,
+                              [&](std::size_t task) {
+                                  ++ran;
+                                  if (task == 3 || task == 5) throw std::runtime_error("task");
+                              }),
+                     std::runtime_error);
+        EXPECT_EQ(ran.load(), 4);
+    }
+    {
+        // With workers: the caller's task 0 throws; the workers' tasks last until the caller,
+        // having caught it, waits for them. Then no worker takes another task.
+        const ThreadLimits limits(-1);
+        std::atomic<int> ran{0};
+        std::atomic<bool> callerWaits{false};
+        EXPECT_THROW(RunTasks(
+                         1000,
+                         [&](std::size_t task) {
+                             ++ran;
+                             if (task == 0) throw std::runtime_error("task 0");
+                             until(callerWaits);
+                         },
+                         kAnyWorkers, [&] { callerWaits.store(true); }),
+                     std::runtime_error);
+        EXPECT_LE(ran.load(), ThreadBudget());
+        EXPECT_EQ(WorkersLent(), 0);
+    }
 
     // The calling thread calls its hook again and again while a worker is busy. The worker
     // waits for the calls rather than sleeping a fixed time, so a loaded machine cannot fail it.

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace kav;
@@ -214,34 +216,71 @@ TEST(Gpx, FindTrackIndex) {
     EXPECT_EQ(pos.FindTrackIndex(10, 10, T(0)), 10);
 }
 
-// Positions lie on the track's steps: at a point its coordinates, between two points the straight
-// line in time (a gap too), outside the track its ends.
-TEST(Gpx, PositionsLieOnTheTrack) {
-    const int n = 12;
-    TPosDaten pos = Track(n, 5, Curved, Wiggly);
+// Inside the track the position follows the blend of three quadratics: on a track sampled from a
+// quadratic walk (in uneven steps too) it is that walk, between the points as well, where
+// straight lines would cut the bends; on a cubic one it keeps far closer to it than they do.
+// It passes through every point but the first and the last.
+TEST(Gpx, PositionsFollowTheFivePointCurve) {
+    const TDateTime t0 = At(2012, 10, 17, 11, 0, 0);
+    const auto walkLat = [](double s) { return 48 + 2e-5 * s + 3e-7 * s * s; };
+    const auto walkLon = [](double s) { return 11 - 4e-5 * s + 1e-7 * s * s; };
+    const double seconds[] = {0, 5, 11, 16, 22, 27, 32, 40, 45, 50, 56};
+    TPosDaten pos(QStringLiteral("q"));
+    for (double sec : seconds) pos.AddTrackPoint(walkLat(sec), walkLon(sec), t0 + sec / 86400);
     double lat = 0, lon = 0;
-    for (int i = 0; i < n; ++i) {
-        ASSERT_TRUE(pos.PositionAtTime(pos.TrackPoints[std::size_t(i)].Time, lat, lon));
+    for (double sec = 0; sec <= 56; sec += 0.5) {
+        ASSERT_TRUE(pos.PositionAtTime(t0 + sec / 86400, lat, lon));
+        EXPECT_NEAR(lat, walkLat(sec), 1e-9) << sec;
+        EXPECT_NEAR(lon, walkLon(sec), 1e-9) << sec;
+    }
+
+    const int n = 12;
+    TPosDaten cubic = Track(n, 5, Curved, Wiggly);
+    for (int i = 1; i < n - 1; ++i) {
+        cubic.PositionAtTime(cubic.TrackPoints[std::size_t(i)].Time, lat, lon);
         EXPECT_NEAR(lat, Curved(i), 1e-12) << i;
         EXPECT_NEAR(lon, Wiggly(i), 1e-12) << i;
     }
+    // Curved(x) = 48 + 1e-4 x^2 - 2e-5 x^3 half-way between points 6 and 7: the straight line is
+    // 7e-5 degrees off, the curve 7.5e-6.
+    cubic.PositionAtTime(cubic.TrackPoints[0].Time + 6.5 * 5 / 86400, lat, lon);
+    EXPECT_NEAR(lat, 48 + 1e-4 * 6.5 * 6.5 - 2e-5 * 6.5 * 6.5 * 6.5, 1e-5);
+}
+
+// Before the first point and after the last: the straight line through the two outer points, at
+// most one track step beyond them; after a gap at an end, the end point itself.
+TEST(Gpx, PositionsBeyondTheEnds) {
+    const int n = 12;
+    TPosDaten pos = Track(n, 5, Curved, Wiggly);
     const TDateTime t0 = pos.TrackPoints[0].Time, step = 5 / 86400.0;
     const struct {
         double steps;  // from the first point
         double lat, lon;
     } cases[] = {
-        {6.25, Curved(6) + 0.25 * (Curved(7) - Curved(6)), Wiggly(6) + 0.25 * (Wiggly(7) - Wiggly(6))},
-        {-0.5, Curved(0), Wiggly(0)},
-        {-1000, Curved(0), Wiggly(0)},
-        {n - 1 + 0.5, Curved(n - 1), Wiggly(n - 1)},
-        {n + 1000, Curved(n - 1), Wiggly(n - 1)},
+        {-0.5, Curved(0) - 0.5 * (Curved(1) - Curved(0)), Wiggly(0) - 0.5 * (Wiggly(1) - Wiggly(0))},
+        {-2, Curved(0) - (Curved(1) - Curved(0)), Wiggly(0) - (Wiggly(1) - Wiggly(0))},
+        {-1000, Curved(0) - (Curved(1) - Curved(0)), Wiggly(0) - (Wiggly(1) - Wiggly(0))},
+        {n - 1 + 0.5, Curved(n - 1) + 0.5 * (Curved(n - 1) - Curved(n - 2)), Wiggly(n - 1) + 0.5 * (Wiggly(n - 1) - Wiggly(n - 2))},
+        {n + 1000, Curved(n - 1) + (Curved(n - 1) - Curved(n - 2)), Wiggly(n - 1) + (Wiggly(n - 1) - Wiggly(n - 2))},
     };
+    double lat = 0, lon = 0;
     for (const auto& c : cases) {
         pos.PositionAtTime(t0 + c.steps * step, lat, lon);
         EXPECT_NEAR(lat, c.lat, 1e-9) << c.steps;
         EXPECT_NEAR(lon, c.lon, 1e-9) << c.steps;
     }
 
+    // The receiver's last fix came 20 minutes after the one before: beyond it, it is held.
+    TPosDaten late(QStringLiteral("l"));
+    for (int i = 0; i < 6; ++i) late.AddTrackPoint(48 + 1e-4 * i, 11, t0 + (i < 5 ? i * 5 : 1220) / 86400.0);
+    late.PositionAtTime(t0 + 1222 / 86400.0, lat, lon);
+    EXPECT_EQ(lat, 48 + 1e-4 * 5);
+}
+
+// Where the five points are no regular stretch of track, the straight line between the two
+// points around t: across a gap, in a track out of time order, and where the blend would swing
+// out of its points' box (a jittery fix) — every position inside the track stays in its box.
+TEST(Gpx, IrregularStretchesAreJoinedByStraightLines) {
     // A 50 m indoor walk with a 20-minute gap: positions in the gap stay on the step across it.
     TPosDaten walk(QStringLiteral("w"));
     const TDateTime s0 = At(2012, 10, 17, 11, 0, 0);
@@ -251,16 +290,38 @@ TEST(Gpx, PositionsLieOnTheTrack) {
     walk.AddTrackPoint(48.0003, 11.0005, s0 + 1210 / 86400.0);
     walk.AddTrackPoint(48.0004, 11.0006, s0 + 1215 / 86400.0);
     walk.AddTrackPoint(48.0005, 11.0006, s0 + 1220 / 86400.0);
-    for (int sec = 0; sec <= 1230; sec += 10) {
-        walk.PositionAtTime(s0 + sec / 86400.0, lat, lon);
-        EXPECT_GE(lat, walk.MinLat - 1e-12) << sec;
-        EXPECT_LE(lat, walk.MaxLat + 1e-12) << sec;
-        EXPECT_GE(lon, walk.MinLon - 1e-12) << sec;
-        EXPECT_LE(lon, walk.MaxLon + 1e-12) << sec;
-    }
+    double lat = 0, lon = 0;
     walk.PositionAtTime(s0 + 610 / 86400.0, lat, lon);
     EXPECT_NEAR(lat, 48.00025, 1e-9) << "half-way through the gap";
     EXPECT_NEAR(lon, 11.00045, 1e-9);
+    // A 50-second gap between fixes 5 s apart, where the blend would bend but stay in the box.
+    TPosDaten corridor(QStringLiteral("c"));
+    const double at[] = {0, 5, 10, 60, 65}, along[] = {0, 1, 2, 10, 11};
+    for (int i = 0; i < 5; ++i) corridor.AddTrackPoint(48 + 1e-5 * along[i], 11, s0 + at[i] / 86400);
+    corridor.PositionAtTime(s0 + 35 / 86400.0, lat, lon);
+    EXPECT_NEAR(lat, 48 + 6e-5, 1e-12);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-3e-5, 3e-5);
+    std::uniform_int_distribution<int> seconds(1, 4);
+    for (bool ordered : {true, false}) {
+        TPosDaten pos(QStringLiteral("j"));
+        double sec = 0;
+        for (int i = 0; i < 300; ++i) {
+            sec += seconds(rng);
+            const double t = ordered ? sec : double((i * 37) % 300) * 2.5;
+            pos.AddTrackPoint(48 + 1e-6 * i + jitter(rng), 11 + jitter(rng), s0 + t / 86400);
+        }
+        // Inside: between the first and the last point, in file order.
+        const TDateTime from = pos.TrackPoints.front().Time, to = pos.TrackPoints.back().Time;
+        for (TDateTime t = from; t <= to; t += 0.3 / 86400) {
+            ASSERT_TRUE(pos.PositionAtTime(t, lat, lon));
+            ASSERT_GE(lat, pos.MinLat) << ordered << " " << (t - from) * 86400;
+            ASSERT_LE(lat, pos.MaxLat) << ordered << " " << (t - from) * 86400;
+            ASSERT_GE(lon, pos.MinLon) << ordered << " " << (t - from) * 86400;
+            ASSERT_LE(lon, pos.MaxLon) << ordered << " " << (t - from) * 86400;
+        }
+    }
 }
 
 // Steps across the 180th meridian go the short way and stay within -180 ... 180.
@@ -292,7 +353,8 @@ TEST(Gpx, PositionsAcrossTheDateLine) {
     }
 }
 
-// Two to four points are too few for the quadratics: straight lines, the ends held.
+// Two to four points are too few for the quadratics: straight lines, and beyond the ends one
+// step at most along the outer ones.
 TEST(Gpx, ShortTracksAreJoinedByStraightLines) {
     for (int n = 2; n <= 4; ++n) {
         TPosDaten pos = Track(n, 10, Curved, Wiggly);
@@ -304,12 +366,15 @@ TEST(Gpx, ShortTracksAreJoinedByStraightLines) {
         pos.PositionAtTime(t0 + (n - 1.5) * step, lat, lon);
         EXPECT_NEAR(lat, (Curved(n - 2) + Curved(n - 1)) / 2, 1e-9) << n;
         pos.PositionAtTime(t0 - 100 * step, lat, lon);
-        EXPECT_EQ(lat, Curved(0));
+        EXPECT_NEAR(lat, Curved(0) - (Curved(1) - Curved(0)), 1e-12) << n;
         pos.PositionAtTime(t0 + 100 * step, lat, lon);
-        EXPECT_EQ(lon, Wiggly(n - 1));
+        EXPECT_NEAR(lon, Wiggly(n - 1) + (Wiggly(n - 1) - Wiggly(n - 2)), 1e-12) << n;
     }
-    TPosDaten empty(QStringLiteral("e"));
+    TPosDaten one = Track(1, 10, Curved, Wiggly);
     double lat = 0, lon = 0;
+    ASSERT_TRUE(one.PositionAtTime(one.TrackPoints[0].Time + 1, lat, lon));
+    EXPECT_EQ(lat, Curved(0));
+    TPosDaten empty(QStringLiteral("e"));
     EXPECT_FALSE(empty.PositionAtTime(0, lat, lon));
 }
 

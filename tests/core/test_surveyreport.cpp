@@ -85,42 +85,46 @@ TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
     TReportModel m;
     ASSERT_EQ(BuildReportModel(rec, view, in, m), QString());
     EXPECT_EQ(m.Client, QStringLiteral("Client"));
-    ASSERT_EQ(m.Channels.size(), 2u);
-    ASSERT_EQ(m.Statistics.size(), 2u);  // of the view
-    EXPECT_EQ(m.Statistics[0].Maximum, 999);
-    EXPECT_EQ(m.Statistics[0].Minimum, 0);
+    ASSERT_EQ(m.Chapters[0].Channels.size(), 2u);
+    ASSERT_EQ(m.Chapters[0].Statistics.size(), 2u);  // of the view
+    EXPECT_EQ(m.Chapters[0].Statistics[0].Maximum, 999);
+    EXPECT_EQ(m.Chapters[0].Statistics[0].Minimum, 0);
 
     TValueTableSettings s;
     s.Source = TEventSource::Comment;
     const TValueTable table = BuildTable(rec, view, s);
-    ASSERT_EQ(m.Summary.size(), 2u);
-    EXPECT_EQ(m.Summary[0].Number, 1);
-    EXPECT_EQ(m.Summary[0].Text, QStringLiteral("earlier"));
-    EXPECT_EQ(m.Summary[1].Text, QStringLiteral("later second line"));
+    ASSERT_EQ(m.Chapters[0].Summary.size(), 2u);
+    EXPECT_EQ(m.Chapters[0].Summary[0].Number, 1);
+    EXPECT_EQ(m.Chapters[0].Summary[0].Text, QStringLiteral("earlier"));
+    EXPECT_EQ(m.Chapters[0].Summary[1].Text, QStringLiteral("later second line"));
     // The entries the numbers belong to (the graph's markers carry them).
-    EXPECT_EQ(rec.Comments[std::size_t(m.Summary[0].CommentIndex)].SampleIndex, 120);
-    EXPECT_EQ(rec.Comments[std::size_t(m.Summary[1].CommentIndex)].SampleIndex, 1500);
+    EXPECT_EQ(rec.Comments[std::size_t(m.Chapters[0].Summary[0].CommentIndex)].SampleIndex, 120);
+    EXPECT_EQ(rec.Comments[std::size_t(m.Chapters[0].Summary[1].CommentIndex)].SampleIndex, 1500);
     for (std::size_t j = 0; j < 2; ++j)
-        for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(m.Summary[j].Values[k], table.RowValues[k][j]) << j << k;
+        for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(m.Chapters[0].Summary[j].Values[k], table.RowValues[k][j]) << j << k;
     // The maximum over the samples nearest to -3 s and -0.1 s: 117 ... 120, i.e. 120 nT and 1.2 V/m.
-    EXPECT_EQ(m.Summary[0].Values[0], 120);
-    EXPECT_EQ(m.Summary[0].Bands, (std::vector<int>{2, 1}));
-    EXPECT_EQ(m.Summary[0].Band, 2);
-    EXPECT_EQ(ReportLevelName(m.Summary[0].Band), QStringLiteral("high"));
-    EXPECT_EQ(m.Summary[1].Bands, (std::vector<int>{2, 2}));
+    EXPECT_EQ(m.Chapters[0].Summary[0].Values[0], 120);
+    EXPECT_EQ(m.Chapters[0].Summary[0].Classes, (std::vector<int>{2, 1}));
+    EXPECT_EQ(m.Chapters[0].Summary[0].Class, 2);
+    EXPECT_EQ(ReportLevelName(m.Chapters[0].Summary[0].Class), QStringLiteral("strong anomaly"));
+    // The row's time is its window's start, as the value table prints it; the comment's beside it.
+    EXPECT_EQ(m.Chapters[0].Summary[0].Time, rec.TimeAxis[117]);
+    EXPECT_EQ(m.Chapters[0].Summary[0].CommentTime, rec.TimeAxis[120]);
+    // 500 nT is a level itself: it belongs to the class above, as the graph's bands colour it.
+    EXPECT_EQ(m.Chapters[0].Summary[1].Classes, (std::vector<int>{3, 2}));
     // Sections follow the same numbers and order.
-    ASSERT_EQ(m.CommentSections.size(), 2u);
-    EXPECT_EQ(m.CommentSections[0].FirstSample, 120);
-    EXPECT_EQ(m.CommentSections[0].LastSample, 720);  // capped at ten minutes
-    EXPECT_EQ(m.CommentSections[1].TextLines, (QStringList{QStringLiteral("later"), QStringLiteral("second line")}));
+    ASSERT_EQ(m.Chapters[0].CommentSections.size(), 2u);
+    EXPECT_EQ(m.Chapters[0].CommentSections[0].FirstSample, 120);
+    EXPECT_EQ(m.Chapters[0].CommentSections[0].LastSample, 720);  // capped at ten minutes
+    EXPECT_EQ(m.Chapters[0].CommentSections[1].TextLines, (QStringList{QStringLiteral("later"), QStringLiteral("second line")}));
 
     in.FixedWindow = true;
     in.Delay = 0;
     in.Duration = 5;
     ASSERT_EQ(BuildReportModel(rec, view, in, m), QString());
-    EXPECT_EQ(m.CommentSections[0].FirstSample, 120);
-    EXPECT_EQ(m.CommentSections[0].LastSample, 125);
-    EXPECT_EQ(m.CommentSections[0].Figures[0].Maximum, 125);
+    EXPECT_EQ(m.Chapters[0].CommentSections[0].FirstSample, 120);
+    EXPECT_EQ(m.Chapters[0].CommentSections[0].LastSample, 125);
+    EXPECT_EQ(m.Chapters[0].CommentSections[0].Figures[0].Maximum, 125);
 }
 
 TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
@@ -140,7 +144,7 @@ TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
         const TMPDataSet& set = *(*mp.DataSets)[i];
         for (int p = 0; p < set.PointCount; ++p) EXPECT_LE(std::fabs(set.Point(p)), std::fabs(mp.Maxima[i].Value));
         EXPECT_EQ(set.Point(mp.Maxima[i].Point - 1), mp.Maxima[i].Value);
-        EXPECT_EQ(mp.Maxima[i].Band, EvaluationBand(set.UnitCode, mp.Maxima[i].Value));
+        EXPECT_EQ(mp.Maxima[i].Class, EvaluationBand(set.UnitCode, mp.Maxima[i].Value));
     }
 
     const struct {

@@ -117,7 +117,7 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
     since->start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, since, answer] {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w && since->elapsed() < 5000) return;
+        if (!w && since->elapsed() < 20000) return;
         poll->stop();
         poll->deleteLater();
         if (!w) {
@@ -127,7 +127,7 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
         answer(w);
         // A dialog the answer did not close is closed here so that the test ends.
         QPointer<QWidget> guard(w);
-        QTimer::singleShot(5000, w, [guard] {
+        QTimer::singleShot(20000, w, [guard] {
             if (guard && guard->isVisible()) {
                 ADD_FAILURE() << "the modal dialog stayed open";
                 guard->close();

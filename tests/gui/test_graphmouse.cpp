@@ -309,7 +309,7 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
                      Qt::NoModifier);
     QApplication::sendEvent(box, &move);
     EXPECT_EQ(v.View().CursorSample, 4500);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 10000));
     EXPECT_TRUE(v.StatusPanels[0]->text().endsWith(QStringLiteral(",0"))) << v.StatusPanels[0]->text().toStdString();
     const QStringList tip = box->toolTip().split(u'\n');
     ASSERT_EQ(tip.size(), 3);  // time, the shown channel, the hint

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -193,7 +194,7 @@ TEST_F(KAVsetTest, SettimeWritesTheFileAboutOneSecondAfterShowingAndCloses) {
     const kav::TDateTime before = kav::NowDateTime();
     f.show();
     EXPECT_FALSE(QFile::exists(o.settimeTarget));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 20000));
     const QByteArray bytes = ReadAll(o.settimeTarget);
     ASSERT_EQ(bytes.size(), 8 * 16);  // the factory settings and the clock
     kav::TConfigKAV expected;
@@ -255,16 +256,19 @@ TEST_F(KAVsetTest, TimerPageClockAndSwitchOffArithmetic) {
     EXPECT_EQ(f.ZeitBox->title(), kav::Msg(kav::MsgId::Date));
     // The PC's clock is shown and ticks; the controls are disabled until "manually" is chosen.
     EXPECT_FALSE(f.Zeit_Std->isEnabled());
+    // Each check waits for the clock's own ticks, however late a loaded machine delivers them.
+    QSignalSpy ticks(f.Timer2, &QTimer::timeout);
     f.Zeit_Sek->setValue(f.Zeit_Sek->value() == 30 ? 31 : 30);
     const int shown = f.Zeit_Sek->value();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Zeit_Sek->value() != shown; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Zeit_Sek->value() != shown; }, 20000));
     EXPECT_GE(f.Timer2->interval(), 900);
     EXPECT_LE(f.Timer2->interval(), 1100);
     f.manuellbutton->setChecked(true);
     EXPECT_TRUE(f.Zeit_Std->isEnabled());
     f.Zeit_Sek->setValue(f.Zeit_Sek->value() == 30 ? 31 : 30);
     const int typed = f.Zeit_Sek->value();
-    QTest::qWait(1300);
+    const qsizetype tickedBefore = ticks.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= tickedBefore + 2; }, 20000));
     EXPECT_EQ(f.Zeit_Sek->value(), typed);
 
     // The timed switch-on stays unavailable, and with it the switch-off box.

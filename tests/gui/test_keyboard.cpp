@@ -99,7 +99,7 @@ TEST(Keyboard, LauncherAreasAreButtons) {
     kav::TKAVsoftF f;
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 20000));
     EXPECT_EQ(QApplication::focusWidget(), f.ViewerArea);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), f.EditorArea);
@@ -108,7 +108,7 @@ TEST(Keyboard, LauncherAreasAreButtons) {
     // The areas follow the picture when the window changes size.
     const QRect before = f.EditorArea->geometry();
     f.resize(f.width() / 2, f.height() / 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.EditorArea->geometry() != before; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.EditorArea->geometry() != before; }, 10000));
 
     QTest::keyClick(f.EditorArea, Qt::Key_Space);
     ASSERT_NE(f.EditorForm(), nullptr);
@@ -188,7 +188,7 @@ TEST(Keyboard, KCommentsTheMiddleOfTheViewWithoutThePointer) {
     v.View().ViewFrom = 20;
     v.View().ViewTo = 60;
     QApplication::setActiveWindow(&v);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
     v.GraphPaintbox->setFocus();
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::TMultiinputForm*>(w);

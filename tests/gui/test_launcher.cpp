@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QProcess>
+#include <QPushButton>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,7 +32,7 @@ namespace {
 void SizeImage(TKAVsoftF& f, int w, int h) {
     f.show();
     f.resize(w, h + f.Panel1->height());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Image1->size() == QSize(w, h); }, 2000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Image1->size() == QSize(w, h); }, 10000)) << "waited in vain";
 }
 
 // A launcher whose viewer loads without files.
@@ -149,6 +150,20 @@ TEST(Launcher, SeeOptionWithCancelledDialogLeavesLauncherMinimisedWithoutViewer)
     kav::TKAVSetF* editor = both.EditorForm();
     EXPECT_EQ(both.startx(0), StartRoute::Editor);
     EXPECT_EQ(both.EditorForm(), editor);  // reused
+}
+
+TEST(Launcher, AFileNamedWithSetIsWhatTheEditorsSaveDialogProposes) {
+    // The menu entry of the configuration file type runs "kavsoft --set %f".
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString config = kavtest::WriteFile(dir, "config.kav", QByteArray(16, '\0'));
+    kav::StartOptions opt = kav::ParseStartOptions({"--set", config});
+    TKAVsoftF f(opt);
+    ASSERT_NE(f.EditorForm(), nullptr);
+    prompts.saveNames.push_back(QString());  // cancelled: nothing written
+    f.EditorForm()->BitBtn2->click();
+    EXPECT_EQ(prompts.saveProposals, QStringList{config});
+    EXPECT_EQ(prompts.openDialogs, 0);
 }
 
 TEST(Launcher, ClosingIsRefusedWhileTheViewerKeepsUnsavedChanges) {

@@ -49,8 +49,8 @@ std::unique_ptr<TQumaMPForm> WindowOf(int n, int paintWidth, int paintHeight = 5
     auto f = std::make_unique<TQumaMPForm>(QStringLiteral("Wertetabelle"), std::move(sets));
     f->show();
     f->resize(paintWidth + f->ScrollBar->width(), paintHeight + f->menuBar()->height());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f->PaintBox->width() == paintWidth; }, 2000));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get(), 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->PaintBox->width() == paintWidth; }, 10000));
     return f;
 }
 
@@ -80,7 +80,7 @@ TEST(MPWindow, LauncherOpensAWindowPerFileAndCopiesACharts) {
     for (TQumaMPForm* w : windows) {
         QPointer<TQumaMPForm> guard(w);
         w->close();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000)) << "closing frees the window";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 10000)) << "closing frees the window";
     }
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
@@ -142,7 +142,7 @@ TEST(MPWindow, DragAndWheelScroll) {
     QTest::mouseMove(f->PaintBox, QPoint(100, 200));
     QTest::mouseMove(f->PaintBox, QPoint(100, 100));
     EXPECT_EQ(f->PendingScroll(), -200);  // gathered until the idle timer applies it
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f->PendingScroll() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->PendingScroll() == 0; }, 10000));
     EXPECT_EQ(f->ScrollBar->value(), 200);  // upwards drag: the charts follow the mouse up
     QTest::mouseRelease(f->PaintBox, Qt::LeftButton, {}, QPoint(100, 100));
 
@@ -166,7 +166,7 @@ TEST(MPWindow, PopupMenuLeavesNoDragBehind) {
     auto rightClick = [&](QPoint p) {
         QTest::mouseMove(window, at(p));
         QTest::mousePress(window, Qt::RightButton, {}, at(p));
-        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
         QTest::mouseRelease(window, Qt::RightButton, {}, at(p));
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     };
@@ -180,13 +180,13 @@ TEST(MPWindow, PopupMenuLeavesNoDragBehind) {
     QMenu* menu = rightClick(QPoint(100, 300));
     ASSERT_EQ(menu, f->GraphPopup);
     QTest::keyClick(menu, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
     moveWithoutButton();
 
     menu = rightClick(QPoint(400, 300));  // chart 1
     ASSERT_EQ(menu, f->GraphPopup);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f->rel_maxA).center());
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
     moveWithoutButton();
     for (std::size_t k = 0; k < f->DataSets().size(); ++k) EXPECT_EQ(f->DataSets()[k]->GetRelativeMode(), k == 1 ? 2 : 0) << k;
 

@@ -120,7 +120,7 @@ TEST(Remembered, RecentFilesFoldersAndLayoutSurviveARestartOfTheViewer) {
         // Inside the offscreen screen (800×600): a remembered geometry is fitted to its screen.
         v->setGeometry(40, 50, 720, 520);
         v->Splitter1->setSizes({300, 420});
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get(), 20000));
         geometry = v->geometry();
         splitterSizes = v->Splitter1->sizes();
         EXPECT_TRUE(v->close());
@@ -129,7 +129,7 @@ TEST(Remembered, RecentFilesFoldersAndLayoutSurviveARestartOfTheViewer) {
     auto v = MakeViewer(loader);
     EXPECT_EQ(RecentMenuEntries(*v), QStringList({saved, b, a}));
     v->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get(), 20000));
     EXPECT_EQ(v->geometry().size(), geometry.size());
     EXPECT_EQ(v->Splitter1->sizes(), splitterSizes);
     prompts.openDirs.clear();

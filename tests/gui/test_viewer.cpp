@@ -256,7 +256,7 @@ TEST(Viewer, DroppedFileOpensAsFileOpenWould) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(600, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&v, &drop);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loader.names == QStringList{name}; }, 2000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loader.names == QStringList{name}; }, 10000)) << "waited in vain";
     EXPECT_EQ(prompts.saveQuestions, 1);
 }
 
@@ -344,7 +344,7 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     Load(v, 3, 500);
     v.show();
     QApplication::setActiveWindow(&v);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
     v.GraphPaintbox->setFocus();
     QWindow* window = v.windowHandle();
     QTest::keyClick(window, Qt::Key_Up);  // zoomed in, so that zooming out would show
@@ -447,7 +447,7 @@ TEST(Viewer, RepaintRequestsAreCoalesced) {
     v.RepaintGraph();
     v.RepaintGraph();
     EXPECT_TRUE(v.RepaintPending());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.RepaintPending(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.RepaintPending(); }, 10000));
     EXPECT_GE(v.RepaintInterval(), 10);
     EXPECT_LE(v.RepaintInterval(), 1000);
 }

@@ -12,7 +12,8 @@
 
 using kav::TQUMAForm;
 
-// A log cut off inside its last line loads without the cut sample, and the window says why.
+// A log whose last line has no line end loads that line too (it has every value), and the
+// window says that the file may be cut off.
 TEST(ViewerDates, CutOffLogIsLoadedWithAWarning) {
     QTemporaryDir dir;
     kavtest::ScriptedPrompts prompts;
@@ -21,7 +22,7 @@ TEST(ViewerDates, CutOffLogIsLoadedWithAWarning) {
                                             "BE Date;X;E;User\n05.03.2012 14:22:51,0;1,5;2,5;\n"
                                             "05.03.2012 14:22:52,0;1,5;2,5;\n05.03.2012 14:22:53,0;15,20;24");
     v.LoadFile(path);
-    EXPECT_EQ(v.Recording().SampleCount(), 2);
+    EXPECT_EQ(v.Recording().SampleCount(), 3);
     EXPECT_EQ(prompts.messages,
               QStringList{QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off").arg(path)});
 }

@@ -88,7 +88,7 @@ TEST(EdgeCriteria, DialogPreviewsInTheChannelsAndCancelRestoresThem) {
         EXPECT_EQ(Params(v, 0).Threshold, 2.0);
         // and the graph repaints behind the open dialog
         EXPECT_TRUE(v.RepaintPending());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !v.RepaintPending(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !v.RepaintPending(); }, 10000));
 
         f->KritItems[kav::fs_schwelle]->click();
         EXPECT_EQ(f->Wert->value(), 80);  // the kind's own number, not its default

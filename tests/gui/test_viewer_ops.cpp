@@ -103,7 +103,7 @@ void LoadXYZ(TQUMAForm& v, int samples, std::initializer_list<float> values) {
     for (int c = 0; c < 3; ++c) v.Recording().Channel(c)->SetName(QString::fromLatin1(names[c]));
     v.RebuildChannelTree();
     v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, 20000));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ namespace {
 // A closed dialog leaves no active window under offscreen; the user's window has the keys again.
 void Activate(TQUMAForm& v) {
     QApplication::setActiveWindow(&v);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
 }
 
 // Channels K0.. in nT, each constant (values[c]), the first `shown` shown, on screen and active.

@@ -2,7 +2,7 @@
 #include "tests/render/graphfixture.h"
 #include "tests/common/testutil.h"
 
-#include "render/odtpatch.h"
+#include "render/odtwriter.h"
 #include "render/report.h"
 
 #include <QDir>
@@ -96,7 +96,7 @@ TEST(Report, WritesAWholeReportOrNothingAndLeavesTheView) {
 }
 
 // ODT by the extension, a package whose first entry names its type; HTML likewise; any other
-// extension is refused before anything is written; a package that cannot be read back is not patched.
+// extension is refused before anything is written.
 TEST(Report, FormatByExtension) {
     QTemporaryDir dir;
     auto rec = Commented();
@@ -120,15 +120,9 @@ TEST(Report, FormatByExtension) {
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     const QByteArray page = h.readAll();
     EXPECT_TRUE(page.contains("<h2")) << page.left(300).toStdString();
-    EXPECT_TRUE(page.contains("src=\"data:image/png;base64,iVBOR"));
+    EXPECT_TRUE(page.contains("src=\"data:image/svg+xml;base64,"));  // the drawings as vectors
     EXPECT_FALSE(page.contains("src=\"report-picture"));
 
-    QString error;
-    EXPECT_TRUE(PatchOdt(bytes.left(bytes.size() / 2), TOdtFixes{}, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
-    // Patching twice changes nothing more: the package it writes is read back as it was.
-    const QByteArray again = PatchOdt(bytes, TOdtFixes{}, nullptr);
-    EXPECT_EQ(again, bytes);
 }
 
 // The logo: a bitmap fitted into the box but never enlarged, a drawing filling it, a file that is
@@ -183,7 +177,7 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
     const QByteArray page = ReadAll(old);
     const qsizetype picture = page.indexOf("<img src=\"data:image/png;base64,");
     ASSERT_GE(picture, 0);
-    EXPECT_LT(picture, page.indexOf("Survey report: "));
+    EXPECT_LT(picture, page.indexOf("Survey report: ", page.indexOf("<body")));
     EXPECT_EQ(page.count("<img"), 1);
     const qsizetype paragraph = page.lastIndexOf("<p", picture);
     EXPECT_TRUE(page.mid(paragraph, picture - paragraph).contains("align=\"right\"")) << page.mid(paragraph, 200).toStdString();

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,8 +58,19 @@ void OpenRegularFile(QFile& f, const QString& fileName) {
 QByteArray ReadFileLimited(const QString& fileName, qint64 maxBytes, const QString& what) {
     QFile f;
     OpenRegularFile(f, fileName);
-    // A file that grows while we read is still bounded: never more than maxBytes + 1.
-    QByteArray bytes = f.read(maxBytes + 1);
+    // Read in steps sized by the file, not by the limit (a read of maxBytes + 1 reserves that much
+    // address space for a file of a few kB); a file that grows meanwhile is still bounded.
+    QByteArray bytes;
+    for (;;) {
+        const qint64 room = maxBytes + 1 - bytes.size();
+        if (room <= 0) break;
+        const qint64 want = std::min(room, std::max<qint64>(f.size() - bytes.size() + 1, 64 * 1024));
+        const qsizetype had = bytes.size();
+        bytes.resize(had + qsizetype(want));
+        const qint64 got = f.read(bytes.data() + had, want);
+        bytes.resize(had + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0) break;
+    }
     if (f.error() != QFileDevice::NoError)
         throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString()));
     if (bytes.size() > maxBytes) {

@@ -1,17 +1,52 @@
 #include "core/gps/kmlexport.h"
 
+#include "core/base/atomicfile.h"
 #include "core/base/delimited.h"
 #include "core/model/audiocomment.h"
-
 #include "core/model/datetime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace kav {
+namespace {
+
+constexpr int kLinesPerPlacemark = 31999;
+
+// XML 1.0 has no place for most control characters; they are dropped from names and texts.
+QString XmlSafe(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
+        if (u == 0xFFFE || u == 0xFFFF) continue;
+        out += c;
+    }
+    return out;
+}
+
+// A value as the log wrote it: the shortest decimal that reads back as the same float, so that
+// 22.92 is not written as 22.9200000762939 (the float's exact binary value). An average is
+// rounded to a float's precision first: no more digits than the samples it comes from.
+double AsLogged(float v) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    double d = v;
+    std::from_chars(text, written.ptr, d);
+    return d;
+}
+
+}  // namespace
 
 const char* const kKmlScalingTexts[9] = {"0.0001m", "0.001m", "0.01m", "0.1m", "1m",
                                          "10m",     "100m",   "1000m", "10000m"};
+
+QString KmlColorHex(TColorRGB color) {
+    const unsigned bgr = (unsigned(BlueOf(color)) << 16) | (unsigned(GreenOf(color)) << 8) | unsigned(RedOf(color));
+    return QStringLiteral("%1").arg(bgr, 6, 16, QLatin1Char('0')).toUpper();
+}
 
 double KmlScalingOf(int item) {
     static const double factors[9] = {0.0001, 0.001, 0.01, 0.1, 1, 10, 100, 1000, 10000};
@@ -83,6 +118,182 @@ std::vector<TDateTime> AudioStartTimes(const TRecording& rec) {
     for (const auto& w : rec.AudioComments)
         if (w) times.push_back(w->StartTime);
     return times;
+}
+
+namespace {
+
+// Keeps what the export produces as nodes (for KmlNodes and KmlDocument).
+class NodeCollector final : public TKmlOutput {
+public:
+    explicit NodeCollector(std::vector<TPosDaten::KmlNode>& nodes) : m_nodes(nodes) {}
+    void Style(const QString& hex) override { m_nodes.push_back({TPosDaten::KmlNode::Style, QStringLiteral("Stil") + hex, {}, {}}); }
+    void BeginLine(const QString& styleUrl, const QString& name) override {
+        m_nodes.push_back({TPosDaten::KmlNode::Line, styleUrl, name, {}});
+    }
+    void Point(double lon, double lat, double height) override {
+        m_nodes.back().Coordinates << KmlNumber(lon) + u',' + KmlNumber(lat) + u',' + KmlNumber(height);
+    }
+    void EndLine() override {}
+    void Pin(const QString& name, double lon, double lat) override {
+        m_nodes.push_back({TPosDaten::KmlNode::Pin, {}, name, {KmlNumber(lon) + u',' + KmlNumber(lat)}});
+    }
+
+private:
+    std::vector<TPosDaten::KmlNode>& m_nodes;
+};
+
+}  // namespace
+
+std::unique_ptr<TKmlOutput> TPosDaten::NodeOutput() { return std::make_unique<NodeCollector>(m_nodes); }
+
+void TPosDaten::AddChannel(const TKanal& ch, TColorRGB color, const DoubleVec& T, double d, double s, int valueChoice,
+                           double k) {
+    NodeCollector out(m_nodes);
+    WriteChannel(out, ch, color, T, d, s, valueChoice, k);
+}
+
+void TPosDaten::AddPlacemark(const QString& text, TDateTime t, double d) {
+    NodeCollector out(m_nodes);
+    WritePlacemark(out, text, t, d);
+}
+
+void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& T, double d,
+                             double s, int valueChoice, double k) const {
+    const QString hex = KmlColorHex(color);
+    const QString styleUrl = QStringLiteral("#Stil") + hex;
+    const QString name = XmlSafe(ch.DisplayName());
+    out.Style(hex);
+    out.BeginLine(styleUrl, name);
+    const int n = std::min(ch.SampleCount(), int(T.size()));
+    if (n == 0) return out.EndLine();
+    const float* values = ch.Values().data();
+    const std::uint8_t* marks = ch.EventMarks().data();
+    const int marked = int(std::min<std::size_t>(ch.EventMarks().size(), std::size_t(n)));
+
+    // A point ends each step of s: its value is the minimum, maximum or mean of the unmarked
+    // samples since the point before. The steps' ends depend on every step before (the next end
+    // is the last plus s), so one quick pass finds where each run of points starts and what it
+    // carries over; the points are then made in runs on several cores.
+    struct RunStart {
+        int sample;
+        double next;
+        TDateTime maxTime, minTime;  // kept from the points before when no sample beats the reset
+    };
+    std::vector<RunStart> runs;
+    std::size_t points = 0;
+    {
+        double next = T[0];
+        double maximum = 0, minimum = 2147483647.0;
+        TDateTime maxTime = T[0], minTime = T[0];
+        runs.push_back({0, next, maxTime, minTime});
+        for (int i = 0; i < n; ++i) {
+            if (i < marked && marks[i]) continue;
+            const double v = values[i];
+            const TDateTime ti = T[std::size_t(i)];
+            if (v > maximum) {
+                maximum = v;
+                maxTime = ti;
+            }
+            if (v < minimum) {
+                minimum = v;
+                minTime = ti;
+            }
+            if (ti < next) continue;
+            next += s;
+            maximum = 0;
+            minimum = 2147483647.0;
+            if (++points % kKmlPointRun == 0) runs.push_back({i + 1, next, maxTime, minTime});
+        }
+    }
+    // Positions are looked up near the last one when the track's times are in order.
+    const bool ordered = std::is_sorted(TrackPoints.begin(), TrackPoints.end(),
+                                        [](const TPosPoint& a, const TPosPoint& b) { return a.Time < b.Time; });
+    out.LinePoints(points, kLinesPerPlacemark, styleUrl, name,
+                   [&](std::size_t first, std::size_t last, const TKmlOutput::PointEmit& emit) {
+        const RunStart& r = runs[first / kKmlPointRun];
+        double next = r.next;
+        TDateTime maxTime = r.maxTime, minTime = r.minTime;
+        double maximum = 0, minimum = 2147483647.0, sum = 0;
+        int count = 0, near = 0;
+        std::size_t made = first;
+        for (int i = r.sample; i < n && made < last; ++i) {
+            if (i < marked && marks[i]) continue;
+            const double v = values[i];
+            const TDateTime ti = T[std::size_t(i)];
+            if (v > maximum) {
+                maximum = v;
+                maxTime = ti;
+            }
+            if (v < minimum) {
+                minimum = v;
+                minTime = ti;
+            }
+            sum += v;
+            ++count;
+            if (ti < next) continue;
+            double value = 0;
+            TDateTime at = 0;
+            switch (valueChoice) {
+            case 0: value = minimum, at = minTime; break;
+            case 2: value = sum / count, at = ti - s / 2; break;
+            default: value = maximum, at = maxTime; break;
+            }
+            double lat = 0, lon = 0;
+            PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
+            emit(lon, lat, k * AsLogged(float(value)));
+            next += s;
+            maximum = 0;
+            minimum = 2147483647.0;
+            sum = 0;
+            count = 0;
+            ++made;
+        }
+    });
+    out.EndLine();
+}
+
+void TPosDaten::WritePlacemark(TKmlOutput& out, const QString& text, TDateTime t, double d) const {
+    double lat = 0, lon = 0;
+    PositionAtTime(t - d, lat, lon);
+    out.Pin(XmlSafe(text), lon, lat);
+}
+
+void TPosDaten::WriteNodes(TKmlWriter& w) const {
+    for (const KmlNode& node : m_nodes) {
+        switch (node.kind) {
+        case KmlNode::Style: w.Style(node.Id.mid(4)); break;
+        case KmlNode::Line:
+            w.BeginLine(node.Id, node.Name);
+            for (const QString& line : node.Coordinates) w.PointText(line);
+            w.EndLine();
+            break;
+        case KmlNode::Pin: w.PinText(node.Name, node.Coordinates.value(0)); break;
+        }
+    }
+}
+
+QByteArray TPosDaten::KmlDocument() const {
+    QByteArray doc;
+    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); }, XmlSafe(m_documentName));
+    WriteNodes(w);
+    w.Finish();
+    return doc;
+}
+
+void TPosDaten::SaveKML(const QString& fileName) const {
+    SaveWith(fileName, [this](TKmlWriter& w) { WriteNodes(w); });
+}
+
+void TPosDaten::SaveKML(const QString& fileName, const std::function<void(TKmlOutput&)>& fill) const {
+    SaveWith(fileName, [&fill](TKmlWriter& w) { fill(w); });
+}
+
+void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const {
+    TAtomicFile file(fileName);
+    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); }, XmlSafe(m_documentName));
+    fill(w);
+    w.Finish();
+    file.Commit();
 }
 
 void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& s) {

@@ -20,6 +20,9 @@ struct TKmlSettings {
     double TimeDifference = 0;   // days; device time less this is GPS time
 };
 
+// The colour as KML's style id suffix: BBGGRR, upper-case hexadecimal.
+QString KmlColorHex(TColorRGB color);
+
 // The scaling items of the dialog and their metres per unit.
 extern const char* const kKmlScalingTexts[9];
 double KmlScalingOf(int item);   // 1 for no item

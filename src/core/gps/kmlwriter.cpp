@@ -1,7 +1,10 @@
 #include "core/gps/kmlwriter.h"
 
+#include "core/io/blockwriter.h"
+
 #include <QIODevice>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -217,6 +220,53 @@ void TKmlWriter::Point(double lon, double lat, double height) {
     Drain(false);
 }
 
+void TKmlOutput::LinePoints(std::size_t count, std::size_t perLine, const QString& styleUrl, const QString& name,
+                            const PointRun& run) {
+    std::size_t j = 0;
+    run(0, count, [&](double lon, double lat, double height) {
+        Point(lon, lat, height);
+        if (++j % perLine == 0) {
+            // A full placemark is followed by a new one even when no point is left for it.
+            EndLine();
+            BeginLine(styleUrl, name);
+        }
+    });
+}
+
+void TKmlWriter::LinePoints(std::size_t count, std::size_t perLine, const QString& styleUrl, const QString& name,
+                            const PointRun& run) {
+    constexpr std::size_t kPerBlock = 2 * kKmlPointRun;
+    if (count < 2 * kPerBlock) return TKmlOutput::LinePoints(count, perLine, styleUrl, name, run);
+    // The text between two placemarks of the line is always the same: the XML writer ends one
+    // and begins the next once, here, and the blocks copy that text.
+    Drain(true);
+    EndLine();
+    BeginLine(styleUrl, name);
+    const std::string between = std::move(m_buffer->bytes);
+    m_buffer->bytes.clear();
+    WriteBlocks(
+        (count + kPerBlock - 1) / kPerBlock,
+        [&](std::size_t b, TextBlock& text) {
+            char* p = text.Start();
+            std::size_t j = b * kPerBlock;
+            run(j, std::min(count, j + kPerBlock), [&](double lon, double lat, double height) {
+                p = text.Room(p, 3 * kKmlNumberMax + 4 + between.size());
+                p = KmlNumberChars(lon, p);
+                *p++ = ',';
+                p = KmlNumberChars(lat, p);
+                *p++ = ',';
+                p = KmlNumberChars(height, p);
+                *p++ = '\n';
+                if (++j % perLine == 0) {
+                    std::memcpy(p, between.data(), between.size());
+                    p += between.size();
+                }
+            });
+            text.Finish(p);
+        },
+        [this](const char* data, std::size_t size) { m_sink(data, qint64(size)); });
+}
+
 void TKmlWriter::PointText(QStringView line) {
     m_xml.writeCharacters(line.toString() + u'\n');
     Drain(false);
@@ -250,6 +300,11 @@ void TKmlWriter::PinText(const QString& name, const QString& coordinates) {
 void TKmlWriter::Finish() {
     m_xml.writeEndDocument();
     Drain(true);
+}
+
+QString KmlNumber(double v) {
+    char buf[kKmlNumberMax];
+    return QString::fromLatin1(buf, KmlNumberChars(v, buf) - buf);
 }
 
 }  // namespace kav

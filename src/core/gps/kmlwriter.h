@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QXmlStreamWriter>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -21,10 +22,22 @@ public:
     virtual void Point(double lon, double lat, double height) = 0;
     virtual void EndLine() = 0;
     virtual void Pin(const QString& name, double lon, double lat) = 0;
+
+    // The `count` points of the open line, made in runs: run(first, last, emit) calls
+    // emit(lon, lat, height) for the points first..last-1 in order, first a multiple of
+    // kKmlPointRun. Runs may be made on several threads at once. After every `perLine`-th point
+    // the line ends and one of the same style and name begins.
+    using PointEmit = std::function<void(double lon, double lat, double height)>;
+    using PointRun = std::function<void(std::size_t first, std::size_t last, const PointEmit& emit)>;
+    virtual void LinePoints(std::size_t count, std::size_t perLine, const QString& styleUrl, const QString& name,
+                            const PointRun& run);
 };
 
-// A number as KML wants it (see KmlNumber) at out, which has room for kKmlNumberMax bytes;
-// returns the end.
+constexpr std::size_t kKmlPointRun = 4096;
+
+// A number as KML wants it: up to 15 significant digits, "." as decimal point, never an exponent.
+QString KmlNumber(double v);
+// The same at out, which has room for kKmlNumberMax bytes; returns the end.
 constexpr int kKmlNumberMax = 400;
 char* KmlNumberChars(double v, char* out);
 
@@ -46,6 +59,9 @@ public:
     void PointText(QStringView line);
     void EndLine() override;
     void Pin(const QString& name, double lon, double lat) override;
+    // The points formatted in blocks on the cores of the thread budget, written in order.
+    void LinePoints(std::size_t count, std::size_t perLine, const QString& styleUrl, const QString& name,
+                    const PointRun& run) override;
     void PinText(const QString& name, const QString& coordinates);
     // Closes the document and hands the rest to the sink.
     void Finish();

@@ -1,6 +1,7 @@
 #pragma once
-// A GPS track read from a GPX file, the walker's position at any time, and the KML document that
-// places a recording's values along the track.
+// A GPS track read from a GPX file (gpxreader.cpp), the walker's position at any time
+// (posdaten.cpp), and the KML document that places a recording's values along the track
+// (kmlexport.cpp).
 //
 // Time zones: GPX times carry a zone ("Z", "+02:00") while the analyser's time stamps are local
 // wall-clock times without one. Both are read as the wall-clock fields they spell (a GPX offset
@@ -36,9 +37,6 @@ struct TPosPoint {
 // fraction are dropped; white space around the text is ignored; an empty text gives 0. Throws KavError ("XMLDateToDateTime: " + reason +
 // CR LF + text).
 TDateTime XMLDateToDateTime(const QString& text);
-
-// A number as KML wants it: up to 15 significant digits, "." as decimal point, never an exponent.
-QString KmlNumber(double v);
 
 // Limits of what LoadGPX accepts, so that a hostile file cannot take unbounded time or memory.
 constexpr qint64 kMaxGpxBytes = 64LL * 1024 * 1024;
@@ -78,12 +76,17 @@ public:
     // every point).
     int FindTrackIndex(int low, int high, TDateTime t) const;
 
-    // Where the walker was at time t: on the straight line between the track points before and
-    // after t (across a gap in the recording too), the end points held outside the track. Steps
-    // across the 180th meridian go the short way. False without track points.
+    // Where the walker was at time t. Inside the track: the blend of the three quadratics through
+    // the five points around t, which passes through every point but the first and the last;
+    // where those five are no regular stretch (a gap of more than four times their shortest
+    // step, times out of order, a blend that leaves their box), the straight line between the
+    // two points around t. Outside it: the straight line through the two outer points, at most
+    // one track step beyond (the end point itself after a gap). Steps across the 180th meridian
+    // go the short way. Fewer than five points are joined by straight lines. False without track
+    // points.
     bool PositionAtTime(TDateTime t, double& lat, double& lon) const;
 
-    // --- the KML document ---
+    // --- the KML document (kmlexport.cpp) ---
     // One line along the track per channel: its height is the channel's value times `scaling`
     // (metres), one point per `timeStep` (days) by `valueChoice` (0 minimum, 1 maximum, 2 average),
     // placed at the position of the value's time less `timeDifference` (days). Samples with an
@@ -123,6 +126,8 @@ private:
     // PositionAtTime; with a hint (only for a track in time order) the step of the last call
     // is tried first and the step found is kept in it.
     bool PositionNear(TDateTime t, double& lat, double& lon, int* hint) const;
+    // PositionAtTime before the first or after the last track point (or on a one-point track).
+    bool PositionBeyondEnd(TDateTime t, double& lat, double& lon) const;
     // The nodes kept by AddChannel and AddPlacemark, in their order.
     void WriteNodes(TKmlWriter& w) const;
     void SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const;
@@ -130,8 +135,5 @@ private:
     QString m_documentName;
     std::vector<KmlNode> m_nodes;
 };
-
-// The colour as KML's style id suffix: BBGGRR, upper-case hexadecimal.
-QString KmlColorHex(TColorRGB color);
 
 }  // namespace kav

@@ -1,6 +1,6 @@
 #include "core/io/logranges.h"
 
-#include "core/base/delimited.h"
+#include "core/base/blocksums.h"
 #include "core/base/inputfile.h"
 #include "core/base/parallelblocks.h"
 
@@ -162,21 +162,21 @@ qint64 CountLines(const QString& fileName, qint64 begin, qint64 end, CharVec& bu
     return lines + (last != eol ? 1 : 0);
 }
 
-// Start of the first line that begins at or after pos (end when there is none).
-qint64 NextLineStart(const QString& fileName, qint64 pos, qint64 end, char eol) {
-    QFile f;
-    OpenRegularFile(f, fileName);
+// Start of the first line that begins at or after pos and before limit; nothing when no line
+// ends in pos-1 .. limit-1. Bounded, so that cutting a file whose tail holds no line end (a
+// zero-filled card after a power loss) reads each byte once, not once per range.
+std::optional<qint64> NextLineStart(QFile& f, qint64 pos, qint64 limit, char eol, CharVec& buf) {
     if (!f.seek(pos - 1)) ThrowReadError(f);
-    CharVec buf(4096);  // a line end is usually a few bytes on
     qint64 at = pos - 1;
-    while (at < end) {
-        const qint64 got = f.read(buf.data(), std::min<qint64>(qint64(buf.size()), end - at));
-        if (got <= 0) break;
+    while (at < limit) {
+        const qint64 got = f.read(buf.data(), std::min<qint64>(qint64(buf.size()), limit - at));
+        if (got < 0) ThrowReadError(f);
+        if (got == 0) break;
         if (const void* nl = std::memchr(buf.data(), eol, std::size_t(got)))
             return at + (static_cast<const char*>(nl) - buf.data()) + 1;
         at += got;
     }
-    return end;
+    return std::nullopt;
 }
 
 // The timestamp of sample 0, which every range needs for the time window: the first sample of
@@ -216,169 +216,216 @@ private:
 };
 
 // Where a range is parsed to before its place in the arrays is known: one channel after the
-// other, room for the most samples a range can hold. Reused from range to range, so it is
-// written while still in the cache.
+// other, room for the samples a range of the file holds. Reused from range to range, so it is
+// written while still in the cache; it grows only for a range of unusually short lines.
 struct Stage {
     CharVec buf;  // the read buffer
     DoubleVec times;
     std::vector<FloatVec> values;
     std::vector<ByteVec> marks;
+
+    qint64 Samples() const { return qint64(times.size()); }
+    void Resize(int channels, qint64 samples) {
+        times.resize(std::size_t(samples));
+        values.resize(std::size_t(channels));
+        marks.resize(std::size_t(channels));
+        for (int c = 0; c < channels; ++c) {
+            values[std::size_t(c)].resize(std::size_t(samples));
+            marks[std::size_t(c)].resize(std::size_t(samples));
+        }
+    }
 };
 
+// The stages, all made before the parsing starts: a worker that makes memory maps while the
+// others fault pages into theirs would make them all wait on the process's memory map. A few more
+// than workers, so that a parsed range whose place is not known yet waits in its stage while its
+// thread parses the next one.
 class StagePool {
 public:
-    StagePool(int channels, qint64 samples, qint64 bufferBytes)
-        : m_channels(channels), m_samples(samples), m_bufferBytes(bufferBytes) {}
+    StagePool(int count, int channels, qint64 samples, qint64 bufferBytes)
+        : m_channels(channels), m_samples(samples), m_bufferBytes(bufferBytes) {
+        for (int i = 0; i < count; ++i) m_free.push_back(Make());
+    }
 
-    std::unique_ptr<Stage> Take() {
+    // A stage for range k. A range after the first whose place is unknown (`frontier`) waits for
+    // one to come back; that first range itself never waits (a stage is made for it), so the
+    // ranges parked behind it always get placed.
+    std::unique_ptr<Stage> Take(int k, const std::atomic<int>& frontier) {
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_back.wait(lock, [&] { return !m_free.empty() || k <= frontier.load(); });
             if (!m_free.empty()) {
                 std::unique_ptr<Stage> s = std::move(m_free.back());
                 m_free.pop_back();
                 return s;
             }
         }
-        auto s = std::make_unique<Stage>();
-        s->buf.resize(std::size_t(m_bufferBytes));
-        s->times.resize(std::size_t(m_samples));
-        s->values.resize(std::size_t(m_channels));
-        s->marks.resize(std::size_t(m_channels));
-        for (int c = 0; c < m_channels; ++c) {
-            s->values[std::size_t(c)].resize(std::size_t(m_samples));
-            s->marks[std::size_t(c)].resize(std::size_t(m_samples));
-        }
-        return s;
+        return Make();
     }
     void Give(std::unique_ptr<Stage> s) {
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(std::move(s));
+        {
+            std::lock_guard lock(m_mutex);
+            if (s) m_free.push_back(std::move(s));
+        }
+        m_back.notify_all();
     }
 
 private:
+    std::unique_ptr<Stage> Make() const {
+        auto s = std::make_unique<Stage>();
+        s->buf.resize(std::size_t(m_bufferBytes));
+        s->Resize(m_channels, m_samples);
+        return s;
+    }
+
     std::mutex m_mutex;
+    std::condition_variable m_back;
     std::vector<std::unique_ptr<Stage>> m_free;
     const int m_channels;
     const qint64 m_samples;
     const qint64 m_bufferBytes;
 };
 
-// Places the parsed ranges into the arrays in file order, one at a time: range k waits until
-// range k-1 is placed, so it knows where its samples go and the sums so far. Ranges after the
-// one that ended the reading place nothing.
+// Places the parsed ranges into the arrays. A range's place is known once the ranges before it
+// are parsed (their sample counts), not placed: the thread that parsed a range copies it there
+// at once when it can, so each thread first touches the part of the arrays its ranges fill. A
+// range whose place is not known yet waits in its stage; the thread that parses the range it
+// waits for places it. Minimum, maximum and the sums of whole blocks are gathered while the
+// samples are at hand; the blocks that straddle two ranges are summed at the end. Ranges after
+// the one that ended the reading place nothing.
 class Placement {
 public:
-    Placement(const ArrayTargets& arrays, const RangePlan& plan)
-        : m_arrays(arrays), m_plan(plan), m_sums(std::size_t(arrays.channels)) {}
-
-    // Every range k calls this once, whatever happened to it, so that range k+1 gets its turn.
-    void Place(int k, const Stage* stage, RangeResult& res) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [&] { return m_turn == k; });
-        }
-        // Only the range whose turn it is touches what follows; the mutex orders the turns.
-        if (!stage) {
-            m_ended = true;  // it failed: its samples are not there
-        } else if (!m_ended) {
-            res.base = m_placed;
-            if (res.samples > m_arrays.capacity - m_placed) {
-                res.samples = 0;
-                res.end = RangeResult::Error;
-                res.errorLine.clear();
-                res.error = m_arrays.capacity >= std::numeric_limits<int>::max()
-                                ? QStringLiteral("Too many lines (at most %1)").arg(std::numeric_limits<int>::max())
-                                : QStringLiteral("The file changed while it was read");
-            }
-            AdviseAhead(k, res.samples);
-            Copy(*stage, res.samples);
-            m_placed += res.samples;
-            if (res.end != RangeResult::RangeEnd) m_ended = true;
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_turn;
-        }
-        m_cv.notify_all();
+    Placement(const ArrayTargets& arrays, int ranges, StagePool& pool)
+        : m_arrays(arrays), m_pool(pool), m_parsed(std::size_t(ranges)), m_extremes(std::size_t(ranges)),
+          m_blockSums(std::size_t(arrays.channels)),
+          m_blockDone(std::size_t((arrays.capacity + qint64(kSumBlock) - 1) / qint64(kSumBlock)), 0) {
+        for (auto& b : m_blockSums) b.resize(m_blockDone.size());
     }
 
-    RangesRead Result(std::vector<RangeResult> ranges) const {
-        return {std::move(ranges), m_placed, m_sums, m_ascending};
+    // Range k was parsed into stage (null when it failed: its samples are not there, and the
+    // reading ends before it). Every range calls this once, whatever happened to it.
+    void Parsed(int k, std::unique_ptr<Stage> stage, RangeResult& res) {
+        std::vector<int> ready;
+        {
+            std::lock_guard lock(m_mutex);
+            m_parsed[std::size_t(k)] = {std::move(stage), &res, true};
+            // The parsed ranges from the first whose place was unknown get their places.
+            int f = m_frontier.load();
+            for (; f < int(m_parsed.size()) && m_parsed[std::size_t(f)].known; ++f) {
+                Parked& p = m_parsed[std::size_t(f)];
+                RangeResult& r = *p.res;
+                if (!p.stage) {
+                    m_ended = true;
+                } else if (m_ended) {
+                    r.samples = 0;
+                } else {
+                    r.base = m_placed;
+                    if (r.samples > m_arrays.capacity - m_placed) {
+                        r.samples = 0;
+                        r.end = RangeResult::Error;
+                        r.errorLine.clear();
+                        r.error = m_arrays.capacity >= std::numeric_limits<int>::max()
+                                      ? QStringLiteral("Too many lines (at most %1)").arg(std::numeric_limits<int>::max())
+                                      : QStringLiteral("The file changed while it was read");
+                    }
+                    m_placed += r.samples;
+                    if (r.end != RangeResult::RangeEnd) m_ended = true;
+                }
+                ready.push_back(f);
+            }
+            m_frontier.store(f);
+        }
+        if (!ready.empty()) m_pool.Give(nullptr);  // wakes a range that may now make a stage
+        // Disjoint parts of the arrays: the copies run side by side.
+        for (int j : ready) {
+            Parked& p = m_parsed[std::size_t(j)];
+            if (p.stage && p.res->samples > 0) Copy(j, *p.stage, *p.res);
+            m_pool.Give(std::move(p.stage));
+        }
+    }
+
+    const std::atomic<int>& Frontier() const { return m_frontier; }
+
+    // Once every range called Parsed.
+    RangesRead Result(std::vector<RangeResult> ranges) {
+        RangesRead out;
+        out.placed = m_placed;
+        out.sums.resize(std::size_t(m_arrays.channels));
+        const std::size_t blocks = std::size_t((m_placed + qint64(kSumBlock) - 1) / qint64(kSumBlock));
+        for (int c = 0; c < m_arrays.channels; ++c) {
+            ChannelSums& sums = out.sums[std::size_t(c)];
+            bool first = true;
+            for (std::size_t k = 0; k < ranges.size(); ++k) {
+                if (ranges[k].samples <= 0) continue;
+                const Extremes& e = m_extremes[k];
+                const float lo = e.minimum[std::size_t(c)], hi = e.maximum[std::size_t(c)];
+                sums.minimum = first || lo < sums.minimum ? lo : sums.minimum;
+                sums.maximum = first || hi > sums.maximum ? hi : sums.maximum;
+                first = false;
+            }
+            const float* v = m_arrays.values[std::size_t(c)];
+            std::vector<double>& b = m_blockSums[std::size_t(c)];
+            OrderedSum total;
+            for (std::size_t j = 0; j < blocks; ++j) {
+                if (!m_blockDone[j]) {
+                    const std::size_t at = j * kSumBlock;
+                    b[j] = BlockSum(v + at, std::min<std::size_t>(kSumBlock, std::size_t(m_placed) - at));
+                }
+                total.Add(b[j]);
+            }
+            sums.sum = total.Value();
+        }
+        out.ascending = true;
+        for (std::size_t k = 0; k < ranges.size(); ++k) {
+            const RangeResult& r = ranges[k];
+            if (r.samples <= 0) continue;
+            if (m_extremes[k].falls || (r.base > 0 && m_arrays.times[r.base] < m_arrays.times[r.base - 1]))
+                out.ascending = false;
+        }
+        out.ranges = std::move(ranges);
+        return out;
     }
 
 private:
-    // The arrays are written once from start to end: with huge pages the kernel needs one fault
-    // per 2 MB instead of one per 4 KB. They are advised for the samples the file will surely
-    // fill (its samples per byte so far tell how many it holds, less a margin): the last
-    // partly filled 2 MB of each array would otherwise be memory the recording never uses.
-    void AdviseAhead(int k, qint64 samples) {
-        const qint64 through = m_plan.bounds[std::size_t(k) + 1] - m_plan.bounds.front();
-        if (through <= 0) return;
-        const double expected = double(m_placed + samples) * (double(m_plan.DataBytes()) / double(through));
-        const qint64 to = std::min(m_arrays.capacity, qint64(expected * 0.97) - 65536);
-        if (to <= m_advised + 65536) return;
-        AdviseHugePages(m_arrays.times, m_advised, to);
-        for (int c = 0; c < m_arrays.channels; ++c) {
-            AdviseHugePages(m_arrays.values[std::size_t(c)], m_advised, to);
-            AdviseHugePages(m_arrays.marks[std::size_t(c)], m_advised, to);
-        }
-        m_advised = to;
-    }
+    struct Parked {
+        std::unique_ptr<Stage> stage;
+        RangeResult* res = nullptr;
+        bool known = false;
+    };
+    struct Extremes {
+        std::vector<float> minimum, maximum;
+        bool falls = false;  // a time within the range falls
+    };
 
-    template <typename T>
-    static void AdviseHugePages(T* base, qint64 from, qint64 to) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        constexpr std::uintptr_t kHuge = 2u << 20;
-        const auto a = reinterpret_cast<std::uintptr_t>(base + from), b = reinterpret_cast<std::uintptr_t>(base + to);
-        // Whole huge pages only; one that straddles `from` was left to small pages before.
-        const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1), last = b & ~(kHuge - 1);
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-        (void)base, (void)from, (void)to;
-#endif
-    }
-
-    void Copy(const Stage& st, qint64 count) {
-        if (count == 0) return;
-        const std::size_t n = std::size_t(count);
-        const qint64 at = m_placed;
+    void Copy(int k, const Stage& st, const RangeResult& res) {
+        const std::size_t n = std::size_t(res.samples);
+        const qint64 at = res.base;
+        Extremes& e = m_extremes[std::size_t(k)];
         const double* t = st.times.data();
-        bool falls = at > 0 && t[0] < m_arrays.times[at - 1];
+        bool falls = false;
         for (std::size_t j = 1; j < n; ++j) falls |= t[j] < t[j - 1];
-        if (falls) m_ascending = false;
+        e.falls = falls;
         std::memcpy(m_arrays.times + at, t, n * sizeof(double));
         const int channels = m_arrays.channels;
+        e.minimum.resize(std::size_t(channels));
+        e.maximum.resize(std::size_t(channels));
+        // The blocks wholly inside the range.
+        const qint64 first = (at + qint64(kSumBlock) - 1) / qint64(kSumBlock);
+        const qint64 last = (at + qint64(n)) / qint64(kSumBlock);  // one past
         for (int c = 0; c < channels; ++c) {
             std::memcpy(m_arrays.marks[std::size_t(c)] + at, st.marks[std::size_t(c)].data(), n);
             const float* v = st.values[std::size_t(c)].data();
             std::memcpy(m_arrays.values[std::size_t(c)] + at, v, n * sizeof(float));
-            MinMax(v, n, at == 0, m_sums[std::size_t(c)]);
+            MinMax(v, n, e.minimum[std::size_t(c)], e.maximum[std::size_t(c)]);
+            double* sums = m_blockSums[std::size_t(c)].data();
+            for (qint64 j = first; j < last; ++j)
+                sums[j] = BlockSum(v + (j * qint64(kSumBlock) - at), kSumBlock);
         }
-        // The sums run strictly in sample order, as the statistics add them (their rounding is
-        // part of the result); four channels' chains at a time, so they do not wait on each other.
-        const std::size_t from = at == 0 ? 1 : 0;
-        for (int c0 = 0; c0 < channels; c0 += 4) {
-            const float* col[4];
-            double acc[4];
-            for (int i = 0; i < 4; ++i) {
-                const int c = std::min(c0 + i, channels - 1);  // a short group repeats its last channel
-                col[i] = st.values[std::size_t(c)].data();
-                acc[i] = at == 0 ? double(col[i][0]) : m_sums[std::size_t(c)].sum;
-            }
-            double a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3];
-            for (std::size_t j = from; j < n; ++j) {
-                a0 += col[0][j];
-                a1 += col[1][j];
-                a2 += col[2][j];
-                a3 += col[3][j];
-            }
-            acc[0] = a0, acc[1] = a1, acc[2] = a2, acc[3] = a3;
-            for (int i = 0; i < 4 && c0 + i < channels; ++i) m_sums[std::size_t(c0 + i)].sum = acc[i];
-        }
+        for (qint64 j = first; j < last; ++j) m_blockDone[std::size_t(j)] = 1;
     }
 
-    static void MinMax(const float* v, std::size_t n, bool first, ChannelSums& s) {
-        float lo = first ? v[0] : s.minimum, hi = first ? v[0] : s.maximum;
+    static void MinMax(const float* v, std::size_t n, float& minimum, float& maximum) {
+        float lo = v[0], hi = v[0];
         std::size_t i = 0;
 #if defined(__SSE2__)
         __m128 m = _mm_set1_ps(lo), M = _mm_set1_ps(hi);
@@ -397,21 +444,61 @@ private:
             lo = v[i] < lo ? v[i] : lo;
             hi = v[i] > hi ? v[i] : hi;
         }
-        s.minimum = lo;
-        s.maximum = hi;
+        minimum = lo;
+        maximum = hi;
     }
 
     const ArrayTargets& m_arrays;
-    const RangePlan& m_plan;
-    qint64 m_advised = 0;  // samples advised for huge pages
+    StagePool& m_pool;
     std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_turn = 0;
+    std::vector<Parked> m_parsed;      // by range; an entry is known once its range is parsed
+    std::atomic<int> m_frontier{0};    // the first range whose place is not known
     bool m_ended = false;
     qint64 m_placed = 0;
-    std::vector<ChannelSums> m_sums;
-    bool m_ascending = true;
+    std::vector<Extremes> m_extremes;  // by range, written by the thread that copies it
+    std::vector<std::vector<double>> m_blockSums;  // per channel, per block of kSumBlock samples
+    std::vector<std::uint8_t> m_blockDone;         // the block's sums were taken while copying
 };
+
+// The arrays are written once from start to end: with huge pages the kernel needs one fault per
+// 2 MB instead of one per 4 KB. They are advised before the reading, for the samples the file
+// will surely fill (its first lines tell how many it holds, less a margin): the last partly
+// filled 2 MB of each array would otherwise be memory the recording never uses.
+template <typename T>
+void AdviseHugePages(T* base, qint64 to) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto a = reinterpret_cast<std::uintptr_t>(base), b = reinterpret_cast<std::uintptr_t>(base + to);
+    const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1), last = b & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)base, (void)to;
+#endif
+}
+
+void AdviseArrays(const ArrayTargets& arrays, qint64 samples) {
+    const qint64 to = std::min(arrays.capacity, samples);
+    if (to <= 0) return;
+    AdviseHugePages(arrays.times, to);
+    for (int c = 0; c < arrays.channels; ++c) {
+        AdviseHugePages(arrays.values[std::size_t(c)], to);
+        AdviseHugePages(arrays.marks[std::size_t(c)], to);
+    }
+}
+
+// The mean bytes of a line over the first bytes of the data (at least 1).
+double MeanLineBytes(const QString& fileName, const RangePlan& plan, char eol) {
+    const qint64 want = std::min<qint64>(plan.DataBytes(), 256 << 10);
+    if (want <= 0) return 1;
+    CharVec buf(std::size_t(want) + 1);
+    QFile f;
+    OpenRegularFile(f, fileName);
+    if (!f.seek(plan.bounds.front())) ThrowReadError(f);
+    const qint64 got = f.read(buf.data(), want);
+    if (got <= 0) return 1;
+    const qint64 lines = CountNewlines(buf.data(), std::size_t(got), eol);
+    return lines > 0 ? double(got) / double(lines) : double(got);
+}
 
 struct Shared {
     QString fileName;
@@ -423,14 +510,6 @@ struct Shared {
     std::atomic<int> firstEnded{std::numeric_limits<int>::max()};
     std::atomic<qint64> bytesDone{0};
 };
-
-// Whether a data line has the field after its n values (the header's "User" column): then the
-// last value was ended by a separator and cannot have been cut short.
-bool ReachesUserColumn(std::string_view line, int n) {
-    std::vector<std::string> fields;
-    SplitDelimited(line, ';', fields);
-    return fields.size() >= std::size_t(n) + 3;
-}
 
 // Parses range k (at most `capacity` samples) into stage.
 void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, Stage& stage, RangeResult& res,
@@ -456,11 +535,17 @@ void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, St
         float vals[kMaxChannels];
         float* values[kMaxChannels];
         std::uint8_t* marks[kMaxChannels];
-        for (int c = 0; c < n; ++c) {
-            values[c] = stage.values[std::size_t(c)].data();
-            marks[c] = stage.marks[std::size_t(c)].data();
-        }
-        double* times = stage.times.data();
+        double* times = nullptr;
+        qint64 room = 0;
+        auto point = [&] {
+            for (int c = 0; c < n; ++c) {
+                values[c] = stage.values[std::size_t(c)].data();
+                marks[c] = stage.marks[std::size_t(c)].data();
+            }
+            times = stage.times.data();
+            room = stage.Samples();
+        };
+        point();
         src.emplace(sh.fileName, begin, end, stage.buf, sh.eol);
         // `line` points into the read buffer, which a refill moves or frees: it is cleared
         // before each read, so that an error while reading never quotes a stale line.
@@ -497,9 +582,6 @@ void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, St
                 res.errorLine = std::string(line);
                 break;
             }
-            // A last line cut off inside its values (a battery that died while logging) would
-            // give a wrong last value: it counts only when its last value is closed by a separator.
-            if (res.unended && !ReachesUserColumn(line, n)) break;
             if (!haveOrigin) {
                 const std::optional<double> o = sh.origin->OriginFor(k, r.time);
                 if (!o) {
@@ -514,7 +596,11 @@ void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, St
                 res.end = RangeResult::Stop;
                 break;
             }
-            if (local >= capacity) throw KavError(QStringLiteral("The file changed while it was read"));
+            if (local >= room) {
+                if (local >= capacity) throw KavError(QStringLiteral("The file changed while it was read"));
+                stage.Resize(n, std::min(capacity, std::max<qint64>(local * 2, 1024)));
+                point();
+            }
             times[local] = r.time;
             const std::uint8_t mark = r.mark ? 1 : 0;
             for (int c = 0; c < n; ++c) {
@@ -547,21 +633,21 @@ void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, St
     sh.origin->Publish(k, res.end == RangeResult::RangeEnd ? TimeOrigin::NoSample : TimeOrigin::Ended);
 }
 
-// Range k from start to end: parsed into a stage of the pool, then placed. Its turn is passed on
-// whatever happens, so the ranges after it never wait for nothing.
+// Range k from start to end: parsed into a stage of the pool, then placed. Placement hears of
+// it whatever happens, so the ranges after it never wait for nothing.
 void ReadRange(Shared& sh, const RangePlan& plan, int k, RangeResult& res, const std::function<void(qint64)>& tick) {
     std::unique_ptr<Stage> stage;
     try {
-        stage = sh.stages->Take();
+        stage = sh.stages->Take(k, sh.placement->Frontier());
         const std::size_t i = std::size_t(k);
         ParseRange(sh, k, plan.bounds[i], plan.bounds[i + 1], plan.capacity[i], *stage, res, tick);
     } catch (...) {
         sh.origin->Publish(k, TimeOrigin::Ended);
-        sh.placement->Place(k, nullptr, res);
+        sh.stages->Give(std::move(stage));
+        sh.placement->Parsed(k, nullptr, res);
         throw;
     }
-    sh.placement->Place(k, stage.get(), res);
-    sh.stages->Give(std::move(stage));
+    sh.placement->Parsed(k, std::move(stage), res);
 }
 
 }  // namespace
@@ -577,14 +663,31 @@ RangePlan PlanRanges(const QString& fileName, qint64 dataStart, qint64 size, cha
     const qint64 data = size - dataStart;
     const int ranges = int(std::clamp<qint64>(data / MinRangeBytes(), 1, MaxRanges()));
     plan.bounds.push_back(dataStart);
-    for (int k = 1; k < ranges; ++k)
-        plan.bounds.push_back(std::max(plan.bounds.back(), NextLineStart(fileName, dataStart + data * k / ranges, size, eol)));
+    QFile f;
+    if (ranges > 1) OpenRegularFile(f, fileName);
+    CharVec buf(64 << 10);  // a line end is usually a few bytes on
+    std::optional<qint64> runStart;  // where the scanned bytes without a line end began
+    for (int k = 1; k < ranges; ++k) {
+        const qint64 probe = std::max(plan.bounds.back(), dataStart + data * k / ranges);
+        const qint64 limit = dataStart + data * (k + 1) / ranges;
+        const std::optional<qint64> start = NextLineStart(f, probe, limit, eol, buf);
+        if (start) {
+            plan.bounds.push_back(*start);
+            runStart.reset();
+            continue;
+        }
+        // No line end up to the next probe. Past the longest line the reader takes, the rest is
+        // one range: its reader refuses that line after reading no more than its bound.
+        if (!runStart) runStart = probe;
+        if (limit - *runStart > qint64(kMaxLineBytes)) break;
+    }
     plan.bounds.push_back(size);
+    const int made = int(plan.bounds.size()) - 1;
     // A sample line holds a date of at least 7 bytes, a time of at least 10, a separator after
     // each of them and after all but the last value, and its line end (only the file's last line
     // may lack it): the bytes bound the samples.
     const qint64 minLine = qint64(channels) + 19;
-    for (int k = 0; k < ranges; ++k) {
+    for (int k = 0; k < made; ++k) {
         const qint64 bytes = plan.bounds[std::size_t(k) + 1] - plan.bounds[std::size_t(k)];
         plan.capacity.push_back(bytes / minLine + 1);
     }
@@ -600,13 +703,19 @@ RangesRead ReadRanges(const QString& fileName, char eol, const RangePlan& plan, 
                       const std::function<void(double)>& update) {
     const int ranges = plan.Count();
     const qint64 total = plan.DataBytes();
-    qint64 stageSamples = 1, rangeBytes = 1;
+    qint64 bound = 1, rangeBytes = 1;
     for (int k = 0; k < ranges; ++k) {
-        stageSamples = std::max(stageSamples, plan.capacity[std::size_t(k)]);
+        bound = std::max(bound, plan.capacity[std::size_t(k)]);
         rangeBytes = std::max(rangeBytes, plan.bounds[std::size_t(k) + 1] - plan.bounds[std::size_t(k)]);
     }
-    StagePool stages(arrays.channels, stageSamples, std::min(kStageReadBytes, rangeBytes));
-    Placement placement(arrays, plan);
+    // Stages as large as the file's lines need (its first lines tell), not as the bound from the
+    // shortest line would make them; a range of shorter lines grows its stage.
+    const double lineBytes = MeanLineBytes(fileName, plan, eol);
+    const qint64 stageSamples = std::min(bound, qint64(double(rangeBytes) / lineBytes * 1.25) + 1024);
+    AdviseArrays(arrays, qint64(double(total) / lineBytes * 0.9) - 65536);
+    const int threads = std::max(1, std::min(ranges, ThreadBudget()));
+    StagePool stages(std::min(ranges, threads + 2), arrays.channels, stageSamples, std::min(kStageReadBytes, rangeBytes));
+    Placement placement(arrays, ranges, stages);
     Shared sh;
     sh.fileName = fileName;
     sh.eol = eol;

@@ -118,6 +118,19 @@ QString LongTimeText(TDateTime t) {
     return loc.toString(QTime(p.hour, p.minute, p.second, p.msec), WithoutZone(loc.timeFormat(QLocale::LongFormat)));
 }
 
+QString FullDateText(const QDate& date) {
+    const QLocale loc;
+    QString format = loc.dateFormat(QLocale::ShortFormat);
+    // A two-digit year reads as a birthday, not as the date of a survey.
+    if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return loc.toString(date, format);
+}
+
+QString FullDateText(TDateTime t) {
+    const DateTimeParts p = DecodeDateTime(t);
+    return FullDateText(QDate(p.year, p.month, p.day));
+}
+
 QString DefaultDateTimeText(TDateTime t) {
     const QLocale loc;
     const DateTimeParts p = DecodeDateTime(t);

@@ -33,6 +33,9 @@ TDateTime NowDateTime();
 // The locale's short date, a blank and the locale's long time (without a time-zone name);
 // the time is left out when the time of day is exactly 00:00:00.
 QString DefaultDateTimeText(TDateTime t);
+// The locale's short date with the year in four digits ("17.10.2012", "17/10/2012").
+QString FullDateText(const QDate& date);
+QString FullDateText(TDateTime t);
 // The locale's long time format without its time-zone part.
 QString LongTimeText(TDateTime t);
 // "YYYY-MM-DDTHH:MM:SS.zzz", the form the command-line tool prints.

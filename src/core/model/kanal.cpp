@@ -1,5 +1,6 @@
 #include "core/model/kanal.h"
 
+#include "core/base/blocksums.h"
 #include "core/base/delimited.h"
 #include "core/model/minmaxpyramid.h"
 #include "core/base/parallelblocks.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,10 +28,9 @@ inline double RoundEven(double x) {
     return (x + kMagic) - kMagic;
 }
 
-// Minimum, maximum and the sum of v[from..to] in one pass. The sum runs strictly in sample
-// order (its rounding is part of the result); minimum and maximum use four lanes.
+// Minimum, maximum and the sum of v[from..to]: the sum block after block from `from` (the order
+// the reader gathers it in, so both give the same bits), minimum and maximum in four lanes.
 void MinMaxSum(const float* v, int from, int to, float& mn, float& mx, double& sum) {
-    double s = v[from];
     float lo = v[from], hi = v[from];
     int i = from + 1;
 #if defined(__SSE2__)
@@ -38,10 +39,6 @@ void MinMaxSum(const float* v, int from, int to, float& mn, float& mx, double& s
         const __m128 a = _mm_loadu_ps(v + i);
         m = _mm_min_ps(m, a);
         M = _mm_max_ps(M, a);
-        s += v[i];
-        s += v[i + 1];
-        s += v[i + 2];
-        s += v[i + 3];
     }
     alignas(16) float lanes[4];
     _mm_store_ps(lanes, m);
@@ -51,13 +48,12 @@ void MinMaxSum(const float* v, int from, int to, float& mn, float& mx, double& s
 #endif
     for (; i <= to; ++i) {
         const float x = v[i];
-        s += x;
         lo = x < lo ? x : lo;
         hi = x > hi ? x : hi;
     }
     mn = lo;
     mx = hi;
-    sum = s;
+    sum = BlockedSum(v + from, std::size_t(to - from) + 1);
 }
 
 // The bin of a value: round((x - min) / spread * bins) limited to 0..bins-1. The fast form
@@ -136,17 +132,24 @@ struct NoEdges {
     void Step(int, double) {}
 };
 
-// Sum of squared deviations from the mean (unless kSquares is off: the pyramid gave the moments)
-// and the histogram, in one pass, and the edge scan in the same pass when the criterion is
-// already known. Four partial histograms keep runs of equal bins (a slowly changing signal) from
-// waiting on each other.
+// The histogram of v[from..to] into hist (four partial histograms keep runs of equal bins, a
+// slowly changing signal, from waiting on each other) and, unless kSquares is off (the pyramid
+// gave the moments), the sum of squared deviations from the mean of each block of kSumBlock
+// samples counted from blockFrom into blockSquares; the edge scan rides along. from and to+1 lie
+// on block bounds unless they are the ends of the statistics' range.
 template <bool kSquares, typename Scanner>
-double SquaresAndHistogram(const float* v, int from, int to, double mean, double minimum, double spread,
-                           int bins, std::vector<std::int32_t>& hist, Scanner& scan) {
+void SquaresAndHistogram(const float* v, int from, int to, int blockFrom, double mean, double minimum, double spread,
+                         int bins, std::vector<std::int32_t>& hist, double* blockSquares, Scanner& scan) {
     std::vector<std::array<std::int32_t, 4>> part(std::size_t(bins), {0, 0, 0, 0});
     const double dbins = bins;
     const double scale = dbins / spread;
-    double sq = 0;
+    if constexpr (kSquares) {
+        for (int b = from; b <= to;) {
+            const int e = std::min<long long>(to + 1, b + (long long)kSumBlock);
+            blockSquares[std::size_t(b - blockFrom) / kSumBlock] = BlockSquares(v + b, std::size_t(e - b), mean);
+            b = e;
+        }
+    }
     int i = from;
 #if defined(__SSE2__)
     const __m128d vmin = _mm_set1_pd(minimum), vscale = _mm_set1_pd(scale);
@@ -155,11 +158,6 @@ double SquaresAndHistogram(const float* v, int from, int to, double mean, double
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     for (; i + 2 <= to + 1; i += 2) {
         const double a0 = v[i], a1 = v[i + 1];
-        if constexpr (kSquares) {
-            const double d0 = a0 - mean, d1 = a1 - mean;
-            sq += d0 * d0;
-            sq += d1 * d1;
-        }
         const __m128d q = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(a1, a0), vmin), vscale);
         __m128d r = _mm_sub_pd(_mm_add_pd(q, magic), magic);
         const int nearTie = _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(_mm_sub_pd(q, r), absMask), nearHalf));
@@ -178,18 +176,49 @@ double SquaresAndHistogram(const float* v, int from, int to, double mean, double
 #endif
     for (; i <= to; ++i) {
         const double x = v[i];
-        if constexpr (kSquares) {
-            const double d = x - mean;
-            sq += d * d;
-        }
         ++part[std::size_t(ExactBin(x, minimum, spread, dbins))][std::size_t(i & 3)];
         if (i > from) scan.Step(i, x);
     }
     for (int k = 0; k < bins; ++k) {
         const auto& p = part[std::size_t(k)];
-        hist[std::size_t(k)] = p[0] + p[1] + p[2] + p[3];
+        hist[std::size_t(k)] += p[0] + p[1] + p[2] + p[3];
     }
-    return sq;
+}
+
+// The histogram and the blocks' squared deviations of v[from..to] (see SquaresAndHistogram),
+// on the budget's cores for a long range, and the edge scan; returns the sum of the squares.
+// Histogram counts are exact and the squares are added in block order, so the result has the
+// same bits whatever the thread count.
+template <bool kSquares, typename Scanner>
+double HistogramPass(const float* v, int from, int to, double mean, double minimum, double spread, int bins,
+                     std::vector<std::int32_t>& hist, Scanner& scan) {
+    const std::size_t n = std::size_t(to - from) + 1;
+    const std::size_t blocks = (n + kSumBlock - 1) / kSumBlock;
+    std::vector<double> squares(kSquares ? blocks : 0);
+    const std::size_t parts = ParallelBlockCount(n);
+    if (parts <= 1 || blocks < 2 * parts) {
+        SquaresAndHistogram<kSquares>(v, from, to, from, mean, minimum, spread, bins, hist, squares.data(), scan);
+    } else {
+        // Parts of whole blocks; the edge scan, which carries its state from sample to sample,
+        // follows in one pass of its own.
+        std::vector<std::vector<std::int32_t>> partHist(parts, std::vector<std::int32_t>(std::size_t(bins), 0));
+        const std::size_t per = (blocks + parts - 1) / parts;
+        RunTasks(parts, [&](std::size_t p) {
+            const std::size_t b0 = std::min(blocks, p * per), b1 = std::min(blocks, b0 + per);
+            if (b0 == b1) return;
+            NoEdges none;
+            const int a = int(from + (long long)(b0 * kSumBlock));
+            const int b = int(std::min<long long>(to, from + (long long)(b1 * kSumBlock) - 1));
+            SquaresAndHistogram<kSquares>(v, a, b, from, mean, minimum, spread, bins, partHist[p], squares.data(), none);
+        });
+        for (const auto& h : partHist)
+            for (int k = 0; k < bins; ++k) hist[std::size_t(k)] += h[std::size_t(k)];
+        if constexpr (!std::is_same_v<Scanner, NoEdges>)
+            for (int i = from + 1; i <= to; ++i) scan.Step(i, v[i]);
+    }
+    OrderedSum sq;
+    for (double b : squares) sq.Add(b);
+    return kSquares ? sq.Value() : 0.0;
 }
 
 // Runs `pass` with the scanner of the criterion: one that finds nothing for an unknown kind, and
@@ -384,16 +413,16 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     if (fromPyramid) {
         s.EdgeMarks.assign(std::size_t(params.MarkSlots), 0);
         r = WithScanner(v, from, to, params, dt, s.EdgeMarks, [&](auto& scan) {
-            SquaresAndHistogram<false>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
+            HistogramPass<false>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
         });
     } else if (criterionKnown) {
         s.EdgeMarks.assign(std::size_t(params.MarkSlots), 0);
         r = WithScanner(v, from, to, params, dt, s.EdgeMarks, [&](auto& scan) {
-            sq = SquaresAndHistogram<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
+            sq = HistogramPass<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
         });
     } else {
         NoEdges none;
-        sq = SquaresAndHistogram<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, none);
+        sq = HistogramPass<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, none);
     }
     s.StdDev = fromPyramid ? m.StdDev : std::sqrt(sq / count);
     s.BinWidth = (1.0 / double(bins)) * spread;

@@ -54,6 +54,16 @@ int EvaluationLevel(char code, double v) {
     return 3;
 }
 
+int EvaluationBand(char unitCode, double value) {
+    const double l0 = EvaluationLimit(unitCode, 0);
+    if (l0 == 0) return -1;
+    const double m = std::fabs(value);
+    if (m < l0) return 0;
+    if (m <= EvaluationLimit(unitCode, 1)) return 1;
+    if (m <= EvaluationLimit(unitCode, 2)) return 2;
+    return 3;
+}
+
 QString FormatValue(double v) {
     const double a = std::fabs(v);
     const int decimals = a < 1 ? 3 : a < 10 ? 2 : a < 100 ? 1 : 0;

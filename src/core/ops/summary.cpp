@@ -16,17 +16,7 @@
 
 namespace kav {
 
-int EvaluationBand(char unitCode, double value) {
-    const double l0 = EvaluationLimit(unitCode, 0);
-    if (l0 == 0) return -1;
-    const double m = std::fabs(value);
-    if (m < l0) return 0;
-    if (m <= EvaluationLimit(unitCode, 1)) return 1;
-    if (m <= EvaluationLimit(unitCode, 2)) return 2;
-    return 3;
-}
-
-FileSummary SummariseRecording(TRecording& rec, int width, const TStatsCache& cache) {
+FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOptions* window, const TStatsCache& cache) {
     FileSummary s;
     s.FileName = rec.DocumentFileName;
     s.SampleCount = rec.SampleCount();
@@ -85,10 +75,21 @@ FileSummary SummariseRecording(TRecording& rec, int width, const TStatsCache& ca
         }
         s.Channels.push_back(std::move(c));
     }
+    if (window) {
+        DailyWindowOptions opt = *window;
+        opt.PerNight = false;
+        std::vector<int> all(std::size_t(rec.ChannelCount()));
+        for (int i = 0; i < rec.ChannelCount(); ++i) all[std::size_t(i)] = i;
+        const std::optional<DailyWindowFigures> r = ComputeDailyWindowFigures(rec, all, opt);
+        for (std::size_t i = 0; r && i < r->Channels.size(); ++i) {
+            s.Channels[i].HasWindow = true;
+            s.Channels[i].Window = r->Channels[i].All;
+        }
+    }
     return s;
 }
 
-FileSummary SummariseFile(const QString& path, int width) {
+FileSummary SummariseFile(const QString& path, int width, const DailyWindowOptions* window) {
     FileSummary s;
     s.FileName = path;
     try {
@@ -106,7 +107,7 @@ FileSummary SummariseFile(const QString& path, int width) {
             s.Error = QStringLiteral("no samples");
             return s;
         }
-        FileSummary r2 = SummariseRecording(rec, width, cache);
+        FileSummary r2 = SummariseRecording(rec, width, window, cache);
         r2.FileName = path;
         return r2;
     } catch (const KavError& e) {
@@ -118,7 +119,7 @@ FileSummary SummariseFile(const QString& path, int width) {
 }
 
 std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int workers,
-                                        const std::function<void(int, int)>& done) {
+                                        const std::function<void(int, int)>& done, const DailyWindowOptions* window) {
     std::vector<FileSummary> out(std::size_t(paths.size()));
     std::mutex doneMutex;
     int finished = 0;
@@ -127,7 +128,7 @@ std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int
     RunTasks(
         std::size_t(paths.size()),
         [&](std::size_t i) {
-            out[i] = SummariseFile(paths[qsizetype(i)], width);
+            out[i] = SummariseFile(paths[qsizetype(i)], width, window);
             if (done) {
                 std::lock_guard<std::mutex> lock(doneMutex);
                 done(++finished, int(paths.size()));
@@ -152,14 +153,21 @@ QString CsvTime(TDateTime t) {
 
 }  // namespace
 
-QString SummaryCsv(const std::vector<FileSummary>& files) {
-    const QStringList header = {QStringLiteral("File"), QStringLiteral("Channel"), QStringLiteral("Unit"),
+QString SummaryCsv(const std::vector<FileSummary>& files, bool window) {
+    QStringList header = {QStringLiteral("File"), QStringLiteral("Channel"), QStringLiteral("Unit"),
                                 QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Samples"),
                                 QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Mean"),
                                 QStringLiteral("StdDev"), QStringLiteral("Percentile95"),
                                 QStringLiteral("EdgesPerHour"), QStringLiteral("BelowLevel0"),
                                 QStringLiteral("UpToLevel1"), QStringLiteral("UpToLevel2"),
                                 QStringLiteral("AboveLevel2"), QStringLiteral("Error")};
+    if (window)
+        header << QStringLiteral("WindowSamples") << QStringLiteral("WindowHours") << QStringLiteral("WindowMinimum")
+               << QStringLiteral("WindowMaximum") << QStringLiteral("WindowMean") << QStringLiteral("WindowMedian")
+               << QStringLiteral("WindowGeometricMean") << QStringLiteral("WindowPercentile95")
+               << QStringLiteral("WindowTimeWeightedMean") << QStringLiteral("WindowBelowLevel0")
+               << QStringLiteral("WindowUpToLevel1") << QStringLiteral("WindowUpToLevel2")
+               << QStringLiteral("WindowAboveLevel2");
     QString out;
     auto line = [&out](const QStringList& items) {
         out += JoinDelimited(items, u';') + QStringLiteral("\r\n");
@@ -188,6 +196,13 @@ QString SummaryCsv(const std::vector<FileSummary>& files) {
             QString msg = c.StatsError;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             row << SpreadsheetText(msg);
+            if (window && c.HasWindow) {
+                const LongTermFigures& w = c.Window;
+                row << QString::number(w.Samples) << CsvNumber(w.Hours()) << CsvNumber(w.Minimum) << CsvNumber(w.Maximum)
+                    << CsvNumber(w.Mean) << CsvNumber(w.Median) << CsvNumber(w.GeometricMean)
+                    << CsvNumber(w.Percentile95) << CsvNumber(w.TimeWeightedMean);
+                for (double share : w.ShareByLevel) row << (w.HasLevels ? CsvNumber(share) : QString());
+            }
             line(row);
         }
     }

@@ -4,6 +4,8 @@
 
 #include "core/base/kavtypes.h"
 #include "core/view/statscache.h"
+#include "core/model/units.h"  // EvaluationBand
+#include "core/view/dailywindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,9 @@ struct ChannelSummary {
     // 2 and above level 2; HasBands is false for quantities without levels.
     bool HasBands = false;
     std::array<double, 4> BandShare{};
+    // With a daily window: the long-term figures over all its nights.
+    bool HasWindow = false;
+    LongTermFigures Window;
 };
 
 struct FileSummary {
@@ -37,26 +42,27 @@ struct FileSummary {
     std::vector<ChannelSummary> Channels;
 };
 
-// The band of a magnitude for a quantity's three levels: 0 below level 0, 1 up to level 1,
-// 2 up to level 2, 3 above; -1 when the quantity has no levels.
-int EvaluationBand(char unitCode, double value);
-
 // Statistics of every channel over the whole recording for a graph `width` pixels wide (the
 // edge cells), as the viewer computes them. Changes the recording's view to the whole of it.
-FileSummary SummariseRecording(TRecording& rec, int width, const TStatsCache& cache = TStatsCache());
+// With `window`, every channel also gets the figures over all nights of that daily window. The
+// statistics come from `cache` (those of the preparation after loading, when given).
+FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOptions* window = nullptr,
+                               const TStatsCache& cache = TStatsCache());
 
 // Loads and evaluates one file; a file that cannot be loaded gives its message in Error.
-FileSummary SummariseFile(const QString& path, int width);
+FileSummary SummariseFile(const QString& path, int width, const DailyWindowOptions* window = nullptr);
 
 // Evaluates the files on up to `workers` threads (this one and workers of the process's thread
 // budget), one recording per thread at a time, so that memory stays bounded by one recording
 // per worker. Results come in the order of `paths`.
 // `done` is called (from the worker threads, serialised) after each file.
 std::vector<FileSummary> SummariseFiles(const QStringList& paths, int width, int workers,
-                                        const std::function<void(int finished, int total)>& done = {});
+                                        const std::function<void(int finished, int total)>& done = {},
+                                        const DailyWindowOptions* window = nullptr);
 
 // The rows as a delimited text for spreadsheets: ';' between fields, decimal comma, one line per
-// file and channel (one line with the message for a file that failed).
-QString SummaryCsv(const std::vector<FileSummary>& files);
+// file and channel (one line with the message for a file that failed). With `window`, columns of
+// the figures over that window follow.
+QString SummaryCsv(const std::vector<FileSummary>& files, bool window = false);
 
 }  // namespace kav

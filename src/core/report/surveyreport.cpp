@@ -2,10 +2,12 @@
 
 #include "core/gps/kmlexport.h"
 #include "core/gps/posdaten.h"
+#include "core/model/datetime.h"
 #include "core/model/units.h"
-#include "core/view/viewstats.h"
 #include "core/multipoint/mpfile.h"
-#include "core/ops/summary.h"
+#include "core/text/messages.h"
+#include "core/text/texts.h"
+#include "core/view/viewstats.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,16 +33,25 @@ TReportChannel ChannelOf(const TRecording& rec, int c) {
     return {c, k.DisplayName(), k.UnitText, k.UnitCode, k.Color};
 }
 
+// A data set named as the channel it was measured with is named as the report names that
+// channel ("3D [nT]" reads "Total [nT]" beside the total's column).
+QString QuantityAsChannel(const QString& name) {
+    static const QString k3D = QStringLiteral("3D");
+    if (name == k3D || name.startsWith(k3D + u' ')) return Msg(MsgId::Total78) + name.mid(k3D.size());
+    return name;
+}
+
 QString ReadMultiPoint(const QString& file, TReportModel& m) {
     MPReadResult read = ReadMPFile(file);
-    if (!read.handled) return QStringLiteral("%1: not a multi-point file (.4PM, .6PM, .9PM ...)").arg(file);
+    if (!read.handled) return Tr(TextId::ReportNotMultiPointFile).arg(file);
     // The reader's words, with the file they are about: the report may name several.
     if (!read.error.isEmpty()) return QFileInfo(file).fileName() + QStringLiteral(": ") + read.error;
-    if (read.dataSets.empty()) return QStringLiteral("%1: no charts to draw").arg(file);
+    if (read.dataSets.empty()) return Tr(TextId::ReportNoChartsToDraw).arg(file);
     TReportMultiPoint mp;
     mp.FileName = QFileInfo(file).fileName();
     mp.Caption = read.caption;
     for (const auto& set : read.dataSets) {
+        set->Name = QuantityAsChannel(set->Name);
         TReportMultiPointMaximum max;
         max.Quantity = set->Name;
         max.UnitText = UnitTextOf(set->UnitCode);
@@ -49,7 +60,7 @@ QString ReadMultiPoint(const QString& file, TReportModel& m) {
                 max.Value = set->Point(i);
                 max.Point = i + 1;
             }
-        max.Band = EvaluationBand(set->UnitCode, max.Value);
+        max.Class = ReportLevelClass(set->UnitCode, max.Value);
         mp.Maxima.push_back(max);
     }
     mp.DataSets = std::make_shared<TMPDataSetList>(std::move(read.dataSets));
@@ -57,14 +68,14 @@ QString ReadMultiPoint(const QString& file, TReportModel& m) {
     return {};
 }
 
-QString ReadTrack(const TRecording& rec, const QString& file, TReportModel& m) {
+QString ReadTrack(const TRecording& rec, const QString& file, TReportChapter& m) {
     auto track = std::make_shared<TPosDaten>(QFileInfo(rec.DocumentFileName).fileName());
     try {
         track->LoadGPX(file);
     } catch (const KavError& e) {
         return e.message();
     }
-    if (track->TrackPoints.size() < 2) return QStringLiteral("%1: the track has fewer than two points").arg(file);
+    if (track->TrackPoints.size() < 2) return Tr(TextId::ReportTrackTooShort).arg(file);
     TReportTrack& t = m.Track;
     t.FileName = QFileInfo(file).fileName();
     t.Start = rec.TimeAxis.front();
@@ -73,7 +84,7 @@ QString ReadTrack(const TRecording& rec, const QString& file, TReportModel& m) {
     t.Shift = std::round(SuggestTimeDifference(*track, t.Start, AudioStartTimes(rec)) * 10) / 10 / kSecondsPerDay;
     for (const TReportSummaryRow& row : m.Summary) {
         double lat = 0, lon = 0;
-        if (track->PositionAtTime(row.Time - t.Shift, lat, lon)) t.Pins.push_back({row.Number, lat, lon});
+        if (track->PositionAtTime(row.CommentTime - t.Shift, lat, lon)) t.Pins.push_back({row.Number, lat, lon});
     }
     t.Track = std::move(track);
     m.HasTrack = true;
@@ -110,14 +121,70 @@ std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, cons
     return windows;
 }
 
-QString ReportLevelName(int band) {
-    switch (band) {
-    case 0: return QStringLiteral("low");
-    case 1: return QStringLiteral("elevated");
-    case 2: return QStringLiteral("high");
-    case 3: return QStringLiteral("very high");
+int ReportLevelClass(char unitCode, double value) { return EvaluationLevel(unitCode, value); }
+
+QString ReportLevelName(int levelClass) {
+    switch (levelClass) {
+    case 0: return Tr(TextId::LevelNoAnomaly);
+    case 1: return Tr(TextId::LevelSlightAnomaly);
+    case 2: return Tr(TextId::LevelStrongAnomaly);
+    case 3: return Tr(TextId::LevelExtremeAnomaly);
     default: return {};
     }
+}
+
+bool LevelsFromSbm2015(char unitCode) {
+    switch (unitCode) {
+    case 'B': case 'b': case 'E': case 'e': case 'U': case 'P': return true;
+    default: return false;
+    }
+}
+
+QString ReportQuantityName(char unitCode) {
+    switch (unitCode) {
+    case 'B': case 'b': case 'm': return Tr(TextId::QuantityMagneticFluxDensity);
+    case 'E': return Tr(TextId::QuantityElectricFieldPotentialFree);
+    case 'e': return Tr(TextId::QuantityElectricFieldGroundReferenced);
+    case 'D': return Tr(TextId::QuantityElectricField);
+    case 'U': return Tr(TextId::QuantityBodyVoltage);
+    case 'u': return Tr(TextId::QuantityVoltage);
+    case 'P': return Tr(TextId::QuantityPowerDensity);
+    case 'f': return Tr(TextId::QuantityFrequency);
+    default: return {};
+    }
+}
+
+QString ReferenceName(TReportReference reference) {
+    switch (reference) {
+    case TReportReference::Eu1999: return Tr(TextId::ReferenceEu1999);
+    case TReportReference::Icnirp2010: return Tr(TextId::ReferenceIcnirp2010);
+    case TReportReference::None: break;
+    }
+    return {};
+}
+
+double ReferenceShare(TReportReference reference, char unitCode, double value) {
+    if (reference == TReportReference::None) return std::nan("");
+    // The reference levels at 50 Hz: 100 or 200 µT, 5 kV/m; the value in µT or V/m first.
+    const double microtesla = reference == TReportReference::Eu1999 ? 100 : 200;
+    constexpr double voltsPerMetre = 5000;
+    switch (unitCode) {
+    case 'B': return value / 1000 / microtesla;
+    case 'b': return value / 10 / microtesla;
+    case 'm': return value / microtesla;
+    case 'E': case 'e': return value / voltsPerMetre;
+    case 'D': return value / 1000 / voltsPerMetre;
+    default: return std::nan("");
+    }
+}
+
+QString CalibrationWarning(const TReportInstrument& instrument, TDateTime recordingEnd, const QString& fileName) {
+    if (!instrument.CalibrationDue.isValid()) return {};
+    const DateTimeParts p = DecodeDateTime(recordingEnd);
+    const QDate recorded(p.year, p.month, p.day);
+    if (recorded <= instrument.CalibrationDue) return {};
+    const TLanguageLocaleScope locale(CurrentLanguage());
+    return Tr(TextId::CalibrationWasDue).arg(fileName, FullDateText(recorded), FullDateText(instrument.CalibrationDue));
 }
 
 TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
@@ -141,43 +208,35 @@ TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
     return f;
 }
 
-QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportModel& m) {
-    m = TReportModel{};
+QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportChapter& m) {
+    m = TReportChapter{};
     if (rec.SampleCount() < 2 || !(view.ViewFrom >= 0 && view.ViewFrom < view.ViewTo && view.ViewTo <= rec.LastIndex()))
-        return QStringLiteral("the view holds fewer than two samples; there is nothing to report");
+        return Tr(TextId::ReportViewTooShort);
     m.FileName = QFileInfo(rec.DocumentFileName).fileName();
     m.Title = rec.Title.isEmpty() ? m.FileName : rec.Title;
-    m.Client = in.Client.trimmed();
-    m.Address = in.Address.trimmed();
-    m.Consultant = in.Consultant.trimmed();
-    m.Remarks = in.Remarks.trimmed();
-    m.LogoFile = in.LogoFile.trimmed();
     m.RecordingStart = rec.TimeAxis.front();
     m.RecordingEnd = rec.TimeAxis.back();
-    m.SurveyDate = m.RecordingStart;
+    m.MultiDay = std::floor(m.RecordingStart) != std::floor(m.RecordingEnd);
     m.ViewFrom = view.ViewFrom;
     m.ViewTo = view.ViewTo;
     m.ViewStart = rec.TimeAxis[std::size_t(view.ViewFrom)];
     m.ViewEnd = rec.TimeAxis[std::size_t(view.ViewTo)];
     m.SampleCount = rec.SampleCount();
     m.SampleInterval = (m.RecordingEnd - m.RecordingStart) / (m.SampleCount - 1) * kSecondsPerDay;
-    m.Sections = in.Sections;
-    m.Kind = in.Kind;
-    m.FixedWindow = in.FixedWindow;
-    m.Delay = in.Delay;
-    m.Duration = in.Duration;
+    m.CalibrationWarning = CalibrationWarning(in.Instrument, m.RecordingEnd, m.FileName);
 
     for (int c = 0; c < rec.ChannelCount(); ++c) {
         m.AllChannels.push_back(ChannelOf(rec, c));
         const bool shown = c < kMaxChannels && view.ChannelShown[std::size_t(c)];
         m.Shown.push_back(shown);
-        if (shown) m.Channels.push_back(ChannelOf(rec, c));
+        if (!shown) continue;
+        m.Channels.push_back(ChannelOf(rec, c));
         const char code = rec.Channel(c)->UnitCode;
         if (EvaluationLimit(code, 0) > 0 && std::find(m.LevelCodes.begin(), m.LevelCodes.end(), code) == m.LevelCodes.end())
             m.LevelCodes.push_back(code);
     }
 
-    // The summary is the value table of the comments: the same rows, values and order.
+    // The summary is the value table of the comments: the same rows, values, times and order.
     TValueTableSettings table;
     table.Kind = in.Kind;
     table.Source = TEventSource::Comment;
@@ -190,13 +249,14 @@ QString BuildReportModel(const TRecording& rec, const TViewState& view, const TR
         TReportSummaryRow row;
         row.Number = int(j) + 1;
         row.CommentIndex = order[j];
-        row.Time = rec.TimeAxis[std::size_t(c.SampleIndex)];
+        row.Time = rec.TimeAxis[std::size_t(values.Events[j].FirstSample)];
+        row.CommentTime = rec.TimeAxis[std::size_t(c.SampleIndex)];
         row.Text = CommentLines(c.Text()).join(u' ').simplified();
         for (std::size_t k = 0; k < m.Channels.size(); ++k) {
             const double v = values.RowValues[k][j];
             row.Values.push_back(v);
-            row.Bands.push_back(EvaluationBand(m.Channels[k].UnitCode, v));
-            row.Band = std::max(row.Band, row.Bands.back());
+            row.Classes.push_back(ReportLevelClass(m.Channels[k].UnitCode, v));
+            row.Class = std::max(row.Class, row.Classes.back());
         }
         m.Summary.push_back(std::move(row));
     }
@@ -213,6 +273,7 @@ QString BuildReportModel(const TRecording& rec, const TViewState& view, const TR
             s.TextLines = CommentLines(c.Text());
             s.FirstSample = windows[j].FirstSample;
             s.LastSample = windows[j].LastSample;
+            s.LastPlace = j + 1 == windows.size();
             for (const TReportChannel& ch : m.Channels)
                 s.Figures.push_back(WindowFigures(*rec.Channel(ch.Index), s.FirstSample, s.LastSample));
             m.CommentSections.push_back(std::move(s));
@@ -232,12 +293,39 @@ QString BuildReportModel(const TRecording& rec, const TViewState& view, const TR
         }
     }
 
+    if (!in.GpxFile.isEmpty() && in.Sections.Track)
+        if (QString error = ReadTrack(rec, in.GpxFile, m); !error.isEmpty()) return error;
+    return {};
+}
+
+QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportModel& m) {
+    m = TReportModel{};
+    m.Client = in.Client.trimmed();
+    m.Address = in.Address.trimmed();
+    m.Consultant = in.Consultant.trimmed();
+    m.Remarks = in.Remarks.trimmed();
+    m.LogoFile = in.LogoFile.trimmed();
+    m.Instrument = in.Instrument;
+    m.Instrument.Device = in.Instrument.Device.trimmed();
+    m.Instrument.Serial = in.Instrument.Serial.trimmed();
+    m.Instrument.Uncertainty = in.Instrument.Uncertainty.trimmed();
+    m.Reference = in.Reference;
+    m.Sections = in.Sections;
+    m.Kind = in.Kind;
+    m.FixedWindow = in.FixedWindow;
+    m.Delay = in.Delay;
+    m.Duration = in.Duration;
+
+    TReportChapter chapter;
+    if (QString error = BuildReportChapter(rec, view, in, chapter); !error.isEmpty()) return error;
+    m.Title = chapter.Title;
+    m.SurveyDate = chapter.RecordingStart;
+    m.Chapters.push_back(std::move(chapter));
+
     // Multi-point files are read for the summary's maxima even when their charts are left out.
     if (in.Sections.MultiPoint || in.Sections.Summary)
         for (const QString& file : in.MultiPointFiles)
             if (QString error = ReadMultiPoint(file, m); !error.isEmpty()) return error;
-    if (!in.GpxFile.isEmpty() && in.Sections.Track)
-        if (QString error = ReadTrack(rec, in.GpxFile, m); !error.isEmpty()) return error;
     return {};
 }
 

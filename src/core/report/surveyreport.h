@@ -1,6 +1,8 @@
 #pragma once
 // What the survey report says, gathered from the recording, its comments, the statistics, a GPX
-// track and multi-point files: plain data in the order of the report, laid out elsewhere.
+// track and multi-point files: plain data in the order of the report, laid out elsewhere. The
+// title page, the instrument and the multi-point files belong to the report; what comes from a
+// recording forms a chapter of it.
 
 #include "core/base/kavtypes.h"
 #include "core/model/kanal.h"
@@ -9,6 +11,7 @@
 #include "core/multipoint/mpdataset.h"
 #include "core/ops/valuetable.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +39,26 @@ struct TReportSections {
     bool Track = true;       // the track of GpxFile with the comment pins
 };
 
+// The measuring device of the title page; empty fields are left out.
+struct TReportInstrument {
+    QString Device, Serial, Uncertainty;
+    QDate Calibrated, CalibrationDue;  // null when not given
+    bool IsEmpty() const {
+        return Device.isEmpty() && Serial.isEmpty() && Uncertainty.isEmpty() && Calibrated.isNull() && CalibrationDue.isNull();
+    }
+};
+
+// A regulatory reference level for the general public at 50 Hz that the summary's values are
+// compared with.
+enum class TReportReference { None, Eu1999, Icnirp2010 };
+
 // What the user chose to put in.
 struct TReportInput {
     TReportSections Sections;
     QString Client, Address, Consultant, Remarks;  // the title page's fields; empty ones are left out
     QString LogoFile;  // an image above the title (read where the report is laid out); none when empty
+    TReportInstrument Instrument;
+    TReportReference Reference = TReportReference::None;
     TValueKind Kind = TValueKind::Maximum;  // the summary's values, by the value table's rule
     double Delay = -3;      // seconds from a comment to the start of its value-table window
     double Duration = 2.9;  // seconds
@@ -63,8 +81,28 @@ std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, co
 // end), at most maxSeconds.
 std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, const TViewState& view, double maxSeconds);
 
-// The name of an evaluation band 0 ... 3 (EvaluationBand); empty for -1.
-QString ReportLevelName(int band);
+// The class of a value on the evaluation levels, as the graph's bands, the histograms and the
+// workbook colour it: 0 below level 0, 1 below level 1, 2 below level 2, 3 from level 2 on;
+// -1 for a quantity without levels.
+int ReportLevelClass(char unitCode, double value);
+// The name of a class 0 ... 3 in the current language ("slight anomaly"); empty for -1.
+QString ReportLevelName(int levelClass);
+// Whether a unit's levels are the guideline values for sleeping areas SBM-2015 (nT, mG, V/m,
+// mV, µW/m²); the µT and V levels are the analyser's own.
+bool LevelsFromSbm2015(char unitCode);
+// The quantity a unit measures, for the legend of the levels ("Magnetic flux density").
+QString ReportQuantityName(char unitCode);
+
+// The reference level's name in the current language ("Council Recommendation 1999/519/EC
+// (100 µT, 5 kV/m)"); empty for None.
+QString ReferenceName(TReportReference reference);
+// A value in its unit as a fraction of the reference level; NaN for a quantity the reference does
+// not cover (only magnetic flux density and electric field strength are).
+double ReferenceShare(TReportReference reference, char unitCode, double value);
+
+// The warning of a recording made after the instrument's calibration fell due, naming the file
+// and both dates; empty when the due date is not given or not passed.
+QString CalibrationWarning(const TReportInstrument& instrument, TDateTime recordingEnd, const QString& fileName);
 
 struct TReportFigures {
     double Minimum = 0, Maximum = 0, Mean = 0, Percentile95 = 0;
@@ -82,11 +120,13 @@ struct TReportChannel {
 struct TReportSummaryRow {
     int Number = 0;  // 1, 2, ... the comments' numbers throughout the report
     int CommentIndex = 0;  // in rec.Comments
-    TDateTime Time = 0;
+    // The start of the row's value window, as the value table gives it; the comment's own time
+    // beside it.
+    TDateTime Time = 0, CommentTime = 0;
     QString Text;                // without the kind letter; lines joined by blanks
     std::vector<double> Values;  // per shown channel
-    std::vector<int> Bands;      // per shown channel, -1 without levels
-    int Band = -1;               // the highest of Bands
+    std::vector<int> Classes;    // per shown channel, -1 without levels
+    int Class = -1;              // the highest of Classes
 };
 
 struct TReportSection {
@@ -95,6 +135,7 @@ struct TReportSection {
     TDateTime Time = 0;
     QStringList TextLines;
     int FirstSample = 0, LastSample = 0;
+    bool LastPlace = false;  // no comment follows: the window runs to the view's end
     std::vector<TReportFigures> Figures;  // per shown channel
 };
 
@@ -102,13 +143,13 @@ struct TReportMultiPointMaximum {
     QString Quantity, UnitText;
     double Value = 0;
     int Point = 0;  // 1-based
-    int Band = -1;
+    int Class = -1;
 };
 
 struct TReportMultiPoint {
     QString FileName;  // without folder
     QString Caption;
-    std::shared_ptr<TMPDataSetList> DataSets;
+    std::shared_ptr<TMPDataSetList> DataSets;  // their names as the channels are named ("Total [nT]")
     std::vector<TReportMultiPointMaximum> Maxima;  // per quantity
 };
 
@@ -125,30 +166,43 @@ struct TReportTrack {
     std::vector<TReportPin> Pins;
 };
 
-struct TReportModel {
+// What one recording adds to the report.
+struct TReportChapter {
     QString Title;  // the recording's title, else its file name
     QString FileName;
-    QString Client, Address, Consultant, Remarks;
-    QString LogoFile;
-    TDateTime SurveyDate = 0, RecordingStart = 0, RecordingEnd = 0, ViewStart = 0, ViewEnd = 0;
+    TDateTime RecordingStart = 0, RecordingEnd = 0, ViewStart = 0, ViewEnd = 0;
+    // The recording runs over more than one calendar day: its times are written with their date.
+    bool MultiDay = false;
     int SampleCount = 0;
     double SampleInterval = 0;  // seconds
     int ViewFrom = 0, ViewTo = 0;
-    TReportSections Sections;
-    TValueKind Kind = TValueKind::Maximum;
-    bool FixedWindow = false;
-    double Delay = 0, Duration = 0;
+    // The instrument's calibration had fallen due when the recording was made; empty otherwise.
+    QString CalibrationWarning;
 
     std::vector<TReportChannel> AllChannels;  // every channel, with Shown below
     std::vector<bool> Shown;
     std::vector<TReportChannel> Channels;  // the shown ones, list order
-    std::vector<char> LevelCodes;          // distinct unit codes with evaluation levels
+    std::vector<char> LevelCodes;          // distinct unit codes of shown channels with evaluation levels
     std::vector<TReportSummaryRow> Summary;
     std::vector<TReportSection> CommentSections;
     std::vector<TKanalstats> Statistics;  // per shown channel, over the view
-    std::vector<TReportMultiPoint> MultiPoints;
     bool HasTrack = false;
     TReportTrack Track;
+};
+
+struct TReportModel {
+    QString Title;  // of the report: the first chapter's
+    QString Client, Address, Consultant, Remarks;
+    QString LogoFile;
+    TReportInstrument Instrument;
+    TReportReference Reference = TReportReference::None;
+    TDateTime SurveyDate = 0;
+    TReportSections Sections;
+    TValueKind Kind = TValueKind::Maximum;
+    bool FixedWindow = false;
+    double Delay = 0, Duration = 0;
+    std::vector<TReportChapter> Chapters;  // one per recording, in order
+    std::vector<TReportMultiPoint> MultiPoints;
 };
 
 // Gathers the report of rec's view and shown channels. Reads the GPX and multi-point files and
@@ -156,5 +210,8 @@ struct TReportModel {
 // channels' own). Returns the message of a failure (a file that cannot be read, statistics that
 // cannot be computed, a view of fewer than two samples), empty on success.
 QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& input, TReportModel& model);
+// One recording's chapter (its summary, sections, statistics and track).
+QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& input,
+                           TReportChapter& chapter);
 
 }  // namespace kav

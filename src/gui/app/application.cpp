@@ -1,6 +1,6 @@
 #include "gui/app/application.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "core/base/kavtypes.h"
 
@@ -18,7 +18,7 @@ bool TKAVApplication::notify(QObject* receiver, QEvent* event) {
         Prompts().ShowMessage(activeWindow(), e.message());
     } catch (const std::bad_alloc&) {
         // What the action built is freed by now; its files are replaced only on success.
-        Prompts().ShowMessage(activeWindow(), Caption("Not enough memory for this action"));
+        Prompts().ShowMessage(activeWindow(), Tr(TextId::NotEnoughMemoryForAction));
     } catch (const std::exception& e) {
         Prompts().ShowMessage(activeWindow(), QString::fromUtf8(e.what()));
     }

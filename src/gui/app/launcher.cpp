@@ -161,8 +161,9 @@ TKAVsoftF::~TKAVsoftF() = default;
 void TKAVsoftF::FormCreate(const StartOptions& options) {
     m_startMode = 0;
     VersionsLabel->setText(QStringLiteral("Version: %1").arg(KAV_VERSION_NUMBER));
-    // With an option the user chose the window already; files named too wait for its File/Open.
-    if (options.see || options.set) m_pendingViewerFiles = options.files;
+    // With an option the user chose the window already; files named too wait for the viewer's
+    // File/Open, except that a file named with --set alone is the editor's (CONFIG.KAV's menu entry).
+    if (options.see || (options.set && options.files.isEmpty())) m_pendingViewerFiles = options.files;
     if (options.see) {
         startx(1);
         setWindowState(windowState() | Qt::WindowMinimized);
@@ -215,6 +216,7 @@ StartRoute TKAVsoftF::startx(int mode) {
             TKAVSetOptions o;
             o.settime = m_options.settime;
             o.settimeTarget = m_options.settimeTarget;
+            if (m_options.set && !m_options.see && !m_options.files.isEmpty()) o.proposedFile = m_options.files.last();
             o.exePath = QCoreApplication::arguments().value(0);
             m_editor = std::make_unique<TKAVSetF>(o);
         }

@@ -1,6 +1,6 @@
 #include "gui/app/manualview.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "gui/app/screenfit.h"
 
@@ -45,14 +45,14 @@ void ShowManual(QWidget* owner) {
     const QString path = ManualPath();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        Prompts().ShowMessage(owner, Caption("The manual is not installed; looked for it in:\n") +
+        Prompts().ShowMessage(owner, Tr(TextId::ManualNotInstalled) +
                                          ManualCandidates().join(u'\n'));
         return;
     }
     auto* browser = new QTextBrowser;
     browser->setObjectName(QStringLiteral("ManualWindow"));
     browser->setAttribute(Qt::WA_DeleteOnClose);
-    browser->setWindowTitle(Caption("KAVsoft – Manual"));
+    browser->setWindowTitle(Tr(TextId::ManualWindowTitle));
     browser->setOpenExternalLinks(true);
     // Pictures of the manual are named relative to it.
     browser->setSearchPaths({QFileInfo(path).absolutePath()});

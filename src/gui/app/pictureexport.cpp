@@ -1,6 +1,6 @@
 #include "gui/app/pictureexport.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/prompts.h"
 
 #include <QFileInfo>
@@ -20,14 +20,14 @@ bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint, QStr
     if (path.isEmpty()) return false;
     const std::optional<PictureFormat> format = PictureFormatOf(path);
     if (!format) {
-        Prompts().ShowMessage(owner, Caption("%1: pictures are saved as .png, .svg or .pdf").arg(path));
+        Prompts().ShowMessage(owner, Tr(TextId::PicturesAreSavedAs).arg(path));
         return false;
     }
     int scale = 1;
     if (*format == PictureFormat::Png) {
         // A bitmap for print wants more pixels than the screen: the picture's size times a factor.
         QString answer = QStringLiteral("1");
-        const QString prompt = Caption("Resolution: 1 to %1 times %2 x %3 pixels")
+        const QString prompt = Tr(TextId::ResolutionTimesPixels)
                                    .arg(kMaxPictureScale)
                                    .arg(size.width())
                                    .arg(size.height());
@@ -35,7 +35,7 @@ bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint, QStr
         bool ok = false;
         scale = answer.trimmed().toInt(&ok);
         if (!ok || scale < 1 || scale > kMaxPictureScale) {
-            Prompts().ShowMessage(owner, Caption("\"%1\" is not a factor from 1 to %2.").arg(answer).arg(kMaxPictureScale));
+            Prompts().ShowMessage(owner, Tr(TextId::NotAFactorFrom1To).arg(answer).arg(kMaxPictureScale));
             return false;
         }
     }

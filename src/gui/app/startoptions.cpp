@@ -16,7 +16,7 @@ QString StartHelpText() {
         "Options:\n"
         "  SL LANG          language of the windows (de, en, fr, es), before anything else\n"
         "  -e, --see        open the viewer's file dialog at once\n"
-        "  -t, --set        open the settings editor at once\n"
+        "  -t, --set [FILE] open the settings editor at once; it proposes to save to FILE\n"
         "  -s, --settime [FILE]  open the settings editor and save CONFIG.KAV (to FILE) by itself\n"
         "  -h, --help       this text\n"
         "  -v, --version    the program's version\n\n"

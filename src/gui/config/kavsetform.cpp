@@ -1,7 +1,7 @@
 #include "gui/config/kavsetform.h"
 #include "gui/app/screenfit.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "core/config/expertmode.h"
 #include "core/config/presets.h"
@@ -291,7 +291,7 @@ void TKAVSetF::ApplyPreset(QComboBox* selector) {
         if (kind == kPageAll || PageKindOfSetting(s) == kind) WriteSettingControl(s, values[std::size_t(s)]);
     m_applying = false;
     if (!refused.isEmpty())
-        Prompts().ShowMessage(this, Caption("Preset \"%1\": %2").arg(preset.Name, refused.join(u'\n')));
+        Prompts().ShowMessage(this, Tr(TextId::PresetNote).arg(preset.Name, refused.join(u'\n')));
 }
 
 void TKAVSetF::DeletePreset(int pageKind) {
@@ -398,7 +398,9 @@ bool TKAVSetF::SaveConfiguration(TConfigKAV& config) {
         target = DriveConfigPath(m_options.exePath);
         if (target.isEmpty()) {
             const QString card = CardDirectory(RemovableMountPoints());
-            const QString proposed = card.isEmpty() ? QStringLiteral("CONFIG.KAV") : QDir(card).filePath(QStringLiteral("CONFIG.KAV"));
+            const QString proposed = !m_options.proposedFile.isEmpty() ? m_options.proposedFile
+                                     : card.isEmpty() ? QStringLiteral("CONFIG.KAV")
+                                                      : QDir(card).filePath(QStringLiteral("CONFIG.KAV"));
             target = Prompts().SaveFileName(this, {QStringLiteral("KAV (*.KAV)")}, QString(), proposed);
             // Cancelled: nothing is written and the settings stay on screen.
             if (target.isEmpty()) return false;

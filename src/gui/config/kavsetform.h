@@ -30,6 +30,9 @@ struct TKAVSetOptions {
     QString settimeTarget;
     QString exePath;     // command-line element 0, for the drive-letter rule
     QString presetsDir;  // where KAVsoft.ini is written; empty = where it was read at start
+    // A configuration file the editor was opened with (kavsoft --set FILE): the save dialog
+    // proposes it, since the settings are written, never read back from a file.
+    QString proposedFile;
 };
 
 class TKAVSetF : public QWidget {

@@ -1,7 +1,7 @@
 // The multi-point window's exports to files: its clipboard pictures as PNG, SVG or PDF.
 #include "gui/multipoint/qumampform.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/pictureexport.h"
 #include "gui/app/prompts.h"
 #include "gui/app/writtennotice.h"
@@ -13,11 +13,11 @@
 namespace kav {
 
 void TQumaMPForm::CreateFileExports() {
-    GraphenExportierenA = new QAction(Caption("Export all…"), this);
+    GraphenExportierenA = new QAction(Tr(TextId::ExportAll), this);
     GraphenExportierenA->setObjectName(QStringLiteral("GraphenExportierenA"));
     MDatei->insertAction(BeendenA, GraphenExportierenA);
     MDatei->insertSeparator(BeendenA);
-    einzGrExportierenPU = new QAction(Caption("Export chart…"), this);
+    einzGrExportierenPU = new QAction(Tr(TextId::ExportChart), this);
     einzGrExportierenPU->setObjectName(QStringLiteral("einzGrExportierenPU"));
     GraphPopup->insertAction(GraphPopup->actions().value(1), einzGrExportierenPU);
     connect(GraphenExportierenA, &QAction::triggered, this, &TQumaMPForm::GraphenExportierenAExecute);
@@ -44,7 +44,7 @@ void TQumaMPForm::GraphenExportierenAExecute() {
     if (m_dataSets.empty()) return;
     const QSize size = MPCopyAllSize(int(m_dataSets.size()));
     if (size.isEmpty()) {
-        Prompts().ShowMessage(this, Caption("%1 charts make a picture too large to save; export single charts instead.")
+        Prompts().ShowMessage(this, Tr(TextId::TooManyChartsToSave)
                                         .arg(m_dataSets.size()));
         return;
     }

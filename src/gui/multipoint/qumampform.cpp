@@ -2,7 +2,7 @@
 #include "gui/app/mnemonics.h"
 #include "gui/app/screenfit.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "core/model/units.h"
 #include "render/mpchart.h"
@@ -351,7 +351,7 @@ void TQumaMPForm::GraphenKopierenAExecute() {
         if (!img.isNull()) QApplication::clipboard()->setImage(img);
     }
     if (img.isNull())
-        Prompts().ShowMessage(this, Caption("%1 charts make a picture too large for the clipboard; copy single charts instead.")
+        Prompts().ShowMessage(this, Tr(TextId::TooManyChartsToCopy)
                                         .arg(m_dataSets.size()));
 }
 

@@ -1,6 +1,6 @@
 #include "gui/ops/einheitenform.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/dialogbuttons.h"
 #include "core/text/messages.h"
 #include "core/text/numtext.h"
@@ -283,8 +283,7 @@ void TEinheitenform::PaintBox1Paint(QPainter& p, int w, int h) const {
 }
 
 QString TEinheitenform::NoFitMessage() {
-    return Caption("The example inputs are too close together to fit a formula through them; "
-                   "the formula was not changed.");
+    return Tr(TextId::ExamplesTooCloseForFormula);
 }
 
 }  // namespace kav

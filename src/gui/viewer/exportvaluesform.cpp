@@ -1,6 +1,6 @@
 #include "gui/viewer/exportvaluesform.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/dialogbuttons.h"
 #include "core/text/messages.h"
 
@@ -19,15 +19,15 @@ namespace kav {
 TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ExportValuesForm"));
     setModal(true);
-    setWindowTitle(Caption("Export values"));
+    setWindowTitle(Tr(TextId::ExportValuesTitle));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* range = new QGroupBox(Caption("Samples"), this);
+    auto* range = new QGroupBox(Tr(TextId::Samples), this);
     auto* rangeLayout = new QVBoxLayout(range);
-    ViewRadio = new QRadioButton(Caption("The visible range"), range);
+    ViewRadio = new QRadioButton(Tr(TextId::TheVisibleRange), range);
     ViewRadio->setObjectName(QStringLiteral("ViewRadio"));
-    AllRadio = new QRadioButton(Caption("The whole recording"), range);
+    AllRadio = new QRadioButton(Tr(TextId::TheWholeRecording), range);
     AllRadio->setObjectName(QStringLiteral("AllRadio"));
     ViewRadio->setChecked(true);
     rangeLayout->addWidget(ViewRadio);
@@ -37,18 +37,18 @@ TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
     auto* form = new QFormLayout;
     SeparatorBox = new QComboBox(this);
     SeparatorBox->setObjectName(QStringLiteral("SeparatorBox"));
-    SeparatorBox->addItems({Caption("Semicolon ;"), Caption("Tab"), Caption("Comma ,")});
+    SeparatorBox->addItems({Tr(TextId::Semicolon), Tr(TextId::Tab), Tr(TextId::Comma)});
     DecimalBox = new QComboBox(this);
     DecimalBox->setObjectName(QStringLiteral("DecimalBox"));
-    DecimalBox->addItems({Caption("Comma ,"), Caption("Point .")});
+    DecimalBox->addItems({Tr(TextId::Comma), Tr(TextId::Point)});
     TimeBox = new QComboBox(this);
     TimeBox->setObjectName(QStringLiteral("TimeBox"));
-    TimeBox->addItems({QStringLiteral("ISO 8601 (2024-05-31T14:03:07.250)"), Caption("Local date and time")});
-    BomBox = new QCheckBox(Caption("UTF-8 byte-order mark"), this);
+    TimeBox->addItems({QStringLiteral("ISO 8601 (2024-05-31T14:03:07.250)"), Tr(TextId::LocalDateAndTime)});
+    BomBox = new QCheckBox(Tr(TextId::UTF8ByteOrderMark), this);
     BomBox->setObjectName(QStringLiteral("BomBox"));
-    form->addRow(Caption("Field separator:"), SeparatorBox);
-    form->addRow(Caption("Decimal separator:"), DecimalBox);
-    form->addRow(Caption("Time stamps:"), TimeBox);
+    form->addRow(Tr(TextId::FieldSeparator), SeparatorBox);
+    form->addRow(Tr(TextId::DecimalSeparator), DecimalBox);
+    form->addRow(Tr(TextId::TimeStamps), TimeBox);
     form->addRow(QString(), BomBox);
     layout->addLayout(form);
     // A spreadsheet set to English reads "1.5" in comma-separated text; one set to German

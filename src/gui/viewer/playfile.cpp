@@ -1,6 +1,6 @@
 #include "gui/viewer/playfile.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/prompts.h"
 
 #include <QProcess>
@@ -21,13 +21,13 @@ QString PlayerReason(const QString& err, int exitCode) {
     const QString lower = err.toLower();
     if (lower.contains(u"no default audio device") || lower.contains(u"alsa lib") ||
         lower.contains(u"cannot find card") || lower.contains(u"can't open output"))
-        return Caption("no sound device");
-    if (lower.contains(u"device or resource busy")) return Caption("the sound device is busy");
+        return Tr(TextId::NoSoundDevice);
+    if (lower.contains(u"device or resource busy")) return Tr(TextId::TheSoundDeviceIsBusy);
     if (lower.contains(u"can't open input file") || lower.contains(u"no such file"))
-        return Caption("the file cannot be read");
+        return Tr(TextId::TheFileCannotBeRead);
     if (lower.contains(u"no handler for") || lower.contains(u"header"))
-        return Caption("the file is no sound file the player knows");
-    return Caption("the player ended with exit code %1").arg(exitCode);
+        return Tr(TextId::PlayerDoesNotKnowTheFile);
+    return Tr(TextId::PlayerExitCode).arg(exitCode);
 }
 
 // The last lines of the player's error output, whole lines only.
@@ -51,16 +51,16 @@ QString RunPlayer(const QString& program, const QString& fileName) {
     player.setProcessChannelMode(QProcess::SeparateChannels);
     player.start(program, {fileName});
     if (!player.waitForStarted(-1))
-        return Caption("Could not play \"%1\": the player \"%2\" cannot be started\n\n%3")
+        return Tr(TextId::PlayerCannotBeStarted)
             .arg(fileName, program, player.errorString());
     player.waitForFinished(-1);
     if (player.exitStatus() != QProcess::NormalExit)
-        return Caption("Could not play \"%1\": the player \"%2\" ended abnormally\n\n%3")
+        return Tr(TextId::PlayerEndedAbnormally)
             .arg(fileName, program, player.errorString());
     if (player.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(player.readAllStandardError());
         const QString detail = LastLines(err, 800);
-        return Caption("Could not play \"%1\": %2\n\n%3 (exit code %4)%5")
+        return Tr(TextId::CouldNotPlay)
             .arg(fileName, PlayerReason(err, player.exitCode()), program)
             .arg(player.exitCode())
             .arg(detail.isEmpty() ? QString() : QStringLiteral(":\n") + detail);

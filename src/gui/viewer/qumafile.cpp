@@ -1,7 +1,7 @@
 // The viewer's file commands: open (prompt, dialog, progress), save, save as, drops.
 #include "gui/viewer/qumaform.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/progressform.h"
 #include "gui/app/prompts.h"
@@ -93,8 +93,7 @@ bool TQUMAForm::SaveBeforeLeaving() {
     // Without a recording there is nothing to lose.
     if (!m_rec.Modified || m_rec.SampleCount() == 0) return true;
     // The writer wrote nothing (a ".KRD" name): leaving now would lose the changes.
-    Prompts().ShowMessage(this, Caption("The changes were not written to \"%1\" and are still unsaved.\n"
-                                        "Use \"%2\" to save them as a log file.")
+    Prompts().ShowMessage(this, Tr(TextId::ChangesNotWrittenUseSaveAs)
                                     .arg(m_rec.DocumentFileName, WithoutMnemonic(A_SaveAs->text())));
     return false;
 }
@@ -206,8 +205,7 @@ bool TQUMAForm::A_SaveExecute() {
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
             const bool yes = Prompts().Confirm(
                 this, QApplication::applicationDisplayName(),
-                text + Caption("\r\n\r\nSave anyway? The notes keep their references, but their "
-                               "sound files will be missing there."));
+                text + Tr(TextId::SaveAnywayWithoutSoundFiles));
             QGuiApplication::restoreOverrideCursor();
             return yes;
         };

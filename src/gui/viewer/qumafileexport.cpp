@@ -2,7 +2,7 @@
 // values of the shown channels as a spreadsheet file.
 #include "gui/viewer/qumaform.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/pictureexport.h"
 #include "gui/app/progressform.h"
@@ -34,10 +34,10 @@ constexpr qint64 kProgressCells = 2'000'000;
 
 void TQUMAForm::CreateFileExports() {
     const QString datei = QStringLiteral("Datei");
-    A_ExportGraph = MakeAction("A_ExportGraph", datei, Caption("Export graph…"));
-    A_ExportAll = MakeAction("A_ExportAll", datei, Caption("Export all…"));
-    A_ExportHisto = MakeAction("A_ExportHisto", datei, Caption("Export histograms…"));
-    A_ExportValues = MakeAction("A_ExportValues", datei, Caption("Export values…"));
+    A_ExportGraph = MakeAction("A_ExportGraph", datei, Tr(TextId::ExportGraph));
+    A_ExportAll = MakeAction("A_ExportAll", datei, Tr(TextId::ExportAll));
+    A_ExportHisto = MakeAction("A_ExportHisto", datei, Tr(TextId::ExportHistograms));
+    A_ExportValues = MakeAction("A_ExportValues", datei, Tr(TextId::ExportValuesCommand));
     QAction* separator = M_Datei->insertSeparator(A_Quit);
     M_Datei->insertActions(separator, {A_ExportGraph, A_ExportAll, A_ExportHisto, A_ExportValues});
     connect(A_ExportGraph, &QAction::triggered, this, &TQUMAForm::A_ExportGraphExecute);
@@ -122,7 +122,7 @@ void TQUMAForm::A_ExportValuesExecute() {
     opt.From = form.WholeRecording() ? 0 : std::max(0, m_view.ViewFrom);
     opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_view.ViewTo, m_rec.LastIndex());
     const QString path = Prompts().SaveFileName(
-        this, {QStringLiteral("CSV (*.csv)"), Caption("Excel workbook (*.xlsx)"), Caption("Text (*.txt)")});
+        this, {QStringLiteral("CSV (*.csv)"), Tr(TextId::ExcelWorkbookFilter), Tr(TextId::TextFileFilter)});
     if (path.isEmpty()) return;
 
     m_busy = true;

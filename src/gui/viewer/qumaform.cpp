@@ -2,7 +2,7 @@
 #include "gui/app/screenfit.h"
 
 #include "gui/app/aboutform.h"
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/manualview.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/prompts.h"
@@ -54,6 +54,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     CreateFileExports();
     CreateReport();
     CreateUndo();
+    CreateLongTerm();
     FormCreate();
     resize(kViewerWidth, kViewerHeight);
     FitToScreenOnShow(this);
@@ -262,7 +263,7 @@ void TQUMAForm::CreateActions() {
     A_HFumrechnen = MakeAction("A_HFumrechnen", kanal, Msg(MsgId::SelectHFUnit));
     A_HFumrechnen->setVisible(false);
 
-    A_Manual = MakeAction("A_Manual", hilfe, Caption("Manual"));
+    A_Manual = MakeAction("A_Manual", hilfe, Tr(TextId::Manual));
     A_Manual->setShortcut(QKeySequence::HelpContents);
     A_About = MakeAction("A_About", hilfe, Msg(MsgId::About) + dots);
     A_Play = MakeAction("A_Play", QString(), QStringLiteral("Play"));
@@ -450,7 +451,7 @@ void TQUMAForm::A_SK_ManuExecute() {
     const int top = answer.trimmed().toInt(&ok, 10);
     if (!ok) {
         m_scaleAction->setChecked(true);
-        Prompts().ShowMessage(this, Caption("\"%1\" is not a valid integer value.").arg(answer));
+        Prompts().ShowMessage(this, Tr(TextId::NotAValidInteger).arg(answer));
         return;
     }
     m_view.ManualTop = top;
@@ -529,6 +530,7 @@ void TQUMAForm::RepaintGraph_() {
     GraphPaintbox->update();
     StatusBox->update();
     if (ValueTableForm && ValueTableForm->isVisible()) ValueTableForm->BuildTable();  // follows the view
+    FollowLongTerm();
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
 }
 

@@ -40,6 +40,8 @@ class QWheelEvent;
 namespace kav {
 
 class TChannelTree;
+class THeatMapForm;
+class TLongTermForm;
 class TNeuPaintbox;
 class TStatusBox;
 class TWerttabF;
@@ -172,6 +174,18 @@ public:
     void ShowWritten(const QString& path);
     QToolButton* OpenFolderButton = nullptr;
 
+    // --- long-term evaluation (qumalongterm.cpp) ---
+    // The figures over a daily window of the shown channels; the week picture of a channel.
+    // Both windows are modeless and follow the recording after every repaint.
+    void A_LongTermExecute();
+    void A_HeatMapExecute();
+    // The open long-term windows compute again when the recording changed.
+    void FollowLongTerm();
+    QPointer<TLongTermForm> LongTermForm;
+    QPointer<THeatMapForm> HeatMapForm;
+    QAction* A_LongTerm = nullptr;
+    QAction* A_HeatMap = nullptr;
+
     // --- undo (qumaundo.cpp) ---
     // Every change of the recording is pushed here after it was made; the stack's clean state
     // is the last load or save, and Modified follows it on undo and redo.
@@ -300,6 +314,7 @@ private:
     void CreateFileExports();
     void CreateReport();
     void CreateUndo();
+    void CreateLongTerm();
     // Pushes a change of the comments made since commentsBefore was taken.
     void PushTexts(TCommentList commentsBefore, const QString& text);
     // Pushes the channel a conversion appended.

@@ -1,7 +1,7 @@
 // The viewer's survey report: the dialog's choices, then the PDF or ODT written with a progress window.
 #include "gui/viewer/qumaform.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/progressform.h"
 #include "gui/app/prompts.h"
@@ -18,7 +18,7 @@
 namespace kav {
 
 void TQUMAForm::CreateReport() {
-    A_Report = MakeAction("A_Report", QStringLiteral("Datei"), Caption("Create report…"));
+    A_Report = MakeAction("A_Report", QStringLiteral("Datei"), Tr(TextId::CreateReportCommand));
     // After the file exports, before the separator above Quit.
     const QList<QAction*> actions = M_Datei->actions();
     const qsizetype i = actions.indexOf(A_ExportValues);
@@ -60,7 +60,7 @@ void TQUMAForm::A_ReportExecute() {
     ShowWritten(path);
     // The consultant reads the report before it goes out: offer to open it where it was written.
     if (Prompts().Confirm(this, WithoutMnemonic(A_Report->text()),
-                          Caption("Report written: %1\n\nOpen it now?").arg(QDir::toNativeSeparators(path))))
+                          Tr(TextId::ReportWrittenOpenIt).arg(QDir::toNativeSeparators(path))))
         Prompts().OpenFolder(this, path);
 }
 

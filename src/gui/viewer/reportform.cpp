@@ -1,6 +1,6 @@
 #include "gui/viewer/reportform.h"
 
-#include "core/text/captions.h"
+#include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "gui/app/remembered.h"
 #include "core/text/messages.h"
@@ -43,10 +43,10 @@ QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value
 
 TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDialog(owner) {
     setObjectName(QStringLiteral("ReportForm"));
-    setWindowTitle(Caption("Create report"));
+    setWindowTitle(Tr(TextId::CreateReportTitle));
     auto* layout = new QVBoxLayout(this);
 
-    auto* title = new QGroupBox(Caption("Title page"), this);
+    auto* title = new QGroupBox(Tr(TextId::TitlePage), this);
     auto* titleLayout = new QFormLayout(title);
     ClientEdit = new QLineEdit(title);
     AddressEdit = new QLineEdit(title);
@@ -55,30 +55,30 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     RemarksEdit = new QPlainTextEdit(title);
     RemarksEdit->setMaximumHeight(70);
     RemarksEdit->setTabChangesFocus(true);
-    titleLayout->addRow(Caption("Client"), ClientEdit);
-    titleLayout->addRow(Caption("Address"), AddressEdit);
-    titleLayout->addRow(Caption("Consultant"), ConsultantEdit);
-    titleLayout->addRow(Caption("Remarks"), RemarksEdit);
+    titleLayout->addRow(Tr(TextId::Client), ClientEdit);
+    titleLayout->addRow(Tr(TextId::Address), AddressEdit);
+    titleLayout->addRow(Tr(TextId::Consultant), ConsultantEdit);
+    titleLayout->addRow(Tr(TextId::Remarks), RemarksEdit);
     auto* logoRow = new QHBoxLayout;
     LogoEdit = new QLineEdit(title);
-    LogoEdit->setPlaceholderText(Caption("none"));
+    LogoEdit->setPlaceholderText(Tr(TextId::NoFileChosen));
     // A logo moved away since is not offered.
     const QString logo = QString::fromUtf8(RememberedState(kLogoKey));
     if (!logo.isEmpty() && QFileInfo::exists(logo)) LogoEdit->setText(logo);
     LogoButton = new QPushButton(QStringLiteral("…"), title);
     logoRow->addWidget(LogoEdit);
     logoRow->addWidget(LogoButton);
-    titleLayout->addRow(Caption("Logo"), logoRow);
+    titleLayout->addRow(Tr(TextId::Logo), logoRow);
     layout->addWidget(title);
 
-    auto* sections = new QGroupBox(Caption("Sections"), this);
+    auto* sections = new QGroupBox(Tr(TextId::Sections), this);
     auto* sectionsLayout = new QVBoxLayout(sections);
-    SummaryBox = new QCheckBox(Caption("Summary table"), sections);
-    GraphBox = new QCheckBox(Caption("Graph of the view"), sections);
-    CommentsBox = new QCheckBox(Caption("A section per comment"), sections);
-    StatisticsBox = new QCheckBox(Caption("Statistics of the shown channels"), sections);
-    MultiPointBox = new QCheckBox(Caption("Multi-point charts"), sections);
-    TrackBox = new QCheckBox(Caption("GPS track"), sections);
+    SummaryBox = new QCheckBox(Tr(TextId::SummaryTable), sections);
+    GraphBox = new QCheckBox(Tr(TextId::GraphOfTheView), sections);
+    CommentsBox = new QCheckBox(Tr(TextId::ASectionPerComment), sections);
+    StatisticsBox = new QCheckBox(Tr(TextId::StatisticsOfTheShownChannels), sections);
+    MultiPointBox = new QCheckBox(Tr(TextId::MultiPointCharts), sections);
+    TrackBox = new QCheckBox(Tr(TextId::GPSTrack), sections);
     for (QCheckBox* box : {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
         box->setChecked(true);
         sectionsLayout->addWidget(box);
@@ -86,35 +86,35 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     layout->addWidget(sections);
 
     const TReportOptions defaults;
-    auto* window = new QGroupBox(Caption("Window of each comment"), this);
+    auto* window = new QGroupBox(Tr(TextId::WindowOfEachComment), this);
     auto* windowLayout = new QFormLayout(window);
-    PlaceWindowRadio = new QRadioButton(Caption("From the comment to the next one (at most 10 min)"), window);
-    FixedWindowRadio = new QRadioButton(Caption("The value window below"), window);
+    PlaceWindowRadio = new QRadioButton(Tr(TextId::FromCommentToNextOne), window);
+    FixedWindowRadio = new QRadioButton(Tr(TextId::TheValueWindowBelow), window);
     PlaceWindowRadio->setChecked(!defaults.FixedWindow);
     FixedWindowRadio->setChecked(defaults.FixedWindow);
     windowLayout->addRow(PlaceWindowRadio);
     windowLayout->addRow(FixedWindowRadio);
     DelaySpin = SecondsSpin(window, -100, 100, defaults.Delay);
     DurationSpin = SecondsSpin(window, 0, 100, defaults.Duration);
-    DelaySpin->setToolTip(Caption("Also the window of the summary's values"));
+    DelaySpin->setToolTip(Tr(TextId::AlsoSummaryValuesWindow));
     windowLayout->addRow(Msg(MsgId::Delay), DelaySpin);
     windowLayout->addRow(Msg(MsgId::Duration), DurationSpin);
     layout->addWidget(window);
 
-    auto* files = new QGroupBox(Caption("Files"), this);
+    auto* files = new QGroupBox(Tr(TextId::Files), this);
     auto* filesLayout = new QFormLayout(files);
     auto* gpxRow = new QHBoxLayout;
     GpxEdit = new QLineEdit(files);
-    GpxEdit->setPlaceholderText(Caption("none"));
+    GpxEdit->setPlaceholderText(Tr(TextId::NoFileChosen));
     GpxButton = new QPushButton(QStringLiteral("…"), files);
     gpxRow->addWidget(GpxEdit);
     gpxRow->addWidget(GpxButton);
-    filesLayout->addRow(Caption("GPX track"), gpxRow);
+    filesLayout->addRow(Tr(TextId::GPXTrack), gpxRow);
     auto* mpRow = new QHBoxLayout;
     MultiPointList = new QListWidget(files);
     MultiPointList->setMaximumHeight(90);
     auto* mpButtons = new QVBoxLayout;
-    MultiPointAddButton = new QPushButton(Caption("Add…"), files);
+    MultiPointAddButton = new QPushButton(Tr(TextId::Add), files);
     MultiPointRemoveButton = new QPushButton(Msg(MsgId::Delete), files);
     mpButtons->addWidget(MultiPointAddButton);
     mpButtons->addWidget(MultiPointRemoveButton);
@@ -193,7 +193,7 @@ void TReportForm::RememberFields() const {
 }
 
 void TReportForm::GpxButtonClick() {
-    const QString name = Prompts().OpenFileName(this, Caption("GPX track"), {QStringLiteral("GPX (*.gpx)")});
+    const QString name = Prompts().OpenFileName(this, Tr(TextId::GPXTrack), {QStringLiteral("GPX (*.gpx)")});
     if (!name.isEmpty()) GpxEdit->setText(name);
 }
 
@@ -206,13 +206,13 @@ void TReportForm::LogoButtonClick() {
         if (readable.contains(suffix))
             patterns << QStringLiteral("*.") + QLatin1String(suffix) << QStringLiteral("*.") + QString::fromLatin1(suffix).toUpper();
     // The chosen logo selected in its folder.
-    const QString name = Prompts().OpenFileName(this, Caption("Logo"), {Caption("Images (%1)").arg(patterns.join(u' '))},
+    const QString name = Prompts().OpenFileName(this, Tr(TextId::Logo), {Tr(TextId::ImagesFileFilter).arg(patterns.join(u' '))},
                                                 LogoEdit->text().trimmed());
     if (!name.isEmpty()) LogoEdit->setText(name);
 }
 
 void TReportForm::MultiPointAddButtonClick() {
-    const QString name = Prompts().OpenFileName(this, Msg(MsgId::MultiPoint), {Caption("Multi-point (*.?PM *.?pm)")});
+    const QString name = Prompts().OpenFileName(this, Msg(MsgId::MultiPoint), {Tr(TextId::MultiPointFileFilter)});
     if (!name.isEmpty()) MultiPointList->addItem(name);
 }
 

@@ -1,0 +1,160 @@
+// kavsoft-cli stats --window: long-term figures over a daily window, per night and over all.
+#include "cli/longtermcli.h"
+
+#include "cli/recordingcli.h"
+#include "core/model/datetime.h"
+#include "core/ops/preparerecording.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace kav::cli {
+
+void AddWindowOptions(QCommandLineParser& parser, bool perNight) {
+    parser.addOption(QCommandLineOption(QStringLiteral("window"), QStringLiteral("daily window"), QStringLiteral("HH:MM-HH:MM")));
+    parser.addOption(QCommandLineOption(QStringLiteral("levels"), QStringLiteral("more levels"), QStringLiteral("V,V,...")));
+    if (perNight) parser.addOption(QCommandLineOption(QStringLiteral("per-night")));
+}
+
+std::optional<DailyWindowOptions> WindowOptions(const QCommandLineParser& p) {
+    const bool window = p.isSet(QStringLiteral("window"));
+    if (!window) {
+        for (const char* o : {"per-night", "levels"})
+            if (p.optionNames().contains(QString::fromLatin1(o)))
+                throw UsageError{QStringLiteral("--%1 needs --window HH:MM-HH:MM").arg(QString::fromLatin1(o))};
+        return std::nullopt;
+    }
+    DailyWindowOptions opt;
+    const QString text = p.value(QStringLiteral("window"));
+    const std::optional<DailyWindow> w = ParseDailyWindow(text);
+    if (!w)
+        throw UsageError{QStringLiteral("--window: '%1' is not a daily window HH:MM-HH:MM with two different times "
+                                        "(such as 22:00-06:00)")
+                             .arg(text)};
+    opt.Window = *w;
+    opt.PerNight = p.optionNames().contains(QStringLiteral("per-night"));
+    if (p.isSet(QStringLiteral("levels"))) {
+        for (const QString& item : p.value(QStringLiteral("levels")).split(u',')) {
+            bool ok = false;
+            const double v = item.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                throw UsageError{QStringLiteral("--levels: '%1' is not a number").arg(item)};
+            opt.Levels.push_back(v);
+        }
+    }
+    return opt;
+}
+
+WindowProgress TerminalProgress() {
+    if (!isatty(STDERR_FILENO)) return {};
+    return [last = -1](double f) mutable {
+        const int pc = int(f * 100);
+        if (pc != last) {
+            last = pc;
+            std::fprintf(stderr, "\r%3d %%", pc);
+            if (pc >= 100) std::fputc('\n', stderr);
+            std::fflush(stderr);
+        }
+        return true;
+    };
+}
+
+namespace {
+
+QString DateText(qint64 day) {
+    return QDate(1899, 12, 30).addDays(day).toString(Qt::ISODate);
+}
+
+QString LevelKey(double level) {
+    char buf[40];
+    return QString::fromLatin1(buf, FormatShortestDouble(level, buf) - buf);
+}
+
+}  // namespace
+
+void WriteWindowFigures(JsonStreamWriter& w, const LongTermFigures& f, bool night) {
+    w.BeginObject();
+    if (night && f.ClockChange) w.BoolField("ClockChange", true);
+    if (night) w.StringField("Date", DateText(f.Date));
+    const bool any = f.Samples > 0;
+    w.Key("First");
+    if (any) JsonTime(w, f.First);
+    else w.Null();
+    w.DoubleField("GeometricMean", f.GeometricMean);
+    w.IntegerField("GeometricMeanCount", f.GeometricMeanCount);
+    w.DoubleField("Hours", f.Hours());
+    w.Key("Last");
+    if (any) JsonTime(w, f.Last);
+    else w.Null();
+    w.DoubleField("Maximum", f.Maximum);
+    w.DoubleField("Mean", f.Mean);
+    w.DoubleField("Median", f.Median);
+    w.DoubleField("Minimum", f.Minimum);
+    w.DoubleField("Percentile95", f.Percentile95);
+    w.IntegerField("Samples", f.Samples);
+    if (f.HasLevels) {
+        w.Key("ShareByLevel");
+        w.BeginArray();
+        for (double s : f.ShareByLevel) w.Double(s);
+        w.EndArray();
+    }
+    // The keys of an object go in byte order: "100" before "20".
+    std::vector<std::pair<std::string, double>> above;
+    for (std::size_t j = 0; j < f.Levels.size(); ++j) above.emplace_back(LevelKey(f.Levels[j]).toStdString(), f.TimeAbove[j]);
+    std::sort(above.begin(), above.end());
+    w.Key("TimeAbove");
+    w.BeginObject();
+    for (const auto& [key, seconds] : above) w.DoubleField(key, seconds);
+    w.EndObject();
+    w.DoubleField("TimeWeightedMean", f.TimeWeightedMean);
+    w.EndObject();
+}
+
+int RunWindowStats(const QCommandLineParser& p, const QString& path, Io& io) {
+    for (const char* o : {"from", "to", "width", "kind", "threshold", "all"})
+        if (p.isSet(QString::fromLatin1(o)))
+            throw UsageError{QStringLiteral("--window evaluates the whole recording; --%1 does not apply").arg(QString::fromLatin1(o))};
+    const DailyWindowOptions opt = *WindowOptions(p);
+    TRecording rec;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, path, kStatisticsWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, true)) return ExitFailed;
+    std::vector<int> channels;
+    for (int i = 0; i < rec.ChannelCount(); ++i)
+        if (view.ChannelShown[std::size_t(i)]) channels.push_back(i);
+    const std::optional<DailyWindowFigures> r = ComputeDailyWindowFigures(rec, channels, opt, TerminalProgress());
+
+    JsonStreamWriter w = JsonOutput(io);
+    w.BeginObject();
+    w.Key("Channels");
+    w.BeginArray();
+    for (const ChannelWindowFigures& c : r->Channels) {
+        const TKanal& ch = *rec.Channel(c.Channel);
+        w.BeginObject();
+        w.Key("All");
+        WriteWindowFigures(w, c.All, false);
+        w.StringField("Name", ch.Name);
+        if (opt.PerNight) {
+            w.Key("Nights");
+            w.BeginArray();
+            for (const LongTermFigures& f : c.Nights) WriteWindowFigures(w, f, true);
+            w.EndArray();
+        }
+        w.StringField("UnitText", ch.UnitText);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("Window");
+    w.BeginObject();
+    w.StringField("From", MinuteOfDayText(opt.Window.FromMinute));
+    w.StringField("To", MinuteOfDayText(opt.Window.ToMinute));
+    w.EndObject();
+    w.EndObject();
+    return ExitOk;
+}
+
+}  // namespace kav::cli

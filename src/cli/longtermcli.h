@@ -1,0 +1,31 @@
+#pragma once
+// The long-term commands: figures over a daily window (stats --window, summary --window), the
+// week's heat map and the before/after comparison.
+
+#include "cli/cli.h"
+#include "cli/jsonwriter.h"
+#include "core/view/dailywindow.h"
+
+#include <functional>
+
+namespace kav::cli {
+
+// --window HH:MM-HH:MM, --per-night, --levels V,V,... for stats and summary.
+void AddWindowOptions(QCommandLineParser& parser, bool perNight);
+// The window and levels given; nothing without --window. Throws UsageError for an unreadable
+// window or level, and for --per-night or --levels without --window.
+std::optional<DailyWindowOptions> WindowOptions(const QCommandLineParser& p);
+
+// stats LOG --window ...: the figures per channel of --show (default all), as JSON.
+int RunWindowStats(const QCommandLineParser& p, const QString& path, Io& io);
+
+// One group's figures as a JSON object (its keys in order); the date only for a night.
+void WriteWindowFigures(JsonStreamWriter& w, const LongTermFigures& f, bool night);
+
+// A progress callback that writes "NN %" to standard error when it is a terminal.
+WindowProgress TerminalProgress();
+
+const Command& HeatmapCommand();
+const Command& CompareCommand();
+
+}  // namespace kav::cli

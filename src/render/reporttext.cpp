@@ -1,0 +1,234 @@
+#include "render/reporttext.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextObjectInterface>
+#include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
+
+namespace kav {
+namespace {
+
+constexpr int kPictureObject = QTextFormat::UserObject + 1;
+constexpr int kPictureIndex = QTextFormat::UserProperty + 1;
+constexpr int kPictureSize = QTextFormat::UserProperty + 2;
+
+const QColor kNoteColour(70, 70, 70);
+const QColor kWarningColour(160, 0, 0);
+
+}  // namespace
+
+// Draws the recorded pictures where the document holds their objects: vectors in the PDF.
+class TReportPictures : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+    std::vector<TDocPicture> pictures;
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& f) override { return f.property(kPictureSize).toSizeF(); }
+    void drawObject(QPainter* p, const QRectF& rect, QTextDocument*, int, const QTextFormat& f) override {
+        const int i = f.intProperty(kPictureIndex);
+        if (i < 0 || i >= int(pictures.size())) return;
+        p->save();
+        p->translate(rect.topLeft());
+        p->setClipRect(QRectF(QPointF(0, 0), rect.size()), Qt::IntersectClip);
+        p->drawPicture(0, 0, *pictures[std::size_t(i)]);
+        p->restore();
+    }
+};
+
+namespace {
+
+// Appends the blocks at the end of a document.
+class TTextWriter {
+public:
+    TTextWriter(QTextDocument& doc, TReportPictures* vectors) : m_cursor(&doc), m_vectors(vectors) {
+        QFont f(QString::fromLatin1(kReportFontFamily));
+        f.setPointSizeF(9.5);
+        doc.setDefaultFont(f);
+    }
+
+    void Add(const TDocBlock& b) {
+        switch (b.Type) {
+        case TDocBlock::Kind::Heading: Heading(b); break;
+        case TDocBlock::Kind::Paragraph: Paragraph(b); break;
+        case TDocBlock::Kind::Table: Table(b); break;
+        case TDocBlock::Kind::Image: {
+            QTextBlockFormat block;
+            block.setAlignment(b.Align);
+            block.setBottomMargin(b.Align == Qt::AlignLeft ? 6 : 12);
+            if (b.NewPage) block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            NewBlock(block, QTextCharFormat());
+            Picture(b.Image, m_cursor);
+            break;
+        }
+        }
+    }
+
+private:
+    void Heading(const TDocBlock& b) {
+        QTextBlockFormat block;
+        block.setHeadingLevel(b.Level);
+        block.setTopMargin(b.Level == 1 ? 0 : 12);
+        block.setBottomMargin(6);
+        if (b.NewPage) block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCharFormat chars;
+        chars.setFontWeight(QFont::Bold);
+        chars.setFontPointSize(b.Level == 1 ? 17 : b.Level == 2 ? 13.5 : 11);
+        NewBlock(block, chars);
+        m_cursor.insertText(b.Text, chars);
+    }
+
+    void Paragraph(const TDocBlock& b) {
+        QTextBlockFormat block;
+        block.setBottomMargin(4);
+        if (b.NewPage) block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCharFormat chars;
+        if (b.Style == TDocStyle::Note) {
+            chars.setForeground(kNoteColour);
+            chars.setFontItalic(true);
+        } else if (b.Style == TDocStyle::Warning) {
+            chars.setForeground(kWarningColour);
+            chars.setFontWeight(QFont::Bold);
+        }
+        NewBlock(block, chars);
+        m_cursor.insertText(b.Text, chars);
+    }
+
+    void Table(const TDocBlock& b) {
+        const TDocTable& t = b.Table;
+        if (t.Rows.empty() || t.Widths.empty()) return;
+        QTextTableFormat f;
+        QList<QTextLength> lengths;
+        for (double w : t.Widths) lengths << QTextLength(QTextLength::PercentageLength, w);
+        f.setColumnWidthConstraints(lengths);
+        f.setBorderStyle(t.Borders ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+        f.setBorder(t.Borders ? 0.5 : 0);
+        f.setBorderBrush(QColor(140, 140, 140));
+        f.setCellSpacing(0);
+        f.setCellPadding(3);
+        f.setHeaderRowCount(t.HeaderRows);
+        f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        f.setBottomMargin(8);
+        if (b.NewPage) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (!m_first) m_cursor.movePosition(QTextCursor::End);
+        QTextTable* table = m_cursor.insertTable(int(t.Rows.size()), int(t.Widths.size()), f);
+        m_first = false;
+        for (int r = 0; r < int(t.Rows.size()); ++r)
+            for (int c = 0; c < int(t.Rows[std::size_t(r)].size()) && c < table->columns(); ++c)
+                Cell(table->cellAt(r, c), t.Rows[std::size_t(r)][std::size_t(c)], r < t.HeaderRows);
+    }
+
+    void Cell(QTextTableCell cell, const TDocCell& d, bool header) {
+        if (d.Fill.isValid()) {
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            f.setBackground(d.Fill);
+            cell.setFormat(f);
+        }
+        QTextCursor c = cell.firstCursorPosition();
+        QTextBlockFormat block = c.blockFormat();
+        block.setAlignment(d.Align);
+        c.setBlockFormat(block);
+        QTextCharFormat chars;
+        if (d.Bold || header) chars.setFontWeight(QFont::Bold);
+        if (d.Mark.isValid()) {
+            QTextCharFormat mark = chars;
+            mark.setForeground(d.Mark);
+            c.insertText(QStringLiteral("\u25a0 "), mark);
+        }
+        c.insertText(d.Text, chars);
+        if (d.Image) {
+            // One paragraph per cell keeps the picture with its caption when the cell is copied.
+            if (!d.Text.isEmpty()) c.insertText(QString(QChar::LineSeparator), chars);
+            Picture(*d.Image, c);
+        }
+    }
+
+    void Picture(const TDocImage& image, QTextCursor& cursor) {
+        if (m_vectors) {
+            QTextCharFormat f;
+            f.setObjectType(kPictureObject);
+            f.setProperty(kPictureIndex, int(m_vectors->pictures.size()));
+            f.setProperty(kPictureSize, QSizeF(image.Size));
+            m_vectors->pictures.push_back(image.Picture);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+            return;
+        }
+        QTextImageFormat f;
+        f.setName(QStringLiteral("report-picture-%1").arg(++m_pictures));
+        f.setWidth(image.Size.width());
+        f.setHeight(image.Size.height());
+        cursor.insertImage(f);
+    }
+
+    void NewBlock(const QTextBlockFormat& block, const QTextCharFormat& chars) {
+        m_cursor.movePosition(QTextCursor::End);
+        if (m_first) {
+            m_cursor.setBlockFormat(block);
+            m_cursor.setCharFormat(chars);
+            m_first = false;
+        } else {
+            m_cursor.insertBlock(block, chars);
+        }
+    }
+
+    QTextCursor m_cursor;
+    TReportPictures* m_vectors = nullptr;
+    bool m_first = true;
+    int m_pictures = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> ToTextDocument(const TReportDocument& doc, TTextPictures pictures) {
+    auto text = std::make_unique<QTextDocument>();
+    text->setDocumentMargin(0);
+    text->setMetaInformation(QTextDocument::DocumentTitle, doc.Title);
+    // The layout comes into being only once the text is complete: while it exists, every cell
+    // written into a table lays out the whole table again (a summary of a hundred comments
+    // would take half a minute).
+    TReportPictures* vectors = pictures == TTextPictures::Vectors ? new TReportPictures(text.get()) : nullptr;
+    TTextWriter writer(*text, vectors);
+    for (const TDocBlock& b : doc.Blocks) writer.Add(b);
+    if (vectors) text->documentLayout()->registerHandler(kPictureObject, vectors);
+    return text;
+}
+
+std::vector<const TDocImage*> DocumentImages(const TReportDocument& doc) {
+    std::vector<const TDocImage*> images;
+    for (const TDocBlock& b : doc.Blocks) {
+        if (b.Type == TDocBlock::Kind::Image) images.push_back(&b.Image);
+        if (b.Type != TDocBlock::Kind::Table || b.Table.Widths.empty()) continue;
+        const std::size_t columns = b.Table.Widths.size();
+        for (const auto& row : b.Table.Rows)
+            for (std::size_t c = 0; c < row.size() && c < columns; ++c)
+                if (row[c].Image) images.push_back(row[c].Image.get());
+    }
+    return images;
+}
+
+void PaginateReport(QTextDocument& document, const QSizeF& size, double keep) {
+    document.setPageSize(size);
+    const double page = size.height();
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        if (f.headingLevel() == 0 || f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        const double pageTop = std::floor(r.top() / page) * page;
+        // A heading at a page's top stays; one with too little room below it goes over.
+        if (r.top() <= pageTop + 1 || r.bottom() + keep <= pageTop + page) continue;
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+}  // namespace kav
+
+#include "reporttext.moc"

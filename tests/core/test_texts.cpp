@@ -1,0 +1,52 @@
+// The table of texts beyond the message table: four languages per row, placeholders kept.
+#include "core/text/messages.h"
+#include "core/text/texts.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace kav;
+
+namespace {
+
+QStringList Placeholders(const QString& s) {
+    static const QRegularExpression placeholder(QStringLiteral("%\\d+"));
+    QStringList found;
+    for (const auto& m : placeholder.globalMatch(s)) found << m.captured();
+    found.sort();
+    return found;
+}
+
+}  // namespace
+
+TEST(Texts, EveryRowHasItsTranslationsWithTheSamePlaceholders) {
+    for (int i = 0; i < TextCount(); ++i) {
+        const auto id = static_cast<TextId>(i);
+        const QString en = Tr(id, LangEnglish);
+        EXPECT_FALSE(en.isEmpty()) << TextName(id);
+        for (int lang : {LangGerman, LangFrench, LangSpanish}) {
+            const QString text = Tr(id, lang);
+            EXPECT_FALSE(text.isEmpty()) << TextName(id) << " in " << lang;
+            EXPECT_EQ(Placeholders(text), Placeholders(en)) << TextName(id) << " in " << lang;
+        }
+        EXPECT_EQ(Tr(id, LangItalian), en) << "Italian reads English";
+    }
+}
+
+TEST(Texts, FollowTheCurrentLanguage) {
+    const int saved = CurrentLanguage();
+    SetCurrentLanguage(LangGerman);
+    EXPECT_EQ(Tr(TextId::ExportGraph), QStringLiteral("Grafik exportieren…"));
+    SetCurrentLanguage(LangSpanish);
+    EXPECT_EQ(Tr(TextId::ExportGraph), QStringLiteral("Exportar gráfico…"));
+    SetCurrentLanguage(saved);
+}
+
+TEST(Texts, LanguageLocaleGivesTheLanguagesDecimals) {
+    EXPECT_EQ(LanguageLocale(LangGerman).decimalPoint(), QStringLiteral(","));
+    EXPECT_EQ(LanguageLocale(LangFrench).decimalPoint(), QStringLiteral(","));
+    EXPECT_EQ(LanguageLocale(LangSpanish).decimalPoint(), QStringLiteral(","));
+    EXPECT_EQ(LanguageLocale(LangEnglish).decimalPoint(), QStringLiteral("."));
+    EXPECT_EQ(LanguageLocale(LangItalian).language(), QLocale::English);
+}
