@@ -22,6 +22,9 @@ if(TARGET kavsoft)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons
           FILES_MATCHING PATTERN "*.png")
 endif()
+# kavsoft-cli's bash completion, loaded by bash-completion when the command is first completed.
+install(FILES "${KAV_DATA_DIR}/kavsoft-cli.bash"
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME kavsoft-cli)
 # The file types name the analyser's files for every program, kavsoft-cli's users included.
 install(FILES "${KAV_DATA_DIR}/kavsoft-mime.xml"
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME kavsoft.xml)

@@ -74,7 +74,8 @@ doc="$share/doc/kavsoft"
 expect=(usr/bin/kavsoft-cli usr/share/mime/packages/kavsoft.xml
         usr/share/doc/kavsoft/README.md usr/share/doc/kavsoft/examples/demo.txt
         usr/share/doc/kavsoft/examples/demo.4PM usr/share/doc/kavsoft/examples/0001.WAV
-        usr/share/doc/kavsoft/copyright usr/share/man/man1/kavsoft-cli.1)
+        usr/share/doc/kavsoft/copyright usr/share/man/man1/kavsoft-cli.1
+        usr/share/bash-completion/completions/kavsoft-cli)
 if ((gui)); then
   expect+=(usr/bin/kavsoft usr/share/applications/kavsoft.desktop usr/share/applications/kavset.desktop
            usr/share/man/man1/kavsoft.1
@@ -111,6 +112,16 @@ done
 grep -q '^License: Expat' "$doc/copyright" 2>/dev/null || fail "the copyright file names no licence"
 if ! QT_QPA_PLATFORM=offscreen "$root/usr/bin/kavsoft-cli" info "$doc/examples/demo.txt" >"$out/info.txt" 2>&1; then
   fail "kavsoft-cli info on the installed demo: $(head -3 "$out/info.txt")"
+fi
+
+# The bash completion offers the installed program's commands.
+completion="$share/bash-completion/completions/kavsoft-cli"
+if [ -f "$completion" ]; then
+  offered="$(bash -c 'source "$1" && COMP_WORDS=("$2" "") COMP_CWORD=1 && _kavsoft_cli && printf "%s\n" "${COMPREPLY[@]}"' \
+             _ "$completion" "$root/usr/bin/kavsoft-cli" 2>&1)"
+  for c in info summary config; do
+    grep -qx "$c" <<<"$offered" || fail "the bash completion does not offer $c: $offered"
+  done
 fi
 
 # The module imports from the package's dist-packages with Debian's Python and reads the demo.

@@ -1,7 +1,10 @@
 #include "cli/cli.h"
 
+#include "core/base/filename.h"
 #include "core/base/kavtypes.h"
 #include "core/text/messages.h"
+
+#include <QHash>
 
 #include <new>
 
@@ -21,7 +24,10 @@ QString GeneralHelp() {
         "  --help           this text; COMMAND --help describes one command\n"
         "  --version        the program's version\n"
         "  --lang de|en|fr|es  language of the messages (default: from the locale)\n\n"
-        "A file argument '-' as OUT of save, convert, export and summary --csv is standard output.\n\n"
+        "A file argument '-' as OUT of save, convert, export and summary --csv is standard output.\n"
+        "An output that is one of the command's inputs, or that would replace a recording, a GPX track,\n"
+        "a multi-point or a sound file by a file of another kind, is refused (exit status 2).\n"
+        "Texts of options that are not UTF-8 are read as Latin-1.\n\n"
         "Exit status: 0 success, 1 the input was refused, an operation failed or memory ran out,\n"
         "2 wrong usage.\n");
     return s;
@@ -62,6 +68,8 @@ bool ApplyLanguage(QStringList& args, Io& io) {
 }  // namespace
 
 void PrintError(Io& io, QString message) {
+    // A file name that is not UTF-8 shows its stray bytes as \xNN, never as "?".
+    message = DisplayFileName(message);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     io.err << message << "\n";
 }
@@ -81,6 +89,11 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
         out << GeneralHelp();
         return ExitOk;
     }
+    // For the shell completion: the commands, one a line (not in the help; a machine's question).
+    if (first == u"--completion-commands") {
+        for (const Command& c : Commands()) out << c.name << "\n";
+        return ExitOk;
+    }
     if (first == u"--version") {
         out << "kavsoft-cli " << KAV_VERSION_NUMBER;
         const QString build = QStringLiteral(KAV_BUILD_ID);
@@ -93,7 +106,7 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
             try {
                 return c.run(args.mid(1), io);
             } catch (const UsageError& e) {
-                err << "kavsoft-cli " << c.name << ": " << e.message << "\n";
+                err << "kavsoft-cli " << c.name << ": " << DisplayFileName(e.message) << "\n";
                 err << "Try 'kavsoft-cli " << c.name << " --help'.\n";
                 return ExitUsage;
             } catch (const KavError& e) {
@@ -108,13 +121,76 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
             }
         }
     }
-    err << "kavsoft-cli: unknown command '" << first << "'\n" << "Try 'kavsoft-cli --help'.\n";
+    err << "kavsoft-cli: unknown command '" << DisplayFileName(first) << "'\n" << "Try 'kavsoft-cli --help'.\n";
     return ExitUsage;
 }
+
+namespace {
+
+// The words of a command's usage: its first help line and the indented lines that go on with it.
+QStringList UsageWords(const Command& cmd) {
+    const QStringList lines = QString::fromUtf8(cmd.help).split(u'\n');
+    QStringList words;
+    for (qsizetype i = 0; i < lines.size() && (i == 0 || lines[i].startsWith(u' ')); ++i)
+        words << lines[i].split(u' ', Qt::SkipEmptyParts);
+    return words;
+}
+
+// The answer to COMMAND --completion-options, for the shell completion: "args" and the usage
+// line's positional arguments ("LOG OUT.png|OUT.svg|OUT.pdf"), then every option of the
+// command's own parser with its value as the usage writes it ("--separator tab|comma|semicolon"),
+// else with the parser's name of it. Qt lists a parser's options only in its help text.
+void PrintCompletionOptions(const QCommandLineParser& parser, const Command& cmd, Io& io) {
+    const QStringList words = UsageWords(cmd);
+    const auto bare = [](QString w) {
+        if (w.endsWith(QStringLiteral("..."))) w.chop(3);
+        while (!w.isEmpty() && QStringLiteral("[(").contains(w.front())) w.remove(0, 1);
+        while (!w.isEmpty() && QStringLiteral("])").contains(w.back())) w.chop(1);
+        return w;
+    };
+    QStringList positional;
+    const qsizetype at = words.indexOf(QString::fromLatin1(cmd.name));
+    for (qsizetype i = at + 1; at >= 0 && i < words.size(); ++i) {
+        if (words[i].startsWith(u'[') || words[i].startsWith(u'(')) break;
+        positional << words[i];
+    }
+    io.out << "args " << positional.join(u' ') << "\n";
+    QHash<QString, QString> usageValue;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        const QString name = bare(words[i]);
+        const QString value = bare(words[i + 1]);
+        if (name.startsWith(QStringLiteral("--")) && !words[i].endsWith(u']') && !value.isEmpty() &&
+            !value.startsWith(u'-') && !value.startsWith(u'"') && value != u"|" && !usageValue.contains(name))
+            usageValue.insert(name, value);
+    }
+    bool inOptions = false;
+    for (const QString& line : parser.helpText().split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Options:"))) {
+            inOptions = true;
+            continue;
+        }
+        if (!inOptions || !line.startsWith(QStringLiteral("  -"))) continue;
+        const QString column = line.trimmed().section(QStringLiteral("  "), 0, 0);
+        const QString value = column.section(u'<', 1, 1).section(u'>', 0, 0);
+        for (QString name : column.section(u'<', 0, 0).split(u',', Qt::SkipEmptyParts)) {
+            name = name.trimmed();
+            io.out << name;
+            if (!value.isEmpty()) io.out << ' ' << usageValue.value(name, value);
+            io.out << "\n";
+        }
+    }
+    io.out << "--lang de|en|fr|es\n";
+}
+
+}  // namespace
 
 bool ParseOrHelp(QCommandLineParser& parser, const QStringList& args, const Command& cmd, Io& io) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption(QStringLiteral("help")));
+    if (args.contains(QStringLiteral("--completion-options"))) {
+        PrintCompletionOptions(parser, cmd, io);
+        return false;
+    }
     QStringList full = args;
     full.prepend(QStringLiteral("kavsoft-cli"));
     if (!parser.parse(full)) throw UsageError{parser.errorText()};

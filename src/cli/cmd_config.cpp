@@ -1,4 +1,5 @@
 // kavsoft-cli config and presets: the settings editor's save button and its presets list, headless.
+#include "cli/arguments.h"
 #include "cli/configcli.h"
 
 #include "core/config/configkav.h"
@@ -101,6 +102,8 @@ int RunConfig(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("presets"), QStringLiteral("presets file"), QStringLiteral("FILE")));
     if (!ParseOrHelp(p, args, ConfigCommand(), io)) return ExitOk;
     const QString out = Positionals(p, 1, ConfigCommand())[0];
+    // OUT is read too (its records of other kinds are kept); only another kind of file is refused.
+    CheckOutput(out, {p.value(QStringLiteral("presets"))});
     const bool expert = p.isSet(QStringLiteral("expert"));
 
     // Wrong usage is found before anything is read or written.
@@ -157,7 +160,7 @@ int RunConfig(const QStringList& args, Io& io) {
         if (!list.empty() && !ApplyPresetOrTell(*list.front(), config, io)) return ExitFailed;
     }
     if (p.isSet(QStringLiteral("preset"))) {
-        const QString name = p.value(QStringLiteral("preset"));
+        const QString name = TextOption(p, QStringLiteral("preset"));
         const TPreset* found = nullptr;
         for (const TPreset& pr : Presets())
             if ((pr.PageKind == kPageDevice || pr.PageKind == kPageExpert) && pr.Name == name) {

@@ -1,4 +1,5 @@
 // kavsoft-cli convert: one operation of the Channel menu, then the viewer's Save.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "core/io/logwriter.h"
@@ -68,6 +69,7 @@ int RunConvert(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("sum"), QStringLiteral("sum of channels"), QStringLiteral("LIST")));
     if (!ParseOrHelp(p, args, ConvertCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ConvertCommand());
+    CheckOutput(pos[1], {pos[0]}, TFileContent::Recording);
 
     int ops = 0;
     for (const char* name : {"nt-mg", "formula", "hf", "sum"}) ops += p.isSet(QString::fromLatin1(name)) ? 1 : 0;
@@ -105,7 +107,7 @@ int RunConvert(const QStringList& args, Io& io) {
         UpdateStatsForView(rec, view, cache, channel, kViewerGraphWidth);
     } else if (formula) {
         if (code == 'U' || code == 'u') return notOffered("formula conversion (use --hf)");
-        ConvertByFormula(rec, view, f, p.value(QStringLiteral("unit")));
+        ConvertByFormula(rec, view, f, TextOption(p, QStringLiteral("unit")));
     } else if (p.isSet(QStringLiteral("hf"))) {
         if (code != 'U' && code != 'u') return notOffered("HF conversion");
         ConvertHF(rec, view, GetFactor(range, volts));

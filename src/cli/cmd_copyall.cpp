@@ -1,4 +1,5 @@
 // kavsoft-cli copy-all: the viewer's "Copy all" picture (statistics boxes and graph) as PNG, SVG or PDF.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "render/exports.h"
@@ -17,6 +18,7 @@ int RunCopyAll(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, CopyAllCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, CopyAllCommand());
     PictureOutputFormat(pos[1]);
+    CheckOutput(pos[1], {pos[0]});
     const int width = StatsWidth(p);
 
     TRecording rec;

@@ -1,4 +1,5 @@
 // kavsoft-cli export: the values of a recording as delimited text for spreadsheets.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "core/ops/csvexport.h"
@@ -26,6 +27,7 @@ int RunExport(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("time"), QStringLiteral("time form"), QStringLiteral("T")));
     if (!ParseOrHelp(p, args, ExportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ExportCommand());
+    CheckOutput(pos[1], {pos[0]});
     static const QChar separators[] = {u';', u'\t', u','};
     static const QChar decimals[] = {u',', u'.'};
     CsvExportOptions opt;

@@ -1,4 +1,5 @@
 // kavsoft-cli graph: the viewer's graph of a view as a PNG, SVG or PDF picture.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "render/exports.h"
@@ -27,6 +28,7 @@ int RunGraph(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, GraphCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, GraphCommand());
     PictureOutputFormat(pos[1]);
+    CheckOutput(pos[1], {pos[0]});
     const int width = PictureSide(p, QStringLiteral("width"), kViewerWidth);
     const int height = PictureSide(p, QStringLiteral("height"), 740);
 

@@ -1,4 +1,5 @@
 // kavsoft-cli histograms: the viewer's "Copy histograms" picture as PNG, SVG or PDF.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "render/exports.h"
@@ -14,6 +15,7 @@ int RunHistograms(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, HistogramsCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, HistogramsCommand());
     PictureOutputFormat(pos[1]);
+    CheckOutput(pos[1], {pos[0]});
     const int width = StatsWidth(p);
 
     TRecording rec;

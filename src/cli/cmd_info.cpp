@@ -1,5 +1,6 @@
 // kavsoft-cli info: what the loader makes of a log.
 #include "cli/recordingcli.h"
+#include "core/base/filename.h"
 
 #include "core/model/audiocomment.h"
 #include "core/ops/preparerecording.h"
@@ -97,7 +98,8 @@ int RunInfo(const QStringList& args, Io& io) {
     }
     w.EndArray();
 
-    w.StringField("DocumentFileName", rec.DocumentFileName);
+    // As messages show the name: a name that is not UTF-8 keeps its stray bytes as \xNN.
+    w.StringField("DocumentFileName", DisplayFileName(rec.DocumentFileName));
     w.Key("FirstTime");
     if (rec.SampleCount()) JsonTime(w, rec.TimeAxis.front());
     else w.Null();

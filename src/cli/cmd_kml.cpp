@@ -1,4 +1,5 @@
 // kavsoft-cli kml: the viewer's KML export along a GPX track.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "core/gps/kmlexport.h"
@@ -30,6 +31,7 @@ int RunKml(const QStringList& args, Io& io) {
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
     if (!ParseOrHelp(p, args, KmlCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 3, KmlCommand());
+    CheckOutput(pos[2], {pos[0], pos[1]});
 
     TKmlSettings s;
     const QString channels = p.value(QStringLiteral("channels"));
@@ -58,7 +60,7 @@ int RunKml(const QStringList& args, Io& io) {
     TPosDaten track(QFileInfo(rec.DocumentFileName).fileName());
     track.LoadGPX(pos[1]);
     if (track.TrackPoints.size() < 2) {
-        io.err << pos[1] << ": the track has fewer than two points\n";
+        PrintError(io, pos[1] + QStringLiteral(": the track has fewer than two points"));
         return ExitFailed;
     }
     const TDateTime start = rec.SampleCount() > 0 ? rec.TimeAxis.front() : 0;

@@ -1,5 +1,6 @@
 // kavsoft-cli mp-info and mp-chart: multi-point measurements read and drawn as the multi-point
 // window reads and copies them.
+#include "cli/arguments.h"
 #include "cli/mpcli.h"
 #include "cli/recordingcli.h"
 
@@ -65,6 +66,7 @@ int RunMPChart(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, MPChartCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, MPChartCommand());
     PictureOutputFormat(pos[1]);
+    CheckOutput(pos[1], {pos[0]});
 
     // Every option is read before the file, so that wrong usage is told as such.
     std::vector<std::pair<int, int>> modes;

@@ -1,4 +1,5 @@
 // kavsoft-cli save: a log written again with the viewer's Save.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "core/base/filename.h"
@@ -28,6 +29,7 @@ int RunSave(const QStringList& args, Io& io) {
     QCommandLineParser p;
     if (!ParseOrHelp(p, args, SaveCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, SaveCommand());
+    CheckOutput(pos[1], {pos[0]}, TFileContent::Recording);
     TRecording rec;
     TViewState view;
     TStatsCache cache;

@@ -1,4 +1,6 @@
 // kavsoft-cli summary: many recordings evaluated in one run, one row per file and channel.
+#include "cli/arguments.h"
+#include "core/base/filename.h"
 #include "cli/recordingcli.h"
 
 #include "cli/longtermcli.h"
@@ -21,7 +23,7 @@ void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
     w.BeginObject();
     if (!f.Error.isEmpty()) {
         w.StringField("Error", lines(f.Error));
-        w.StringField("FileName", f.FileName);
+        w.StringField("FileName", DisplayFileName(f.FileName));
         w.EndObject();
         return;
     }
@@ -64,7 +66,7 @@ void WriteFile(JsonStreamWriter& w, const FileSummary& f) {
         w.EndObject();
     }
     w.EndArray();
-    w.StringField("FileName", f.FileName);
+    w.StringField("FileName", DisplayFileName(f.FileName));
     w.Key("FirstTime");
     JsonTime(w, f.FirstTime);
     w.Key("LastTime");
@@ -102,7 +104,7 @@ void PrintTable(Io& io, const std::vector<FileSummary>& files, bool window) {
         if (!f.Error.isEmpty()) {
             QString msg = f.Error;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
-            io.out << Cell(f.FileName) << "\tERROR: " << Cell(msg) << "\n";
+            io.out << Cell(DisplayFileName(f.FileName)) << "\tERROR: " << Cell(msg) << "\n";
             continue;
         }
         for (const ChannelSummary& c : f.Channels) {
@@ -112,7 +114,7 @@ void PrintTable(Io& io, const std::vector<FileSummary>& files, bool window) {
                 for (double s : c.BandShare) parts << QString::number(100.0 * s, 'f', 1);
                 bands = parts.join(u'/');
             }
-            io.out << Cell(f.FileName) << '\t' << Cell(c.Name) << '\t' << Cell(c.UnitText) << '\t' << IsoDateTimeText(f.FirstTime)
+            io.out << Cell(DisplayFileName(f.FileName)) << '\t' << Cell(c.Name) << '\t' << Cell(c.UnitText) << '\t' << IsoDateTimeText(f.FirstTime)
                    << '\t' << IsoDateTimeText(f.LastTime) << '\t' << f.SampleCount << '\t'
                    << Num(c.Minimum, c.StatsValid) << '\t' << Num(c.Maximum, c.StatsValid) << '\t'
                    << Num(c.Mean, c.StatsValid) << '\t' << Num(c.StdDev, c.StatsValid) << '\t'
@@ -145,6 +147,7 @@ int RunSummary(const QStringList& args, Io& io) {
     const std::optional<DailyWindowOptions> window = WindowOptions(p);
     const QStringList paths = p.positionalArguments();
     if (paths.isEmpty()) throw UsageError{QStringLiteral("expected at least one LOG")};
+    if (p.isSet(QStringLiteral("csv"))) CheckOutput(p.value(QStringLiteral("csv")), paths);
     if (p.isSet(QStringLiteral("json")) && p.value(QStringLiteral("csv")) == u"-")
         throw UsageError{QStringLiteral("--csv - and --json would both go to standard output")};
 

@@ -1,4 +1,5 @@
 // kavsoft-cli value-table: the text of the viewer's value-table window.
+#include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
 #include "render/mpchart.h"
@@ -39,6 +40,7 @@ int RunValueTable(const QStringList& args, Io& io) {
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
     if (!ParseOrHelp(p, args, ValueTableCommand(), io)) return ExitOk;
     const QString path = Positionals(p, 1, ValueTableCommand()).at(0);
+    if (p.isSet(QStringLiteral("multipoint"))) CheckOutput(p.value(QStringLiteral("multipoint")), {path});
 
     TValueTableSettings s;
     const int source = Choice(p, QStringLiteral("source"),

@@ -1,6 +1,7 @@
 #include "render/picturefile.h"
 
 #include "core/base/atomicfile.h"
+#include "core/base/outsidetext.h"
 #include "core/base/kavtypes.h"
 
 #include <QFileInfo>
@@ -99,8 +100,16 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
     if (!message.isEmpty()) return message;
     if (!painted) return CannotWrite(path, QStringLiteral("the picture could not be made"));
     f.close();
+    QByteArray bytes = f.data();
+    if (format == PictureFormat::Svg) {
+        // Texts drawn come from logs: a control character has no glyph and no place in XML. The
+        // generator's own markup never holds one, so taking them out touches only those texts.
+        bytes.removeIf([](char c) { return c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
+        if (const QString problem = XmlWellFormedProblem(bytes); !problem.isEmpty())
+            return CannotWrite(path, QStringLiteral("the drawing came out as broken XML (%1)").arg(problem));
+    }
     try {
-        WriteFileAtomically(path, f.data());
+        WriteFileAtomically(path, bytes);
     } catch (const KavError& e) {
         return e.message();
     }

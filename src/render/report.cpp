@@ -1,6 +1,9 @@
 #include "render/report.h"
 
 #include "core/base/atomicfile.h"
+#include "core/base/filename.h"
+#include "core/base/inputfile.h"
+#include "core/base/outsidetext.h"
 #include "core/gps/posdaten.h"
 #include "core/model/datetime.h"
 #include "core/model/units.h"
@@ -16,6 +19,7 @@
 #include "render/reporttext.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -28,12 +32,16 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QTextDocument>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
+
+#include <zlib.h>
 
 namespace kav {
 namespace {
@@ -709,28 +717,127 @@ void HeaderAndFooter(QPainter& p, const TReportDocument& doc, int page, int page
 
 }  // namespace
 
+namespace {
+
+// A gzip stream (an .svgz drawing) inflated to at most maxBytes; false when it is not one or
+// would be larger (a small file can hold gigabytes of nothing).
+bool InflateBounded(const QByteArray& in, qint64 maxBytes, QByteArray& out, bool& tooLarge) {
+    tooLarge = false;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    z.avail_in = uInt(in.size());
+    out.clear();
+    char chunk[1 << 16];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        const qint64 got = qint64(sizeof chunk - z.avail_out);
+        if (out.size() + got > maxBytes) {
+            tooLarge = true;
+            break;
+        }
+        out.append(chunk, got);
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && !tooLarge;
+}
+
+bool IsGzip(const QByteArray& bytes) { return bytes.startsWith("\x1f\x8b"); }
+
+bool IsDrawing(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return IsGzip(bytes) || QImageReader(&buffer).format().startsWith("svg");
+}
+
+// Why a drawing would make the renderer read a file of its own (a picture it names, a style
+// sheet), empty when it reads none: those could be FIFOs, devices or anybody's files. Pictures
+// inside the drawing are fine, unless they are drawings themselves.
+QString OutsideReference(const QByteArray& svg) {
+    // Read as the renderer reads it: names with their prefixes, whatever they are bound to.
+    QXmlStreamReader r(svg);
+    r.setNamespaceProcessing(false);
+    const auto named = [](QStringView name, QLatin1String local) {
+        return name == local || (name.endsWith(local) && name.at(name.size() - local.size() - 1) == u':');
+    };
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::ProcessingInstruction && r.processingInstructionTarget() == u"xml-stylesheet")
+            return Tr(TextId::ReportLogoStyleSheet);
+        if (token != QXmlStreamReader::StartElement || !named(r.qualifiedName(), QLatin1String("image"))) continue;
+        for (const QXmlStreamAttribute& a : r.attributes()) {
+            if (!named(a.qualifiedName(), QLatin1String("href"))) continue;
+            const QString target = a.value().trimmed().toString();
+            if (target.startsWith(u'#')) continue;
+            if (!target.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                return Tr(TextId::ReportLogoOutsideFile).arg(DisplayFileName(target.left(200)));
+            // The renderer decodes what follows the last "base64,"; what follows the first comma
+            // is looked at too.
+            const qsizetype base64 = target.lastIndexOf(QLatin1String("base64,"));
+            const QByteArray afterBase64 = base64 >= 0 ? target.mid(base64 + 7).toLatin1() : QByteArray();
+            const QByteArray afterComma = target.mid(target.indexOf(u',') + 1).toLatin1();
+            if (IsDrawing(QByteArray::fromBase64(afterBase64)) || IsDrawing(QByteArray::fromBase64(afterComma)) ||
+                IsDrawing(QByteArray::fromPercentEncoding(afterComma)))
+                return Tr(TextId::ReportLogoNestedDrawing);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 QString ReadReportLogo(const QString& file, TReportLogo& logo) {
     const auto refuse = [&file](const QString& why) { return Tr(TextId::ReportLogoUnreadable).arg(file, why); };
-    QImageReader reader(file);
+    // The file's bytes, bounded, from a regular file only: a FIFO named as the logo would block.
+    QByteArray bytes;
+    try {
+        bytes = ReadFileLimited(file, kReportLogoMaxBytes, QStringLiteral("logo"));
+    } catch (const KavError& e) {
+        return refuse(e.message());
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);  // a photographed logo stands as the camera held it
-    if (!reader.canRead()) return refuse(reader.errorString());
-    const QByteArray format = reader.format();
     QImage image;
     QSize size;
-    if (format == "svg" || format == "svgz") {
-        // A drawing: as large as the box allows, rendered at print resolution.
-        const QSize natural = reader.size();
+    if (IsGzip(bytes) || reader.format().startsWith("svg")) {
+        // A drawing, drawn here rather than by the image plugin, which would inflate an .svgz
+        // without bound and read the files the drawing names.
+        QByteArray svg = bytes;
+        if (IsGzip(bytes)) {
+            bool tooLarge = false;
+            if (!InflateBounded(bytes, kReportLogoMaxSvgBytes, svg, tooLarge))
+                return refuse(tooLarge ? Tr(TextId::ReportLogoUnpacksTooLarge).arg(kReportLogoMaxSvgBytes >> 20)
+                                       : Tr(TextId::ReportLogoDamaged));
+        }
+        if (svg.size() > kReportLogoMaxSvgBytes) return refuse(Tr(TextId::ReportLogoUnpacksTooLarge).arg(kReportLogoMaxSvgBytes >> 20));
+        if (const QString outside = OutsideReference(svg); !outside.isEmpty()) return refuse(outside);
+        QSvgRenderer renderer(svg);
+        if (!renderer.isValid()) return refuse(Tr(TextId::ReportLogoDamaged));
+        // As large as the box allows, rendered at print resolution.
+        const QSize natural = renderer.defaultSize();
         if (natural.isEmpty()) return refuse(Tr(TextId::ReportLogoHasNoSize));
         size = natural.scaled(kReportLogoBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        reader.setScaledSize(size * kPictureScale);
-        image = reader.read();
+        image = QImage(size * kPictureScale, QImage::Format_ARGB32_Premultiplied);
+        if (!image.isNull()) {
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
+        }
     } else {
         image = reader.read();
+        if (image.isNull()) return refuse(reader.errorString());
         size = image.size();
         if (size.width() > kReportLogoBox.width() || size.height() > kReportLogoBox.height())
             size = size.scaled(kReportLogoBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         // Pixels beyond print resolution only make the file larger.
-        if (!image.isNull() && image.width() > size.width() * kPictureScale)
+        if (image.width() > size.width() * kPictureScale)
             image = image.scaled(size * kPictureScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (image.isNull()) return refuse(reader.errorString());
@@ -834,8 +941,59 @@ QByteArray XmpOf(const TReportDocument& doc) {
     return xmp;
 }
 
+// At most limit characters (never half a surrogate pair) and an ellipsis; true when cut.
+bool Shorten(QString& text, qsizetype limit) {
+    if (text.size() <= limit) return false;
+    if (limit > 0 && text.at(limit - 1).isHighSurrogate()) --limit;
+    text.truncate(limit);
+    text += u'\u2026';
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Why a text of the document cannot be written, empty when all can.
+QString UndecodedTextIn(const TReportDocument& doc) {
+    const auto bad = [](const QString& text) {
+        const qsizetype at = FirstUndecodedCharacter(text);
+        return at < 0 ? QString()
+                      : Tr(TextId::ReportNotText).arg(QStringLiteral("%1").arg(text.at(at).unicode(), 4, 16, QChar(u'0')).toUpper());
+    };
+    for (const QString* s : {&doc.Title, &doc.Subject, &doc.Author, &doc.Header, &doc.Footer})
+        if (QString why = bad(*s); !why.isEmpty()) return why;
+    for (const TDocBlock& b : doc.Blocks) {
+        if (QString why = bad(b.Text); !why.isEmpty()) return why;
+        for (const auto& row : b.Table.Rows)
+            for (const TDocCell& cell : row)
+                if (QString why = bad(cell.Text); !why.isEmpty()) return why;
+    }
+    return {};
+}
+
+}  // namespace
+
+TReportDocument ShortenedForPages(TReportDocument doc) {
+    Shorten(doc.Title, kReportPdfCellChars);
+    Shorten(doc.Header, kReportPdfCellChars);
+    for (TDocBlock& b : doc.Blocks) {
+        const qsizetype total = b.Text.size();
+        if (Shorten(b.Text, b.Type == TDocBlock::Kind::Heading ? kReportPdfCellChars : kReportPdfTextChars) &&
+            b.Type == TDocBlock::Kind::Paragraph)
+            b.Text += u' ' + Tr(TextId::ReportTextShortened).arg(kReportPdfTextChars).arg(total);
+        for (auto& row : b.Table.Rows)
+            for (TDocCell& cell : row) Shorten(cell.Text, kReportPdfCellChars);
+    }
+    return doc;
+}
+
+namespace {
+
 // The pages of the document on A4 with the header and footer; empty, or why the writer failed.
-QString PrintPdf(const TReportDocument& doc, QIODevice& device) {
+QString PrintPdf(const TReportDocument& full, QIODevice& device) {
+    // Pages are laid out in time that grows faster than a long unbroken text: they get it shortened.
+    const TReportDocument doc = ShortenedForPages(full);
     std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Vectors);
     QPdfWriter pdf(&device);
     pdf.setCreator(QStringLiteral("KAVsoft %1").arg(KAV_VERSION_NUMBER));
@@ -884,7 +1042,8 @@ QByteArray HtmlOf(const TReportDocument& doc) {
     }
     out += QStringView(html).mid(last);
     if (!doc.Language.isEmpty()) out.replace(QStringLiteral("<html>"), QStringLiteral("<html lang=\"%1\">").arg(doc.Language));
-    return out.toUtf8();
+    // The report's texts come without control characters; a browser would show one that slipped through.
+    return DocumentText(out).toUtf8();
 }
 
 }  // namespace
@@ -899,6 +1058,9 @@ QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const T
     TReportDocument doc;
     QString error;
     if (!LayOutReport(rec, view, model, o, doc, &error)) return error;
+    // Text nobody decoded (a stray byte kept as a lone surrogate) would come out as "?" or as
+    // broken XML: the report is refused instead, the old file kept.
+    if (const QString bad = UndecodedTextIn(doc); !bad.isEmpty()) return Tr(TextId::ReportCannotWrite).arg(path, bad);
 
     std::optional<TAtomicFile> file;
     try {

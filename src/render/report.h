@@ -30,6 +30,10 @@ struct TReportOptions : TReportInput {
 // installed), fitted into kReportLogoBox page units (96 per inch, about 64 x 25 mm); a bitmap is
 // never enlarged beyond its pixels, a drawing fills the box.
 constexpr QSize kReportLogoBox(240, 96);
+// A logo file is at most kReportLogoMaxBytes; a drawing (SVG, or .svgz once unpacked) at most
+// kReportLogoMaxSvgBytes and draws no file it names; a bitmap at most Qt's image limit (128 MB).
+constexpr qint64 kReportLogoMaxBytes = qint64(32) << 20;
+constexpr qint64 kReportLogoMaxSvgBytes = qint64(16) << 20;
 struct TReportLogo {
     QImage Image;  // at most three times Size in pixels (the pictures' print resolution)
     QSize Size;    // on the page
@@ -47,6 +51,14 @@ TReportFormat ReportFormatOf(const QString& path);
 // after a failure with its message in *error.
 bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& model, const TReportOptions& options,
                   TReportDocument& doc, QString* error);
+
+// Laying out pages costs time that grows faster than the length of an unbroken text (a word of a
+// million letters took minutes), so the PDF shows a table cell, a heading or the title to
+// kReportPdfCellChars characters and a paragraph to kReportPdfTextChars, with a note where it was
+// shortened; the ODT and HTML reports hold every character.
+constexpr qsizetype kReportPdfCellChars = 1000;
+constexpr qsizetype kReportPdfTextChars = 10000;
+TReportDocument ShortenedForPages(TReportDocument doc);
 
 // Gathers the report of rec's view and shown channels and writes it to path atomically (an
 // existing file is replaced only on success) in the format of its extension. The recording is

@@ -169,6 +169,7 @@ TEST(CliWrites, KilledWriteLeavesOldOrNew) {
     std::mt19937 rng(13);
     for (const char* command : {"save", "export"}) {
         const QString reference = dir.filePath(QStringLiteral("reference"));
+        QFile::remove(reference);  // a recording, which the export would not replace
         QElapsedTimer clock;
         clock.start();
         ASSERT_EQ(Cli({QLatin1String(command), big, reference}).code, 0);

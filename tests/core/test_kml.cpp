@@ -559,3 +559,31 @@ TEST(Kml, LinePositionsFollowTheTrackInAnyOrder) {
         }
     }
 }
+
+// The document is named after the log, stray bytes of its name shown as \xNN; a text the XML
+// writer cannot write (nobody decoded it) stops the export and leaves the old file.
+TEST(Kml, UndecodedTextStopsTheFileAndNamesAreShown) {
+    QTemporaryDir dir;
+    const QString out = kavtest::WriteFile(dir, QStringLiteral("old.kml"), "old");
+    TPosDaten named(QStringLiteral("M") + QChar(char16_t(0xDCFC)) + QStringLiteral("ller.txt"));
+    named.SaveKML(out, [](TKmlOutput& k) { k.Pin(QStringLiteral("pin"), 11, 48); });
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray kml = f.readAll();
+    f.close();
+    EXPECT_TRUE(kml.contains("<name>M\\xfcller.txt</name>")) << kml.toStdString();
+    QXmlStreamReader r(kml);
+    while (!r.atEnd()) r.readNext();
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+
+    kavtest::WriteFile(dir, QStringLiteral("old.kml"), "old");
+    TPosDaten plain(QStringLiteral("log.txt"));
+    try {
+        plain.SaveKML(out, [](TKmlOutput& k) { k.Pin(QStringLiteral("K") + QChar(char16_t(0xDCFC)) + QStringLiteral("che"), 11, 48); });
+        ADD_FAILURE() << "written";
+    } catch (const KavError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not valid XML"))) << e.message().toStdString();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+}

@@ -114,31 +114,16 @@ std::vector<TKanalstats> StatsOfView(TRecording& rec, TViewState& view, int from
 
 }  // namespace
 
-// A zoom step takes minimum, maximum, mean and deviation of whole blocks from the pyramid. Against
-// the pass over every sample (what runs without a pyramid): everything but mean and deviation is
-// the same to the bit; those two come from another order of summation and may differ in the last
-// places only. Views inside one block, across and on block edges, random ones and the whole
-// recording; with threads and on one thread.
+// A zoom step takes minimum, maximum and the sums of whole blocks from the pyramid. Against the
+// pass over every sample (what runs without a pyramid, as the command line does) every figure is
+// the same to the bit, so the window shows what the command line prints. Views inside one block,
+// across and on block edges, random ones and the whole recording; with threads and on one
+// thread; and random views of a log of a million lines, long enough to be split among threads.
 TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
-    constexpr int kSamples = 5 * int(TMinMaxPyramid::kMomentBlock) + 1234;
     constexpr int B = int(TMinMaxPyramid::kMomentBlock);
-    TRecording rec;
-    TViewState view;
-    FillWalks(rec, view, kSamples);
-    std::vector<std::pair<int, int>> views = {
-        {0, kSamples - 1}, {10, 20},        {B - 3, B + 2},       {B, 2 * B - 1},  {B, 2 * B},
-        {B - 1, 3 * B},    {2 * B, 4 * B - 1}, {0, B - 1},        {0, 5 * B},      {5 * B - 1, kSamples - 1},
-        {5 * B, kSamples - 1}, {kSamples - 2, kSamples - 1}, {1, kSamples - 2},
-    };
-    std::mt19937 rng(5);
-    for (int i = 0; i < 40; ++i) {
-        const int a = int(rng() % unsigned(kSamples - 1));
-        views.emplace_back(a, a + 1 + int(rng() % unsigned(kSamples - 1 - a)));
-    }
-    for (int budget : {0, 1}) {
-        SetThreadBudget(budget);
+    auto compare = [](TRecording& rec, TViewState& view, const std::vector<std::pair<int, int>>& views) {
         for (const auto& [from, to] : views) {
-            SCOPED_TRACE(testing::Message() << "budget " << budget << ", view " << from << ".." << to);
+            SCOPED_TRACE(testing::Message() << "view " << from << ".." << to);
             TMinMaxPyramidCache pyramids;
             const std::vector<TKanalstats> before = StatsOfView(rec, view, from, to, &pyramids);
             for (auto& k : rec.Channels) ASSERT_TRUE(pyramids.Of(*k));
@@ -149,6 +134,8 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
                 const TKanalstats& n = after[c];
                 EXPECT_EQ(o.Minimum, n.Minimum) << c;
                 EXPECT_EQ(o.Maximum, n.Maximum) << c;
+                EXPECT_EQ(o.Mean, n.Mean) << c;
+                EXPECT_EQ(o.StdDev, n.StdDev) << c;
                 EXPECT_EQ(o.Histogram, n.Histogram) << c;
                 EXPECT_EQ(o.EdgeMarks, n.EdgeMarks) << c;
                 EXPECT_EQ(o.Percentile95, n.Percentile95) << c;
@@ -156,13 +143,39 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
                 EXPECT_EQ(o.EdgesPerHour, n.EdgesPerHour) << c;
                 EXPECT_EQ(o.MeanPeak, n.MeanPeak) << c;
                 EXPECT_EQ(o.Params, n.Params) << c;
-                const double scale = std::max(std::fabs(o.Minimum), std::fabs(o.Maximum));
-                EXPECT_NEAR(o.Mean, n.Mean, 1e-12 * scale) << c;
-                EXPECT_NEAR(o.StdDev, n.StdDev, 1e-9 * o.StdDev + 1e-12 * scale) << c;
             }
             for (int c = 0; c < rec.ChannelCount(); ++c) EXPECT_TRUE(stats.Valid(c) || rec.Channel(c)->Name == u"W3");
         }
+    };
+    constexpr int kSamples = 5 * B + 1234;
+    TRecording rec;
+    TViewState view;
+    FillWalks(rec, view, kSamples);
+    std::vector<std::pair<int, int>> views = {
+        {0, kSamples - 1}, {10, 20},        {B - 3, B + 2},       {B, 2 * B - 1},  {B, 2 * B},
+        {B - 1, 3 * B},    {2 * B, 4 * B - 1}, {0, B - 1},        {0, 5 * B},      {5 * B - 1, kSamples - 1},
+        {5 * B, kSamples - 1}, {kSamples - 2, kSamples - 1}, {1, kSamples - 2},
+    };
+    std::mt19937 rng(5);
+    auto randomViews = [&](int samples, int count) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < count; ++i) {
+            const int a = int(rng() % unsigned(samples - 1));
+            out.emplace_back(a, a + 1 + int(rng() % unsigned(samples - 1 - a)));
+        }
+        return out;
+    };
+    for (const auto& v : randomViews(kSamples, 40)) views.push_back(v);
+    for (int budget : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "budget " << budget);
+        SetThreadBudget(budget);
+        compare(rec, view, views);
     }
+    SetThreadBudget(4);
+    TRecording million;
+    TViewState millionView;
+    FillWalks(million, millionView, 1000000);
+    compare(million, millionView, randomViews(1000000, 12));
     SetThreadBudget(0);
 }
 

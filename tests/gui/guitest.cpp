@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -158,6 +159,18 @@ void SetKeptStats(const kav::TQUMAForm& v, int channel, const kav::TKanalstats& 
     r->Stats.Params = params;
     r->Valid = true;
     v.StatsCache().Store(k, params, std::move(r));
+}
+
+QScreen* ScreenOfSize(int width, int height) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry().size() == QSize(width, height)) return s;
+    ADD_FAILURE() << "no test screen of " << width << "x" << height;
+    return nullptr;
+}
+
+void PutOnScreen(QWidget* window, QScreen* screen) {
+    if (!window || !screen) return;
+    window->move(screen->availableGeometry().topLeft() + QPoint(10, 10));
 }
 
 }  // namespace kavtest

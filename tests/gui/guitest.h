@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 
+class QScreen;
 class QWidget;
 
 namespace kav {
@@ -80,5 +81,9 @@ void AnswerNextModal(std::function<void(QWidget*)> answer);
 kav::TStatsCache::Result KeptStats(const kav::TQUMAForm& v, int channel);
 // Gives the viewer these figures for channel i in its view, as if it had computed them.
 void SetKeptStats(const kav::TQUMAForm& v, int channel, const kav::TKanalstats& figures);
+// The test screen of this size (tests/common/main_widgets.cpp: 800×600 and 1366×768), or null.
+QScreen* ScreenOfSize(int width, int height);
+// Puts a window that is not shown yet on `screen`, as a window manager opens it there.
+void PutOnScreen(QWidget* window, QScreen* screen);
 
 }  // namespace kavtest

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLayout>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
@@ -429,14 +430,21 @@ TEST(Viewer, ChannelMenuOffersTheConversionsOfTheSelectedUnit) {
     EXPECT_TRUE(v.A_KEinheit->isVisible());
 }
 
+// The first panel is 200 wide, the other two share the rest equally; the bar never asks for more
+// than its first panel and its spacing, however wide it was before.
 TEST(Viewer, StatusBarPanelsShareTheWidthBeyondTheFirst) {
     TQUMAForm v;
-    v.StatusBar1->resize(600, 21);
-    v.StatusBar1Resize();
-    EXPECT_EQ(v.StatusPanels[0]->minimumWidth(), 200);
-    EXPECT_EQ(v.StatusPanels[1]->minimumWidth(), 200);
-    EXPECT_EQ(v.StatusPanels[2]->minimumWidth(), 200);
     EXPECT_FALSE(v.StatusBar1->isVisible());
+    v.show();
+    v.StatusBar1->show();
+    for (int width : {600, 1400, 500}) {
+        v.StatusBar1->resize(width, 21);
+        v.StatusBar1->layout()->activate();
+        EXPECT_EQ(v.StatusPanels[0]->width(), 200) << width;
+        EXPECT_LE(std::abs(v.StatusPanels[1]->width() - v.StatusPanels[2]->width()), 1) << width;
+        EXPECT_NEAR(v.StatusPanels[1]->width(), (width - 200) / 2, 8) << width;
+        EXPECT_LT(v.StatusBar1->minimumSizeHint().width(), 220) << width;
+    }
 }
 
 TEST(Viewer, RepaintRequestsAreCoalesced) {

@@ -4,14 +4,25 @@
 
 #include "render/odtwriter.h"
 #include "render/report.h"
+#include "render/reporttext.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
+#include "core/text/texts.h"
+#include "render/reportdoc.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace rt;
 
@@ -181,4 +192,276 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(page.count("<img"), 1);
     const qsizetype paragraph = page.lastIndexOf("<p", picture);
     EXPECT_TRUE(page.mid(paragraph, picture - paragraph).contains("align=\"right\"")) << page.mid(paragraph, 200).toStdString();
+}
+
+namespace {
+
+// A gzip member around the raw deflate stream of qCompress; the check sum is only read at the
+// end of the stream.
+QByteArray Gzip(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const QByteArray z = qCompress(data, 9);  // 4 bytes of length, a zlib header of 2, deflate, adler32
+    QByteArray gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    gz += z.mid(6, z.size() - 10);
+    for (quint32 v : {crc, quint32(data.size())})
+        for (int k = 0; k < 4; ++k) gz += char(v >> (8 * k));
+    return gz;
+}
+
+}  // namespace
+
+// A logo is read from a regular file only, a drawing draws no file it names (a FIFO there would
+// block the report for ever) and unpacks to a bounded size; each refusal names why.
+TEST(Report, LogoReadsNoOutsideFileAndUnpacksBounded) {
+    if (!QImageReader::supportedImageFormats().contains("svg")) GTEST_SKIP() << "no SVG image plugin";
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"50\">";
+    const QByteArray rect = "<rect width=\"100\" height=\"50\" fill=\"#1c5ac8\"/>";
+    const QByteArray drawing = head + rect + "</svg>";
+    QByteArray png;
+    {
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        dot.save(&b, "PNG");
+    }
+    const auto image = [&](const QByteArray& attribute) { return head + "<image " + attribute + " width=\"10\" height=\"10\"/></svg>"; };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal;  // nullptr: read
+    } cases[] = {
+        {"plain.svgz", Gzip(drawing), nullptr},
+        {"inside.svg", image("xlink:href=\"data:image/png;base64," + png.toBase64() + "\""), nullptr},
+        {"fifo.svg", image("xlink:href=\"" + QFile::encodeName(fifo) + "\""), "the drawing shows the file"},
+        {"relative.svg", image("x:href=\"fifo\" xmlns:x=\"http://www.w3.org/1999/xlink\""), "the drawing shows the file"},
+        {"nested.svg", image("xlink:href=\"data:image/svg+xml;base64," + Gzip(drawing).toBase64() + "\""), "a drawing of its own"},
+        {"style.svg", "<?xml-stylesheet type=\"text/css\" href=\"fifo\"?>" + drawing, "style sheet"},
+        {"bomb.svgz", Gzip(head + QByteArray(17 << 20, ' ') + "</svg>"), "unpacks to more than 16 MB"},
+        {"cut.svgz", Gzip(drawing).left(40), "damaged"},
+    };
+    for (const auto& c : cases) {
+        const QString file = kavtest::WriteFile(dir, QLatin1String(c.name), c.bytes);
+        TReportLogo logo;
+        const QString result = ReadReportLogo(file, logo);
+        if (!c.refusal) {
+            EXPECT_EQ(result, QString()) << c.name;
+            EXPECT_EQ(logo.Size, QSize(192, 96)) << c.name;
+        } else {
+            EXPECT_TRUE(result.startsWith(file + QStringLiteral(": the logo cannot be read (")) && result.contains(QLatin1String(c.refusal)))
+                << c.name << ": " << result.toStdString();
+        }
+    }
+    TReportLogo logo;
+    EXPECT_TRUE(ReadReportLogo(fifo, logo).contains(QStringLiteral("is not a regular file")));
+}
+
+// A comment of a million letters without a blank: the PDF's pages show its start and say where
+// the rest is (laying out all of it took minutes); the ODT and HTML hold every letter.
+TEST(Report, LongTextIsShortOnPagesAndWholeInTheText) {
+    auto rec = Commented();
+    const QString huge = QString(1000000, u'x');
+    rec->Comments.Add(QStringLiteral("C") + huge, 50);
+    TReportOptions o;
+    o.Client = QString(300000, u'y');
+    TReportModel m;
+    ASSERT_EQ(BuildReportModel(*rec, rec->view, o, m), QString());
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(LayOutReport(*rec, rec->view, m, o, doc, &error)) << error.toStdString();
+    // Counted: a search for a million letters among them takes the square of the time.
+    const auto count = [](const TReportDocument& d, QChar c) {
+        qsizetype n = 0;
+        for (const TDocBlock& b : d.Blocks) {
+            n += b.Text.count(c);
+            for (const auto& row : b.Table.Rows)
+                for (const TDocCell& cell : row) n += cell.Text.count(c);
+        }
+        return n;
+    };
+    EXPECT_GE(count(doc, u'x'), huge.size());
+    EXPECT_GE(count(doc, u'y'), o.Client.size());
+    const TReportDocument pages = ShortenedForPages(doc);
+    EXPECT_LE(count(pages, u'x'), 2 * kReportPdfTextChars);
+    EXPECT_LE(count(pages, u'y'), 2 * kReportPdfCellChars);
+    bool noted = false;
+    for (const TDocBlock& b : pages.Blocks) noted = noted || b.Text.contains(QStringLiteral("(shortened: 10000 of 1000000 characters;"));
+    EXPECT_TRUE(noted);
+
+    QTemporaryDir dir;
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, dir.filePath(QStringLiteral("long.pdf"))), QString());
+}
+
+// Text that nobody decoded (a lone surrogate, as a file name's stray byte is kept) would make the
+// OpenDocument writer emit broken XML and the HTML a "?": both refuse it and keep the old file;
+// control characters are taken out of every format.
+TEST(Report, UndecodedTextIsRefusedAndControlCharactersLeft) {
+    QTemporaryDir dir;
+    auto rec = Commented();
+    TReportOptions o;
+    o.Sections = {false, false, false, false, false, false};
+    o.Client = QStringLiteral("M") + QChar(0xDCFC) + QStringLiteral("ller");
+    for (const char* name : {"r.odt", "r.html"}) {
+        const QString path = kavtest::WriteFile(dir, QLatin1String(name), "old");
+        EXPECT_FALSE(WriteSurveyReport(*rec, rec->view, o, path).isEmpty()) << name;
+        EXPECT_EQ(ReadAll(path), QByteArray("old")) << name;
+    }
+    const auto latin1 = [](const char* bytes, int size) { return QString::fromLatin1(bytes, size); };
+    o.Client = latin1("A\x01" "B\0C\x1b" "D\x85" "E", 9);
+    o.Remarks = latin1("line\x07one\nline\0two", 17);
+    const QString html = dir.filePath(QStringLiteral("ok.html"));
+    ASSERT_EQ(WriteSurveyReport(*rec, rec->view, o, html), QString());
+    const QByteArray page = ReadAll(html);
+    EXPECT_TRUE(page.contains("ABCDE"));
+    EXPECT_TRUE(page.contains("lineone") && page.contains("linetwo"));
+    for (char c = 0; c < 0x20; ++c) {
+        if (c != '\t' && c != '\n' && c != '\r') {
+            EXPECT_FALSE(page.contains(c)) << int(c);
+        }
+    }
+}
+
+namespace {
+
+// The document of rec's report with the options, in the current language.
+TReportDocument Document(const Shown& rec, const TReportOptions& o = TReportOptions()) {
+    TReportModel m;
+    EXPECT_EQ(BuildReportModel(rec, rec.view, o, m), QString());
+    TReportDocument doc;
+    QString error;
+    EXPECT_TRUE(LayOutReport(rec, rec.view, m, o, doc, &error)) << error.toStdString();
+    return doc;
+}
+
+// The index of the first heading that starts with `text`, or -1.
+int HeadingAt(const TReportDocument& doc, const QString& text) {
+    for (std::size_t i = 0; i < doc.Blocks.size(); ++i)
+        if (doc.Blocks[i].Type == TDocBlock::Kind::Heading && doc.Blocks[i].Text.startsWith(text)) return int(i);
+    return -1;
+}
+
+// The first table from block `from` on.
+const TDocTable* TableAfter(const TReportDocument& doc, int from) {
+    for (std::size_t i = std::size_t(std::max(0, from)); i < doc.Blocks.size(); ++i)
+        if (doc.Blocks[i].Type == TDocBlock::Kind::Table) return &doc.Blocks[i].Table;
+    return nullptr;
+}
+
+QStringList Notes(const TReportDocument& doc) {
+    QStringList notes;
+    for (const TDocBlock& b : doc.Blocks)
+        if (b.Type == TDocBlock::Kind::Paragraph && b.Style == TDocStyle::Note) notes << b.Text;
+    return notes;
+}
+
+}  // namespace
+
+// A log over midnight writes each time with its date; a log of one day the time alone. A place's
+// window says how it ends (the ten-minute cap, the evaluated period's end) and how long it is.
+TEST(Report, TimesCarryTheirDateOnALogOfSeveralDays) {
+    for (bool overMidnight : {false, true}) {
+        const TDateTime start = overMidnight ? EncodeDateTime({2024, 3, 4, 23, 50, 0, 0}) : Start();
+        auto rec = Recording(1200, 1.0, start);  // 20 minutes
+        AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i % 300); });
+        rec->Comments = {{QString(), 0}, {QStringLiteral("Cbefore"), 100}, {QStringLiteral("Cafter"), 1000}};
+        const TReportDocument doc = Document(*rec);
+        const TDocTable* summary = TableAfter(doc, HeadingAt(doc, QStringLiteral("Summary")));
+        ASSERT_NE(summary, nullptr);
+        ASSERT_EQ(summary->Rows.size(), 3u);
+        const TLanguageLocaleScope locale(CurrentLanguage());
+        const QString secondDay = FullDateText(start + 1000 * kSecond);
+        EXPECT_EQ(summary->Rows[2][1].Text.contains(secondDay), overMidnight) << summary->Rows[2][1].Text.toStdString();
+        EXPECT_EQ(HeadingAt(doc, QStringLiteral("Comment 2 \u2013 ") + secondDay) >= 0, overMidnight);
+        const QStringList notes = Notes(doc);
+        EXPECT_TRUE(notes.filter(QStringLiteral("(10 min), up to the next comment")).size() == 1) << notes.join(u'\n').toStdString();
+        // The last place has no comment after it: it runs to the end of what is evaluated.
+        EXPECT_TRUE(notes.filter(QStringLiteral("(3 min 19 s), up to the end of the evaluated period")).size() == 1)
+            << notes.join(u'\n').toStdString();
+    }
+}
+
+// The title page names the levels' source and gives each shown quantity's bounds; a reference
+// adds the shares of its level for the quantities it covers; four channels' statistics stand in
+// one table.
+TEST(Report, LevelsReferenceAndStatisticsTables) {
+    auto rec = Recording(200);
+    AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int) { return 250.f; });
+    AddChannel(*rec, "E", 'E', RGB(0, 0, 255), [](int) { return 50.f; });
+    AddChannel(*rec, "U", 'U', RGB(0, 90, 0), [](int) { return 20.f; });
+    AddChannel(*rec, "B", 'm', RGB(0, 90, 90), [](int) { return 1.5f; });
+    AddChannel(*rec, "hidden", 'P', RGB(0, 90, 90), [](int) { return 1.f; }, false);
+    rec->Comments = {{QString(), 0}, {QStringLiteral("Cbed"), 100}};
+    TReportOptions o;
+    o.Reference = TReportReference::Eu1999;
+    const TReportDocument doc = Document(*rec, o);
+
+    const int levels = HeadingAt(doc, QStringLiteral("Evaluation levels"));
+    ASSERT_GE(levels, 0);
+    EXPECT_TRUE(doc.Blocks[std::size_t(levels) + 1].Text.contains(QStringLiteral("SBM-2015")));
+    const TDocTable* legend = TableAfter(doc, levels);
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->Rows.size(), 5u) << "nT, V/m, mV and µT; the hidden µW/m² is left out";
+    EXPECT_EQ(legend->Rows[0][2].Text, QStringLiteral("slight anomaly"));
+    EXPECT_EQ(legend->Rows[1][0].Text, QStringLiteral("Magnetic flux density"));
+    EXPECT_EQ(legend->Rows[1][2].Text, QStringLiteral("20 \u2026 < 100 nT"));
+    EXPECT_EQ(legend->Rows[1][4].Text, QStringLiteral("\u2265 500 nT"));
+    EXPECT_FALSE(legend->Rows[3][0].Text.endsWith(QStringLiteral(" *")));
+    EXPECT_TRUE(legend->Rows[4][0].Text.endsWith(QStringLiteral(" *"))) << "the µT levels are the analyser's own";
+
+    const int shares = HeadingAt(doc, QStringLiteral("Share of the reference level"));
+    ASSERT_GE(shares, 0);
+    EXPECT_TRUE(doc.Blocks[std::size_t(shares) + 1].Text.contains(QStringLiteral("Council Recommendation 1999/519/EC")));
+    const TDocTable* table = TableAfter(doc, shares);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Widths.size(), 5u) << "number, comment, X, E and B; the body voltage has no reference";
+    EXPECT_EQ(table->Rows[1][2].Text, FormatFixed(0.25, 2) + QStringLiteral(" %"));  // 250 nT of 100 µT
+    EXPECT_EQ(table->Rows[1][3].Text, FormatFixed(1, 2) + QStringLiteral(" %"));     // 50 V/m of 5 kV/m
+    EXPECT_EQ(table->Rows[1][4].Text, FormatFixed(1.5, 2) + QStringLiteral(" %"));   // 1.5 µT
+
+    const int statistics = HeadingAt(doc, QStringLiteral("Statistics"));
+    ASSERT_GE(statistics, 0);
+    const TDocTable* figures = TableAfter(doc, statistics);
+    ASSERT_NE(figures, nullptr);
+    EXPECT_EQ(figures->Widths.size(), 5u) << "one table for the four shown channels";
+}
+
+// A heading never stands last on a page: with too little room below it, it starts the next.
+TEST(Report, HeadingsMoveToThePageOfWhatFollows) {
+    TReportDocument doc;
+    for (int i = 0; i < 40; ++i) doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("Line %1").arg(i)});
+    doc.Blocks.push_back({TDocBlock::Kind::Heading, 2, false, QStringLiteral("Heading")});
+    doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("What the heading is about")});
+    std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Named);
+    const QTextBlock heading = text->findBlockByNumber(40);
+    ASSERT_EQ(heading.text(), QStringLiteral("Heading"));
+    // A page that ends just below the heading.
+    text->setPageSize(QSizeF(600, 10000));
+    const QRectF at = text->documentLayout()->blockBoundingRect(heading);
+    PaginateReport(*text, QSizeF(600, at.bottom() + 20), 60);
+    const double page = at.bottom() + 20;
+    const QRectF moved = text->documentLayout()->blockBoundingRect(text->findBlockByNumber(40));
+    const QRectF next = text->documentLayout()->blockBoundingRect(text->findBlockByNumber(41));
+    EXPECT_EQ(int(moved.top() / page), int(next.top() / page));
+    EXPECT_EQ(int(moved.top() / page), 1);
+}
+
+// What XML cannot hold is replaced; markup is escaped; a pair of surrogates stays.
+TEST(Report, XmlTextHoldsOnlyWhatXmlAllows) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("a<b & \"c\">"), QStringLiteral("a&lt;b &amp; &quot;c&quot;&gt;")},
+        {QString::fromUtf16(u"x\u0001y\u001fz\ttab"), QString::fromUtf16(u"x\ufffdy\ufffdz\ttab")},
+        {QString::fromUtf16(u"lone \xd800 high, \xdc00 low"), QString::fromUtf16(u"lone \ufffd high, \ufffd low")},
+        {QString::fromUtf16(u"pair \xd83d\xde00 and \xfffe\xffff"), QString::fromUtf16(u"pair \xd83d\xde00 and \ufffd\ufffd")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(XmlText(c.in), c.out);
 }

@@ -41,6 +41,16 @@ double BlockedSum(const float* v, std::size_t n) {
     return s.Value();
 }
 
+double AlignedBlockedSum(const float* v, std::size_t first, std::size_t end) {
+    OrderedSum s;
+    for (std::size_t at = first; at < end;) {
+        const std::size_t next = std::min(end, (at / kSumBlock + 1) * kSumBlock);
+        s.Add(BlockSum(v + at, next - at));
+        at = next;
+    }
+    return s.Value();
+}
+
 double BlockedSquares(const float* v, std::size_t n, double mean) {
     OrderedSum s;
     for (std::size_t at = 0; at < n; at += kSumBlock) s.Add(BlockSquares(v + at, std::min(kSumBlock, n - at), mean));

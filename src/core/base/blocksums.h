@@ -34,6 +34,10 @@ private:
 
 // The sum of v[0..n-1] and of its squared deviations from mean, block after block.
 double BlockedSum(const float* v, std::size_t n);
+// The sum of v[first..end-1] in the blocks of kSumBlock samples counted from v[0], a part of a
+// block at either end: a caller that keeps the sums of whole blocks (the graph's pyramid) adds
+// them to the same bits.
+double AlignedBlockedSum(const float* v, std::size_t first, std::size_t end);
 double BlockedSquares(const float* v, std::size_t n, double mean);
 
 }  // namespace kav

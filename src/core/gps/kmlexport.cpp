@@ -2,6 +2,7 @@
 
 #include "core/base/atomicfile.h"
 #include "core/base/delimited.h"
+#include "core/base/filename.h"
 #include "core/model/audiocomment.h"
 #include "core/model/datetime.h"
 
@@ -274,7 +275,7 @@ void TPosDaten::WriteNodes(TKmlWriter& w) const {
 
 QByteArray TPosDaten::KmlDocument() const {
     QByteArray doc;
-    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); }, XmlSafe(m_documentName));
+    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); }, XmlSafe(DisplayFileName(m_documentName)));
     WriteNodes(w);
     w.Finish();
     return doc;
@@ -290,9 +291,15 @@ void TPosDaten::SaveKML(const QString& fileName, const std::function<void(TKmlOu
 
 void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const {
     TAtomicFile file(fileName);
-    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); }, XmlSafe(m_documentName));
-    fill(w);
-    w.Finish();
+    // The document is named after the recording's file, its stray bytes shown as \xNN.
+    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); }, XmlSafe(DisplayFileName(m_documentName)));
+    try {
+        fill(w);
+        w.Finish();
+    } catch (const KavError& e) {
+        if (!w.Failed()) throw;
+        throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, e.message()));
+    }
     file.Commit();
 }
 

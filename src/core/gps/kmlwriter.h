@@ -65,6 +65,9 @@ public:
     void PinText(const QString& name, const QString& coordinates);
     // Closes the document and hands the rest to the sink.
     void Finish();
+    // True once the XML writer met a character it cannot write; the next hand-over to the sink
+    // (and Finish) then throws KavError instead.
+    bool Failed() const { return m_xml.hasError(); }
 
 private:
     class Buffer;

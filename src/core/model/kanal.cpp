@@ -28,8 +28,9 @@ inline double RoundEven(double x) {
     return (x + kMagic) - kMagic;
 }
 
-// Minimum, maximum and the sum of v[from..to]: the sum block after block from `from` (the order
-// the reader gathers it in, so both give the same bits), minimum and maximum in four lanes.
+// Minimum, maximum and the sum of v[from..to]: the sum in the blocks counted from sample 0 (the
+// order the reader gathers it in and the blocks the graph's pyramid keeps, so all give the same
+// bits), minimum and maximum in four lanes.
 void MinMaxSum(const float* v, int from, int to, float& mn, float& mx, double& sum) {
     float lo = v[from], hi = v[from];
     int i = from + 1;
@@ -53,7 +54,7 @@ void MinMaxSum(const float* v, int from, int to, float& mn, float& mx, double& s
     }
     mn = lo;
     mx = hi;
-    sum = BlockedSum(v + from, std::size_t(to - from) + 1);
+    sum = AlignedBlockedSum(v, std::size_t(from), std::size_t(to) + 1);
 }
 
 // The bin of a value: round((x - min) / spread * bins) limited to 0..bins-1. The fast form
@@ -133,22 +134,20 @@ struct NoEdges {
 };
 
 // The histogram of v[from..to] into hist (four partial histograms keep runs of equal bins, a
-// slowly changing signal, from waiting on each other) and, unless kSquares is off (the pyramid
-// gave the moments), the sum of squared deviations from the mean of each block of kSumBlock
-// samples counted from blockFrom into blockSquares; the edge scan rides along. from and to+1 lie
+// slowly changing signal, from waiting on each other) and the sum of squared deviations from the
+// mean of each block of kSumBlock samples counted from blockFrom into blockSquares; the edge scan
+// rides along. from and to+1 lie
 // on block bounds unless they are the ends of the statistics' range.
-template <bool kSquares, typename Scanner>
+template <typename Scanner>
 void SquaresAndHistogram(const float* v, int from, int to, int blockFrom, double mean, double minimum, double spread,
                          int bins, std::vector<std::int32_t>& hist, double* blockSquares, Scanner& scan) {
     std::vector<std::array<std::int32_t, 4>> part(std::size_t(bins), {0, 0, 0, 0});
     const double dbins = bins;
     const double scale = dbins / spread;
-    if constexpr (kSquares) {
-        for (int b = from; b <= to;) {
-            const int e = std::min<long long>(to + 1, b + (long long)kSumBlock);
-            blockSquares[std::size_t(b - blockFrom) / kSumBlock] = BlockSquares(v + b, std::size_t(e - b), mean);
-            b = e;
-        }
+    for (int b = from; b <= to;) {
+        const int e = std::min<long long>(to + 1, b + (long long)kSumBlock);
+        blockSquares[std::size_t(b - blockFrom) / kSumBlock] = BlockSquares(v + b, std::size_t(e - b), mean);
+        b = e;
     }
     int i = from;
 #if defined(__SSE2__)
@@ -189,15 +188,15 @@ void SquaresAndHistogram(const float* v, int from, int to, int blockFrom, double
 // on the budget's cores for a long range, and the edge scan; returns the sum of the squares.
 // Histogram counts are exact and the squares are added in block order, so the result has the
 // same bits whatever the thread count.
-template <bool kSquares, typename Scanner>
+template <typename Scanner>
 double HistogramPass(const float* v, int from, int to, double mean, double minimum, double spread, int bins,
                      std::vector<std::int32_t>& hist, Scanner& scan) {
     const std::size_t n = std::size_t(to - from) + 1;
     const std::size_t blocks = (n + kSumBlock - 1) / kSumBlock;
-    std::vector<double> squares(kSquares ? blocks : 0);
+    std::vector<double> squares(blocks);
     const std::size_t parts = ParallelBlockCount(n);
     if (parts <= 1 || blocks < 2 * parts) {
-        SquaresAndHistogram<kSquares>(v, from, to, from, mean, minimum, spread, bins, hist, squares.data(), scan);
+        SquaresAndHistogram(v, from, to, from, mean, minimum, spread, bins, hist, squares.data(), scan);
     } else {
         // Parts of whole blocks; the edge scan, which carries its state from sample to sample,
         // follows in one pass of its own.
@@ -209,7 +208,7 @@ double HistogramPass(const float* v, int from, int to, double mean, double minim
             NoEdges none;
             const int a = int(from + (long long)(b0 * kSumBlock));
             const int b = int(std::min<long long>(to, from + (long long)(b1 * kSumBlock) - 1));
-            SquaresAndHistogram<kSquares>(v, a, b, from, mean, minimum, spread, bins, partHist[p], squares.data(), none);
+            SquaresAndHistogram(v, a, b, from, mean, minimum, spread, bins, partHist[p], squares.data(), none);
         });
         for (const auto& h : partHist)
             for (int k = 0; k < bins; ++k) hist[std::size_t(k)] += h[std::size_t(k)];
@@ -218,7 +217,7 @@ double HistogramPass(const float* v, int from, int to, double mean, double minim
     }
     OrderedSum sq;
     for (double b : squares) sq.Add(b);
-    return kSquares ? sq.Value() : 0.0;
+    return sq.Value();
 }
 
 // Runs `pass` with the scanner of the criterion: one that finds nothing for an unknown kind, and
@@ -367,34 +366,32 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     const float* v = ch.Values().data();
     const double count = double(to) - double(from) + 1.0;
 
-    // A zoom step (the criterion known, the graph's pyramid at hand) takes minimum, maximum, mean
-    // and deviation of the whole blocks from the pyramid and reads only the samples at the ends;
-    // the one pass left is the histogram's. Mean and deviation then come from another order of
-    // summation (a few units in the last place). A channel's first computation sets the
-    // criterion from them and keeps the sample-order sums, so the saved criterion never changes.
+    // A zoom step (the criterion known, the graph's pyramid at hand) takes minimum, maximum and the
+    // sums of whole blocks from the pyramid and reads only the samples at the ends; the one pass
+    // left is the histogram's. The sums are those of the pass over the samples to the bit, so the
+    // window shows the figures the command line prints. A channel's first computation sets the
+    // criterion from them, so the saved criterion never changes.
     const bool criterionKnown = params.Threshold >= 0;
-    TMinMaxPyramid::Moments m;
+    TMinMaxPyramid::Sums m;
     bool fromPyramid = false;
-    if (criterionKnown && pyramid) fromPyramid = pyramid->ViewMoments(ch, from, to, m);
+    if (criterionKnown && pyramid) fromPyramid = pyramid->ViewSums(ch, from, to, m);
+    double sum = 0;
+    float mn = 0, mx = 0;
+    const TKanal::ReadSums* read = ch.CurrentReadSums();
     if (fromPyramid) {
-        s.Minimum = double(m.Min) + 0.0;
-        s.Maximum = double(m.Max) + 0.0;
-        s.Mean = m.Mean;
+        mn = m.Min;
+        mx = m.Max;
+        sum = m.Sum;
+    } else if (from == 0 && to == ch.SampleCount() - 1 && read) {
+        mn = read->Minimum;  // the same figures, gathered while the file was read
+        mx = read->Maximum;
+        sum = read->Sum;
     } else {
-        double sum = 0;
-        float mn = 0, mx = 0;
-        const TKanal::ReadSums* read = ch.CurrentReadSums();
-        if (from == 0 && to == ch.SampleCount() - 1 && read) {
-            mn = read->Minimum;  // the same figures, gathered while the file was read
-            mx = read->Maximum;
-            sum = read->Sum;
-        } else {
-            MinMaxSum(v, from, to, mn, mx, sum);
-        }
-        s.Minimum = double(mn) + 0.0;  // no negative zero in the results
-        s.Maximum = double(mx) + 0.0;
-        s.Mean = sum / count;
+        MinMaxSum(v, from, to, mn, mx, sum);
     }
+    s.Minimum = double(mn) + 0.0;  // no negative zero in the results
+    s.Maximum = double(mx) + 0.0;
+    s.Mean = sum / count;
 
     const double spread = s.Maximum - s.Minimum;
     if (!std::isfinite(spread) || !std::isfinite(s.Mean))
@@ -410,21 +407,16 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     // along with the histogram pass instead of reading the samples a third time.
     double sq = 0;
     EdgeScanResult r;
-    if (fromPyramid) {
+    if (criterionKnown) {
         s.EdgeMarks.assign(std::size_t(params.MarkSlots), 0);
         r = WithScanner(v, from, to, params, dt, s.EdgeMarks, [&](auto& scan) {
-            HistogramPass<false>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
-        });
-    } else if (criterionKnown) {
-        s.EdgeMarks.assign(std::size_t(params.MarkSlots), 0);
-        r = WithScanner(v, from, to, params, dt, s.EdgeMarks, [&](auto& scan) {
-            sq = HistogramPass<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
+            sq = HistogramPass(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, scan);
         });
     } else {
         NoEdges none;
-        sq = HistogramPass<true>(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, none);
+        sq = HistogramPass(v, from, to, s.Mean, s.Minimum, spread, bins, s.Histogram, none);
     }
-    s.StdDev = fromPyramid ? m.StdDev : std::sqrt(sq / count);
+    s.StdDev = std::sqrt(sq / count);
     s.BinWidth = (1.0 / double(bins)) * spread;
     const double dbins = bins;
 

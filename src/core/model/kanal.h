@@ -138,7 +138,8 @@ public:
     // chosen (mean plus one deviation, fs_schwelle) and is in Stats.Params; the channel is not
     // touched. Valid is false for an empty range or a flat channel (whose extremes and mean are
     // there all the same). With a criterion set and the graph's pyramid of this channel given,
-    // the whole blocks' moments come from it. Throws KavError (message, CR LF, DisplayName).
+    // the whole blocks' extremes and sums come from it (the same bits as without it). Throws
+    // KavError (message, CR LF, DisplayName).
     struct RangeStats {
         TKanalstats Stats;
         bool Valid = false;

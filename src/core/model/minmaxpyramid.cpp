@@ -35,103 +35,59 @@ TMinMaxPyramid::Block TMinMaxPyramid::BuildBlock(const float* v, const std::uint
     return {marked ? -lo : lo, hi};
 }
 
-// Moments of samples first..end-1 in four lanes: the block is short, so its sums are good to a
-// few units in the last place, far below what is shown.
+// Extremes of samples first..end-1 in four lanes, and their BlockSum (the bits the pass over the
+// samples adds up).
 TMinMaxPyramid::MomentBlock TMinMaxPyramid::BuildMoments(const float* v, qsizetype first, qsizetype end) {
     float lo = v[first], hi = v[first];
-    double sum = 0;
     qsizetype i = first;
 #if defined(__SSE2__)
     __m128 mn = _mm_set1_ps(lo), mx = mn;
-    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
     for (; i + 4 <= end; i += 4) {
         const __m128 x = _mm_loadu_ps(v + i);
         mn = _mm_min_ps(x, mn);
         mx = _mm_max_ps(x, mx);
-        s01 = _mm_add_pd(s01, _mm_cvtps_pd(x));
-        s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
     }
     alignas(16) float l[4], h[4];
-    alignas(16) double d[2];
     _mm_store_ps(l, mn);
     _mm_store_ps(h, mx);
-    _mm_store_pd(d, _mm_add_pd(s01, s23));
     for (int j = 0; j < 4; ++j) {
         lo = l[j] < lo ? l[j] : lo;
         hi = h[j] > hi ? h[j] : hi;
     }
-    sum = d[0] + d[1];
 #endif
     for (; i < end; ++i) {
-        sum += v[i];
         lo = v[i] < lo ? v[i] : lo;
         hi = v[i] > hi ? v[i] : hi;
     }
-    if (!std::isfinite(sum)) return {lo, hi, std::numeric_limits<double>::quiet_NaN(), 0};
-    const double mean = sum / double(end - first);
-    double m2 = 0;
-    i = first;
-#if defined(__SSE2__)
-    const __m128d m = _mm_set1_pd(mean);
-    __m128d q01 = _mm_setzero_pd(), q23 = _mm_setzero_pd();
-    for (; i + 4 <= end; i += 4) {
-        const __m128 x = _mm_loadu_ps(v + i);
-        const __m128d d01 = _mm_sub_pd(_mm_cvtps_pd(x), m), d23 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), m);
-        q01 = _mm_add_pd(q01, _mm_mul_pd(d01, d01));
-        q23 = _mm_add_pd(q23, _mm_mul_pd(d23, d23));
-    }
-    _mm_store_pd(d, _mm_add_pd(q01, q23));
-    m2 = d[0] + d[1];
-#endif
-    for (; i < end; ++i) {
-        const double dx = double(v[i]) - mean;
-        m2 += dx * dx;
-    }
-    return {lo, hi, sum, m2};
+    const double sum = BlockSum(v + first, std::size_t(end - first));
+    return {lo, hi, std::isfinite(sum) ? sum : std::numeric_limits<double>::quiet_NaN()};
 }
 
-bool TMinMaxPyramid::ViewMoments(const TKanal& k, qsizetype first, qsizetype last, Moments& out) const {
+bool TMinMaxPyramid::ViewSums(const TKanal& k, qsizetype first, qsizetype last, Sums& out) const {
     if (first < 0 || last >= m_count || first > last) return false;
     const float* v = k.Values().data();
-    // Parts are merged as counts, sums and squared deviations from their own means: the squares
-    // of two parts differ by n_a n_b / n (mean_a - mean_b)^2 from those of their union.
-    long double n = 0, sum = 0, m2 = 0;
+    OrderedSum sum;
     float lo = std::numeric_limits<float>::infinity(), hi = -lo;
     bool finite = true;
-    auto merge = [&](const MomentBlock& b, qsizetype count) {
-        if (!std::isfinite(b.Sum)) {
-            finite = false;
-            return;
-        }
-        const long double nb = count;
-        if (n > 0) {
-            const long double d = static_cast<long double>(b.Sum) / nb - sum / n;
-            m2 += d * d * (n * nb / (n + nb));
-        }
-        m2 += b.M2;
-        sum += b.Sum;
-        n += nb;
+    auto add = [&](const MomentBlock& b) {
+        finite = finite && std::isfinite(b.Sum);
+        sum.Add(b.Sum);
         lo = b.Min < lo ? b.Min : lo;
         hi = b.Max > hi ? b.Max : hi;
     };
-    auto samples = [&](qsizetype a, qsizetype b) {
-        if (a < b) merge(BuildMoments(v, a, b), b - a);
-    };
-    const qsizetype blockStart = (first + kMomentBlock - 1) / kMomentBlock;
-    const qsizetype blockEnd = last + 1 == m_count ? qsizetype(m_moments.size()) : (last + 1) / kMomentBlock;
-    if (blockStart >= blockEnd) {
-        samples(first, last + 1);
-    } else {
-        samples(first, blockStart * kMomentBlock);
-        for (qsizetype b = blockStart; b < blockEnd && finite; ++b)
-            merge(m_moments[std::size_t(b)], std::min(kMomentBlock, m_count - b * kMomentBlock));
-        samples(std::min(blockEnd * kMomentBlock, m_count), last + 1);
+    // The blocks of AlignedBlockedSum: a part at either end read from the samples, the whole
+    // blocks between from what was kept.
+    for (qsizetype at = first; at <= last && finite;) {
+        const qsizetype b = at / kMomentBlock;
+        const qsizetype next = std::min(last + 1, (b + 1) * kMomentBlock);
+        const bool whole = at == b * kMomentBlock && next == std::min(m_count, (b + 1) * kMomentBlock);
+        add(whole ? m_moments[std::size_t(b)] : BuildMoments(v, at, next));
+        at = next;
     }
     if (!finite) return false;
     out.Min = lo;
     out.Max = hi;
-    out.Mean = double(sum / n);
-    out.StdDev = double(std::sqrt(m2 / n));
+    out.Sum = sum.Value();
     return true;
 }
 

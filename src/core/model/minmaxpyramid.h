@@ -3,10 +3,11 @@
 // largest magnitude the graph plots (event-marked samples are never plotted, so they do not
 // count) and whether any sample of the block is event-marked. The graph asks it for the
 // extremes of a pixel column in O(log n) instead of walking every sample. Beside it, per block of
-// 4096 samples, the moments of the raw values (every sample, marked or not) that the statistics
-// of a view take for its whole blocks, reading only the samples at its two ends.
+// 4096 samples, the extremes and the sum of the raw values (every sample, marked or not) that the
+// statistics of a view take for its whole blocks, reading only the samples at its two ends.
 
 #include "core/model/kanal.h"
+#include "core/base/blocksums.h"
 
 #include <cmath>
 #include <cstddef>
@@ -37,16 +38,16 @@ public:
     // pyramid was built from, in its unchanged state.
     Extent Query(const TKanal& k, qsizetype first, qsizetype last) const;
 
-    // Minimum, maximum, mean and standard deviation of the raw values first..last of k (as for
-    // Query). False when a sample of the range is not finite (the caller's own pass reports it).
-    struct Moments {
+    // Minimum, maximum and sum of the raw values first..last of k (as for Query), the sum with the
+    // bits of AlignedBlockedSum: the whole blocks' sums are kept here. False when a sample of the
+    // range is not finite (the caller's own pass reports it).
+    struct Sums {
         float Min = 0;
         float Max = 0;
-        double Mean = 0;
-        double StdDev = 0;
+        double Sum = 0;
     };
-    static constexpr qsizetype kMomentBlock = 4096;
-    bool ViewMoments(const TKanal& k, qsizetype first, qsizetype last, Moments& out) const;
+    static constexpr qsizetype kMomentBlock = qsizetype(kSumBlock);
+    bool ViewSums(const TKanal& k, qsizetype first, qsizetype last, Sums& out) const;
 
     qsizetype SampleCount() const { return m_count; }
     std::size_t MemoryBytes() const;
@@ -61,13 +62,11 @@ private:
     static Block BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount, qsizetype first,
                             qsizetype end);
 
-    // Moments of one block of kMomentBlock samples (the last one may be shorter): the sum and the
-    // sum of squared deviations from the block's own mean, merged per view without cancellation.
+    // One block of kMomentBlock samples (the last one may be shorter): extremes and BlockSum.
     struct MomentBlock {
         float Min;
         float Max;
         double Sum;  // NaN when a sample is not finite
-        double M2;
     };
     static MomentBlock BuildMoments(const float* v, qsizetype first, qsizetype end);
 

@@ -1,6 +1,7 @@
 #include "core/ops/summary.h"
 
 #include "core/base/delimited.h"
+#include "core/base/filename.h"
 #include "core/io/logreader.h"
 #include "core/model/datetime.h"
 #include "core/base/parallelblocks.h"
@@ -178,14 +179,14 @@ QString SummaryCsv(const std::vector<FileSummary>& files, bool window) {
             QString msg = f.Error;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             QStringList row(16);
-            row[0] = SpreadsheetText(f.FileName);
+            row[0] = SpreadsheetText(DisplayFileName(f.FileName));
             row << SpreadsheetText(msg);
             line(row);
             continue;
         }
         for (const ChannelSummary& c : f.Channels) {
             // File, channel and unit names come from outside: text cells, never formulas.
-            QStringList row = {SpreadsheetText(f.FileName), SpreadsheetText(c.Name), SpreadsheetText(c.UnitText),
+            QStringList row = {SpreadsheetText(DisplayFileName(f.FileName)), SpreadsheetText(c.Name), SpreadsheetText(c.UnitText),
                                CsvTime(f.FirstTime), CsvTime(f.LastTime), QString::number(f.SampleCount)};
             if (c.StatsValid)
                 row << CsvNumber(c.Minimum) << CsvNumber(c.Maximum) << CsvNumber(c.Mean) << CsvNumber(c.StdDev)

@@ -1,5 +1,7 @@
 #include "core/report/surveyreport.h"
 
+#include "core/base/filename.h"
+#include "core/base/outsidetext.h"
 #include "core/gps/kmlexport.h"
 #include "core/gps/posdaten.h"
 #include "core/model/datetime.h"
@@ -20,9 +22,12 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
+// A file's name as the report shows it: without its folder, stray bytes as \xNN.
+QString ShownFileName(const QString& path) { return DisplayFileName(QFileInfo(path).fileName()); }
+
 // A comment's text without its kind letter, one entry per line.
 QStringList CommentLines(const QString& text) {
-    QString body = text.mid(1);
+    QString body = DocumentText(text.mid(1));
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     body.replace(u'\r', u'\n');
     return body.split(u'\n');
@@ -30,7 +35,7 @@ QStringList CommentLines(const QString& text) {
 
 TReportChannel ChannelOf(const TRecording& rec, int c) {
     const TKanal& k = *rec.Channel(c);
-    return {c, k.DisplayName(), k.UnitText, k.UnitCode, k.Color};
+    return {c, DocumentText(k.DisplayName()), DocumentText(k.UnitText), k.UnitCode, k.Color};
 }
 
 // A data set named as the channel it was measured with is named as the report names that
@@ -45,13 +50,13 @@ QString ReadMultiPoint(const QString& file, TReportModel& m) {
     MPReadResult read = ReadMPFile(file);
     if (!read.handled) return Tr(TextId::ReportNotMultiPointFile).arg(file);
     // The reader's words, with the file they are about: the report may name several.
-    if (!read.error.isEmpty()) return QFileInfo(file).fileName() + QStringLiteral(": ") + read.error;
+    if (!read.error.isEmpty()) return ShownFileName(file) + QStringLiteral(": ") + read.error;
     if (read.dataSets.empty()) return Tr(TextId::ReportNoChartsToDraw).arg(file);
     TReportMultiPoint mp;
-    mp.FileName = QFileInfo(file).fileName();
-    mp.Caption = read.caption;
+    mp.FileName = ShownFileName(file);
+    mp.Caption = DocumentText(DisplayFileName(read.caption));
     for (const auto& set : read.dataSets) {
-        set->Name = QuantityAsChannel(set->Name);
+        set->Name = QuantityAsChannel(DocumentText(set->Name));
         TReportMultiPointMaximum max;
         max.Quantity = set->Name;
         max.UnitText = UnitTextOf(set->UnitCode);
@@ -69,7 +74,7 @@ QString ReadMultiPoint(const QString& file, TReportModel& m) {
 }
 
 QString ReadTrack(const TRecording& rec, const QString& file, TReportChapter& m) {
-    auto track = std::make_shared<TPosDaten>(QFileInfo(rec.DocumentFileName).fileName());
+    auto track = std::make_shared<TPosDaten>(ShownFileName(rec.DocumentFileName));
     try {
         track->LoadGPX(file);
     } catch (const KavError& e) {
@@ -77,7 +82,7 @@ QString ReadTrack(const TRecording& rec, const QString& file, TReportChapter& m)
     }
     if (track->TrackPoints.size() < 2) return Tr(TextId::ReportTrackTooShort).arg(file);
     TReportTrack& t = m.Track;
-    t.FileName = QFileInfo(file).fileName();
+    t.FileName = ShownFileName(file);
     t.Start = rec.TimeAxis.front();
     t.End = rec.TimeAxis.back();
     // The time difference the KML export suggests, rounded as its dialog shows it.
@@ -212,8 +217,8 @@ QString BuildReportChapter(const TRecording& rec, const TViewState& view, const 
     m = TReportChapter{};
     if (rec.SampleCount() < 2 || !(view.ViewFrom >= 0 && view.ViewFrom < view.ViewTo && view.ViewTo <= rec.LastIndex()))
         return Tr(TextId::ReportViewTooShort);
-    m.FileName = QFileInfo(rec.DocumentFileName).fileName();
-    m.Title = rec.Title.isEmpty() ? m.FileName : rec.Title;
+    m.FileName = ShownFileName(rec.DocumentFileName);
+    m.Title = rec.Title.isEmpty() ? m.FileName : DocumentText(rec.Title);
     m.RecordingStart = rec.TimeAxis.front();
     m.RecordingEnd = rec.TimeAxis.back();
     m.MultiDay = std::floor(m.RecordingStart) != std::floor(m.RecordingEnd);
@@ -300,15 +305,17 @@ QString BuildReportChapter(const TRecording& rec, const TViewState& view, const 
 
 QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportModel& m) {
     m = TReportModel{};
-    m.Client = in.Client.trimmed();
-    m.Address = in.Address.trimmed();
-    m.Consultant = in.Consultant.trimmed();
-    m.Remarks = in.Remarks.trimmed();
+    // Every text that reaches the document is made fit for it here, once: control characters
+    // have no place in a document.
+    m.Client = DocumentText(in.Client).trimmed();
+    m.Address = DocumentText(in.Address).trimmed();
+    m.Consultant = DocumentText(in.Consultant).trimmed();
+    m.Remarks = DocumentText(in.Remarks).trimmed();
     m.LogoFile = in.LogoFile.trimmed();
     m.Instrument = in.Instrument;
-    m.Instrument.Device = in.Instrument.Device.trimmed();
-    m.Instrument.Serial = in.Instrument.Serial.trimmed();
-    m.Instrument.Uncertainty = in.Instrument.Uncertainty.trimmed();
+    m.Instrument.Device = DocumentText(in.Instrument.Device).trimmed();
+    m.Instrument.Serial = DocumentText(in.Instrument.Serial).trimmed();
+    m.Instrument.Uncertainty = DocumentText(in.Instrument.Uncertainty).trimmed();
     m.Reference = in.Reference;
     m.Sections = in.Sections;
     m.Kind = in.Kind;

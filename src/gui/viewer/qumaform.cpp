@@ -144,13 +144,16 @@ void TQUMAForm::CreateLayout() {
     StatusBar1->setFixedHeight(21);
     StatusBar1->setSizeGripEnabled(false);
     const char* panelNames[3] = {"text", "von", "bis"};
-    const int widths[3] = {200, 50, 50};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(StatusBar1);
         StatusPanels[i]->setObjectName(QString::fromLatin1(panelNames[i]));
-        StatusPanels[i]->setFixedWidth(widths[i]);
-        StatusBar1->addWidget(StatusPanels[i]);
+        StatusBar1->addWidget(StatusPanels[i], i == 0 ? 0 : 1);
     }
+    // The first panel is 200 wide, the other two share the rest. They are never wider than the
+    // bar lets them be: a width taken from the bar's own, held as a minimum, made the bar (and
+    // with it the window) wider each time it was laid out.
+    StatusPanels[0]->setFixedWidth(200);
+    for (int i : {1, 2}) StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setStatusBar(StatusBar1);
     StatusBar1->hide();
@@ -386,8 +389,6 @@ bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease) {
         m_keyEvent = nullptr;
         m_commentByKey = false;
-    } else if (watched == StatusBar1 && event->type() == QEvent::Resize) {
-        StatusBar1Resize();
     } else if (watched == StatusBar1 && event->type() == QEvent::MouseButtonRelease) {
         // A click on an export's notice is not one for the time range.
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && StatusBar1->currentMessage().isEmpty())
@@ -469,13 +470,6 @@ void TQUMAForm::PopupMenu2Popup() {
     A_HFumrechnen->setVisible(hf);
     A_KEinheit->setVisible(!hf);
     UpdateTeslaGaus();
-}
-
-void TQUMAForm::StatusBar1Resize() {
-    const int w = (StatusBar1->width() - 200) / 2;
-    StatusPanels[0]->setFixedWidth(200);
-    StatusPanels[1]->setFixedWidth(std::max(0, w));
-    StatusPanels[2]->setFixedWidth(std::max(0, w));
 }
 
 // --- graph ---

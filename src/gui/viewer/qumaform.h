@@ -201,7 +201,6 @@ public:
     void A_SK_AutoExecute();
     void A_SK_ManuExecute();
     void PopupMenu2Popup();
-    void StatusBar1Resize();
 
     // Components.
     QSplitter* Splitter1 = nullptr;  // channel tree | graph
