@@ -1,5 +1,6 @@
 #include "core/ops/histogramtext.h"
 
+#include "core/base/delimited.h"
 #include "core/text/numtext.h"
 
 namespace kav {
@@ -9,7 +10,8 @@ QStringList HistogramDataLines(const TRecording& rec, const TViewState& view, co
     for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c) {
         if (!view.Shown(c)) continue;
         const TKanal& k = *rec.Channel(c);
-        lines.append(k.DisplayName());
+        // The text is pasted into spreadsheets: a name such as "=HYPERLINK(...)" stays text.
+        lines.append(SpreadsheetText(k.DisplayName()));
         const TKanalstats* s = stats.StatsOf(c);
         if (!s || s->Histogram.empty()) continue;
         const auto& hist = s->Histogram;

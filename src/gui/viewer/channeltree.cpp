@@ -70,7 +70,7 @@ void TChannelTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option
             TViewStats stats;
             stats.Channels.resize(std::size_t(m_rec.ChannelCount()));
             if (m_statsOf) stats.Channels[std::size_t(i)] = m_statsOf(i);
-            DrawStatsBox(*painter, box, m_rec, m_view, stats, i);
+            if (!(DrawComparedBox && DrawComparedBox(*painter, box, i))) DrawStatsBox(*painter, box, m_rec, m_view, stats, i);
         } catch (const std::exception&) {
             // No figures to show: a cross, as for a recording without samples; the graph reports the error.
             painter->fillRect(QRect(box.Left, box.Top, box.Width(), box.Height()), Qt::white);

@@ -3,6 +3,7 @@
 // node beneath it, the components of a derived channel under that. Keys move between channels
 // and show or hide them.
 
+#include "core/base/kavtypes.h"
 #include "core/view/statscache.h"
 
 #include <QTreeWidget>
@@ -30,6 +31,10 @@ public:
     static bool IsStatNode(const QTreeWidgetItem* item);
     // The number after "STAT" in a statistics node's text (-1 when unreadable).
     static int StatNumber(const QTreeWidgetItem* item);
+
+    // While a comparison is shown: draws the statistics box of a channel itself and returns true,
+    // or false for the usual box.
+    std::function<bool(QPainter& p, const TRect& box, int channel)> DrawComparedBox;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
