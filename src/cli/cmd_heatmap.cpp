@@ -34,7 +34,11 @@ int RunHeatmap(const QStringList& args, Io& io) {
         throw UsageError{QStringLiteral("--width and --height must be between 1 and %1").arg(kMaxSide)};
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kStatisticsWidth, io);
+
+    TViewState view;
+
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kStatisticsWidth, io);
     if (!rec.Channel(channel)) {
         io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(channel).arg(rec.ChannelCount());
         return ExitFailed;

@@ -143,14 +143,16 @@ int RunReport(const QStringList& args, Io& io) {
     o.Reference = Reference(p);
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kReportGraphWidth, io);
-    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
-    if (!ApplyGraphStateOptions(p, rec, io, o.Graph)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kReportGraphWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
+    if (!ApplyGraphStateOptions(p, rec, view, io, o.Graph)) return ExitFailed;
     if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);
     // Written all the same: the consultant decides what a late calibration means for the survey.
     const QString overdue = CalibrationWarning(o.Instrument, rec.TimeAxis.back(), QFileInfo(rec.DocumentFileName).fileName());
     if (!overdue.isEmpty()) PrintError(io, overdue);
-    const QString error = WriteSurveyReport(rec, o, pos[1]);
+    const QString error = WriteSurveyReport(rec, view, o, pos[1]);
     if (!error.isEmpty()) {
         PrintError(io, error);
         return ExitFailed;
