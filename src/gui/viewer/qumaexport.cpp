@@ -8,6 +8,7 @@
 #include "core/text/messages.h"
 #include "gui/viewer/gpsexportform.h"
 #include "gui/viewer/werttabform.h"
+#include "gui/app/outputprompt.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -77,8 +78,9 @@ void TQUMAForm::A_KMLerzeugen2Execute() {
     s.TimeStep = dialog.GetZeitschritt();
     s.TimeDifference = dialog.GetZeitverschiebung();
     const QString target = dialog.FileNameEdit->text().trimmed();
+    if (!OutputAllowed(this, target, {m_rec.DocumentFileName, gpx})) return;
     try {
-        SaveKml(pos, m_rec, s, target);
+        SaveKml(pos, m_rec, m_view, s, target);
         ShowWritten(target);
     } catch (const KavError& e) {
         Prompts().ShowMessage(this, e.message());

@@ -12,6 +12,8 @@
 #include "core/text/messages.h"
 #include "gui/viewer/channeltree.h"
 #include "gui/viewer/neupaintbox.h"
+#include "core/base/filename.h"
+#include "gui/app/outputprompt.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -113,12 +115,12 @@ void TQUMAForm::File_OpenClick() {
         if (name.isEmpty()) return;
         RememberDirectoryOf(kDirViewerOpen, name);
     }
-    if (!QFileInfo::exists(name)) return;
+    if (!FileNameExists(name)) return;
     LoadFile(name);
 }
 
 bool TQUMAForm::OpenFile(const QString& name) {
-    if (m_busy || !QFileInfo::exists(name) || !PromptToSaveBefore()) return false;
+    if (m_busy || !FileNameExists(name) || !PromptToSaveBefore()) return false;
     LoadFile(name);
     return true;
 }
@@ -127,7 +129,9 @@ void TQUMAForm::ResetRecording() {
     UndoStack->clear();  // its steps belong to the recording that goes
     ChannelTree->clear();
     m_rec.ClearRecording();
+    m_view.ForgetRecording();
     m_rec.Comments.Add({}, 0);  // the viewer's start state holds one empty entry
+    m_statsCache.Clear();
     m_graphPaint = {};
     m_pyramids.Clear();
 }
@@ -143,9 +147,10 @@ void TQUMAForm::LoadFile(const QString& name) {
         hooks.begin = [&progress](const QString& caption, const QString& text) { progress.Begin(caption, text); };
         hooks.update = [&progress](double f) { progress.Step(f); };
         try {
-            const ShownChannels before = ShownChannelsOf(m_rec);
+            const ShownChannels before = ShownChannelsOf(m_rec, m_view);
             result = Loader(m_rec, name, hooks);
-            if (result.outcome == LoadOutcome::Loaded) PrepareRecording(m_rec, before, std::max(1, GraphPaintbox->width()));
+            if (result.outcome == LoadOutcome::Loaded)
+                PrepareRecording(m_rec, m_view, m_statsCache, before, std::max(1, GraphPaintbox->width()));
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {
@@ -175,7 +180,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         UndoStack->clear();  // a new recording: nothing to undo, and this is the saved state
         A_Save->setEnabled(true);
         A_SaveAs->setEnabled(true);
-        setWindowTitle(QStringLiteral("KAV: ") + name);
+        setWindowTitle(QStringLiteral("KAV: ") + DisplayFileName(name));
         UpdateScrollbar();
         RebuildChannelTree();
         RepaintGraph();
@@ -190,7 +195,7 @@ bool TQUMAForm::A_SaveExecute() {
     if (m_busy) return false;
     m_saveDeclined = false;
     // Nothing loaded: never write an empty recording over a file.
-    if (m_rec.ViewFrom == m_rec.ViewTo || m_rec.SampleCount() == 0) return true;
+    if (m_view.ViewFrom == m_view.ViewTo || m_rec.SampleCount() == 0) return true;
     QString error;
     {
         BusyScope busy(m_busy);
@@ -227,7 +232,7 @@ void TQUMAForm::A_SaveAsExecute() {
     if (m_busy) return;
     const QString name = Prompts().SaveFileName(this, {QStringLiteral("*.txt"), QStringLiteral("KRD (*.krd)")},
                                                 RememberedDirectory(kDirViewerSaveAs));
-    if (name.isEmpty()) return;
+    if (name.isEmpty() || !OutputAllowed(this, name, {}, TFileContent::Recording)) return;
     RememberDirectoryOf(kDirViewerSaveAs, name);
     const QString previous = m_rec.DocumentFileName;
     m_rec.DocumentFileName = name;
