@@ -280,8 +280,6 @@ void Fill(TRecording& rec, int n, double dt, const std::function<float(int)>& va
         for (int i = 0; i < n; ++i) w.Values()[std::size_t(i)] = value(i);
     }
     rec.Channels.push_back(std::move(k));
-    rec.ViewFrom = 0;
-    rec.ViewTo = n - 1;
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(FileExport, ViewerValuesByPeriods) {
     kavtest::ScriptedPrompts prompts;
     QTemporaryDir dir;
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 100);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
     v.RebuildChannelTree();
     const QString out = dir.filePath(QStringLiteral("periods.csv"));
     prompts.saveNames = {out};
