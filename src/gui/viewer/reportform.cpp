@@ -5,6 +5,7 @@
 #include "gui/app/prompts.h"
 #include "gui/app/remembered.h"
 #include "core/text/messages.h"
+#include "gui/app/outputprompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,7 +249,11 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     connect(OutputButton, &QPushButton::clicked, this, &TReportForm::OutputButtonClick);
     connect(OutputEdit, &QLineEdit::textChanged, this, &TReportForm::UpdateButtons);
     connect(CalibrationDueEdit, &QDateEdit::dateChanged, this, &TReportForm::UpdateCalibrationWarning);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::accepted, this, [this] {
+        // A refused output keeps the dialog open with everything typed in it.
+        const TReportOptions o = Options();
+        if (OutputAllowed(this, OutputFile(), QStringList{m_logPath, o.GpxFile, o.LogoFile} + o.MultiPointFiles)) accept();
+    });
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     UpdateButtons();
 }
