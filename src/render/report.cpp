@@ -143,6 +143,10 @@ Picture GraphPicture(const TRecording& rec, int from, int to, int w, int h, cons
     }
     Picture image = NewPicture();
     QPainter p(image.get());
+    // The report's font, at the size the window's graph writes in.
+    QFont font(QString::fromLatin1(kReportFontFamily));
+    font.setPixelSize(12);
+    p.setFont(font);
     p.fillRect(QRect(0, 0, w, h), Qt::white);
     QString error;
     try {
