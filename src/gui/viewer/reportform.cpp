@@ -3,6 +3,7 @@
 #include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "gui/app/remembered.h"
+#include "gui/app/screenfit.h"
 #include "core/text/messages.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kav {
@@ -44,7 +47,11 @@ QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value
 TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDialog(owner) {
     setObjectName(QStringLiteral("ReportForm"));
     setWindowTitle(Tr(TextId::CreateReportTitle));
-    auto* layout = new QVBoxLayout(this);
+    // The fields scroll on a screen too low for them; OK and Cancel stay below them on it.
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto* title = new QGroupBox(Tr(TextId::TitlePage), this);
     auto* titleLayout = new QFormLayout(title);
@@ -72,16 +79,18 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     layout->addWidget(title);
 
     auto* sections = new QGroupBox(Tr(TextId::Sections), this);
-    auto* sectionsLayout = new QVBoxLayout(sections);
+    auto* sectionsLayout = new QGridLayout(sections);
     SummaryBox = new QCheckBox(Tr(TextId::SummaryTable), sections);
     GraphBox = new QCheckBox(Tr(TextId::GraphOfTheView), sections);
     CommentsBox = new QCheckBox(Tr(TextId::ASectionPerComment), sections);
     StatisticsBox = new QCheckBox(Tr(TextId::StatisticsOfTheShownChannels), sections);
     MultiPointBox = new QCheckBox(Tr(TextId::MultiPointCharts), sections);
     TrackBox = new QCheckBox(Tr(TextId::GPSTrack), sections);
+    int item = 0;
     for (QCheckBox* box : {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
         box->setChecked(true);
-        sectionsLayout->addWidget(box);
+        sectionsLayout->addWidget(box, item / 2, item % 2);  // two columns: a lower dialog
+        ++item;
     }
     layout->addWidget(sections);
 
@@ -133,7 +142,8 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Ok)->setText(Msg(MsgId::OK));
     Buttons->button(QDialogButtonBox::Cancel)->setText(Msg(MsgId::Cancel84));
-    layout->addWidget(Buttons);
+    outer->addWidget(ScrollingBody(this, body), 1);
+    outer->addWidget(Buttons);
 
     if (!documentFileName.isEmpty()) {
         const QFileInfo doc(documentFileName);
