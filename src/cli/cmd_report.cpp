@@ -6,7 +6,9 @@
 
 #include "core/gps/kmlexport.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -47,6 +49,37 @@ TReportSections Sections(const QCommandLineParser& p) {
     return s;
 }
 
+// --calibrated / --calibration-due YYYY-MM-DD.
+QDate DateOption(const QCommandLineParser& p, const char* name) {
+    const QString option = QString::fromLatin1(name);
+    if (!p.isSet(option)) return {};
+    const QString text = p.value(option).trimmed();
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate date = iso.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+    if (!date.isValid()) throw UsageError{QStringLiteral("--%1: '%2' is not a date YYYY-MM-DD").arg(option, text)};
+    return date;
+}
+
+TReportInstrument Instrument(const QCommandLineParser& p) {
+    TReportInstrument in;
+    in.Device = p.value(QStringLiteral("device"));
+    in.Serial = p.value(QStringLiteral("serial"));
+    in.Uncertainty = p.value(QStringLiteral("uncertainty"));
+    in.Calibrated = DateOption(p, "calibrated");
+    in.CalibrationDue = DateOption(p, "calibration-due");
+    if (in.Calibrated.isValid() && in.CalibrationDue.isValid() && in.CalibrationDue < in.Calibrated)
+        throw UsageError{QStringLiteral("--calibration-due: the due date lies before the last calibration")};
+    return in;
+}
+
+TReportReference Reference(const QCommandLineParser& p) {
+    const QString value = p.value(QStringLiteral("reference"));
+    if (value.isEmpty() || value == u"none") return TReportReference::None;
+    if (value == u"eu1999") return TReportReference::Eu1999;
+    if (value == u"icnirp2010") return TReportReference::Icnirp2010;
+    throw UsageError{QStringLiteral("--reference: '%1' is not one of eu1999|icnirp2010|none").arg(value)};
+}
+
 TValueKind ValueKind(const QCommandLineParser& p) {
     if (!p.isSet(QStringLiteral("value"))) return TValueKind::Maximum;
     const QStringList words{QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")};
@@ -81,7 +114,8 @@ int RunReport(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("gpx"), QStringLiteral("GPX track"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("mp"), QStringLiteral("multi-point file"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("window"), QStringLiteral("comment window"), QStringLiteral("DELAY,DURATION")));
-    for (const char* name : {"client", "address", "consultant", "remarks", "logo", "value", "sections"})
+    for (const char* name : {"client", "address", "consultant", "remarks", "logo", "value", "sections", "device", "serial",
+                             "calibrated", "calibration-due", "uncertainty", "reference"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
@@ -105,12 +139,17 @@ int RunReport(const QStringList& args, Io& io) {
         TReportLogo logo;
         if (const QString failure = ReadReportLogo(o.LogoFile, logo); !failure.isEmpty()) throw KavError(failure);
     }
+    o.Instrument = Instrument(p);
+    o.Reference = Reference(p);
 
     TRecording rec;
     LoadForCommand(rec, pos[0], kReportGraphWidth, io);
     if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
     if (!ApplyGraphStateOptions(p, rec, io, o.Graph)) return ExitFailed;
     if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);
+    // Written all the same: the consultant decides what a late calibration means for the survey.
+    const QString overdue = CalibrationWarning(o.Instrument, rec.TimeAxis.back(), QFileInfo(rec.DocumentFileName).fileName());
+    if (!overdue.isEmpty()) PrintError(io, overdue);
     const QString error = WriteSurveyReport(rec, o, pos[1]);
     if (!error.isEmpty()) {
         PrintError(io, error);
@@ -127,10 +166,13 @@ const Command& ReportCommand() {
         "Usage: kavsoft-cli report LOG OUT.pdf|OUT.odt|OUT.html [--show LIST] [--from I --to J] [--selected I] [--edges]\n"
         "         [--white] [--top N] [--client TEXT] [--address TEXT] [--consultant TEXT] [--remarks FILE]\n"
         "         [--logo FILE] [--value current|max|avg|min] [--sections LIST] [--gpx FILE]\n"
-        "         [--mp FILE]... [--window DELAY,DURATION]\n"
+        "         [--mp FILE]... [--window DELAY,DURATION] [--device TEXT] [--serial TEXT]\n"
+        "         [--calibrated YYYY-MM-DD] [--calibration-due YYYY-MM-DD] [--uncertainty TEXT]\n"
+        "         [--reference eu1999|icnirp2010|none]\n"
         "Writes the survey report as an A4 PDF, as an OpenDocument text that a word processor edits or as\n"
-        "one HTML file with its pictures inside (by OUT's extension): a title page with the client's\n"
-        "data, the channels and the evaluation levels; a summary table with a row per comment in time\n"
+        "one HTML file with its pictures inside (by OUT's extension), in the language of --lang: a title\n"
+        "page with the client's data, the instrument, the channels and the evaluation levels (the\n"
+        "classes of the building-biology guideline values SBM-2015); a summary table with a row per comment in time\n"
         "order (the value of each shown channel as\n"
         "'value-table' gives it, coloured by its evaluation level) and the maximum of each quantity of\n"
         "the multi-point files; the graph of the view; a section per comment (the graph of its window and\n"
@@ -150,6 +192,13 @@ const Command& ReportCommand() {
         "  --gpx FILE         adds the track of FILE with a pin per comment; notes on the track and a\n"
         "                     warning when the recording lies mostly outside its time go to standard error\n"
         "  --mp FILE          adds the charts and maxima of a multi-point file (may be repeated)\n"
+        "  --device, --serial, --uncertainty TEXT   the measuring instrument on the title page\n"
+        "  --calibrated, --calibration-due YYYY-MM-DD   its last calibration and the next one due; a\n"
+        "                     recording made after the due date is named in a warning on standard error\n"
+        "                     and on the title page\n"
+        "  --reference R      adds to the summary each value as a share of a reference level for the\n"
+        "                     general public at 50 Hz: eu1999 (Council Recommendation 1999/519/EC,\n"
+        "                     100 uT, 5 kV/m), icnirp2010 (200 uT, 5 kV/m) or none (default)\n"
         "  --window D,L       the value window of the summary, from D to D + L seconds (default -3,2.9);\n"
         "                     given, the comment sections show this window too instead of the time from\n"
         "                     each comment to the next (at most 10 minutes)\n"

@@ -41,4 +41,11 @@ void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const T
 // Its label with a dashed stroke at the plot's lower left, over the curves.
 void DrawOverlayLabel(QPainter& p, const TRect& q, const GraphOverlay& o);
 
+// The statistics box of channel k while a comparison is shown: minimum, maximum, mean and 95th
+// percentile before and after (this recording's view and the other one's figures over the same
+// span, `otherIsBefore` says which is which) with the reduction, and the percentile's class
+// before → after, in the painter's font (bold for the selected channel).
+void DrawComparedStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& mine, bool mineValid,
+                          const TKanalstats& other, bool otherValid, bool otherIsBefore);
+
 }  // namespace kav

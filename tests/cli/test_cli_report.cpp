@@ -1,7 +1,9 @@
 // kavsoft-cli report: the survey report as a PDF, read back with poppler's tools.
 #include "tests/cli/clirun.h"
 
+#include "core/text/messages.h"
 #include "core/text/numtext.h"
+#include "core/text/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -211,6 +214,12 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary,chart")}, 2, "'chart'"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3,500")}, 2, "--window"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibrated"), QStringLiteral("2012-13-01")}, 2, "--calibrated"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibration-due"), QStringLiteral("30.09.2012")}, 2, "YYYY-MM-DD"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibrated"), QStringLiteral("2012-10-01"), QStringLiteral("--calibration-due"),
+          QStringLiteral("2012-09-01")},
+         2, "before the last calibration"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--reference"), QStringLiteral("who")}, 2, "eu1999|icnirp2010|none"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--gpx"), dir.filePath(QStringLiteral("none.gpx"))}, 1, "none.gpx"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), dir.filePath(QStringLiteral("none.png"))}, 1,
          "none.png: the logo cannot be read"},
@@ -267,4 +276,163 @@ TEST(CliReport, TrackNotesOnStandardError) {
     const QString err = QString::fromUtf8(r.err);
     EXPECT_TRUE(err.contains(gpx + QStringLiteral(": one track point without a time was left out"))) << r.err.toStdString();
     EXPECT_TRUE(err.contains(gpx + QStringLiteral(": Only 0 % of the exported time span"))) << r.err.toStdString();
+}
+
+namespace {
+
+// The words of a text (letters only), in lower case.
+QSet<QString> Words(const QString& text) {
+    QSet<QString> words;
+    QString word;
+    for (const QChar c : text + u' ') {
+        if (c.isLetter()) {
+            word += c.toLower();
+        } else {
+            if (word.size() >= 2) words.insert(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// Every word the program's texts have in a language: the table of texts and the message table.
+QSet<QString> Vocabulary(int language) {
+    QString all;
+    for (int i = 0; i < kav::TextCount(); ++i) all += kav::Tr(static_cast<kav::TextId>(i), language) + u' ';
+    for (int row = 0; row < kav::kMessageCount; ++row) all += kav::MessageCell(row, language) + u' ';
+    return Words(all);
+}
+
+QString PdfText(const QString& pdf) {
+    const Result text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    EXPECT_EQ(text.code, 0) << text.err.toStdString();
+    return QString::fromUtf8(text.out);
+}
+
+}  // namespace
+
+// A German, French and Spanish consultant each get a report wholly in their language: no word of
+// the English report is in theirs unless their own texts or the recording's data have it too;
+// dates and decimals by their locale.
+TEST(CliReport, ReportInTheLanguageOfLang) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext missing (Debian poppler-utils)";
+    QTemporaryDir dir;
+    const QStringList common{QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--gpx"), DemoGpx(), QStringLiteral("--mp"),
+                             Example("demo.9PM"), QStringLiteral("--device"), QStringLiteral("NFA"), QStringLiteral("--calibration-due"),
+                             QStringLiteral("2013-01-31"), QStringLiteral("--reference"), QStringLiteral("eu1999")};
+    const QString english = dir.filePath(QStringLiteral("en.pdf"));
+    ASSERT_EQ(Cli(QStringList{QStringLiteral("report"), Demo(), english} + common).code, 0);
+    // What the recording and its files bring in is not the program's English.
+    const QJsonObject info = Cli({QStringLiteral("info"), Demo()}).json();
+    QString data = info[QStringLiteral("Title")].toString() + u' ' + info[QStringLiteral("DocumentFileName")].toString();
+    for (const auto& c : info[QStringLiteral("Comments")].toArray()) data += u' ' + c.toObject()[QStringLiteral("Text")].toString().mid(1);
+    for (const auto& c : info[QStringLiteral("Channels")].toArray())
+        data += u' ' + c.toObject()[QStringLiteral("Name")].toString() + u' ' + c.toObject()[QStringLiteral("UnitText")].toString();
+    for (const auto& a : info[QStringLiteral("AudioComments")].toArray()) data += u' ' + a.toObject()[QStringLiteral("FileName")].toString();
+    data += QStringLiteral(" demo gpx PM KAVsoft NFA");
+    const QSet<QString> englishWords = Words(PdfText(english)) - Words(data);
+    ASSERT_TRUE(englishWords.contains(QStringLiteral("summary")));
+
+    const struct {
+        const char* code;
+        int language;
+        const char* date;      // of the survey
+        const char* decimal;  // a value of the summary
+    } languages[] = {{"de", kav::LangGerman, "17.10.2012", "61,67"},
+                     {"fr", kav::LangFrench, "17/10/2012", "61,67"},
+                     {"es", kav::LangSpanish, "17/10/2012", "61,67"}};
+    for (const auto& l : languages) {
+        const QString out = dir.filePath(QLatin1String(l.code) + QStringLiteral(".pdf"));
+        const Result r = Cli(QStringList{QStringLiteral("report"), Demo(), out, QStringLiteral("--lang"), QLatin1String(l.code)} + common);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString text = PdfText(out);
+        const QSet<QString> leaked = (Words(text) & englishWords) - Vocabulary(l.language);
+        EXPECT_TRUE(leaked.isEmpty()) << l.code << ": " << QStringList(leaked.begin(), leaked.end()).join(u' ').toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(l.date))) << l.code;
+        EXPECT_TRUE(text.contains(QLatin1String(l.decimal))) << l.code;
+        EXPECT_TRUE(text.contains(QStringLiteral("SBM-2015"))) << l.code;
+        EXPECT_TRUE(text.contains(QStringLiteral("1999/519/"))) << l.code;
+        // The calibration fell due after the walk: no warning.
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+}
+
+// The instrument block on the title page; a recording made after the calibration fell due is
+// named on standard error and on the title page, and the report is written all the same.
+TEST(CliReport, InstrumentAndAnOverdueCalibration) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext missing (Debian poppler-utils)";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("r.pdf"));
+    const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary"),
+                          QStringLiteral("--device"), QStringLiteral("NFA 1000"), QStringLiteral("--serial"), QStringLiteral("A-12345"),
+                          QStringLiteral("--calibrated"), QStringLiteral("2011-09-30"), QStringLiteral("--calibration-due"),
+                          QStringLiteral("2012-09-30"), QStringLiteral("--uncertainty"), QStringLiteral("±5%")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
+              QStringLiteral("demo.txt: recorded on 17/10/2012, after the instrument's calibration fell due on 30/09/2012"));
+    const QString text = Simplified(PdfText(out));
+    for (const char* piece : {"Device NFA 1000", "Serial number A-12345", "Last calibration 30/09/2011", "Calibration due 30/09/2012",
+                              "Measurement uncertainty ±5%", "after the instrument's calibration fell due on 30/09/2012"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << "\n" << text.left(1500).toStdString();
+}
+
+// The OpenDocument text a consultant edits: headings as text:h with their outline levels in the
+// named heading styles, tables in Table Contents, the metadata, one sans font everywhere.
+TEST(CliReport, OdtHasNamedStylesMetadataAndOneFont) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "unzip or xmllint missing (Debian unzip, libxml2-utils)";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("report.odt"));
+    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--client"),
+                   QStringLiteral("Familie Muster"), QStringLiteral("--consultant"), QStringLiteral("A. Berater"), QStringLiteral("--lang"),
+                   QStringLiteral("de")})
+                  .code,
+              0);
+    const auto part = [&](const char* name) {
+        const Result r = Tool(QStringLiteral("unzip"), {QStringLiteral("-p"), out, QLatin1String(name)});
+        EXPECT_EQ(r.code, 0) << name;
+        return kavtest::WriteFile(dir, QLatin1String(name).mid(QLatin1String(name).lastIndexOf(u'/') + 1), r.out);
+    };
+    const QString content = part("content.xml"), styles = part("styles.xml"), meta = part("meta.xml"), manifest = part("META-INF/manifest.xml");
+    for (const QString& xml : {content, styles, meta, manifest}) EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml}).code, 0) << xml.toStdString();
+    const auto xpath = [](const QString& xml, const QString& path) {
+        return QString::fromUtf8(Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), path, xml}).out).trimmed();
+    };
+    const auto count = [&](const QString& xml, const char* path) { return xpath(xml, QStringLiteral("count(%1)").arg(QLatin1String(path))).toInt(); };
+    // Every heading has its level and a style that is, or derives from, the named one.
+    const int headings = count(content, "//*[local-name()='h']");
+    EXPECT_GE(headings, 8);
+    EXPECT_EQ(count(content, "//*[local-name()='h' and @*[local-name()='outline-level']]"), headings);
+    EXPECT_EQ(count(content, "//*[local-name()='h' and @*[local-name()='outline-level']='1']"), 1);
+    EXPECT_EQ(count(styles, "//*[local-name()='style' and @*[local-name()='display-name']='Heading 2' and "
+                            "@*[local-name()='default-outline-level']='2']"),
+              1);
+    EXPECT_GE(count(content, "//*[local-name()='p' and @*[local-name()='style-name']='Table_20_Contents']"), 20);
+    EXPECT_EQ(count(styles, "//*[local-name()='style' and @*[local-name()='display-name']='Table Contents']"), 1);
+    // One font, a sans one, for every style.
+    EXPECT_EQ(xpath(styles, QStringLiteral("string(//*[local-name()='font-face']/@*[local-name()='name'])")), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(count(styles, "//*[local-name()='font-face']") + count(content, "//*[local-name()='font-face']"), 2);
+    EXPECT_EQ(count(content, "//*[local-name()!='font-face']/@*[local-name()='font-family' or local-name()='font-name']"), 0)
+        << "no text of another font";
+    EXPECT_EQ(count(styles, "//@*[local-name()='font-name' and .!='DejaVu Sans']"), 0);
+    EXPECT_EQ(xpath(styles, QStringLiteral("string(//*[local-name()='font-face']/@*[local-name()='font-family-generic'])")),
+              QStringLiteral("swiss"));
+    // The metadata.
+    EXPECT_EQ(xpath(meta, QStringLiteral("string(//*[local-name()='creator'])")), QStringLiteral("A. Berater"));
+    EXPECT_TRUE(xpath(meta, QStringLiteral("string(//*[local-name()='title'])")).startsWith(QStringLiteral("Messbericht: ")));
+    EXPECT_TRUE(xpath(meta, QStringLiteral("string(//*[local-name()='subject'])")).contains(QStringLiteral("Familie Muster")));
+    EXPECT_FALSE(xpath(meta, QStringLiteral("string(//*[local-name()='date'])")).isEmpty());
+    EXPECT_EQ(xpath(meta, QStringLiteral("string(//*[local-name()='language'])")), QStringLiteral("de-DE"));
+    // Each drawing as SVG with a PNG beside it, both in the manifest.
+    const int frames = count(content, "//*[local-name()='frame']");
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(count(content, "//*[local-name()='frame']/*[local-name()='image'][1][@*[local-name()='mime-type']='image/svg+xml']"), frames);
+    EXPECT_EQ(count(manifest, "//*[local-name()='file-entry' and @*[local-name()='media-type']='image/svg+xml']"), frames);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("odt2txt")).isEmpty()) GTEST_SKIP() << "odt2txt missing (Debian odt2txt)";
+    const QString text = Simplified(QString::fromUtf8(Tool(QStringLiteral("odt2txt"), {QStringLiteral("--encoding=UTF-8"), out}).out));
+    EXPECT_TRUE(text.contains(QStringLiteral("Messbericht:"))) << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Familie Muster")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Flur: Sicherungskasten")));
 }

@@ -62,3 +62,16 @@ TEST(HistogramData, DecimalSeparatorOfTheNumberFormat) {
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[2], QStringLiteral("      2,50       5,00          1          2"));
 }
+
+// Pasted into a spreadsheet, a channel name never runs as a formula: it gets the apostrophe that
+// every other spreadsheet text gets.
+TEST(HistogramData, FormulaLikeNamesStayText) {
+    TRecording rec;
+    for (const char* name : {"=HYPERLINK(\"http://x\")", "+1", "-X", "@SUM(A1)", "\tTab", "plain"})
+        Add(rec, name, true, 0, 1, {1});
+    QStringList names;
+    const QStringList lines = HistogramDataLines(rec);
+    for (qsizetype i = 0; i < lines.size(); i += 2) names << lines[i];
+    EXPECT_EQ(names, (QStringList{QStringLiteral("'=HYPERLINK(\"http://x\")"), QStringLiteral("'+1"), QStringLiteral("'-X"),
+                                  QStringLiteral("'@SUM(A1)"), QStringLiteral("'\tTab"), QStringLiteral("plain")}));
+}

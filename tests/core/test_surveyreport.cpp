@@ -4,9 +4,13 @@
 
 #include "core/model/datetime.h"
 #include "core/ops/summary.h"
+#include "core/text/messages.h"
+#include "core/text/texts.h"
 #include "tests/common/testutil.h"
 
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,11 @@ TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
     ASSERT_EQ(m.MultiPoints.size(), 1u);
     const TReportMultiPoint& mp = m.MultiPoints[0];
     EXPECT_EQ(mp.FileName, QStringLiteral("demo.4PM"));
+    // The total is named as the summary's column names it, not by the file's "3D".
+    QStringList quantities;
+    for (const auto& max : mp.Maxima) quantities << max.Quantity;
+    EXPECT_TRUE(quantities.contains(QStringLiteral("Total [nT]"))) << quantities.join(u',').toStdString();
+    EXPECT_FALSE(quantities.contains(QStringLiteral("3D [nT]")));
     ASSERT_EQ(mp.Maxima.size(), mp.DataSets->size());
     for (std::size_t i = 0; i < mp.Maxima.size(); ++i) {
         const TMPDataSet& set = *(*mp.DataSets)[i];
@@ -162,4 +171,60 @@ TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
     in.GpxFile.clear();
     rec.ViewTo = 0;
     EXPECT_TRUE(BuildReportModel(rec, in, m).contains(QStringLiteral("fewer than two samples")));
+}
+
+// The reference levels at 50 Hz: magnetic flux density in any of its units and electric field
+// strength; nothing else.
+TEST(SurveyReport, ReferenceSharesOfTheQuantitiesTheyCover) {
+    const struct {
+        TReportReference reference;
+        char code;
+        double value, share;  // NaN: not covered
+    } cases[] = {
+        {TReportReference::Eu1999, 'B', 1000, 0.01},      // 1 µT of 100 µT
+        {TReportReference::Icnirp2010, 'B', 1000, 0.005},  // of 200 µT
+        {TReportReference::Eu1999, 'b', 10, 0.01},        // 10 mG = 1 µT
+        {TReportReference::Eu1999, 'm', 50, 0.5},
+        {TReportReference::Eu1999, 'E', 500, 0.1},        // of 5 kV/m
+        {TReportReference::Icnirp2010, 'e', 5000, 1},
+        {TReportReference::Eu1999, 'D', 5000, 0.001},
+        {TReportReference::Eu1999, 'U', 100, NAN},        // body voltage: no reference level
+        {TReportReference::Eu1999, 'P', 1, NAN},
+        {TReportReference::None, 'B', 1000, NAN},
+    };
+    for (const auto& c : cases) {
+        const double share = ReferenceShare(c.reference, c.code, c.value);
+        if (std::isnan(c.share)) EXPECT_TRUE(std::isnan(share)) << c.code;
+        else EXPECT_DOUBLE_EQ(share, c.share) << c.code << " " << c.value;
+    }
+    EXPECT_TRUE(ReferenceName(TReportReference::Eu1999).contains(QStringLiteral("1999/519/EC")));
+    EXPECT_TRUE(ReferenceName(TReportReference::None).isEmpty());
+}
+
+TEST(SurveyReport, CalibrationWarningForARecordingAfterTheDueDate) {
+    DateTimeParts p;
+    p.year = 2012, p.month = 10, p.day = 17, p.hour = 23, p.minute = 59;
+    const TDateTime end = EncodeDateTime(p);
+    TReportInstrument in;
+    EXPECT_TRUE(CalibrationWarning(in, end, QStringLiteral("a.txt")).isEmpty()) << "no due date given";
+    in.CalibrationDue = QDate(2012, 10, 17);
+    EXPECT_TRUE(CalibrationWarning(in, end, QStringLiteral("a.txt")).isEmpty()) << "due that very day";
+    in.CalibrationDue = QDate(2012, 10, 16);
+    const QString warning = CalibrationWarning(in, end, QStringLiteral("a.txt"));
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("a.txt: "))) << warning.toStdString();
+    const auto date = [](int day) {
+        const TLanguageLocaleScope locale(CurrentLanguage());
+        return FullDateText(QDate(2012, 10, day));
+    };
+    EXPECT_TRUE(warning.contains(date(17)) && warning.contains(date(16))) << warning.toStdString();
+    EXPECT_TRUE(date(17).contains(QStringLiteral("2012"))) << "the year in four digits";
+
+    // The chapter carries it to the title page.
+    TRecording rec;
+    Fill(rec, 100);
+    TReportInput input;
+    input.Instrument.CalibrationDue = QDate(2012, 10, 1);
+    TReportModel m;
+    ASSERT_EQ(BuildReportModel(rec, input, m), QString());
+    EXPECT_TRUE(m.Chapters[0].CalibrationWarning.contains(date(1)));
 }

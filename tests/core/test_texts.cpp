@@ -1,5 +1,7 @@
 // The table of texts beyond the message table: four languages per row, placeholders kept.
+#include "core/model/datetime.h"
 #include "core/text/messages.h"
+#include "core/text/numtext.h"
 #include "core/text/texts.h"
 
 #include <QRegularExpression>
@@ -49,4 +51,16 @@ TEST(Texts, LanguageLocaleGivesTheLanguagesDecimals) {
     EXPECT_EQ(LanguageLocale(LangSpanish).decimalPoint(), QStringLiteral(","));
     EXPECT_EQ(LanguageLocale(LangEnglish).decimalPoint(), QStringLiteral("."));
     EXPECT_EQ(LanguageLocale(LangItalian).language(), QLocale::English);
+}
+
+// A document of a language takes its dates (year in four digits) and decimals while it is made;
+// the program's own format comes back afterwards.
+TEST(Texts, DocumentsTakeTheirLanguagesDatesAndDecimals) {
+    const QString before = FormatFixed(1.5, 1);
+    {
+        const TLanguageLocaleScope german(LangGerman);
+        EXPECT_EQ(FullDateText(QDate(2012, 10, 17)), QStringLiteral("17.10.2012"));
+        EXPECT_EQ(FormatFixed(1.5, 1), QStringLiteral("1,5"));
+    }
+    EXPECT_EQ(FormatFixed(1.5, 1), before);
 }

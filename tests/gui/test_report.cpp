@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -66,6 +69,18 @@ TEST(Report, DialogChoicesWriteThePdf) {
         form->ClientEdit->setText(QStringLiteral("Familie Muster"));
         form->ConsultantEdit->setText(QStringLiteral("A. Berater"));
         form->RemarksEdit->setPlainText(QStringLiteral("Windows closed"));
+        // The instrument: a due date before the recording (5 March 2012) is named at once.
+        EXPECT_TRUE(form->CalibrationWarningLabel->isHidden());
+        form->DeviceEdit->setText(QStringLiteral("NFA 1000"));
+        form->SerialEdit->setText(QStringLiteral("A-123"));
+        form->CalibratedEdit->setDate(QDate(2011, 3, 1));
+        form->CalibrationDueEdit->setDate(QDate(2012, 3, 4));
+        EXPECT_FALSE(form->CalibrationWarningLabel->isHidden());
+        EXPECT_TRUE(form->CalibrationWarningLabel->text().startsWith(QStringLiteral("walk.txt: recorded on ")))
+            << form->CalibrationWarningLabel->text().toStdString();
+        form->CalibrationDueEdit->setDate(QDate(2012, 3, 5));
+        EXPECT_TRUE(form->CalibrationWarningLabel->isHidden()) << "due on the recording's day";
+        form->ReferenceCombo->setCurrentIndex(2);
         chosen = form->Options();
         form->accept();
     });
@@ -83,6 +98,11 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_EQ(chosen.GpxFile, QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx"));
     EXPECT_EQ(chosen.MultiPointFiles, QStringList{QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")});
     EXPECT_EQ(chosen.LogoFile, logo);
+    EXPECT_EQ(chosen.Instrument.Device, QStringLiteral("NFA 1000"));
+    EXPECT_EQ(chosen.Instrument.Calibrated, QDate(2011, 3, 1));
+    EXPECT_EQ(chosen.Instrument.CalibrationDue, QDate(2012, 3, 5));
+    EXPECT_TRUE(chosen.Instrument.Uncertainty.isEmpty());
+    EXPECT_EQ(chosen.Reference, kav::TReportReference::Icnirp2010);
     QFile pdf(out + QStringLiteral(".pdf"));  // the suffix is added
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
@@ -91,7 +111,8 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_EQ(v.Recording().ViewFrom, 20);
     EXPECT_EQ(v.Recording().ViewTo, 180);
 
-    // The consultant and the logo come back in the next report's dialog; an .odt name writes
+    // The consultant, the logo, the instrument and the reference come back in the next report's
+    // dialog; an .odt name writes
     // OpenDocument text.
     const QString odt = dir.filePath(QStringLiteral("survey.odt"));
     kavtest::AnswerNextModal([&](QWidget* w) {
@@ -99,6 +120,9 @@ TEST(Report, DialogChoicesWriteThePdf) {
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->ConsultantEdit->text(), QStringLiteral("A. Berater"));
         EXPECT_EQ(form->LogoEdit->text(), logo);
+        EXPECT_EQ(form->Options().Instrument.Serial, QStringLiteral("A-123"));
+        EXPECT_EQ(form->Options().Instrument.CalibrationDue, QDate(2012, 3, 5));
+        EXPECT_EQ(form->ReferenceCombo->currentIndex(), 2);
         EXPECT_TRUE(form->ClientEdit->text().isEmpty());
         EXPECT_EQ(form->GpxEdit->text(), QStringLiteral(KAV_EXAMPLES_DIR "/demo.gpx")) << "this log's track";
         form->OutputEdit->setText(odt);

@@ -4,6 +4,10 @@
 
 #include "render/odtwriter.h"
 #include "render/report.h"
+#include "render/reporttext.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
+#include "core/text/texts.h"
 #include "render/reportdoc.h"
 
 #include <QBuffer>
@@ -12,6 +16,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -321,4 +327,141 @@ TEST(Report, UndecodedTextIsRefusedAndControlCharactersLeft) {
             EXPECT_FALSE(page.contains(c)) << int(c);
         }
     }
+}
+
+namespace {
+
+// The document of rec's report with the options, in the current language.
+TReportDocument Document(const TRecording& rec, const TReportOptions& o = TReportOptions()) {
+    TReportModel m;
+    EXPECT_EQ(BuildReportModel(rec, o, m), QString());
+    TReportDocument doc;
+    QString error;
+    EXPECT_TRUE(LayOutReport(rec, m, o, doc, &error)) << error.toStdString();
+    return doc;
+}
+
+// The index of the first heading that starts with `text`, or -1.
+int HeadingAt(const TReportDocument& doc, const QString& text) {
+    for (std::size_t i = 0; i < doc.Blocks.size(); ++i)
+        if (doc.Blocks[i].Type == TDocBlock::Kind::Heading && doc.Blocks[i].Text.startsWith(text)) return int(i);
+    return -1;
+}
+
+// The first table from block `from` on.
+const TDocTable* TableAfter(const TReportDocument& doc, int from) {
+    for (std::size_t i = std::size_t(std::max(0, from)); i < doc.Blocks.size(); ++i)
+        if (doc.Blocks[i].Type == TDocBlock::Kind::Table) return &doc.Blocks[i].Table;
+    return nullptr;
+}
+
+QStringList Notes(const TReportDocument& doc) {
+    QStringList notes;
+    for (const TDocBlock& b : doc.Blocks)
+        if (b.Type == TDocBlock::Kind::Paragraph && b.Style == TDocStyle::Note) notes << b.Text;
+    return notes;
+}
+
+}  // namespace
+
+// A log over midnight writes each time with its date; a log of one day the time alone. A place's
+// window says how it ends (the ten-minute cap, the evaluated period's end) and how long it is.
+TEST(Report, TimesCarryTheirDateOnALogOfSeveralDays) {
+    for (bool overMidnight : {false, true}) {
+        const TDateTime start = overMidnight ? EncodeDateTime({2024, 3, 4, 23, 50, 0, 0}) : Start();
+        auto rec = Recording(1200, 1.0, start);  // 20 minutes
+        AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i % 300); });
+        rec->Comments = {{QString(), 0}, {QStringLiteral("Cbefore"), 100}, {QStringLiteral("Cafter"), 1000}};
+        const TReportDocument doc = Document(*rec);
+        const TDocTable* summary = TableAfter(doc, HeadingAt(doc, QStringLiteral("Summary")));
+        ASSERT_NE(summary, nullptr);
+        ASSERT_EQ(summary->Rows.size(), 3u);
+        const TLanguageLocaleScope locale(CurrentLanguage());
+        const QString secondDay = FullDateText(start + 1000 * kSecond);
+        EXPECT_EQ(summary->Rows[2][1].Text.contains(secondDay), overMidnight) << summary->Rows[2][1].Text.toStdString();
+        EXPECT_EQ(HeadingAt(doc, QStringLiteral("Comment 2 \u2013 ") + secondDay) >= 0, overMidnight);
+        const QStringList notes = Notes(doc);
+        EXPECT_TRUE(notes.filter(QStringLiteral("(10 min), up to the next comment")).size() == 1) << notes.join(u'\n').toStdString();
+        // The last place has no comment after it: it runs to the end of what is evaluated.
+        EXPECT_TRUE(notes.filter(QStringLiteral("(3 min 19 s), up to the end of the evaluated period")).size() == 1)
+            << notes.join(u'\n').toStdString();
+    }
+}
+
+// The title page names the levels' source and gives each shown quantity's bounds; a reference
+// adds the shares of its level for the quantities it covers; four channels' statistics stand in
+// one table.
+TEST(Report, LevelsReferenceAndStatisticsTables) {
+    auto rec = Recording(200);
+    AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int) { return 250.f; });
+    AddChannel(*rec, "E", 'E', RGB(0, 0, 255), [](int) { return 50.f; });
+    AddChannel(*rec, "U", 'U', RGB(0, 90, 0), [](int) { return 20.f; });
+    AddChannel(*rec, "B", 'm', RGB(0, 90, 90), [](int) { return 1.5f; });
+    AddChannel(*rec, "hidden", 'P', RGB(0, 90, 90), [](int) { return 1.f; }, false);
+    rec->Comments = {{QString(), 0}, {QStringLiteral("Cbed"), 100}};
+    TReportOptions o;
+    o.Reference = TReportReference::Eu1999;
+    const TReportDocument doc = Document(*rec, o);
+
+    const int levels = HeadingAt(doc, QStringLiteral("Evaluation levels"));
+    ASSERT_GE(levels, 0);
+    EXPECT_TRUE(doc.Blocks[std::size_t(levels) + 1].Text.contains(QStringLiteral("SBM-2015")));
+    const TDocTable* legend = TableAfter(doc, levels);
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->Rows.size(), 5u) << "nT, V/m, mV and µT; the hidden µW/m² is left out";
+    EXPECT_EQ(legend->Rows[0][2].Text, QStringLiteral("slight anomaly"));
+    EXPECT_EQ(legend->Rows[1][0].Text, QStringLiteral("Magnetic flux density"));
+    EXPECT_EQ(legend->Rows[1][2].Text, QStringLiteral("20 \u2026 < 100 nT"));
+    EXPECT_EQ(legend->Rows[1][4].Text, QStringLiteral("\u2265 500 nT"));
+    EXPECT_FALSE(legend->Rows[3][0].Text.endsWith(QStringLiteral(" *")));
+    EXPECT_TRUE(legend->Rows[4][0].Text.endsWith(QStringLiteral(" *"))) << "the µT levels are the analyser's own";
+
+    const int shares = HeadingAt(doc, QStringLiteral("Share of the reference level"));
+    ASSERT_GE(shares, 0);
+    EXPECT_TRUE(doc.Blocks[std::size_t(shares) + 1].Text.contains(QStringLiteral("Council Recommendation 1999/519/EC")));
+    const TDocTable* table = TableAfter(doc, shares);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Widths.size(), 5u) << "number, comment, X, E and B; the body voltage has no reference";
+    EXPECT_EQ(table->Rows[1][2].Text, FormatFixed(0.25, 2) + QStringLiteral(" %"));  // 250 nT of 100 µT
+    EXPECT_EQ(table->Rows[1][3].Text, FormatFixed(1, 2) + QStringLiteral(" %"));     // 50 V/m of 5 kV/m
+    EXPECT_EQ(table->Rows[1][4].Text, FormatFixed(1.5, 2) + QStringLiteral(" %"));   // 1.5 µT
+
+    const int statistics = HeadingAt(doc, QStringLiteral("Statistics"));
+    ASSERT_GE(statistics, 0);
+    const TDocTable* figures = TableAfter(doc, statistics);
+    ASSERT_NE(figures, nullptr);
+    EXPECT_EQ(figures->Widths.size(), 5u) << "one table for the four shown channels";
+}
+
+// A heading never stands last on a page: with too little room below it, it starts the next.
+TEST(Report, HeadingsMoveToThePageOfWhatFollows) {
+    TReportDocument doc;
+    for (int i = 0; i < 40; ++i) doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("Line %1").arg(i)});
+    doc.Blocks.push_back({TDocBlock::Kind::Heading, 2, false, QStringLiteral("Heading")});
+    doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("What the heading is about")});
+    std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Named);
+    const QTextBlock heading = text->findBlockByNumber(40);
+    ASSERT_EQ(heading.text(), QStringLiteral("Heading"));
+    // A page that ends just below the heading.
+    text->setPageSize(QSizeF(600, 10000));
+    const QRectF at = text->documentLayout()->blockBoundingRect(heading);
+    PaginateReport(*text, QSizeF(600, at.bottom() + 20), 60);
+    const double page = at.bottom() + 20;
+    const QRectF moved = text->documentLayout()->blockBoundingRect(text->findBlockByNumber(40));
+    const QRectF next = text->documentLayout()->blockBoundingRect(text->findBlockByNumber(41));
+    EXPECT_EQ(int(moved.top() / page), int(next.top() / page));
+    EXPECT_EQ(int(moved.top() / page), 1);
+}
+
+// What XML cannot hold is replaced; markup is escaped; a pair of surrogates stays.
+TEST(Report, XmlTextHoldsOnlyWhatXmlAllows) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("a<b & \"c\">"), QStringLiteral("a&lt;b &amp; &quot;c&quot;&gt;")},
+        {QString::fromUtf16(u"x\u0001y\u001fz\ttab"), QString::fromUtf16(u"x\ufffdy\ufffdz\ttab")},
+        {QString::fromUtf16(u"lone \xd800 high, \xdc00 low"), QString::fromUtf16(u"lone \ufffd high, \ufffd low")},
+        {QString::fromUtf16(u"pair \xd83d\xde00 and \xfffe\xffff"), QString::fromUtf16(u"pair \xd83d\xde00 and \ufffd\ufffd")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(XmlText(c.in), c.out);
 }

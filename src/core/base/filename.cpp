@@ -1,5 +1,7 @@
 #include "core/base/filename.h"
 
+#include <sys/stat.h>
+
 namespace kav {
 namespace {
 
@@ -86,6 +88,16 @@ QString DisplayFileName(const QString& name) {
         else out += c;
     }
     return out;
+}
+
+bool FileNameExists(const QString& name) {
+    struct stat st {};
+    return !name.isEmpty() && ::stat(FileNameBytes(name).constData(), &st) == 0;
+}
+
+bool IsRegularFileName(const QString& name) {
+    struct stat st {};
+    return !name.isEmpty() && ::stat(FileNameBytes(name).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace kav

@@ -16,5 +16,10 @@ QByteArray FileNameBytes(const QString& name);
 bool HasRawBytes(const QString& name);
 // For messages: stray bytes shown as \xNN, the rest as it is.
 QString DisplayFileName(const QString& name);
+// True when something of that name exists (followed through links), asked by the name's bytes:
+// QFileInfo cannot name stray bytes and says no for such a file.
+bool FileNameExists(const QString& name);
+// The same for a regular file.
+bool IsRegularFileName(const QString& name);
 
 }  // namespace kav

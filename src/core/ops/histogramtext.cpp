@@ -1,5 +1,6 @@
 #include "core/ops/histogramtext.h"
 
+#include "core/base/delimited.h"
 #include "core/text/numtext.h"
 
 namespace kav {
@@ -9,7 +10,8 @@ QStringList HistogramDataLines(const TRecording& rec) {
     for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c) {
         if (!rec.ChannelShown[std::size_t(c)]) continue;
         const TKanal& k = *rec.Channel(c);
-        lines.append(k.DisplayName());
+        // The text is pasted into spreadsheets: a name such as "=HYPERLINK(...)" stays text.
+        lines.append(SpreadsheetText(k.DisplayName()));
         const auto& hist = k.Stats.Histogram;
         if (hist.empty()) continue;
         const double w = (k.Stats.Maximum - k.Stats.Minimum) / double(hist.size());

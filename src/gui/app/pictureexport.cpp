@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "gui/app/prompts.h"
+#include "gui/app/outputprompt.h"
 
 #include <QFileInfo>
 #include <QCursor>
@@ -17,7 +18,7 @@ QStringList PictureFileFilters() {
 
 bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint, QString* written) {
     const QString path = Prompts().SaveFileName(owner, PictureFileFilters());
-    if (path.isEmpty()) return false;
+    if (path.isEmpty() || !OutputAllowed(owner, path)) return false;
     const std::optional<PictureFormat> format = PictureFormatOf(path);
     if (!format) {
         Prompts().ShowMessage(owner, Tr(TextId::PicturesAreSavedAs).arg(path));

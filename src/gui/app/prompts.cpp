@@ -2,6 +2,7 @@
 
 #include "gui/app/inputform.h"
 #include "gui/app/safeform.h"
+#include "core/base/filename.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -56,7 +57,8 @@ bool TPrompts::InputText(const QString& caption, const QString& prompt, QString&
 }
 
 void TPrompts::ShowMessage(QWidget* owner, const QString& text) {
-    QMessageBox::warning(owner, QApplication::applicationDisplayName(), text);
+    // A file name that is not UTF-8 shows its stray bytes as \xNN.
+    QMessageBox::warning(owner, QApplication::applicationDisplayName(), DisplayFileName(text));
 }
 
 bool TPrompts::Confirm(QWidget* owner, const QString& caption, const QString& text) {

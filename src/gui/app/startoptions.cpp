@@ -1,6 +1,7 @@
 #include "gui/app/startoptions.h"
 
 #include "core/config/presets.h"
+#include "core/base/filename.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ StartOptions ParseStartOptions(const QStringList& args) {
         positional.first() == QStringLiteral("SL"))
         positional.remove(0, 2);  // the language choice
     for (const QString& a : positional)
-        if (QFileInfo(a).isFile()) opt.files << a;
+        if (IsRegularFileName(a)) opt.files << a;  // by its bytes: a name that is not UTF-8 opens too
     return opt;
 }
 

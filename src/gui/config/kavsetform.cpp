@@ -6,6 +6,7 @@
 #include "core/config/expertmode.h"
 #include "core/config/presets.h"
 #include "core/text/messages.h"
+#include "gui/app/outputprompt.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -403,6 +404,7 @@ bool TKAVSetF::SaveConfiguration(TConfigKAV& config) {
             config.ClockTime = ClockFromPage();
         }
     }
+    if (!OutputAllowed(this, target)) return false;
     // The pages in this window decide: an expert page switched on later was never shown.
     config.WriteToFile(target, m_hasExpertPage);
     close();

@@ -67,7 +67,7 @@ void TChannelTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option
             // A channel the last view's statistics left out (a hidden one) gets its own now.
             TKanal* k = m_rec.Channel(i);
             if (!k->StatsValid()) k->UpdateStats();
-            DrawStatsBox(*painter, box, m_rec, i);
+            if (!(DrawComparedBox && DrawComparedBox(*painter, box, i))) DrawStatsBox(*painter, box, m_rec, i);
         } catch (const std::exception&) {
             // No figures to show: a cross, as for a recording without samples; the graph reports the error.
             painter->fillRect(QRect(box.Left, box.Top, box.Width(), box.Height()), Qt::white);

@@ -3,7 +3,11 @@
 // node beneath it, the components of a derived channel under that. Keys move between channels
 // and show or hide them.
 
+#include "core/base/kavtypes.h"
+
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace kav {
 
@@ -23,6 +27,10 @@ public:
     static bool IsStatNode(const QTreeWidgetItem* item);
     // The number after "STAT" in a statistics node's text (-1 when unreadable).
     static int StatNumber(const QTreeWidgetItem* item);
+
+    // While a comparison is shown: draws the statistics box of a channel itself and returns true,
+    // or false for the usual box.
+    std::function<bool(QPainter& p, const TRect& box, int channel)> DrawComparedBox;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -174,13 +174,8 @@ std::optional<DailyWindowOptions> TLongTermForm::Options(QString* why) const {
     DailyWindowOptions opt;
     opt.Window.FromMinute = FromEdit->time().hour() * 60 + FromEdit->time().minute();
     opt.Window.ToMinute = ToEdit->time().hour() * 60 + ToEdit->time().minute();
-    if (opt.Window.FromMinute == opt.Window.ToMinute) {
-        if (opt.Window.FromMinute != 0) {
-            if (why) *why = Tr(TextId::LongTermSameTimes);
-            return std::nullopt;
-        }
-        opt.Window.ToMinute = 24 * 60;
-    }
+    // The same time twice is a whole day from it: 00:00 to 24:00, or noon to noon.
+    if (opt.Window.FromMinute == 0 && opt.Window.ToMinute == 0) opt.Window.ToMinute = 24 * 60;
     const QLocale loc = LanguageLocale(CurrentLanguage());
     for (QString item : LevelsEdit->text().split(u';', Qt::SkipEmptyParts)) {
         item = item.trimmed();

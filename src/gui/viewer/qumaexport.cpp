@@ -8,6 +8,7 @@
 #include "core/text/messages.h"
 #include "gui/viewer/gpsexportform.h"
 #include "gui/viewer/werttabform.h"
+#include "gui/app/outputprompt.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ void TQUMAForm::A_KMLerzeugen2Execute() {
     s.TimeStep = dialog.GetZeitschritt();
     s.TimeDifference = dialog.GetZeitverschiebung();
     const QString target = dialog.FileNameEdit->text().trimmed();
+    if (!OutputAllowed(this, target, {m_rec.DocumentFileName, gpx})) return;
     try {
         SaveKml(pos, m_rec, s, target);
         ShowWritten(target);

@@ -12,6 +12,8 @@
 #include "core/text/messages.h"
 #include "gui/viewer/channeltree.h"
 #include "gui/viewer/neupaintbox.h"
+#include "core/base/filename.h"
+#include "gui/app/outputprompt.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -113,12 +115,12 @@ void TQUMAForm::File_OpenClick() {
         if (name.isEmpty()) return;
         RememberDirectoryOf(kDirViewerOpen, name);
     }
-    if (!QFileInfo::exists(name)) return;
+    if (!FileNameExists(name)) return;
     LoadFile(name);
 }
 
 bool TQUMAForm::OpenFile(const QString& name) {
-    if (m_busy || !QFileInfo::exists(name) || !PromptToSaveBefore()) return false;
+    if (m_busy || !FileNameExists(name) || !PromptToSaveBefore()) return false;
     LoadFile(name);
     return true;
 }
@@ -175,7 +177,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         UndoStack->clear();  // a new recording: nothing to undo, and this is the saved state
         A_Save->setEnabled(true);
         A_SaveAs->setEnabled(true);
-        setWindowTitle(QStringLiteral("KAV: ") + name);
+        setWindowTitle(QStringLiteral("KAV: ") + DisplayFileName(name));
         UpdateScrollbar();
         RebuildChannelTree();
         RepaintGraph();
@@ -227,7 +229,7 @@ void TQUMAForm::A_SaveAsExecute() {
     if (m_busy) return;
     const QString name = Prompts().SaveFileName(this, {QStringLiteral("*.txt"), QStringLiteral("KRD (*.krd)")},
                                                 RememberedDirectory(kDirViewerSaveAs));
-    if (name.isEmpty()) return;
+    if (name.isEmpty() || !OutputAllowed(this, name, {}, TFileContent::Recording)) return;
     RememberDirectoryOf(kDirViewerSaveAs, name);
     const QString previous = m_rec.DocumentFileName;
     m_rec.DocumentFileName = name;

@@ -14,6 +14,7 @@
 #include "gui/viewer/channeltree.h"
 #include "gui/viewer/exportvaluesform.h"
 #include "gui/viewer/neupaintbox.h"
+#include "gui/app/outputprompt.h"
 
 #include <QAction>
 #include <QCursor>
@@ -118,7 +119,7 @@ void TQUMAForm::A_ExportValuesExecute() {
     opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_rec.ViewTo, m_rec.LastIndex());
     const QString path = Prompts().SaveFileName(
         this, {QStringLiteral("CSV (*.csv)"), Tr(TextId::ExcelWorkbookFilter), Tr(TextId::TextFileFilter)});
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !OutputAllowed(this, path, {m_rec.DocumentFileName})) return;
 
     m_busy = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -494,6 +494,7 @@ void TQUMAForm::RepaintGraph_() {
             error = QString::fromUtf8(e.what());  // the graph is drawn all the same
         }
     }
+    opt.overlay = PrepareComparison(w);
     {
         QPainter p(&GraphPaintbox->Bitmap);
         m_graphPaint = {};

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -37,7 +38,10 @@ class QWheelEvent;
 namespace kav {
 
 class TChannelTree;
+class TCompareForm;
 class THeatMapForm;
+struct GraphOverlay;
+struct TComparisonState;
 class TLongTermForm;
 class TNeuPaintbox;
 class TStatusBox;
@@ -167,6 +171,17 @@ public:
     void A_HeatMapExecute();
     // The open long-term windows compute again when the recording changed.
     void FollowLongTerm();
+    // Channel ▸ Compare with…: a second recording over this one (before / after).
+    void A_CompareWithExecute();
+    // Opens `name` as the other recording of a comparison; false when it could not be loaded
+    // (the message was shown) or the comparison was cancelled.
+    bool CompareWith(const QString& name);
+    void EndComparison();
+    // After a change of the alignment or the role of the other recording.
+    void RecomputeComparison();
+    std::shared_ptr<TComparisonState> Comparison;
+    QPointer<TCompareForm> CompareForm;
+    QAction* A_CompareWith = nullptr;
     QPointer<TLongTermForm> LongTermForm;
     QPointer<THeatMapForm> HeatMapForm;
     QAction* A_LongTerm = nullptr;
@@ -300,6 +315,9 @@ private:
     void CreateReport();
     void CreateUndo();
     void CreateLongTerm();
+    // The overlay for a paint `width` wide: the comparison made again when the channels changed,
+    // the other recording's figures for the view; null without a comparison.
+    const GraphOverlay* PrepareComparison(int width);
     // Pushes a change of the comments made since commentsBefore was taken.
     void PushTexts(TCommentList commentsBefore, const QString& text);
     // Pushes the channel a conversion appended.

@@ -29,6 +29,7 @@ void TQUMAForm::CreateReport() {
 void TQUMAForm::A_ReportExecute() {
     if (m_rec.SampleCount() < 2 || m_busy) return;
     TReportForm form(this, m_rec.DocumentFileName);
+    form.SetRecordingEnd(m_rec.TimeAxis.back());
     if (form.exec() != QDialog::Accepted) return;
     form.RememberFields();
     TReportOptions o = form.Options();
