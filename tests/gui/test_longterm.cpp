@@ -33,8 +33,8 @@ namespace {
 
 // Three days from Monday noon at one sample a minute: K0 in nT (300 from 23:00 to 06:00, else 15),
 // K1 in Hz.
-void ThreeDaysInto(TRecording& rec, double factor) {
-    kavtest::FillRecording(rec, 2, 3 * 1440, QStringLiteral("Bf"));
+void ThreeDaysInto(TRecording& rec, TViewState& view, double factor) {
+    kavtest::FillRecording(rec, view, 2, 3 * 1440, QStringLiteral("Bf"));
     const TDateTime start = EncodeDateTime({2024, 1, 15, 12, 0, 0, 0});
     for (int c = 0; c < 2; ++c) {
         auto w = rec.Channels[std::size_t(c)]->WriteSamples();
@@ -47,7 +47,7 @@ void ThreeDaysInto(TRecording& rec, double factor) {
     }
 }
 
-void ThreeDays(TQUMAForm& v) { ThreeDaysInto(v.Recording(), 1.0); }
+void ThreeDays(TQUMAForm& v) { ThreeDaysInto(v.Recording(), v.View(), 1.0); }
 
 }  // namespace
 
@@ -102,13 +102,13 @@ TEST(LongTermForm, FiguresPerNightFollowTheSettingsAndTheShownChannels) {
     EXPECT_EQ(f->Figures()->Channels[0].All.Levels, (std::vector<double>{20, 100, 200, 500}));
 
     // Showing K1 adds its tab with the repaint; a channel without levels has no class columns.
-    v.Recording().ChannelShown[1] = true;
+    v.View().ChannelShown[1] = true;
     v.RepaintGraph_();
     ASSERT_EQ(f->Tabs->count(), 2);
     auto* second = f->Tabs->widget(1)->findChild<QTableWidget*>(QStringLiteral("Table"));
     auto* first = f->Tabs->widget(0)->findChild<QTableWidget*>(QStringLiteral("Table"));
     EXPECT_EQ(first->columnCount() - second->columnCount(), 4 + 3);  // four shares, three levels of nT
-    v.Recording().ChannelShown = {};
+    v.View().HideAll();
     v.RepaintGraph_();
     EXPECT_EQ(f->Tabs->count(), 0);
     EXPECT_FALSE(f->NoteLabel->text().isEmpty());
@@ -140,7 +140,8 @@ TEST(CompareForm, ASecondRecordingOverTheFirstWithItsTableAndBoxes) {
     ThreeDays(v);
     v.RebuildChannelTree();
     v.Loader = [](TRecording& rec, const QString& name, const LoadProgress&) {
-        ThreeDaysInto(rec, 2.0);
+        TViewState readerView;  // a reader holds no view
+        ThreeDaysInto(rec, readerView, 2.0);
         rec.DocumentFileName = name;
         return LoadResult{LoadOutcome::Loaded, {}};
     };

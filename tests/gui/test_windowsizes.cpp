@@ -83,7 +83,7 @@ TEST(WindowSizes, ViewerStaysOnTheLaptopScreenWhileWorking) {
         QTest::keyClick(v.ChannelTree, Qt::Key_Down);
         QTest::keyClick(v.ChannelTree, Qt::Key_Space);
     }
-    EXPECT_TRUE(v.Recording().ChannelShown[1] && v.Recording().ChannelShown[2]);
+    EXPECT_TRUE(v.View().ChannelShown[1] && v.View().ChannelShown[2]);
     inside("X, Y, Z");
 
     prompts.confirmAnswers = {false};  // "Open it now?"

@@ -11,6 +11,9 @@
 #include "core/view/gestures.h"
 #include "core/view/navigation.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
+#include "core/view/statscache.h"
+#include "core/view/viewstats.h"
 #include "gui/viewer/undocommands.h"
 
 #include <QMainWindow>
@@ -56,6 +59,17 @@ public:
 
     TRecording& Recording() { return m_rec; }
     const TRecording& Recording() const { return m_rec; }
+    // How this window shows the recording.
+    TViewState& View() { return m_view; }
+    const TViewState& View() const { return m_view; }
+    // The statistics the screen's graph shows (every channel with the edge display on, else
+    // the shown ones), for the view and the graph's width, from the window's cache. Throws
+    // KavError as the statistics do.
+    TViewStats ScreenStats();
+    // Channel i's statistics for the view and the graph's width (a hidden one too); null for an
+    // invalid view or channel. Throws KavError as the statistics do.
+    TStatsCache::Result ChannelStats(int i);
+    const TStatsCache& StatsCache() const { return m_statsCache; }
 
     // The reader and writer; replaceable so the window can be driven without files. What the
     // reader loaded is prepared for the window (PrepareRecording) afterwards.
@@ -335,6 +349,9 @@ private:
     void SaveWindowState();
 
     TRecording m_rec;
+    TViewState m_view;
+    // The statistics of the channels as a cache of their samples.
+    TStatsCache m_statsCache;
     // The last screen paint of the graph: its value range and where the comments and audio bars
     // are, for the mouse, the tooltips and the scaling dialog.
     GraphPaintResult m_graphPaint;
