@@ -4,18 +4,24 @@
 #include "render/graphpainter.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
+#include "core/model/units.h"
+#include "core/ops/comparison.h"
+#include "core/text/messages.h"
+#include "core/text/texts.h"
 
+#include <QFontMetrics>
 #include <QPen>
 #include <QPolygon>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 namespace kav {
 namespace {
 
-bool Shown(const TRecording& rec, int i) { return i >= 0 && i < rec.ChannelCount() && rec.ChannelShown[std::size_t(i)]; }
+bool Shown(const TRecording& rec, const TViewState& view, int i) { return i < rec.ChannelCount() && view.Shown(i); }
 
 std::shared_ptr<const TMinMaxPyramid> PyramidOf(TMinMaxPyramidCache* pyramids, const TKanal& k) {
     if (!pyramids) return nullptr;
@@ -49,13 +55,13 @@ std::pair<int, int> OverlayRange(const GraphOverlay& o, TDateTime t0, TDateTime 
     return {first, last};
 }
 
-double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, TDateTime t0, TDateTime t1, TMinMaxPyramidCache* pyramids) {
+double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, const TViewState& view, TDateTime t0, TDateTime t1, TMinMaxPyramidCache* pyramids) {
     const auto [first, last] = OverlayRange(o, t0, t1);
     if (first < 0) return 0;
     double top = 0;
     for (const auto& [mine, theirs] : o.Pairs) {
         const TKanal* k = o.Other->Channel(theirs);
-        if (!Shown(rec, mine) || !k || last >= k->SampleCount()) continue;
+        if (!Shown(rec, view, mine) || !k || last >= k->SampleCount()) continue;
         if (const auto pyramid = PyramidOf(pyramids, *k); pyramid && pyramid->SampleCount() == k->SampleCount()) {
             const TMinMaxPyramid::Extent e = pyramid->Query(*k, first, last);
             if (!e.Empty()) top = std::max(top, double(e.Max));
@@ -69,7 +75,8 @@ double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, TDateTime t0
     return top;
 }
 
-void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const TRecording& rec, TDateTime t0, TDateTime t1,
+void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const TRecording& rec, const TViewState& view,
+                 TDateTime t0, TDateTime t1,
                  const GraphOverlay& o, TMinMaxPyramidCache* pyramids, bool onScreen) {
     const auto [first, last] = OverlayRange(o, t0, t1);
     if (first < 0 || !(t1 > t0) || !(top > bottom) || q.Width() <= 0 || q.Height() <= 0) return;
@@ -87,7 +94,7 @@ void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const T
     };
     for (const auto& [mine, theirs] : o.Pairs) {
         const TKanal* k = o.Other->Channel(theirs);
-        if (!Shown(rec, mine) || !k || last >= k->SampleCount()) continue;
+        if (!Shown(rec, view, mine) || !k || last >= k->SampleCount()) continue;
         const auto pyramid = PyramidOf(pyramids, *k);
         const bool usePyramid = pyramid && pyramid->SampleCount() == k->SampleCount();
         const float* v = k->Values().data();
@@ -96,7 +103,7 @@ void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const T
         // which stays dashed however many samples a column holds, and the lower one where it
         // lies well below it (a noisy signal). A marked sample breaks them, as it breaks a curve.
         QPolygon upper, lower;
-        QPen pen(OverlayColor(ToQColor(rec.Channel(mine)->Color)), onScreen && mine != rec.SelectedChannel ? 1 : 2);
+        QPen pen(OverlayColor(ToQColor(rec.Channel(mine)->Color)), onScreen && mine != view.SelectedChannel ? 1 : 2);
         pen.setDashPattern({3, 3});  // gaps as long as the dashes: clearly not a solid curve
         p.setPen(pen);
         const auto flushLower = [&]() {
@@ -159,6 +166,90 @@ void DrawOverlayLabel(QPainter& p, const TRect& q, const GraphOverlay& o) {
         p.drawLine(q.Left + 8, y + th / 2, q.Left + 36, y + th / 2);
         p.setPen(Qt::black);
         paint::TextOut(p, q.Left + 40, y, o.Label);
+    }
+    p.restore();
+}
+
+void DrawComparedStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& mine, bool mineValid,
+                          const TKanalstats& other, bool otherValid, bool otherIsBefore) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    paint::Fill(p, r, Qt::white);
+    const int left = r.Left + 30, right = r.Right - 4;
+    paint::Fill(p, TRect{r.Left, r.Top, left - 4, r.Bottom - 4}, ToQColor(k.Color));
+    const TKanalstats& before = otherIsBefore ? other : mine;
+    const TKanalstats& after = otherIsBefore ? mine : other;
+    const bool beforeValid = otherIsBefore ? otherValid : mineValid;
+    const bool afterValid = otherIsBefore ? mineValid : otherValid;
+    const auto value = [](bool valid, double v) { return valid ? FormatValue(v) : QStringLiteral("–"); };
+    struct Row {
+        QString label;
+        double b, a;
+    };
+    // Short labels leave the room to three columns of figures in a narrow tree.
+    const Row rows[] = {{QStringLiteral("Min"), before.Minimum, after.Minimum},
+                        {QStringLiteral("Max"), before.Maximum, after.Maximum},
+                        {QStringLiteral("⌀"), before.Mean, after.Mean},
+                        {QStringLiteral("P95"), before.Percentile95, after.Percentile95}};
+    std::vector<std::array<QString, 4>> cells;
+    cells.push_back({k.UnitText, Tr(TextId::CompareBefore), Tr(TextId::CompareAfter), Tr(TextId::CompareReduction)});
+    const QLocale loc;
+    for (const Row& row : rows)
+        cells.push_back({row.label + u':', value(beforeValid, row.b), value(afterValid, row.a),
+                         beforeValid && afterValid ? ReductionText(ReductionPercent(row.b, row.a), loc) : QString()});
+    const auto cls = [&](bool valid, double v) {
+        const int c = valid ? EvaluationBand(k.UnitCode, v) : -1;
+        return c < 0 ? QStringLiteral("–") : QString::number(c);
+    };
+    cells.push_back({Tr(TextId::CompareClassShort) + u':', QString(), QString(),
+                     cls(beforeValid, before.Percentile95) + QStringLiteral(" → ") + cls(afterValid, after.Percentile95)});
+
+    // The widest text of each column decides; the font shrinks (to three quarters) before texts
+    // are shortened.
+    QFont font = p.font();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 0;
+    int widths[4] = {0, 0, 0, 0};
+    for (int step = 0; step <= 5; ++step) {
+        if (base > 0) font.setPointSizeF(base * (1.0 - 0.05 * step));
+        const QFontMetrics fm(font, p.device());
+        for (int& w : widths) w = 0;
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i)
+            for (int c = 0; c < 4; ++c) widths[c] = std::max(widths[c], fm.horizontalAdvance(cells[i][std::size_t(c)]));
+        if (widths[0] + widths[1] + widths[2] + widths[3] + 18 <= right - left) break;
+    }
+    p.setFont(font);
+    const QFontMetrics fm(font, p.device());
+    const int lh = fm.height();
+    const int spare = std::max(0, (right - left) - (widths[0] + widths[1] + widths[2] + widths[3]));
+    const int gap = spare / 3;
+    int x[4];
+    x[0] = left;
+    x[1] = left + widths[0] + gap + widths[1];  // right edges of the value columns
+    x[2] = x[1] + gap + widths[2];
+    x[3] = right;
+    p.setPen(Qt::black);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int y = r.Top + int(i) * lh;
+        if (y + lh > r.Bottom) break;
+        const auto& c = cells[i];
+        const bool last = i + 1 == cells.size();
+        p.drawText(QRect(x[0], y, last ? right - x[0] : widths[0] + gap, lh), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(c[0], Qt::ElideRight, last ? right - x[0] - fm.horizontalAdvance(c[3]) - 6 : widths[0] + gap));
+        for (int col = 1; col < 4; ++col) {
+            if (c[std::size_t(col)].isEmpty()) continue;
+            const int w = fm.horizontalAdvance(c[std::size_t(col)]);
+            p.drawText(QRect(x[col] - w, y, w + 1, lh), Qt::AlignRight | Qt::AlignVCenter, c[std::size_t(col)]);
+        }
+    }
+    // The dashed stroke says which column the lighter curves are.
+    const int y = r.Top + int(cells.size()) * lh + lh / 2;
+    if (y + lh / 2 < r.Bottom) {
+        QPen pen(OverlayColor(ToQColor(k.Color)), 2);
+        pen.setDashPattern({3, 3});
+        p.setPen(pen);
+        const int col = otherIsBefore ? 1 : 2;
+        const int w = widths[col];
+        p.drawLine(x[col] - w, y, x[col], y);
     }
     p.restore();
 }

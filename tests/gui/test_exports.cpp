@@ -103,8 +103,8 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
 
 TEST(ValueTableWindow, MultiPointButtonForFourSixOrNineRows) {
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 3, 2000);
-    v.Recording().ChannelShown[2] = true;
+    kavtest::FillRecording(v.Recording(), v.View(), 3, 2000);
+    v.View().ChannelShown[2] = true;
     v.RebuildChannelTree();
     TWerttabF* t = OpenTable(v);
     std::vector<kav::TTablePointSet> handed;
@@ -132,8 +132,8 @@ TEST(ValueTableWindow, MultiPointButtonForFourSixOrNineRows) {
 
 TEST(ValueTableWindow, MultiPointButtonOpensAWindowOfTheRows) {
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 3, 2000);
-    v.Recording().ChannelShown[2] = true;
+    kavtest::FillRecording(v.Recording(), v.View(), 3, 2000);
+    v.View().ChannelShown[2] = true;
     v.RebuildChannelTree();
     for (int row = 1; row <= 6; ++row) kav::AddComment(v.Recording(), QStringLiteral("Cpoint %1").arg(row), 100 * row);
     TWerttabF* t = OpenTable(v);
@@ -210,7 +210,7 @@ TEST(KmlExport, FailuresWriteNothing) {
     QTemporaryDir dir;
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 100);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
 
     // Cancelled: nothing at all.
     v.A_KMLerzeugen2->trigger();

@@ -34,7 +34,7 @@ TEST(FileExport, ViewerPicturesInEachFormatAndTheScaleOfThePng) {
     kavtest::ScriptedPrompts prompts;
     QTemporaryDir dir;
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 200);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 200);
     v.RebuildChannelTree();
     EXPECT_TRUE(v.M_Datei->actions().contains(v.A_ExportValues));
 
@@ -64,10 +64,10 @@ TEST(FileExport, ViewerValuesOfTheWholeRecordingWithTheChosenSeparators) {
     kavtest::ScriptedPrompts prompts;
     QTemporaryDir dir;
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 3, 100);
-    v.Recording().ChannelShown[2] = true;
-    v.Recording().ViewFrom = 10;
-    v.Recording().ViewTo = 20;
+    kavtest::FillRecording(v.Recording(), v.View(), 3, 100);
+    v.View().ChannelShown[2] = true;
+    v.View().ViewFrom = 10;
+    v.View().ViewTo = 20;
     v.RebuildChannelTree();
     const QString out = dir.filePath(QStringLiteral("values.csv"));
     prompts.saveNames = {out};

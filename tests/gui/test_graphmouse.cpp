@@ -39,14 +39,14 @@ struct View {
 };
 std::ostream& operator<<(std::ostream& os, const View& v) { return os << v.from << ".." << v.to; }
 
-View ViewOf(const TQUMAForm& v) { return {v.Recording().ViewFrom, v.Recording().ViewTo}; }
+View ViewOf(const TQUMAForm& v) { return {v.View().ViewFrom, v.View().ViewTo}; }
 
 // A shown viewer with a recording of `samples` samples, looking at from..to.
 void Prepare(TQUMAForm& v, int samples, View view, int channels = 2) {
-    kavtest::FillRecording(v.Recording(), channels, samples);
+    kavtest::FillRecording(v.Recording(), v.View(), channels, samples);
     v.RebuildChannelTree();
-    v.Recording().ViewFrom = view.from;
-    v.Recording().ViewTo = view.to;
+    v.View().ViewFrom = view.from;
+    v.View().ViewTo = view.to;
     v.show();
     v.UpdateScrollbar();
 }
@@ -88,8 +88,8 @@ TEST(Navigation, ActionsAndCursorKeysMoveTheView) {
         {v.A_Left, {700, 1700}},    {v.A_Viewall, {0, 9999}},
     };
     for (const Case& c : cases) {
-        v.Recording().ViewFrom = 1000;
-        v.Recording().ViewTo = 2000;
+        v.View().ViewFrom = 1000;
+        v.View().ViewTo = 2000;
         c.action->trigger();
         EXPECT_EQ(ViewOf(v), c.expected) << c.action->objectName().toStdString();
     }
@@ -99,8 +99,8 @@ TEST(Navigation, ActionsAndCursorKeysMoveTheView) {
     EXPECT_TRUE(v.RepaintPending());
 
     // A key that the focused control ignores still moves the view exactly once.
-    v.Recording().ViewFrom = 1000;
-    v.Recording().ViewTo = 2000;
+    v.View().ViewFrom = 1000;
+    v.View().ViewTo = 2000;
     QTest::keyClick(v.GraphPaintbox, Qt::Key_Up);
     EXPECT_EQ(ViewOf(v), (View{1125, 1875}));
     QTest::keyClick(v.GraphPaintbox, Qt::Key_Right);
@@ -111,7 +111,7 @@ TEST(Navigation, WheelZoomsAroundTheMouseOneNotchAtATime) {
     TQUMAForm v;
     Prepare(v, 10000, {1000, 2000});
     const QPoint at(v.GraphPaintbox->width() / 4, 100);
-    const int centre = kav::SampleAtX(v.Recording(), at.x(), v.GraphPaintbox->width(), false);
+    const int centre = kav::SampleAtX(v.View(), at.x(), v.GraphPaintbox->width(), false);
 
     Wheel(v.GraphPaintbox, at, 120);  // away from the user: zoom in around the mouse
     const View in = ViewOf(v);
@@ -121,8 +121,8 @@ TEST(Navigation, WheelZoomsAroundTheMouseOneNotchAtATime) {
     EXPECT_NEAR(double(centre - in.from) / (in.to - centre), double(centre - 1000) / (2000 - centre), 0.01);
 
     // Half notches (touch pads) add up to one.
-    v.Recording().ViewFrom = 1000;
-    v.Recording().ViewTo = 2000;
+    v.View().ViewFrom = 1000;
+    v.View().ViewTo = 2000;
     Wheel(v.GraphPaintbox, at, 60);
     EXPECT_EQ(ViewOf(v), (View{1000, 2000}));
     Wheel(v.GraphPaintbox, at, 60);
@@ -207,7 +207,7 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
     });
     Drag(box, path);
     // The gesture dragged the view a little; the comment belongs where the mouse was let go.
-    const int sample = kav::SampleAtX(v.Recording(), path.back().x(), box->width(), true);
+    const int sample = kav::SampleAtX(v.View(), path.back().x(), box->width(), true);
     EXPECT_EQ(v.GraphMouse().Gesture(), QStringLiteral("EFGHA"));
     EXPECT_EQ(title, QStringLiteral("Please enter your comment for this position."));
     ASSERT_EQ(v.Recording().Comments.size(), 2);
@@ -227,7 +227,7 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(150, 20));
     ASSERT_EQ(v.Recording().Comments.size(), 2);
     EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CTrafo\nStation"));
-    EXPECT_EQ(v.Recording().CursorSample, sample);
+    EXPECT_EQ(v.View().CursorSample, sample);
 
     // Cancel changes nothing.
     v.Recording().Modified = false;
@@ -255,7 +255,7 @@ TEST(GraphMouse, DraggingInTheEdgeStripSetsTheSelectedChannelsThreshold) {
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(box, QPoint(300, 100));
     EXPECT_EQ(v.GraphMouse().MouseMode(), kav::mh_threshold);
-    const kav::TKanalStatParams& p = v.Recording().Channel(0)->StatParams;
+    const kav::TEdgeCriterion& p = v.Recording().Channel(0)->Criterion;
     EXPECT_EQ(p.Kind, kav::fs_schwelle);
     EXPECT_DOUBLE_EQ(p.Threshold, double(h - (100 - top)) / h * 100);
     EXPECT_EQ(v.GraphPaintbox->ThresholdLine(), 100);
@@ -308,7 +308,7 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(box, &move);
-    EXPECT_EQ(v.Recording().CursorSample, 4500);
+    EXPECT_EQ(v.View().CursorSample, 4500);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 10000));
     EXPECT_TRUE(v.StatusPanels[0]->text().endsWith(QStringLiteral(",0"))) << v.StatusPanels[0]->text().toStdString();
     const QStringList tip = box->toolTip().split(u'\n');
@@ -321,7 +321,7 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     const QPoint right(box->width() / 4, 200);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, right, box->mapToGlobal(right));
     QApplication::sendEvent(box, &menu);
-    EXPECT_EQ(v.Recording().CursorSample, kav::SampleAtX(v.Recording(), right.x(), box->width(), true));
+    EXPECT_EQ(v.View().CursorSample, kav::SampleAtX(v.View(), right.x(), box->width(), true));
     EXPECT_TRUE(v.PopupMenuP->isVisible());
     EXPECT_TRUE(v.K_loesch->isVisible());
     EXPECT_EQ(v.K_loesch->text(), QStringLiteral("eins && zwei Delete"));
@@ -330,7 +330,7 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     v.K_loesch->trigger();
     v.PopupMenuP->hide();
     EXPECT_TRUE(v.Recording().Comments.back().Text().isEmpty());
-    EXPECT_EQ(v.Recording().CursorSample, 100);
+    EXPECT_EQ(v.View().CursorSample, 100);
     EXPECT_TRUE(v.Recording().Modified);
 }
 

@@ -120,40 +120,40 @@ TEST(Keyboard, LauncherAreasAreButtons) {
 // do not act while the tree has the keyboard.
 TEST(Keyboard, ChannelTreeIsDrivenByKeys) {
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 3, 100);
+    kavtest::FillRecording(v.Recording(), v.View(), 3, 100);
     v.RebuildChannelTree();
     v.show();
-    kav::TRecording& rec = v.Recording();
+    kav::TViewState& view = v.View();
     ASSERT_EQ(ChannelNodeTexts(v.ChannelTree).size(), 3);
-    const auto view = [&rec] { return std::make_pair(rec.ViewFrom, rec.ViewTo); };
-    const auto before = view();
+    const auto range = [&view] { return std::make_pair(view.ViewFrom, view.ViewTo); };
+    const auto before = range();
 
     v.ChannelTree->setFocus();
     v.ChannelTree->setCurrentItem(v.ChannelTree->topLevelItem(0));
     QTest::keyClick(v.ChannelTree, Qt::Key_Down);
-    EXPECT_EQ(rec.SelectedChannel, 1);
-    EXPECT_EQ(view(), before);  // no zoom
-    const bool shown = rec.ChannelShown[1];
+    EXPECT_EQ(view.SelectedChannel, 1);
+    EXPECT_EQ(range(), before);  // no zoom
+    const bool shown = view.ChannelShown[1];
     QTest::keyClick(v.ChannelTree, Qt::Key_Space);
-    EXPECT_EQ(rec.ChannelShown[1], !shown);
+    EXPECT_EQ(view.ChannelShown[1], !shown);
     QTest::keyClick(v.ChannelTree, Qt::Key_Return);
-    EXPECT_EQ(rec.ChannelShown[1], shown);
+    EXPECT_EQ(view.ChannelShown[1], shown);
     // With channel 1 shown, its statistics box lies between it and channel 2: Down skips it.
     QTest::keyClick(v.ChannelTree, Qt::Key_Right);
-    EXPECT_TRUE(rec.ChannelShown[1]);
+    EXPECT_TRUE(view.ChannelShown[1]);
     QTest::keyClick(v.ChannelTree, Qt::Key_Down);
-    EXPECT_EQ(rec.SelectedChannel, 2);
+    EXPECT_EQ(view.SelectedChannel, 2);
     QTest::keyClick(v.ChannelTree, Qt::Key_Home);
-    EXPECT_EQ(rec.SelectedChannel, 0);
+    EXPECT_EQ(view.SelectedChannel, 0);
     QTest::keyClick(v.ChannelTree, Qt::Key_Up);  // at the top: stays
-    EXPECT_EQ(rec.SelectedChannel, 0);
-    EXPECT_EQ(view(), before);
+    EXPECT_EQ(view.SelectedChannel, 0);
+    EXPECT_EQ(range(), before);
 
     // The graph's keys still work on the graph.
-    rec.ViewFrom = 20;
-    rec.ViewTo = 60;
+    view.ViewFrom = 20;
+    view.ViewTo = 60;
     QTest::keyClick(v.GraphPaintbox, Qt::Key_Right);
-    EXPECT_NE(view(), std::make_pair(20, 60));
+    EXPECT_NE(range(), std::make_pair(20, 60));
 }
 
 // Enter answers the unsaved-changes prompt with Save, the answer that loses nothing.
@@ -182,11 +182,11 @@ TEST(Keyboard, HelpManualShowsTheManual) {
 TEST(Keyboard, KCommentsTheMiddleOfTheViewWithoutThePointer) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 100);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
     v.RebuildChannelTree();
     v.show();
-    v.Recording().ViewFrom = 20;
-    v.Recording().ViewTo = 60;
+    v.View().ViewFrom = 20;
+    v.View().ViewTo = 60;
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
     v.GraphPaintbox->setFocus();

@@ -1,8 +1,12 @@
 // The viewer's long-term windows: the figures over a daily window per shown channel, following
 // the recording; the week picture of a channel, copied as a picture.
 #include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
 #include "core/model/datetime.h"
+#include "gui/multipoint/mpcompareform.h"
+#include "gui/multipoint/qumampform.h"
+#include "gui/viewer/compareform.h"
 #include "gui/viewer/heatmapform.h"
 #include "gui/viewer/longtermform.h"
 #include "gui/viewer/qumaform.h"
@@ -11,6 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,17 +33,21 @@ namespace {
 
 // Three days from Monday noon at one sample a minute: K0 in nT (300 from 23:00 to 06:00, else 15),
 // K1 in Hz.
-void ThreeDays(TQUMAForm& v) {
-    TRecording& rec = v.Recording();
-    kavtest::FillRecording(rec, 2, 3 * 1440, QStringLiteral("Bf"));
+void ThreeDaysInto(TRecording& rec, TViewState& view, double factor) {
+    kavtest::FillRecording(rec, view, 2, 3 * 1440, QStringLiteral("Bf"));
     const TDateTime start = EncodeDateTime({2024, 1, 15, 12, 0, 0, 0});
-    auto w = rec.Channels[0]->WriteSamples();
-    for (int i = 0; i < 3 * 1440; ++i) {
-        rec.TimeAxis[std::size_t(i)] = start + i / 1440.0;
-        const int hour = (12 + i / 60) % 24;
-        w.Values()[std::size_t(i)] = hour >= 23 || hour < 6 ? 300 : 15;
+    for (int c = 0; c < 2; ++c) {
+        auto w = rec.Channels[std::size_t(c)]->WriteSamples();
+        for (int i = 0; i < 3 * 1440; ++i) {
+            rec.TimeAxis[std::size_t(i)] = start + i / 1440.0;
+            const int hour = (12 + i / 60) % 24;
+            if (c == 0) w.Values()[std::size_t(i)] = float(factor * (hour >= 23 || hour < 6 ? 300 : 15));
+            else w.Values()[std::size_t(i)] = float(factor * w.Values()[std::size_t(i)]);
+        }
     }
 }
+
+void ThreeDays(TQUMAForm& v) { ThreeDaysInto(v.Recording(), v.View(), 1.0); }
 
 }  // namespace
 
@@ -72,15 +83,17 @@ TEST(LongTermForm, FiguresPerNightFollowTheSettingsAndTheShownChannels) {
     f->Compute();
     EXPECT_EQ(f->Figures()->Window.FromMinute, 9 * 60);
 
-    // Wrong settings say why and show no figures.
+    // A wrong level says why and shows no figures.
     f->LevelsEdit->setText(QStringLiteral("200; x"));
     f->Compute();
     EXPECT_FALSE(f->Figures());
     EXPECT_TRUE(f->NoteLabel->text().contains(QStringLiteral("\"x\""))) << f->NoteLabel->text().toStdString();
+    // The same time twice is a whole day from it; every sample is in one of its days.
     f->LevelsEdit->setText(QStringLiteral("200"));
     f->ToEdit->setTime(QTime(9, 0));
     f->Compute();
-    EXPECT_FALSE(f->Figures());
+    ASSERT_TRUE(f->Figures());
+    EXPECT_EQ(f->Figures()->Channels[0].All.Samples, 3 * 1440);
     f->FromEdit->setTime(QTime(0, 0));
     f->ToEdit->setTime(QTime(0, 0));  // the whole day
     f->Compute();
@@ -89,13 +102,13 @@ TEST(LongTermForm, FiguresPerNightFollowTheSettingsAndTheShownChannels) {
     EXPECT_EQ(f->Figures()->Channels[0].All.Levels, (std::vector<double>{20, 100, 200, 500}));
 
     // Showing K1 adds its tab with the repaint; a channel without levels has no class columns.
-    v.Recording().ChannelShown[1] = true;
+    v.View().ChannelShown[1] = true;
     v.RepaintGraph_();
     ASSERT_EQ(f->Tabs->count(), 2);
     auto* second = f->Tabs->widget(1)->findChild<QTableWidget*>(QStringLiteral("Table"));
     auto* first = f->Tabs->widget(0)->findChild<QTableWidget*>(QStringLiteral("Table"));
     EXPECT_EQ(first->columnCount() - second->columnCount(), 4 + 3);  // four shares, three levels of nT
-    v.Recording().ChannelShown = {};
+    v.View().HideAll();
     v.RepaintGraph_();
     EXPECT_EQ(f->Tabs->count(), 0);
     EXPECT_FALSE(f->NoteLabel->text().isEmpty());
@@ -119,4 +132,84 @@ TEST(HeatMapForm, ShowsTheChosenChannelsDaysAndCopiesThePicture) {
     f->ChannelBox->setCurrentIndex(1);
     Q_EMIT f->ChannelBox->activated(1);
     EXPECT_EQ(f->Grid()->Rows[1][3].Maximum, 18);  // K1 as filled: 2 * (j % 10)
+}
+
+// The other recording is the open one at twice its values: the reduction of every figure is 50 %.
+TEST(CompareForm, ASecondRecordingOverTheFirstWithItsTableAndBoxes) {
+    TQUMAForm v;
+    ThreeDays(v);
+    v.RebuildChannelTree();
+    v.Loader = [](TRecording& rec, const QString& name, const LoadProgress&) {
+        TViewState readerView;  // a reader holds no view
+        ThreeDaysInto(rec, readerView, 2.0);
+        rec.DocumentFileName = name;
+        return LoadResult{LoadOutcome::Loaded, {}};
+    };
+    ASSERT_TRUE(v.CompareWith(QStringLiteral("/tmp/before.txt")));
+    ASSERT_TRUE(v.Comparison && v.Comparison->Result);
+    const RecordingComparison& r = *v.Comparison->Result;
+    ASSERT_EQ(r.Channels.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.Channels[0].Reduction[CmpMaximum], 50);
+    EXPECT_DOUBLE_EQ(r.Channels[0].Reduction[CmpMedian], 50);
+    ASSERT_NE(v.CompareForm, nullptr);
+    EXPECT_TRUE(v.CompareForm->isVisible());
+    EXPECT_EQ(v.CompareForm->Table->rowCount(), 2);
+    EXPECT_TRUE(v.CompareForm->TableText().contains(QStringLiteral("50.0 %")));
+
+    // The graph draws the other recording over the view; the box of a paired channel compares.
+    v.RepaintGraph_();
+    EXPECT_EQ(v.Comparison->Overlay.Pairs.size(), 2u);
+    EXPECT_TRUE(v.Comparison->ViewStats[0].Valid);
+    EXPECT_DOUBLE_EQ(v.Comparison->ViewStats[0].Stats.Maximum, 600);
+
+    // The nights' window: only the heater's hours, 600 against 300.
+    v.CompareForm->AlignBox->setCurrentIndex(2);
+    Q_EMIT v.CompareForm->AlignBox->activated(2);
+    EXPECT_EQ(v.Comparison->Result->Options.Align, CompareAlign::Window);
+    EXPECT_DOUBLE_EQ(v.Comparison->Result->Channels[0].BeforeFigures.Minimum, 30);
+
+    // The other one as after: the values rose, the reduction is negative.
+    v.CompareForm->RoleBox->setCurrentIndex(1);
+    Q_EMIT v.CompareForm->RoleBox->activated(1);
+    EXPECT_DOUBLE_EQ(v.Comparison->Result->Channels[0].Reduction[CmpMaximum], -100);
+
+    v.CompareForm->EndButton->click();
+    EXPECT_EQ(v.Comparison, nullptr);
+    EXPECT_FALSE(v.CompareForm->isVisible());
+}
+
+TEST(MPCompareForm, TwoMeasurementsOfAPlacePerQuantityAndPoint) {
+    QTemporaryDir dir;
+    const QString demo = QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM");
+    QFile in(demo);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray halved;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QList<QByteArray> f = lines[n].split(';');
+        for (qsizetype i = 2; n > 0 && i < f.size(); ++i) {
+            bool ok = false;
+            const double v = QByteArray(f[i]).replace(',', '.').toDouble(&ok);
+            if (ok) f[i] = QByteArray::number(v / 2, 'g', 9).replace('.', ',');
+        }
+        halved += f.join(';') + (n + 1 < lines.size() ? "\n" : "");
+    }
+    const QString after = kavtest::WriteFile(dir, QStringLiteral("after.4PM"), halved);
+    TQumaMPForm* window = TQumaMPForm::OpenFileWindow(after);
+    ASSERT_NE(window, nullptr);
+    TMPCompareForm* form = window->CompareWithFile(demo);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Comparison().Quantities.size(), 6u);
+    for (const QuantityComparison& q : form->Comparison().Quantities) {
+        ASSERT_EQ(q.Points.size(), 4u);
+        for (const PointComparison& p : q.Points) EXPECT_NEAR(p.Reduction, 50, 1e-6) << q.Name.toStdString();
+    }
+    EXPECT_EQ(form->Table->rowCount(), 6 * 4);
+    form->RoleBox->setCurrentIndex(1);
+    Q_EMIT form->RoleBox->activated(1);
+    EXPECT_NEAR(form->Comparison().Quantities[0].Points[0].Reduction, -100, 1e-6);
+    kavtest::ScriptedPrompts prompts;
+    EXPECT_FALSE(window->CompareWithFile(dir.filePath(QStringLiteral("missing.4PM"))));
+    EXPECT_EQ(prompts.messages.size(), 1);
+    window->close();
 }

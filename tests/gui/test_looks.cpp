@@ -81,12 +81,13 @@ TEST(Languages, ExportCaptionsOfTheWindowsAreGerman) {
 
 TEST(Palettes, StatusStripTimeContrastsWithItsBackground) {
     kav::TRecording rec;
-    kavtest::FillRecording(rec, 2, 20);
-    rec.CursorSample = 3;
+    kav::TViewState view;
+    kavtest::FillRecording(rec, view, 2, 20);
+    view.CursorSample = 3;
     auto luminance = [](QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); };
 
     for (const QPalette& palette : {QPalette(), kav::DarkPalette(), kav::HighContrastPalette()}) {
-        kav::TStatusBox box(rec);
+        kav::TStatusBox box(rec, view);
         box.setPalette(palette);
         box.resize(700, 21);
         const QImage img = box.grab().toImage();
@@ -103,7 +104,7 @@ TEST(Palettes, StatusStripTimeContrastsWithItsBackground) {
 
 TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     kav::TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 1000);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 1000);
     v.RebuildChannelTree();
     v.resize(700, 500);
     v.show();

@@ -32,11 +32,11 @@ TEST(Report, DialogChoicesWriteThePdf) {
     kavtest::ScriptedPrompts prompts;
     QTemporaryDir dir;
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 200);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 200);
     v.Recording().DocumentFileName = dir.filePath(QStringLiteral("walk.txt"));
     v.Recording().Comments.Add(QStringLiteral("CLamp on the desk"), 100);
-    v.Recording().ViewFrom = 20;
-    v.Recording().ViewTo = 180;
+    v.View().ViewFrom = 20;
+    v.View().ViewTo = 180;
     v.RebuildChannelTree();
     ASSERT_TRUE(v.M_Datei->actions().contains(v.A_Report));
 
@@ -108,8 +108,8 @@ TEST(Report, DialogChoicesWriteThePdf) {
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
     EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out + QStringLiteral(".pdf"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(v.Recording().ViewFrom, 20);
-    EXPECT_EQ(v.Recording().ViewTo, 180);
+    EXPECT_EQ(v.View().ViewFrom, 20);
+    EXPECT_EQ(v.View().ViewTo, 180);
 
     // The consultant, the logo, the instrument and the reference come back in the next report's
     // dialog; an .odt name writes

@@ -39,7 +39,7 @@ QAction* Action(TQUMAForm& v, const char* name) {
 }
 
 void Load(TQUMAForm& v, int channels, int samples, const QString& codes = QStringLiteral("BEU")) {
-    kavtest::FillRecording(v.Recording(), channels, samples, codes);
+    kavtest::FillRecording(v.Recording(), v.View(), channels, samples, codes);
     v.RebuildChannelTree();
 }
 
@@ -94,13 +94,14 @@ TEST(Viewer, ActionsStartWithTheirCaptionsKeysAndStates) {
 TEST(Viewer, StartsEmptyWithTheFixedPaletteAndOneEmptyComment) {
     TQUMAForm v;
     const kav::TRecording& r = v.Recording();
-    EXPECT_EQ(r.SelectedChannel, -1);
-    EXPECT_EQ(r.ManualTop, -1);
-    EXPECT_EQ(r.ViewFrom, 0);
-    EXPECT_EQ(r.ViewTo, -1);
+    const kav::TViewState& view = v.View();
+    EXPECT_EQ(view.SelectedChannel, -1);
+    EXPECT_EQ(view.ManualTop, -1);
+    EXPECT_EQ(view.ViewFrom, 0);
+    EXPECT_EQ(view.ViewTo, -1);
     ASSERT_EQ(r.Comments.size(), 1);
     EXPECT_TRUE(r.Comments[0].Text().isEmpty());
-    EXPECT_EQ(r.ChannelPalette[3], kav::RGB(255, 128, 0));
+    EXPECT_EQ(view.ChannelPalette[3], kav::RGB(255, 128, 0));
     EXPECT_FALSE(r.Modified);
     EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("KAVsee"));
@@ -222,14 +223,18 @@ TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
         EXPECT_EQ(form ? form->windowTitle() : QString(), QStringLiteral("Loading"));
         EXPECT_FALSE(v.close());  // closing waits until the file is in
         v.LoadFile(n);            // and so does a second load
-        kavtest::FillRecording(rec, 2, 5000);
+        kav::TViewState readerView;  // a reader holds no view
+        kavtest::FillRecording(rec, readerView, 2, 5000);
         return kav::LoadResult{};
     };
     v.LoadFile(name);
     EXPECT_EQ(calls, 1);
     // What was read is prepared for this window: statistics of every channel for its graph.
-    EXPECT_TRUE(v.Recording().Channel(1)->StatsValid());
-    EXPECT_EQ(v.Recording().Channel(1)->Stats.Params.MarkSlots, std::max(1, v.GraphPaintbox->width()));
+    const kav::TKanal& k = *v.Recording().Channel(1);
+    const auto kept = v.StatsCache().Cached(k, kav::ViewStatParams(k, v.View(), std::max(1, v.GraphPaintbox->width())));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->Valid);
+    EXPECT_EQ(kept->Stats.Params.MarkSlots, std::max(1, v.GraphPaintbox->width()));
     EXPECT_EQ(v.findChild<kav::TProgressForm*>(), nullptr);
     EXPECT_TRUE(v.isVisible());
 }
@@ -344,7 +349,7 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     v.GraphPaintbox->setFocus();
     QWindow* window = v.windowHandle();
     QTest::keyClick(window, Qt::Key_Up);  // zoomed in, so that zooming out would show
-    const int from = v.Recording().ViewFrom, to = v.Recording().ViewTo;
+    const int from = v.View().ViewFrom, to = v.View().ViewTo;
     ASSERT_LT(to - from, 499);
 
     QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
@@ -353,8 +358,8 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_TRUE(v.M_Datei->isVisible());
     QTest::keyClick(window, Qt::Key_Down);  // within the open menu
-    EXPECT_EQ(v.Recording().ViewFrom, from);
-    EXPECT_EQ(v.Recording().ViewTo, to);
+    EXPECT_EQ(v.View().ViewFrom, from);
+    EXPECT_EQ(v.View().ViewTo, to);
     QTest::keyClick(window, Qt::Key_Escape);
     QTest::keyClick(window, Qt::Key_Escape);
     v.M_Datei->close();
@@ -362,7 +367,7 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     // Back on the graph, the same key zooms out.
     v.GraphPaintbox->setFocus();
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_GT(v.Recording().ViewTo - v.Recording().ViewFrom, to - from);
+    EXPECT_GT(v.View().ViewTo - v.View().ViewFrom, to - from);
 }
 
 TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
@@ -379,7 +384,7 @@ TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
     });
     v.A_SK_Manu->trigger();
     EXPECT_EQ(proposed, QStringLiteral("20"));
-    EXPECT_EQ(v.Recording().ManualTop, -1);
+    EXPECT_EQ(v.View().ManualTop, -1);
     EXPECT_TRUE(v.A_SK_Auto->isChecked());
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("abc")));
@@ -389,7 +394,7 @@ TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
         return true;
     });
     v.A_SK_Manu->trigger();
-    EXPECT_EQ(v.Recording().ManualTop, 300);
+    EXPECT_EQ(v.View().ManualTop, 300);
     EXPECT_TRUE(v.A_SK_Manu->isChecked());
 
     prompts.inputs.push_back([&proposed](QString& t) {  // cancelled: the proposal is taken
@@ -398,10 +403,10 @@ TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
     });
     v.A_SK_Manu->trigger();
     EXPECT_EQ(proposed, QStringLiteral("300"));
-    EXPECT_EQ(v.Recording().ManualTop, 300);
+    EXPECT_EQ(v.View().ManualTop, 300);
 
     v.A_SK_Auto->trigger();
-    EXPECT_EQ(v.Recording().ManualTop, -1);
+    EXPECT_EQ(v.View().ManualTop, -1);
     EXPECT_TRUE(v.A_SK_Auto->isChecked());
 }
 
@@ -414,13 +419,13 @@ TEST(Viewer, ChannelMenuOffersTheConversionsOfTheSelectedUnit) {
     };
     const Case cases[] = {{0, true, false, true}, {1, false, true, false}, {2, false, false, true}};
     for (const Case& c : cases) {
-        v.Recording().SelectedChannel = c.channel;
+        v.View().SelectedChannel = c.channel;
         Q_EMIT v.M_Kanal->aboutToShow();
         EXPECT_EQ(v.A_TeslaGaus->isVisible(), c.tesla) << c.channel;
         EXPECT_EQ(v.A_HFumrechnen->isVisible(), c.hf) << c.channel;
         EXPECT_EQ(v.A_KEinheit->isVisible(), c.units) << c.channel;
     }
-    v.Recording().SelectedChannel = -1;  // nothing selected: visibility stays
+    v.View().SelectedChannel = -1;  // nothing selected: visibility stays
     Q_EMIT v.PopupMenu2->aboutToShow();
     EXPECT_TRUE(v.A_KEinheit->isVisible());
 }
@@ -468,26 +473,27 @@ TEST(ChannelTree, ExpandShowsCollapseHidesSelectSelects) {
     EXPECT_EQ(n2->child(0)->sizeHint(0).height(), 10 * n2->sizeHint(0).height());
 
     n2->setExpanded(true);
-    EXPECT_TRUE(v.Recording().ChannelShown[2]);
-    EXPECT_EQ(v.Recording().SelectedChannel, 2);
+    EXPECT_TRUE(v.View().ChannelShown[2]);
+    EXPECT_EQ(v.View().SelectedChannel, 2);
     n0->setExpanded(false);
-    EXPECT_FALSE(v.Recording().ChannelShown[0]);
+    EXPECT_FALSE(v.View().ChannelShown[0]);
     // A press on the hand-drawn mark toggles the node like the toolkit's own mark.
     QTreeWidgetItem* n1 = v.ChannelNode(1);
     const int h = n1->sizeHint(0).height();
     QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {},
                       QPoint(h / 2, v.ChannelTree->visualItemRect(n1).top() + h / 2));
     EXPECT_TRUE(n1->isExpanded());
-    EXPECT_TRUE(v.Recording().ChannelShown[1]);
+    EXPECT_TRUE(v.View().ChannelShown[1]);
     v.ChannelTree->setCurrentItem(n0->child(0));  // the statistics node selects its channel
-    EXPECT_EQ(v.Recording().SelectedChannel, 0);
+    EXPECT_EQ(v.View().SelectedChannel, 0);
     EXPECT_TRUE(v.RepaintPending());
 }
 
 TEST(ChannelTree, SumChannelListsItsComponentsBeneathIt) {
     TQUMAForm v;
     kav::TRecording& r = v.Recording();
-    kavtest::FillRecording(r, 2, 20);
+    kav::TViewState& view = v.View();
+    kavtest::FillRecording(r, view, 2, 20);
     auto sum = std::make_unique<kav::TKanal>(QStringLiteral("3D"), 'B');
     sum->AddChild(r.Channel(0));
     sum->AddChild(r.Channel(1));
@@ -515,7 +521,7 @@ TEST(ChannelTree, ClickOnStatisticsWithEdgeDisplaySelectsTheChannelNode) {
     const QRect r = v.ChannelTree->visualItemRect(stat);
     QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(criteria.count(), 1);
-    EXPECT_EQ(v.Recording().SelectedChannel, 1);
+    EXPECT_EQ(v.View().SelectedChannel, 1);
     EXPECT_TRUE(v.ChannelNode(1)->isSelected());
     EXPECT_FALSE(stat->isSelected());
 }

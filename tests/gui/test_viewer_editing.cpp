@@ -33,12 +33,12 @@ using kav::TQUMAForm;
 namespace {
 
 void Prepare(TQUMAForm& v, int channels, int samples) {
-    kavtest::FillRecording(v.Recording(), channels, samples);
+    kavtest::FillRecording(v.Recording(), v.View(), channels, samples);
     v.RebuildChannelTree();
     v.show();
 }
 
-kav::TKanalStatParams& Params(TQUMAForm& v, int channel) { return v.Recording().Channel(channel)->StatParams; }
+kav::TEdgeCriterion& Params(TQUMAForm& v, int channel) { return v.Recording().Channel(channel)->Criterion; }
 
 // Runs the edge dialog for the selected channel; `answer` drives it and closes it.
 void RunEdgeDialog(TQUMAForm& v, std::function<void(kav::TFlKritForm*)> answer) {
@@ -67,10 +67,10 @@ TEST(EdgeCriteria, DialogPreviewsInTheChannelsAndCancelRestoresThem) {
     TQUMAForm v;
     Prepare(v, 3, 200);
     v.A_Edge->trigger();
-    Params(v, 0) = {0, 199, 100, 80, kav::fs_schwelle};
+    Params(v, 0) = {80, kav::fs_schwelle};
     Params(v, 1).Threshold = 5;
     Params(v, 2).Threshold = 7;
-    const kav::TKanalStatParams before[] = {Params(v, 0), Params(v, 1), Params(v, 2)};
+    const kav::TEdgeCriterion before[] = {Params(v, 0), Params(v, 1), Params(v, 2)};
 
     RunEdgeDialog(v, [&v](kav::TFlKritForm* f) {
         EXPECT_EQ(f->windowTitle(), QStringLiteral("K0"));
@@ -114,7 +114,7 @@ TEST(EdgeCriteria, OkWithAllChannelsAppliesTheCriterionEverywhere) {
     TQUMAForm v;
     Prepare(v, 3, 200);
     v.A_Edge->trigger();
-    v.Recording().SelectedChannel = 1;
+    v.View().SelectedChannel = 1;
     Params(v, 1).Kind = kav::fs_absAnst;
     Params(v, 1).Threshold = 3;
     RunEdgeDialog(v, [](kav::TFlKritForm* f) {
@@ -133,7 +133,7 @@ TEST(EdgeCriteria, OkWithAllChannelsAppliesTheCriterionEverywhere) {
     }
 
     // Without a selected channel the dialog does not open.
-    v.Recording().SelectedChannel = -1;
+    v.View().SelectedChannel = -1;
     v.A_Flankenkrit->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -151,7 +151,7 @@ TEST(EdgeCriteria, ClickOnAStatisticsBoxOpensTheDialogForItsChannel) {
     QTreeWidgetItem* stat = v.ChannelNode(1)->child(0);
     QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, v.ChannelTree->visualItemRect(stat).center());
     EXPECT_EQ(caption, QStringLiteral("K1"));
-    EXPECT_EQ(v.Recording().SelectedChannel, 1);
+    EXPECT_EQ(v.View().SelectedChannel, 1);
 }
 
 TEST(Comments, TitleAndDeletingTheVisibleComments) {
@@ -170,8 +170,8 @@ TEST(Comments, TitleAndDeletingTheVisibleComments) {
     EXPECT_EQ(v.Recording().Title, QStringLiteral("Messung\nWohnzimmer"));
     EXPECT_TRUE(v.Recording().Modified);
 
-    v.Recording().ViewFrom = 100;
-    v.Recording().ViewTo = 200;
+    v.View().ViewFrom = 100;
+    v.View().ViewTo = 200;
     for (const int s : {99, 100, 200, 201}) kav::AddComment(v.Recording(), QStringLiteral("Cx"), s);
     kavtest::ScriptedPrompts prompts;
     prompts.confirmAnswers.push_back(true);
@@ -188,8 +188,8 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
     Prepare(v, 2, 1000);
-    v.Recording().ViewFrom = 10;
-    v.Recording().ViewTo = 900;
+    v.View().ViewFrom = 10;
+    v.View().ViewTo = 900;
     const auto& t = v.Recording().TimeAxis;
 
     kavtest::AnswerNextModal([&t](QWidget* w) {
@@ -206,8 +206,8 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         f->BitBtn2->click();
     });
     v.A_vonbis->trigger();
-    EXPECT_EQ(v.Recording().ViewFrom, 300);
-    EXPECT_EQ(v.Recording().ViewTo, 700);
+    EXPECT_EQ(v.View().ViewFrom, 300);
+    EXPECT_EQ(v.View().ViewTo, 700);
     EXPECT_TRUE(v.RepaintPending());
 
     // A blank digit in "to" (with a valid "from") moves nothing and names the field.
@@ -221,8 +221,8 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         f->BitBtn2->click();
     });
     v.A_vonbis->trigger();
-    EXPECT_EQ(v.Recording().ViewFrom, 300);
-    EXPECT_EQ(v.Recording().ViewTo, 700);
+    EXPECT_EQ(v.View().ViewFrom, 300);
+    EXPECT_EQ(v.View().ViewTo, 700);
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].endsWith(QStringLiteral("to"))) << prompts.messages[0].toStdString();
 

@@ -50,12 +50,13 @@ void RunFromMenu(QMenu* menu, QAction* action) {
 // Channels K0.. with constant values, the first `shown` of them shown, channel 0 selected.
 void Load(TQUMAForm& v, const QString& codes, std::initializer_list<float> values, int samples, int shown = 1) {
     kav::TRecording& r = v.Recording();
-    kavtest::FillRecording(r, int(values.size()), samples, codes);
+    kav::TViewState& view = v.View();
+    kavtest::FillRecording(r, view, int(values.size()), samples, codes);
     int c = 0;
     for (float x : values) {
         std::ranges::fill(r.Channel(c)->WriteSamples().Values(), x);
         r.Channel(c)->ValuesChanged();
-        r.ChannelShown[std::size_t(c)] = c < shown;
+        view.ChannelShown[std::size_t(c)] = c < shown;
         ++c;
     }
     v.RebuildChannelTree();
@@ -110,8 +111,8 @@ void LoadXYZ(TQUMAForm& v, int samples, std::initializer_list<float> values) {
 TEST(ChannelOps, DeleteAsksAndTheLastChannelMovesIn) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {1, 2, 3, 4}, 20, 0);
-    v.Recording().ChannelShown[3] = true;
-    v.Recording().SelectedChannel = 1;
+    v.View().ChannelShown[3] = true;
+    v.View().SelectedChannel = 1;
     v.RebuildChannelTree();
 
     AnswerQuestion(QMessageBox::No);
@@ -125,20 +126,21 @@ TEST(ChannelOps, DeleteAsksAndTheLastChannelMovesIn) {
     EXPECT_EQ(title, QStringLiteral("Question"));
     EXPECT_EQ(text, QStringLiteral("Really delete channel K1?"));
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
     EXPECT_EQ(r.Channel(1)->Name, QStringLiteral("K3"));
-    EXPECT_TRUE(r.ChannelShown[1]);
-    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_TRUE(view.ChannelShown[1]);
+    EXPECT_FALSE(view.ChannelShown[3]);
     EXPECT_TRUE(r.Modified);
     EXPECT_EQ(TopLevelTexts(v), (QStringList{QStringLiteral("K0"), QStringLiteral("K3"), QStringLiteral("K2")}));
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
 
     // The last channel selected: the selection stays a valid index.
-    v.Recording().SelectedChannel = 2;
+    v.View().SelectedChannel = 2;
     AnswerQuestion(QMessageBox::Yes);
     RunFromMenu(v.PopupMenu2, v.A_KDelete);
     EXPECT_EQ(r.ChannelCount(), 2);
-    EXPECT_EQ(r.SelectedChannel, 1);
+    EXPECT_EQ(view.SelectedChannel, 1);
 }
 
 TEST(ChannelOps, DeletingTheOnlyChannelEmptiesTheTree) {
@@ -148,7 +150,7 @@ TEST(ChannelOps, DeletingTheOnlyChannelEmptiesTheTree) {
     RunFromMenu(v.M_Kanal, v.A_KDelete);
     EXPECT_EQ(v.Recording().ChannelCount(), 0);
     EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
-    EXPECT_EQ(v.Recording().SelectedChannel, -1);
+    EXPECT_EQ(v.View().SelectedChannel, -1);
     v.A_KDelete->trigger();  // nothing selected: no question
     v.A_KRename->trigger();
     v.A_TeslaGaus->trigger();
@@ -216,19 +218,22 @@ TEST(ChannelOps, ColourChangesTheDrawingColourOnly) {
 TEST(ChannelOps, SumOfTheShownChannels) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {3, 4, 100}, 1000, 2);
-    kav::makestats(v.Recording(), false, 500);  // as the screen paint after loading leaves them
+    kav::makestats(v.Recording(), v.View(), v.StatsCache(), false, 500);  // as the screen paint after loading leaves them
     RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 4);
     const kav::TKanal& sum = *r.Channel(3);
     EXPECT_EQ(sum.Name, QStringLiteral("K0 K1"));
     EXPECT_TRUE(std::all_of(sum.Values().begin(), sum.Values().end(), [](float x) { return x == 5.0f; }));
     // The edge criterion of the last shown channel, the range and slots of the graph's view.
-    EXPECT_EQ(sum.StatParams.Threshold, r.Channel(1)->StatParams.Threshold);
-    EXPECT_EQ(sum.StatParams.Kind, r.Channel(1)->StatParams.Kind);
-    EXPECT_EQ(sum.StatParams, (kav::TKanalStatParams{0, 999, std::max(1, v.GraphPaintbox->width()),
-                                                     sum.StatParams.Threshold, sum.StatParams.Kind}));
-    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_EQ(sum.Criterion.Threshold, r.Channel(1)->Criterion.Threshold);
+    EXPECT_EQ(sum.Criterion.Kind, r.Channel(1)->Criterion.Kind);
+    EXPECT_EQ(kav::ViewStatParams(sum, view, std::max(1, v.GraphPaintbox->width())),
+              (kav::TKanalStatParams{0, 999, std::max(1, v.GraphPaintbox->width()), sum.Criterion.Threshold,
+                                     sum.Criterion.Kind}));
+    EXPECT_TRUE(kavtest::KeptStats(v, 3)) << "computed for that request";
+    EXPECT_FALSE(view.ChannelShown[3]);
     EXPECT_FALSE(r.Modified);
     // The tree lists the sum with its components beneath it.
     QTreeWidgetItem* node = v.ChannelNode(3);
@@ -247,12 +252,13 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         TQUMAForm v;
         LoadXYZ(v, 200, {3, 4, 12});
         kav::TRecording& r = v.Recording();
+        kav::TViewState& view = v.View();
         r.Channel(0)->WriteSamples().Values()[100] = 9;  // a peak, so the statistics have a spread
         r.Channel(0)->ValuesChanged();
         ClickMark(v, v.ChannelNode(1));
         ClickMark(v, v.ChannelNode(2));
         ClickName(v, v.ChannelNode(0));
-        ASSERT_EQ(r.SelectedChannel, 0);
+        ASSERT_EQ(view.SelectedChannel, 0);
         RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
         ASSERT_EQ(r.ChannelCount(), 4);
         kav::TKanal* xyz = r.Channel(3);
@@ -261,7 +267,7 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         // Z sits beneath the sum: open the sum to reach it.
         ClickMark(v, v.ChannelNode(3));
         ClickName(v, v.ChannelNode(2));
-        ASSERT_EQ(r.SelectedChannel, 2);
+        ASSERT_EQ(view.SelectedChannel, 2);
         if (deleteZ) {
             AnswerQuestion(QMessageBox::Yes);
             RunFromMenu(v.M_Kanal, v.A_KDelete);
@@ -273,14 +279,16 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         ASSERT_GE(xyzIndex, 0);
         // Show X and the sum only, select X, sum again.
         for (int c = 0; c < r.ChannelCount(); ++c)
-            if (r.ChannelShown[std::size_t(c)] != (c == 0 || c == xyzIndex)) ClickMark(v, v.ChannelNode(c));
+            if (view.ChannelShown[std::size_t(c)] != (c == 0 || c == xyzIndex)) ClickMark(v, v.ChannelNode(c));
         ClickName(v, v.ChannelNode(0));
         RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
         v.RepaintGraph_();
 
         EXPECT_FLOAT_EQ(xyz->Values()[0], 13.0f);
         EXPECT_FLOAT_EQ(xyz->Values()[100], float(std::sqrt(81.0 + 16.0 + 144.0)));
-        EXPECT_DOUBLE_EQ(xyz->Stats.Maximum, double(*std::max_element(xyz->Values().begin(), xyz->Values().end())));
+        ASSERT_TRUE(kavtest::KeptStats(v, r.IndexOf(xyz)));
+        EXPECT_DOUBLE_EQ(kavtest::KeptStats(v, r.IndexOf(xyz))->Stats.Maximum,
+                         double(*std::max_element(xyz->Values().begin(), xyz->Values().end())));
         const kav::TKanal& again = *r.Channel(r.ChannelCount() - 1);
         EXPECT_EQ(again.Name, QStringLiteral("X X Y Z"));
         EXPECT_FLOAT_EQ(again.Values()[0], float(std::sqrt(9.0 + 169.0)));
@@ -293,12 +301,13 @@ TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
     TQUMAForm v;
     LoadXYZ(v, 3600, {1, 1, 1});
     kav::TRecording& r = v.Recording();
+    kav::TViewState& view = v.View();
     kav::TKanal& x = *r.Channel(0);
     for (int j = 0; j < 3600; ++j) x.WriteSamples().Values()[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
     x.ValuesChanged();
     for (int c = 0; c < 3; ++c) {
-        r.Channel(c)->StatParams.Threshold = 500;
-        r.Channel(c)->StatParams.Kind = kav::fs_schwelle;
+        r.Channel(c)->Criterion.Threshold = 500;
+        r.Channel(c)->Criterion.Kind = kav::fs_schwelle;
     }
     ClickMark(v, v.ChannelNode(1));
     ClickMark(v, v.ChannelNode(2));
@@ -309,22 +318,26 @@ TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
     ASSERT_EQ(r.ChannelCount(), 4);
     const kav::TKanal& sum = *r.Channel(3);
     const double perHour = 5 * 3600.0 / 3599.0;  // five upward crossings in 3599 s
-    EXPECT_NEAR(sum.Stats.EdgesPerHour, perHour, 1e-6);
+    ASSERT_TRUE(kavtest::KeptStats(v, 3));
+    EXPECT_NEAR(kavtest::KeptStats(v, 3)->Stats.EdgesPerHour, perHour, 1e-6);
+    EXPECT_EQ(sum.Name, r.Channel(3)->Name);
     EXPECT_FALSE(v.ChannelNode(3)->isExpanded());
-    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_FALSE(view.ChannelShown[3]);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_TRUE(r.ChannelShown[std::size_t(c)]) << c;
+        EXPECT_TRUE(view.ChannelShown[std::size_t(c)]) << c;
         EXPECT_TRUE(v.ChannelNode(c)->isExpanded()) << c;
     }
-    EXPECT_EQ(r.SelectedChannel, 0);
+    EXPECT_EQ(view.SelectedChannel, 0);
 
     // Opening the node shows it; the screen's statistics run finds the figures current.
     ClickMark(v, v.ChannelNode(3));
-    EXPECT_TRUE(r.ChannelShown[3]);
+    EXPECT_TRUE(view.ChannelShown[3]);
+    const kav::TStatsCache::Result before = kavtest::KeptStats(v, 3);
     v.RepaintGraph_();
-    EXPECT_NEAR(sum.Stats.EdgesPerHour, perHour, 1e-6);
+    EXPECT_EQ(kavtest::KeptStats(v, 3), before) << "found current, not computed again";
+    EXPECT_NEAR(kavtest::KeptStats(v, 3)->Stats.EdgesPerHour, perHour, 1e-6);
     // Expanded always means shown, for every channel node.
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(v.ChannelNode(c)->isExpanded(), r.ChannelShown[std::size_t(c)]) << c;
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(v.ChannelNode(c)->isExpanded(), view.ChannelShown[std::size_t(c)]) << c;
 }
 
 TEST(ChannelOps, SumOfDifferentUnitsIsRefused) {
@@ -346,9 +359,10 @@ TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
     v.ChannelNode(0)->setExpanded(false);  // the selected channel's node opens with the tree
     RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
     kav::TRecording& r = v.Recording();
+    kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
     EXPECT_EQ(r.Channel(2)->SampleCount(), 0);
-    r.SelectedChannel = 2;
+    view.SelectedChannel = 2;
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::TEinheitenform*>(w);
         ASSERT_NE(f, nullptr);
@@ -358,7 +372,7 @@ TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(3)->SampleCount(), 0);
     v.ChannelNode(2)->setExpanded(true);
-    r.CursorSample = 50;
+    view.CursorSample = 50;
     v.RepaintGraph_();
     v.A_CopyAll->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1500, 1000));
@@ -380,10 +394,10 @@ TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
     EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 2);
 
     // Another channel selected: the caption names its conversion.
-    v.Recording().SelectedChannel = 1;
+    v.View().SelectedChannel = 1;
     Q_EMIT v.M_Kanal->aboutToShow();
     EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
-    v.Recording().SelectedChannel = 0;
+    v.View().SelectedChannel = 0;
     RunFromMenu(v.PopupMenu2, v.A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
     EXPECT_FLOAT_EQ(k.Values()[0], 250.0f);
@@ -393,10 +407,11 @@ TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
 TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
     TQUMAForm v;
     Load(v, QStringLiteral("E"), {2}, 500);
-    kav::TKanal& src = *v.Recording().Channel(0);
-    src.Stats.Minimum = 0;
-    src.Stats.Mean = 4;
-    src.Stats.Maximum = 100;
+    kav::TKanalstats figures;
+    figures.Minimum = 0;
+    figures.Mean = 4;
+    figures.Maximum = 100;
+    kavtest::SetKeptStats(v, 0, figures);
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::TEinheitenform*>(w);
         ASSERT_NE(f, nullptr);
@@ -432,16 +447,17 @@ TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
     });
     RunFromMenu(v.M_Kanal, v.A_KEinheit);
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 2);
     const kav::TKanal& k = *r.Channel(1);
     EXPECT_EQ(k.Name, QStringLiteral("K0 in mW/m^2"));
     EXPECT_TRUE(k.UnitText.isEmpty());
     EXPECT_EQ(k.SampleCount(), 500);
     EXPECT_FLOAT_EQ(k.Values()[0], 9.0f);  // 2·2² + 1
-    EXPECT_TRUE(r.ChannelShown[1]);
+    EXPECT_TRUE(view.ChannelShown[1]);
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
     EXPECT_TRUE(r.Modified);
-    EXPECT_EQ(src.SampleCount(), 500);
+    EXPECT_EQ(r.Channel(0)->SampleCount(), 500);
 }
 
 // An edit the fit cannot follow says why nothing changed, and small values read in full.
@@ -495,7 +511,7 @@ TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {
     EXPECT_EQ(v.Recording().ChannelCount(), 2);
     EXPECT_FALSE(v.Recording().Modified);
 
-    v.Recording().SelectedChannel = 1;
+    v.View().SelectedChannel = 1;
     Q_EMIT v.M_Kanal->aboutToShow();
     EXPECT_FALSE(v.A_KEinheit->isVisible());
 }
@@ -503,7 +519,7 @@ TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {
 TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
     TQUMAForm v;
     Load(v, QStringLiteral("EU"), {2, -0.5f}, 30);
-    v.Recording().SelectedChannel = 1;
+    v.View().SelectedChannel = 1;
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::THFEinheitF*>(w);
         ASSERT_NE(f, nullptr);
@@ -515,14 +531,15 @@ TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
     });
     RunFromMenu(v.M_Kanal, v.A_HFumrechnen);
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
     const kav::TKanal& hf = *r.Channel(2);
     EXPECT_EQ(hf.Name, QStringLiteral("HF"));
     EXPECT_EQ(hf.UnitCode, 'P');
     EXPECT_EQ(hf.UnitText, QStringLiteral("uW/m^2"));
     EXPECT_EQ(hf.Values()[0], 1000.0f);  // |2000 × -0.5 mV|
-    EXPECT_EQ(hf.Color, r.ChannelPalette[2]);
-    EXPECT_TRUE(r.ChannelShown[2]);
+    EXPECT_EQ(hf.Color, view.ChannelPalette[2]);
+    EXPECT_TRUE(view.ChannelShown[2]);
     EXPECT_TRUE(v.ChannelNode(2)->isExpanded());
     EXPECT_TRUE(r.Modified);
 
@@ -554,7 +571,7 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     img = clip->image();
     ASSERT_EQ(img.size(), QSize(1500, 1000));
     EXPECT_EQ(QColor(img.pixel(2, 2)), QColor(Qt::white));
-    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), kav::RenderCopyAll(v.Recording(), kav::GraphOptions{}).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), kav::RenderCopyAll(v.Recording(), v.View(), v.ScreenStats(), kav::GraphOptions{}).convertToFormat(QImage::Format_RGB32));
 
     RunFromMenu(v.PopupMenu2, v.A_CopyHisto);
     img = clip->image();
@@ -564,10 +581,12 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     // The histogram data of the statistics as they are.
     kav::TKanal& x = *v.Recording().Channel(0);
     x.SetName(QStringLiteral("X"));
-    x.Stats.Minimum = 0;
-    x.Stats.Maximum = 20;
-    x.Stats.Histogram = {5, 3, 0, 0, 0, 0, 0, 0, 0, 2};
-    v.Recording().ChannelShown[1] = false;
+    kav::TKanalstats figures;
+    figures.Minimum = 0;
+    figures.Maximum = 20;
+    figures.Histogram = {5, 3, 0, 0, 0, 0, 0, 0, 0, 2};
+    kavtest::SetKeptStats(v, 0, figures);
+    v.View().ChannelShown[1] = false;
     RunFromMenu(v.PopupMenu2, v.A_CopyHistoDate);
     const QStringList lines = clip->text().split(u'\n');
     ASSERT_EQ(lines.size(), 12);
@@ -578,7 +597,7 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     EXPECT_TRUE(lines[11].isEmpty());
 
     // Nothing shown: Copy all and Copy histograms leave the clipboard, the data becomes empty.
-    v.Recording().ChannelShown.fill(false);
+    v.View().ChannelShown.fill(false);
     clip->setText(QStringLiteral("kept"));
     v.A_CopyAll->trigger();
     v.A_CopyHisto->trigger();

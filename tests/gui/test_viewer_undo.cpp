@@ -41,13 +41,14 @@ void Activate(TQUMAForm& v) {
 // Channels K0.. in nT, each constant (values[c]), the first `shown` shown, on screen and active.
 void Open(TQUMAForm& v, std::initializer_list<float> values, int samples, int shown) {
     kav::TRecording& r = v.Recording();
-    kavtest::FillRecording(r, int(values.size()), samples, QStringLiteral("B"));
+    kav::TViewState& view = v.View();
+    kavtest::FillRecording(r, view, int(values.size()), samples, QStringLiteral("B"));
     int c = 0;
     for (float x : values) {
         std::ranges::fill(r.Channel(c)->WriteSamples().Values(), x);
         r.Channel(c)->WriteSamples().Values()[std::size_t(samples / 2)] = 2 * x;  // a spread for the statistics
         r.Channel(c)->ValuesChanged();
-        r.ChannelShown[std::size_t(c)] = c < shown;
+        view.ChannelShown[std::size_t(c)] = c < shown;
         ++c;
     }
     v.RebuildChannelTree();
@@ -77,7 +78,7 @@ void RunFromMenu(QMenu* menu, QAction* action) {
 }
 
 void EditComment(TQUMAForm& v, int sample, const QString& text) {
-    v.Recording().CursorSample = sample;
+    v.View().CursorSample = sample;
     kavtest::AnswerNextModal([text](QWidget* w) {
         auto* f = qobject_cast<kav::TMultiinputForm*>(w);
         ASSERT_NE(f, nullptr);
@@ -152,12 +153,14 @@ TEST(Undo, ChannelDeleteBringsTheSameChannelBack) {
     TQUMAForm v;
     Open(v, {1, 2, 3, 4}, 200, 4);
     kav::TRecording& r = v.Recording();
-    r.SelectedChannel = 1;
+    kav::TViewState& view = v.View();
+    view.SelectedChannel = 1;
     v.RebuildChannelTree();
     kav::TKanal* k1 = r.Channel(1);
     kav::TKanal* k3 = r.Channel(3);
-    const double mean = k1->Stats.Mean, maximum = k1->Stats.Maximum;
-    ASSERT_TRUE(k1->StatsValid());
+    const kav::TStatsCache::Result kept = kavtest::KeptStats(v, 1);
+    ASSERT_TRUE(kept && kept->Valid);
+    const double mean = kept->Stats.Mean, maximum = kept->Stats.Maximum;
     ASSERT_GT(maximum, mean);
 
     kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
@@ -170,14 +173,16 @@ TEST(Undo, ChannelDeleteBringsTheSameChannelBack) {
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(1), k1);
     EXPECT_EQ(r.Channel(3), k3);
-    EXPECT_EQ(r.SelectedChannel, 1);
-    EXPECT_TRUE(r.ChannelShown[1]);
-    EXPECT_TRUE(r.ChannelShown[3]);
+    EXPECT_EQ(view.SelectedChannel, 1);
+    EXPECT_TRUE(view.ChannelShown[1]);
+    EXPECT_TRUE(view.ChannelShown[3]);
     EXPECT_FLOAT_EQ(k1->Values()[100], 4.0f);
     v.RepaintGraph_();
-    EXPECT_TRUE(k1->StatsValid());
-    EXPECT_DOUBLE_EQ(k1->Stats.Mean, mean);
-    EXPECT_DOUBLE_EQ(k1->Stats.Maximum, maximum);
+    const kav::TStatsCache::Result back = kavtest::KeptStats(v, 1);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Valid);
+    EXPECT_DOUBLE_EQ(back->Stats.Mean, mean);
+    EXPECT_DOUBLE_EQ(back->Stats.Maximum, maximum);
     ASSERT_NE(v.ChannelNode(1), nullptr);
     EXPECT_EQ(v.ChannelNode(1)->text(0), QStringLiteral("K1"));
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
@@ -198,6 +203,7 @@ TEST(Undo, SumAndTheComponentsItFroze) {
     TQUMAForm v;
     Open(v, {3, 4, 100}, 1000, 2);
     kav::TRecording& r = v.Recording();
+    kav::TViewState& view = v.View();
     RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
     ASSERT_EQ(r.ChannelCount(), 4);
     kav::TKanal* sum = r.Channel(3);
@@ -211,22 +217,24 @@ TEST(Undo, SumAndTheComponentsItFroze) {
     EXPECT_FALSE(r.Modified);
 
     // Redo in another view: the sum's statistics are those of the view now.
-    r.ViewFrom = 100;
-    r.ViewTo = 599;
+    view.ViewFrom = 100;
+    view.ViewTo = 599;
     PressRedo(v);
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(3), sum);
     EXPECT_FALSE(r.Modified);  // the step between the saved state and now changes nothing to save
-    EXPECT_EQ(sum->StatParams.FromIndex, 100);
-    EXPECT_EQ(sum->StatParams.ToIndex, 599);
-    EXPECT_TRUE(sum->StatsValid());
+    const kav::TStatsCache::Result kept = kavtest::KeptStats(v, 3);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Stats.Params.FromIndex, 100);
+    EXPECT_EQ(kept->Stats.Params.ToIndex, 599);
+    EXPECT_TRUE(kept->Valid);
     QTreeWidgetItem* node = v.ChannelNode(3);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->childCount(), 3);  // statistics, K0, K1
-    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_FALSE(view.ChannelShown[3]);
 
     // Deleting K1 freezes the sum; undo gives it its components again.
-    r.SelectedChannel = 1;
+    view.SelectedChannel = 1;
     kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
     RunFromMenu(v.M_Kanal, v.A_KDelete);
     EXPECT_TRUE(sum->Children.empty());
@@ -263,6 +271,7 @@ TEST(Undo, ModifiedFollowsTheSavePoint) {
     TQUMAForm v;
     Open(v, {1, 2}, 100, 1);
     kav::TRecording& r = v.Recording();
+    kav::TViewState& view = v.View();
     r.DocumentFileName = QStringLiteral("/nowhere/survey.txt");
     int saves = 0;
     v.Saver = [&saves](kav::TRecording& rec, const kav::SaveProgress&) {
@@ -282,7 +291,7 @@ TEST(Undo, ModifiedFollowsTheSavePoint) {
     EXPECT_FALSE(r.Modified);
 
     kav::AddComment(r, QStringLiteral("Cx"), 10);
-    r.CursorSample = 10;
+    view.CursorSample = 10;
     Q_EMIT v.PopupMenuP->aboutToShow();
     v.K_loesch->trigger();
     EXPECT_TRUE(r.Modified);
@@ -317,8 +326,9 @@ TEST(Undo, DeleteVisibleCommentsAsksWithTheCount) {
     TQUMAForm v;
     Open(v, {1, 2}, 300, 1);
     kav::TRecording& r = v.Recording();
-    r.ViewFrom = 100;
-    r.ViewTo = 200;
+    kav::TViewState& view = v.View();
+    view.ViewFrom = 100;
+    view.ViewTo = 200;
     for (const int s : {99, 100, 150, 150, 200, 201}) kav::AddComment(r, QStringLiteral("Cx%1").arg(s), s);
     kav::AddComment(r, QString(), 120);  // emptied before: not counted
     const QStringList all = CommentTexts(v);
@@ -337,13 +347,13 @@ TEST(Undo, DeleteVisibleCommentsAsksWithTheCount) {
     EXPECT_FALSE(r.Modified);
 
     // One visible comment is asked about in the singular; none visible asks nothing.
-    r.ViewFrom = 0;
-    r.ViewTo = 99;
+    view.ViewFrom = 0;
+    view.ViewTo = 99;
     prompts.confirmAnswers = {false};
     v.A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts.last(), QStringLiteral("Delete 1 visible comment?"));
-    r.ViewFrom = 250;
-    r.ViewTo = 299;
+    view.ViewFrom = 250;
+    view.ViewTo = 299;
     v.A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts.size(), 3);
 }
@@ -365,17 +375,17 @@ TEST(Undo, TitleAndThresholdLine) {
 
     // The threshold line: with edges shown, a drag from the edge strip at the top of the graph.
     v.A_Edge->trigger();
-    r.Channel(0)->StatParams.Kind = kav::fs_relAnst;
-    const kav::TKanalStatParams before = r.Channel(0)->StatParams;
+    r.Channel(0)->Criterion.Kind = kav::fs_relAnst;
+    const kav::TEdgeCriterion before = r.Channel(0)->Criterion;
     QWidget* g = v.GraphPaintbox;
     QTest::mousePress(g, Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(g, QPoint(300, 100));
     QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(300, 100));
-    ASSERT_EQ(r.Channel(0)->StatParams.Kind, kav::fs_schwelle);
+    ASSERT_EQ(r.Channel(0)->Criterion.Kind, kav::fs_schwelle);
     EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Edge threshold"));
     PressUndo(v);
-    EXPECT_EQ(r.Channel(0)->StatParams.Threshold, before.Threshold);
-    EXPECT_EQ(r.Channel(0)->StatParams.Kind, before.Kind);
+    EXPECT_EQ(r.Channel(0)->Criterion.Threshold, before.Threshold);
+    EXPECT_EQ(r.Channel(0)->Criterion.Kind, before.Kind);
     PressUndo(v);
     EXPECT_TRUE(r.Title.isEmpty());
     EXPECT_FALSE(r.Modified);

@@ -2,6 +2,9 @@
 
 #include "core/base/parallelblocks.h"
 #include "core/model/units.h"
+#include "core/ops/longtermtable.h"
+#include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <atomic>
 #include <thread>
@@ -204,6 +207,65 @@ MultiPointComparison CompareMultiPoint(const TMPDataSetList& before, const TMPDa
             if (!any) out.Unpaired << after[j]->Name;
         }
     return out;
+}
+
+QString ComparisonTable::Text(QChar separator) const {
+    QString out;
+    out += Header.join(separator) + QStringLiteral("\r\n");
+    for (const QStringList& r : Rows) out += r.join(separator) + QStringLiteral("\r\n");
+    return out;
+}
+
+QString ReductionText(double percent, const QLocale& locale) {
+    if (!std::isfinite(percent)) return {};
+    QLocale loc = locale;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(percent == 0 ? 0.0 : percent, 'f', 1) + QStringLiteral(" %");
+}
+
+namespace {
+
+QString ClassText(int c, const ClassNamer& name) {
+    if (c < 0) return QStringLiteral("–");
+    return name ? name(c) : QString::number(c);
+}
+
+}  // namespace
+
+ComparisonTable BuildComparisonTable(const RecordingComparison& c, const QLocale& locale, const ClassNamer& className) {
+    ComparisonTable t;
+    const QString before = Tr(TextId::CompareBefore), after = Tr(TextId::CompareAfter), reduction = Tr(TextId::CompareReduction);
+    t.Header << Msg(MsgId::Channel);
+    const QString names[kCompareFigureCount] = {Msg(MsgId::Maximum), Msg(MsgId::Average), Tr(TextId::LongTermMedian),
+                                                Msg(MsgId::N95thPercentile)};
+    for (const QString& n : names) t.Header << n + u' ' + before << n + u' ' + after << n + u' ' + reduction;
+    t.Header << Tr(TextId::CompareClasses);
+    for (const ChannelComparison& cc : c.Channels) {
+        QStringList r;
+        r << (cc.UnitText.isEmpty() ? cc.Name : cc.Name + QStringLiteral(" [") + cc.UnitText + u']');
+        for (int f = 0; f < kCompareFigureCount; ++f)
+            r << LongTermValueText(CompareFigureValue(cc.BeforeFigures, f), locale)
+              << LongTermValueText(CompareFigureValue(cc.AfterFigures, f), locale)
+              << ReductionText(cc.Reduction[std::size_t(f)], locale);
+        r << ClassText(cc.ClassBefore, className) + QStringLiteral(" → ") + ClassText(cc.ClassAfter, className);
+        t.Rows.push_back(r);
+    }
+    return t;
+}
+
+ComparisonTable BuildComparisonTable(const MultiPointComparison& c, const QLocale& locale, const ClassNamer& className) {
+    ComparisonTable t;
+    t.Header << Msg(MsgId::Channel) << Tr(TextId::ComparePoint) << Tr(TextId::CompareBefore) << Tr(TextId::CompareAfter)
+             << Tr(TextId::CompareReduction) << Tr(TextId::CompareClasses);
+    for (const QuantityComparison& q : c.Quantities) {
+        const QString unit = UnitTextOf(q.UnitCode);
+        const QString name = unit.isEmpty() ? q.Name : q.Name + QStringLiteral(" [") + unit + u']';
+        for (const PointComparison& p : q.Points)
+            t.Rows.push_back({name, QString::number(p.Point), LongTermValueText(p.Before, locale),
+                              LongTermValueText(p.After, locale), ReductionText(p.Reduction, locale),
+                              ClassText(p.ClassBefore, className) + QStringLiteral(" → ") + ClassText(p.ClassAfter, className)});
+    }
+    return t;
 }
 
 }  // namespace kav

@@ -7,9 +7,11 @@
 #include "core/multipoint/mpdataset.h"
 #include "core/view/dailywindow.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -85,5 +87,19 @@ struct MultiPointComparison {
 };
 // Data sets paired by name and unit code, in the before file's order.
 MultiPointComparison CompareMultiPoint(const TMPDataSetList& before, const TMPDataSetList& after);
+
+// A comparison as a table of texts (the window shows it, copies it, the report prints it): per
+// pair or quantity and point the figures before and after, the reduction in percent and the
+// class before → after, named by `className` (the class number when empty).
+struct ComparisonTable {
+    QStringList Header;
+    std::vector<QStringList> Rows;
+    QString Text(QChar separator = u'\t') const;  // CR LF after each row
+};
+using ClassNamer = std::function<QString(int levelClass)>;
+ComparisonTable BuildComparisonTable(const RecordingComparison& c, const QLocale& locale, const ClassNamer& className = {});
+ComparisonTable BuildComparisonTable(const MultiPointComparison& c, const QLocale& locale, const ClassNamer& className = {});
+// "40.0 %": how much lower after is than before (negative when it rose); empty for NaN.
+QString ReductionText(double percent, const QLocale& locale);
 
 }  // namespace kav

@@ -159,6 +159,7 @@ void TQumaMPForm::FormCreate() {
     connect(ScrollBar, &QScrollBar::valueChanged, this, &TQumaMPForm::UpdateHover);
     connect(&IdleTimer1, &QTimer::timeout, this, &TQumaMPForm::IdleTimer1Timer);
     CreateFileExports();
+    CreateCompare();
     AssignMnemonics(menuBar());
     Arrange();
 }

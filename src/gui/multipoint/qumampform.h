@@ -14,6 +14,7 @@ class QScrollBar;
 
 namespace kav {
 
+class TMPCompareForm;
 class TWrittenNotice;
 
 // The drawing surface: hands its paint and mouse events to the window.
@@ -81,6 +82,10 @@ public:
     void einzgrexportierenClick(int tag);  // tag -2: the chart under the mouse
     // "written: FILE" in the status bar after an export.
     TWrittenNotice* WrittenNotice = nullptr;
+    // File ▸ Compare with…: another multi-point file of the same place, per quantity and point.
+    void CompareWithExecute();
+    TMPCompareForm* CompareWithFile(const QString& name);  // null when it could not be read
+    QAction* CompareWithA = nullptr;
     void RelativeModeExecute(int mode);  // the four relative actions
     void GraphPopupPopup();
     void IdleTimer1Timer();
@@ -112,6 +117,7 @@ protected:
 private:
     void FormCreate();
     void CreateFileExports();
+    void CreateCompare();
     void PaintBoxPaint();
     void PaintBoxMouseDown(int x, int y, Qt::MouseButton button);
     void PaintBoxMouseMove(int x, int y, Qt::MouseButtons buttons);

@@ -3,17 +3,25 @@
 // node beneath it, the components of a derived channel under that. Keys move between channels
 // and show or hide them.
 
+#include "core/base/kavtypes.h"
+#include "core/view/statscache.h"
+
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace kav {
 
 class TKanal;
 class TRecording;
+struct TViewState;
 
 class TChannelTree : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TChannelTree(TRecording& rec, QWidget* parent = nullptr);
+    // `statsOf` gives a channel's statistics for the view (the window's, computed when missing).
+    using StatsSource = std::function<TStatsCache::Result(int channel)>;
+    TChannelTree(TRecording& rec, const TViewState& view, StatsSource statsOf, QWidget* parent = nullptr);
 
     // The normal row height; a statistics node is ten of them.
     int RowHeight() const;
@@ -23,6 +31,10 @@ public:
     static bool IsStatNode(const QTreeWidgetItem* item);
     // The number after "STAT" in a statistics node's text (-1 when unreadable).
     static int StatNumber(const QTreeWidgetItem* item);
+
+    // While a comparison is shown: draws the statistics box of a channel itself and returns true,
+    // or false for the usual box.
+    std::function<bool(QPainter& p, const TRect& box, int channel)> DrawComparedBox;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -41,6 +53,8 @@ private:
     QRect RowRect(const QTreeWidgetItem* item) const;
     void DrawChannelNode(QPainter* painter, const QRect& row, const QTreeWidgetItem* item, TKanal* ch) const;
     TRecording& m_rec;
+    const TViewState& m_view;
+    StatsSource m_statsOf;
 };
 
 }  // namespace kav

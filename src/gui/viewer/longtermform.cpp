@@ -174,13 +174,8 @@ std::optional<DailyWindowOptions> TLongTermForm::Options(QString* why) const {
     DailyWindowOptions opt;
     opt.Window.FromMinute = FromEdit->time().hour() * 60 + FromEdit->time().minute();
     opt.Window.ToMinute = ToEdit->time().hour() * 60 + ToEdit->time().minute();
-    if (opt.Window.FromMinute == opt.Window.ToMinute) {
-        if (opt.Window.FromMinute != 0) {
-            if (why) *why = Tr(TextId::LongTermSameTimes);
-            return std::nullopt;
-        }
-        opt.Window.ToMinute = 24 * 60;
-    }
+    // The same time twice is a whole day from it: 00:00 to 24:00, or noon to noon.
+    if (opt.Window.FromMinute == 0 && opt.Window.ToMinute == 0) opt.Window.ToMinute = 24 * 60;
     const QLocale loc = LanguageLocale(CurrentLanguage());
     for (QString item : LevelsEdit->text().split(u';', Qt::SkipEmptyParts)) {
         item = item.trimmed();
@@ -201,10 +196,11 @@ std::vector<quint64> TLongTermForm::Signature() const {
     std::vector<quint64> s;
     if (!Viewer) return s;
     const TRecording& rec = Viewer->Recording();
+    const TViewState& view = Viewer->View();
     s.push_back(quint64(reinterpret_cast<quintptr>(rec.TimeAxis.data())));
     s.push_back(quint64(rec.TimeAxis.size()));
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) {
+        if (view.ChannelShown[std::size_t(i)]) {
             s.push_back(quint64(i));
             s.push_back(rec.Channel(i)->ValuesVersion());
         }
@@ -219,12 +215,13 @@ void TLongTermForm::Compute() {
     m_delay->stop();
     if (!Viewer) return;
     const TRecording& rec = Viewer->Recording();
+    const TViewState& view = Viewer->View();
     m_signature = Signature();
     QString why;
     const std::optional<DailyWindowOptions> opt = Options(&why);
     std::vector<int> channels;
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) channels.push_back(i);
+        if (view.ChannelShown[std::size_t(i)]) channels.push_back(i);
     if (opt && channels.empty()) why = Tr(TextId::LongTermNoChannel);
     if (!opt || channels.empty()) {
         m_figures.reset();

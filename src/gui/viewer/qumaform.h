@@ -11,6 +11,9 @@
 #include "core/view/gestures.h"
 #include "core/view/navigation.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
+#include "core/view/statscache.h"
+#include "core/view/viewstats.h"
 #include "gui/viewer/undocommands.h"
 
 #include <QMainWindow>
@@ -18,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -37,7 +41,10 @@ class QWheelEvent;
 namespace kav {
 
 class TChannelTree;
+class TCompareForm;
 class THeatMapForm;
+struct GraphOverlay;
+struct TComparisonState;
 class TLongTermForm;
 class TNeuPaintbox;
 class TStatusBox;
@@ -52,6 +59,17 @@ public:
 
     TRecording& Recording() { return m_rec; }
     const TRecording& Recording() const { return m_rec; }
+    // How this window shows the recording.
+    TViewState& View() { return m_view; }
+    const TViewState& View() const { return m_view; }
+    // The statistics the screen's graph shows (every channel with the edge display on, else
+    // the shown ones), for the view and the graph's width, from the window's cache. Throws
+    // KavError as the statistics do.
+    TViewStats ScreenStats();
+    // Channel i's statistics for the view and the graph's width (a hidden one too); null for an
+    // invalid view or channel. Throws KavError as the statistics do.
+    TStatsCache::Result ChannelStats(int i);
+    const TStatsCache& StatsCache() const { return m_statsCache; }
 
     // The reader and writer; replaceable so the window can be driven without files. What the
     // reader loaded is prepared for the window (PrepareRecording) afterwards.
@@ -167,6 +185,17 @@ public:
     void A_HeatMapExecute();
     // The open long-term windows compute again when the recording changed.
     void FollowLongTerm();
+    // Channel ▸ Compare with…: a second recording over this one (before / after).
+    void A_CompareWithExecute();
+    // Opens `name` as the other recording of a comparison; false when it could not be loaded
+    // (the message was shown) or the comparison was cancelled.
+    bool CompareWith(const QString& name);
+    void EndComparison();
+    // After a change of the alignment or the role of the other recording.
+    void RecomputeComparison();
+    std::shared_ptr<TComparisonState> Comparison;
+    QPointer<TCompareForm> CompareForm;
+    QAction* A_CompareWith = nullptr;
     QPointer<TLongTermForm> LongTermForm;
     QPointer<THeatMapForm> HeatMapForm;
     QAction* A_LongTerm = nullptr;
@@ -300,6 +329,9 @@ private:
     void CreateReport();
     void CreateUndo();
     void CreateLongTerm();
+    // The overlay for a paint `width` wide: the comparison made again when the channels changed,
+    // the other recording's figures for the view; null without a comparison.
+    const GraphOverlay* PrepareComparison(int width);
     // Pushes a change of the comments made since commentsBefore was taken.
     void PushTexts(TCommentList commentsBefore, const QString& text);
     // Pushes the channel a conversion appended.
@@ -317,6 +349,9 @@ private:
     void SaveWindowState();
 
     TRecording m_rec;
+    TViewState m_view;
+    // The statistics of the channels as a cache of their samples.
+    TStatsCache m_statsCache;
     // The last screen paint of the graph: its value range and where the comments and audio bars
     // are, for the mouse, the tooltips and the scaling dialog.
     GraphPaintResult m_graphPaint;

@@ -79,15 +79,15 @@ bool ModifiedByUndoStack(const QUndoStack& stack) {
     return false;
 }
 
-TChannelListState TChannelListState::Of(const TRecording& rec) {
+TChannelListState TChannelListState::Of(const TRecording& rec, const TViewState& view) {
     TChannelListState s;
     s.Entries.reserve(rec.Channels.size());
     for (int i = 0; i < rec.ChannelCount(); ++i) {
         const TKanal* k = rec.Channel(i);
-        s.Entries.push_back({rec.Channel(i), k->Children, rec.ChannelShown[std::size_t(i)], k->Name, k->Color,
-                             k->StatParams.Kind, k->StatParams.Threshold});
+        s.Entries.push_back({rec.Channel(i), k->Children, view.ChannelShown[std::size_t(i)], k->Name, k->Color,
+                             k->Criterion.Kind, k->Criterion.Threshold});
     }
-    s.Selected = rec.Channel(rec.SelectedChannel);
+    s.Selected = rec.Channel(view.SelectedChannel);
     return s;
 }
 
@@ -111,12 +111,12 @@ namespace {
 // no longer in the list go to `kept`. A channel that is in the list before and after keeps its
 // shown flag (showing is not a change of the recording); one that comes back gets its old flag.
 // The selection changes only with the list: then it goes back to the channel selected in state.
-void RestoreChannels(TRecording& rec, const TChannelListState& state, std::vector<std::unique_ptr<TKanal>>& kept) {
-    const bool sameList = state.SameChannels(TChannelListState::Of(rec));
+void RestoreChannels(TRecording& rec, TViewState& view, const TChannelListState& state, std::vector<std::unique_ptr<TKanal>>& kept) {
+    const bool sameList = state.SameChannels(TChannelListState::Of(rec, view));
     std::unordered_map<TKanal*, std::unique_ptr<TKanal>> owned;
     std::unordered_map<const TKanal*, bool> shownNow;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
-        shownNow[rec.Channel(i)] = rec.ChannelShown[std::size_t(i)];
+        shownNow[rec.Channel(i)] = view.ChannelShown[std::size_t(i)];
         TKanal* k = rec.Channels[std::size_t(i)].get();
         owned[k] = std::move(rec.Channels[std::size_t(i)]);
     }
@@ -126,7 +126,7 @@ void RestoreChannels(TRecording& rec, const TChannelListState& state, std::vecto
     }
     kept.clear();
     rec.Channels.clear();
-    rec.ChannelShown.fill(false);
+    view.HideAll();
     for (const TChannelListState::Entry& e : state.Entries) {
         const auto it = owned.find(e.Channel);
         if (it == owned.end() || !it->second) continue;  // cannot happen while the history is linear
@@ -134,29 +134,30 @@ void RestoreChannels(TRecording& rec, const TChannelListState& state, std::vecto
         k->Children = e.Children;
         k->Name = e.Name;
         k->Color = e.Color;
-        k->StatParams.Kind = e.Kind;
-        k->StatParams.Threshold = e.Threshold;
+        k->Criterion.Kind = e.Kind;
+        k->Criterion.Threshold = e.Threshold;
         const auto shown = shownNow.find(k);
-        rec.ChannelShown[rec.Channels.size()] = shown != shownNow.end() ? shown->second : e.Shown;
+        view.ChannelShown[rec.Channels.size()] = shown != shownNow.end() ? shown->second : e.Shown;
         rec.Channels.push_back(std::move(it->second));
     }
     for (auto& [p, k] : owned)
         if (k) kept.push_back(std::move(k));
     if (sameList) return;
     const int selected = rec.IndexOf(state.Selected);
-    if (selected >= 0) rec.SelectedChannel = selected;
-    else rec.SelectedChannel = std::min(rec.SelectedChannel, rec.ChannelCount() - 1);
+    if (selected >= 0) view.SelectedChannel = selected;
+    else view.SelectedChannel = std::min(view.SelectedChannel, rec.ChannelCount() - 1);
 }
 
 }  // namespace
 
-TChannelsCommand::TChannelsCommand(TRecording& rec, TChannelListState before,
+TChannelsCommand::TChannelsCommand(TRecording& rec, TViewState& view, TChannelListState before,
                                    std::vector<std::unique_ptr<TKanal>> removed, const QString& text,
                                    bool marksModified, std::function<void(bool)> refresh)
     : TRecordingCommand(text, marksModified, std::move(refresh)),
       m_rec(rec),
+      m_view(view),
       m_before(std::move(before)),
-      m_after(TChannelListState::Of(rec)),
+      m_after(TChannelListState::Of(rec, view)),
       m_kept(std::move(removed)) {}
 
 void TChannelsCommand::KeepContents(TKanal* channel, std::unique_ptr<TKanal> before) {
@@ -168,9 +169,8 @@ void TChannelsCommand::Apply(bool undo) {
     if (m_changed && m_contents) {
         std::swap(*m_changed, *m_contents);
         m_changed->ValuesChanged();  // caches built from the other samples must not be reused
-        m_changed->InvalidateStats();
     }
-    RestoreChannels(m_rec, undo ? m_before : m_after, m_kept);
+    RestoreChannels(m_rec, m_view, undo ? m_before : m_after, m_kept);
 }
 
 TTextsCommand::TTextsCommand(TRecording& rec, TCommentList commentsBefore, QString titleBefore,

@@ -4,6 +4,7 @@
 // back, so no operation needs an inverse. A command's first redo (the push) does nothing.
 
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 
 #include <QString>
 #include <QUndoCommand>
@@ -73,7 +74,7 @@ struct TChannelListState {
     std::vector<Entry> Entries;
     TKanal* Selected = nullptr;
 
-    static TChannelListState Of(const TRecording& rec);
+    static TChannelListState Of(const TRecording& rec, const TViewState& view);
     // The same channels in the same order.
     bool SameChannels(const TChannelListState& other) const;
     // Same edge criterion (kind and threshold) for every channel.
@@ -84,7 +85,7 @@ struct TChannelListState {
 // change removed are handed over and kept (not copied) until the command goes.
 class TChannelsCommand : public TRecordingCommand {
 public:
-    TChannelsCommand(TRecording& rec, TChannelListState before, std::vector<std::unique_ptr<TKanal>> removed,
+    TChannelsCommand(TRecording& rec, TViewState& view, TChannelListState before, std::vector<std::unique_ptr<TKanal>> removed,
                      const QString& text, bool marksModified, std::function<void(bool)> refresh);
     // A change of one channel's samples in place: `before` is the channel as it was; undo and
     // redo exchange it with the channel's contents.
@@ -95,6 +96,7 @@ protected:
 
 private:
     TRecording& m_rec;
+    TViewState& m_view;
     TChannelListState m_before;
     TChannelListState m_after;
     std::vector<std::unique_ptr<TKanal>> m_kept;  // channels of the other state, not in the list now
