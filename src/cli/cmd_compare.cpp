@@ -1,5 +1,6 @@
 // kavsoft-cli compare: the remediation check of two recordings (or two multi-point files) of the
 // same place, with the reduction per figure and the class before and after.
+#include "cli/arguments.h"
 #include "cli/longtermcli.h"
 
 #include "cli/picturecli.h"
@@ -113,7 +114,10 @@ int RunCompare(const QStringList& args, Io& io) {
         return CompareMultiPointFiles(pos[0], pos[1], io);
     }
     const QString picture = p.value(QStringLiteral("picture"));
-    if (!picture.isEmpty()) PictureOutputFormat(picture);
+    if (!picture.isEmpty()) {
+        PictureOutputFormat(picture);
+        CheckOutput(picture, pos);
+    }
     const int width = ParseIntOption(p, QStringLiteral("width"), kViewerWidth);
     const int height = ParseIntOption(p, QStringLiteral("height"), 740);
     if (width < 1 || width > 16384 || height < 1 || height > 16384)

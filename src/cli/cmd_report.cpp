@@ -62,9 +62,9 @@ QDate DateOption(const QCommandLineParser& p, const char* name) {
 
 TReportInstrument Instrument(const QCommandLineParser& p) {
     TReportInstrument in;
-    in.Device = p.value(QStringLiteral("device"));
-    in.Serial = p.value(QStringLiteral("serial"));
-    in.Uncertainty = p.value(QStringLiteral("uncertainty"));
+    in.Device = TextOption(p, QStringLiteral("device"));
+    in.Serial = TextOption(p, QStringLiteral("serial"));
+    in.Uncertainty = TextOption(p, QStringLiteral("uncertainty"));
     in.Calibrated = DateOption(p, "calibrated");
     in.CalibrationDue = DateOption(p, "calibration-due");
     if (in.Calibrated.isValid() && in.CalibrationDue.isValid() && in.CalibrationDue < in.Calibrated)
