@@ -51,12 +51,7 @@ void TQUMAForm::A_ExportGraphExecute() {
     if (m_rec.SampleCount() == 0) return;
     // The graph at its size on the screen, in the form of the copies (as kavsoft-cli graph).
     const int w = std::max(1, GraphPaintbox->width()), h = std::max(1, GraphPaintbox->height());
-    GraphOptions opt;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
+    GraphOptions opt = GraphOptionsNow();
     QString written;
     ExportPicture(
         this, QSize(w, h),
@@ -76,12 +71,7 @@ void TQUMAForm::A_ExportGraphExecute() {
 
 void TQUMAForm::A_ExportAllExecute() {
     if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec, m_view).isEmpty()) return;
-    GraphOptions opt;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
+    GraphOptions opt = GraphOptionsNow();
     QString written;
     ExportPicture(
         this, CopyAllSize(),
