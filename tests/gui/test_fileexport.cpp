@@ -142,7 +142,7 @@ TEST(FileExport, ViewerValuesByPeriods) {
         form->accept();
     });
     v.show();
-    v.A_ExportValues->trigger();
+    kavtest::W(v).A_ExportValues->trigger();
     const QStringList lines = QString::fromUtf8(ReadAll(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
     EXPECT_LT(lines.size(), 101);
