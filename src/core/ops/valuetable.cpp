@@ -176,8 +176,8 @@ QString HeaderLine(const TRecording& rec, const TValueTable& table, const TValue
 }
 
 QString RowLine(const TRecording& rec, const TTableEvent& e, const std::vector<double>& values, const QString& text,
-                const TValueTableSettings& s) {
-    QStringList items{DefaultDateTimeText(rec.TimeAxis[std::size_t(e.FirstSample)])};
+                const TValueTableSettings& s, const TDefaultDateTimeTexts& times) {
+    QStringList items{times(rec.TimeAxis[std::size_t(e.FirstSample)])};
     for (double v : values) items << FormatTableValue(v, s.DecimalSeparator);
     items << SpreadsheetText(text);
     return JoinTableLine(items, s.FieldSeparator);
@@ -215,9 +215,10 @@ TValueTable BuildTable(const TRecording& rec, const TViewState& view, const TVal
             table.RowValues[k][j] = EvaluateInterval(ch, table.Events[j].FirstSample, table.Events[j].LastSample, s.Kind);
     }
     std::vector<double> values(table.ShownChannels.size());
+    const TDefaultDateTimeTexts times;
     for (std::size_t j = 0; j < table.Events.size(); ++j) {
         for (std::size_t k = 0; k < values.size(); ++k) values[k] = table.RowValues[k][j];
-        table.Lines << RowLine(rec, table.Events[j], values, table.Events[j].RowText, s);
+        table.Lines << RowLine(rec, table.Events[j], values, table.Events[j].RowText, s, times);
     }
     SetRows(table, int(table.Events.size()));
     return table;
@@ -238,6 +239,7 @@ TValueTable WriteTable(const TRecording& rec, const TViewState& view, const TVal
         [&](std::size_t b, TextBlock& text) {
             char* p = text.Start();
             std::vector<double> values(table.ShownChannels.size());
+            const TDefaultDateTimeTexts times;
             for (std::size_t j = b * kRowsPerBlock; j < std::min(events.size(), (b + 1) * kRowsPerBlock); ++j) {
                 const TTableEvent e = EventWindow(rec, view, s, events[j].time);
                 for (std::size_t k = 0; k < values.size(); ++k) {
@@ -245,7 +247,7 @@ TValueTable WriteTable(const TRecording& rec, const TViewState& view, const TVal
                                                  e.LastSample, s.Kind);
                     if (table.MultiPointOffered) table.RowValues[k][j] = values[k];
                 }
-                const QByteArray line = (RowLine(rec, e, values, EventText(rec, s, events[j].index), s) + u'\n').toUtf8();
+                const QByteArray line = (RowLine(rec, e, values, EventText(rec, s, events[j].index), s, times) + u'\n').toUtf8();
                 p = text.Room(p, std::size_t(line.size()));
                 p = std::copy(line.constData(), line.constData() + line.size(), p);
             }
