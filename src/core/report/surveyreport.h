@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kav {
@@ -66,6 +67,24 @@ struct TReportInput {
     bool FixedWindow = false;
     QString GpxFile;              // none when empty
     QStringList MultiPointFiles;  // in this order
+    QStringList Letterhead;       // the company's lines (name, address, phone, web); none when empty
+    // The consultant's own paragraphs after the summary the program writes; left out when empty.
+    QString SummaryText, Recommendations;
+};
+
+// What a survey adds to a measuring place (a comment in the view).
+struct TReportPlaceInput {
+    QString Description;  // a line naming the place; the comment's text stands for it when empty
+    QStringList Photos;   // files, in this order
+};
+
+// One recording of a report of several, with its track and its places.
+struct TReportRecordingInput {
+    const TRecording* Recording = nullptr;
+    QString GpxFile;                // none when empty
+    std::optional<double> GpxShift;  // seconds added to the track's times; none: the KML export's suggestion
+    // By the comments in the view in time order; places beyond its end have nothing added.
+    std::vector<TReportPlaceInput> Places;
 };
 
 // The window of a comment: the samples FirstSample ... LastSample (inclusive, within the view).
@@ -123,6 +142,7 @@ struct TReportSummaryRow {
     // beside it.
     TDateTime Time = 0, CommentTime = 0;
     QString Text;                // without the kind letter; lines joined by blanks
+    QString Place;               // the place's description, else Text
     std::vector<double> Values;  // per shown channel
     std::vector<int> Classes;    // per shown channel, -1 without levels
     int Class = -1;              // the highest of Classes
@@ -135,6 +155,8 @@ struct TReportSection {
     QStringList TextLines;
     int FirstSample = 0, LastSample = 0;
     bool LastPlace = false;  // no comment follows: the window runs to the view's end
+    QString Description;     // the place's, empty when none was given
+    QStringList Photos;      // the place's photo files
     std::vector<TReportFigures> Figures;  // per shown channel
 };
 
@@ -202,14 +224,31 @@ struct TReportModel {
     double Delay = 0, Duration = 0;
     std::vector<TReportChapter> Chapters;  // one per recording, in order
     std::vector<TReportMultiPoint> MultiPoints;
+    QStringList Letterhead;
+    // The program's sentence per place of every chapter, in the places' order (PlaceSummaryText).
+    QStringList PlaceSummaries;
+    QString SummaryText, Recommendations;  // the consultant's
 };
+
+// The program's own sentence on a place, in the current language: its name, the quantity of the
+// highest class its summary row reached with the value, that class and the levels' source, and the
+// value's share of the reference level when one is chosen and covers the quantity ("Bedroom, bed:
+// Magnetic flux density 110 nT — strong anomaly by SBM-2015"). Empty when no channel is shown.
+QString PlaceSummaryText(const TReportChapter& chapter, const TReportSummaryRow& row, TReportReference reference);
+// A share of a reference level as a percentage: "0.12 %", "< 0.01 %", "12.5 %".
+QString ReferenceShareText(double share);
 
 // Gathers the report of rec's view and shown channels. Reads the GPX and multi-point files and
 // computes the statistics of the view for a graph kReportGraphWidth wide (apart from the
 // channels' own). Returns the message of a failure (a file that cannot be read, statistics that
 // cannot be computed, a view of fewer than two samples), empty on success.
 QString BuildReportModel(const TRecording& rec, const TReportInput& input, TReportModel& model);
-// One recording's chapter (its summary, sections, statistics and track).
+// The report of several recordings, a chapter each in this order; the places are numbered on
+// through the chapters.
+QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, const TReportInput& input, TReportModel& model);
+// One recording's chapter (its summary, sections, statistics and track), its places numbered from
+// firstNumber on.
 QString BuildReportChapter(const TRecording& rec, const TReportInput& input, TReportChapter& chapter);
+QString BuildReportChapter(const TReportRecordingInput& recording, const TReportInput& input, int firstNumber, TReportChapter& chapter);
 
 }  // namespace kav
