@@ -42,6 +42,7 @@ class TCompareForm;
 class THeatMapForm;
 struct GraphOverlay;
 struct TComparisonState;
+struct TReportOptions;
 class TLongTermForm;
 class TNeuPaintbox;
 class TStatusBox;
@@ -179,6 +180,8 @@ public:
     void EndComparison();
     // After a change of the alignment or the role of the other recording.
     void RecomputeComparison();
+    // The report's long-term window and the comparison shown, for its "Before / after" section.
+    void AddComparisonToReport(TReportOptions& o) const;
     std::shared_ptr<TComparisonState> Comparison;
     QPointer<TCompareForm> CompareForm;
     QAction* A_CompareWith = nullptr;
