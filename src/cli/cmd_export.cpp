@@ -39,13 +39,15 @@ int RunExport(const QStringList& args, Io& io) {
     opt.Bom = p.isSet(QStringLiteral("bom"));
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kViewerGraphWidth, io);
-    if (!ApplyViewOptions(p, rec, io, true)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kViewerGraphWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, true)) return ExitFailed;
     for (int c = 0; c < rec.ChannelCount(); ++c)
-        if (rec.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
+        if (view.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
     const bool all = p.isSet(QStringLiteral("all-samples"));
-    opt.From = all ? 0 : rec.ViewFrom;
-    opt.To = all ? rec.LastIndex() : rec.ViewTo;
+    opt.From = all ? 0 : view.ViewFrom;
+    opt.To = all ? rec.LastIndex() : view.ViewTo;
     const QString out = OutputPath(pos[1]);
     if (IsXlsxName(out))
         ExportXlsxFile(out, rec, opt);

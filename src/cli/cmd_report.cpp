@@ -68,9 +68,9 @@ QDate DateOption(const QCommandLineParser& p, const char* name) {
 
 TReportInstrument Instrument(const QCommandLineParser& p) {
     TReportInstrument in;
-    in.Device = p.value(QStringLiteral("device"));
-    in.Serial = p.value(QStringLiteral("serial"));
-    in.Uncertainty = p.value(QStringLiteral("uncertainty"));
+    in.Device = TextOption(p, QStringLiteral("device"));
+    in.Serial = TextOption(p, QStringLiteral("serial"));
+    in.Uncertainty = TextOption(p, QStringLiteral("uncertainty"));
     in.Calibrated = DateOption(p, "calibrated");
     in.CalibrationDue = DateOption(p, "calibration-due");
     if (in.Calibrated.isValid() && in.CalibrationDue.isValid() && in.CalibrationDue < in.Calibrated)
@@ -150,16 +150,18 @@ int RunReport(const QStringList& args, Io& io) {
     o.Reference = Reference(p);
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kReportGraphWidth, io);
-    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
-    if (!ApplyGraphStateOptions(p, rec, io, o.Graph)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kReportGraphWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
+    if (!ApplyGraphStateOptions(p, rec, view, io, o.Graph)) return ExitFailed;
     TRecording compared;
     ApplyReportLongTermOptions(p, o, compared, io);
     if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);
     // Written all the same: the consultant decides what a late calibration means for the survey.
     const QString overdue = CalibrationWarning(o.Instrument, rec.TimeAxis.back(), QFileInfo(rec.DocumentFileName).fileName());
     if (!overdue.isEmpty()) PrintError(io, overdue);
-    const QString error = WriteSurveyReport(rec, o, pos[1]);
+    const QString error = WriteSurveyReport(rec, view, o, pos[1]);
     if (!error.isEmpty()) {
         PrintError(io, error);
         return ExitFailed;

@@ -77,7 +77,9 @@ void ApplyReportLongTermOptions(const QCommandLineParser& p, TReportOptions& o, 
         o.CompareMultiPointFile = file;
         return;
     }
-    LoadForCommand(compared, file, kStatisticsWidth, io);
+    TViewState view;
+    const TStatsCache cache;
+    LoadForCommand(compared, view, cache, file, kStatisticsWidth, io);
     o.CompareRecording = &compared;
     o.CompareFileName = file;
 }
@@ -153,11 +155,13 @@ int RunWindowStats(const QCommandLineParser& p, const QString& path, Io& io) {
             throw UsageError{QStringLiteral("--window evaluates the whole recording; --%1 does not apply").arg(QString::fromLatin1(o))};
     const DailyWindowOptions opt = *WindowOptions(p);
     TRecording rec;
-    LoadForCommand(rec, path, kStatisticsWidth, io);
-    if (!ApplyViewOptions(p, rec, io, true)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, path, kStatisticsWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, true)) return ExitFailed;
     std::vector<int> channels;
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) channels.push_back(i);
+        if (view.ChannelShown[std::size_t(i)]) channels.push_back(i);
     const std::optional<DailyWindowFigures> r = ComputeDailyWindowFigures(rec, channels, opt, TerminalProgress());
 
     JsonStreamWriter w = JsonOutput(io);

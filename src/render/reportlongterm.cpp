@@ -133,8 +133,8 @@ void AddHeatMaps(TReportDocument& doc, const TRecording& rec, const TReportChapt
     }
 }
 
-void AddComparison(TReportDocument& doc, const TRecording& rec, const TRecording* other, const TReportChapter& c,
-                   const GraphOptions& graph) {
+void AddComparison(TReportDocument& doc, const TRecording& rec, const TViewState& view, const TRecording* other,
+                   const TReportChapter& c, const GraphOptions& graph) {
     const TReportComparison& cmp = *c.Comparison;
     const QLocale loc = LanguageLocale(CurrentLanguage());
     Heading(doc, Tr(TextId::ReportCompareHeading), 2, true);
@@ -172,8 +172,7 @@ void AddComparison(TReportDocument& doc, const TRecording& rec, const TRecording
         ++r;
     }
     // This recording's view with the other one drawn over it as aligned.
-    if (!other || !(rec.ViewFrom < rec.ViewTo) || rec.ViewFrom < 0 || rec.ViewTo > rec.LastIndex() || cmp.Result.Channels.empty())
-        return;
+    if (!other || !view.RangeValid(rec) || cmp.Result.Channels.empty()) return;
     GraphOverlay overlay;
     overlay.Other = other;
     overlay.OffsetDays = cmp.OtherIsBefore ? cmp.Result.OffsetDays : -cmp.Result.OffsetDays;
@@ -185,11 +184,11 @@ void AddComparison(TReportDocument& doc, const TRecording& rec, const TRecording
     opt.lightGrid = true;
     opt.overlay = &overlay;
     opt.pyramids = nullptr;
-    const std::vector<TKanal::RangeStats> stats = RangeStatistics(rec, rec.ViewFrom, rec.ViewTo, false, kWidth);
+    const TViewStats stats = RangeStatistics(rec, view, false, kWidth);
     constexpr int kHeight = 420;
     Picture(doc, kWidth, kHeight, [&](QPainter& p) {
         p.fillRect(QRect(0, 0, kWidth, kHeight), Qt::white);
-        PaintGraph(p, TRect{0, 0, kWidth, kHeight}, rec, RangeView(rec.ViewFrom, rec.ViewTo, stats), opt);
+        PaintGraph(p, TRect{0, 0, kWidth, kHeight}, rec, view, stats, opt);
         p.setPen(QPen(Qt::black, 1));
         p.drawRect(QRect(0, 0, kWidth - 1, kHeight - 1));
     });
@@ -197,11 +196,11 @@ void AddComparison(TReportDocument& doc, const TRecording& rec, const TRecording
 
 }  // namespace
 
-void AddLongTermBlocks(TReportDocument& doc, const TRecording& rec, const TRecording* other, const TReportChapter& c,
-                       const GraphOptions& graph) {
+void AddLongTermBlocks(TReportDocument& doc, const TRecording& rec, const TViewState& view, const TRecording* other,
+                       const TReportChapter& c, const GraphOptions& graph) {
     if (c.LongTerm) AddLongTerm(doc, rec, c);
     if (!c.HeatMaps.empty()) AddHeatMaps(doc, rec, c);
-    if (c.Comparison) AddComparison(doc, rec, other, c, graph);
+    if (c.Comparison) AddComparison(doc, rec, view, other, c, graph);
 }
 
 void AddMultiPointComparisonBlocks(TReportDocument& doc, const TReportModel& m) {

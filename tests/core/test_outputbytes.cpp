@@ -161,8 +161,8 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
         w->SampleIndex = j;
         rec->AudioComments.push_back(std::move(w));
     }
-    rec->ViewFrom = 17;
-    rec->ViewTo = kBigSamples - 99;
+    rec->SavedViewFrom = 17;
+    rec->SavedViewTo = kBigSamples - 99;
     rec->Title = QStringLiteral(" Lange Messung\nzweite Zeile");
     return rec;
 }

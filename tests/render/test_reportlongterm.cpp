@@ -24,12 +24,21 @@ std::unique_ptr<TRecording> TwoDays(double factor) {
     return rec;
 }
 
+TViewState WholeView(const TRecording& rec) {
+    TViewState v;
+    v.ViewFrom = 0;
+    v.ViewTo = rec.LastIndex();
+    v.ChannelShown[0] = true;
+    return v;
+}
+
 QStringList Headings(const TRecording& rec, const TReportOptions& o) {
     TReportModel m;
-    EXPECT_EQ(BuildReportModel(rec, o, m), QString());
+    const TViewState view = WholeView(rec);
+    EXPECT_EQ(BuildReportModel(rec, view, o, m), QString());
     TReportDocument doc;
     QString error;
-    EXPECT_TRUE(LayOutReport(rec, m, o, doc, &error)) << error.toStdString();
+    EXPECT_TRUE(LayOutReport(rec, view, m, o, doc, &error)) << error.toStdString();
     QStringList out;
     for (const TDocBlock& b : doc.Blocks)
         if (b.Type == TDocBlock::Kind::Heading) out << b.Text;
@@ -50,7 +59,7 @@ TEST(ReportLongTerm, PartsOfARecordingOverMoreThanADayAndOfAComparison) {
     o.CompareRecording = before.get();
     o.CompareFileName = QStringLiteral("/somewhere/before.txt");
     TReportModel m;
-    ASSERT_EQ(BuildReportModel(*after, o, m), QString());
+    ASSERT_EQ(BuildReportModel(*after, WholeView(*after), o, m), QString());
     ASSERT_TRUE(m.Chapters[0].Comparison);
     EXPECT_EQ(m.Chapters[0].Comparison->FileName, QStringLiteral("before.txt"));
     EXPECT_DOUBLE_EQ(m.Chapters[0].Comparison->Result.Channels[0].Reduction[CmpMaximum], 50);
@@ -67,7 +76,7 @@ TEST(ReportLongTerm, PartsOfARecordingOverMoreThanADayAndOfAComparison) {
     const auto afternoon = Recording(600, 1);
     AddChannel(*afternoon, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i % 50); });
     TReportModel pm;
-    ASSERT_EQ(BuildReportModel(*afternoon, plain, pm), QString());
+    ASSERT_EQ(BuildReportModel(*afternoon, WholeView(*afternoon), plain, pm), QString());
     EXPECT_FALSE(pm.Chapters[0].LongTerm);
     EXPECT_TRUE(pm.Chapters[0].HeatMaps.empty());
 }
@@ -81,7 +90,7 @@ TEST(ReportLongTerm, MultiPointFilesBeforeAndAfter) {
     o.MultiPointFiles = {after};
     o.CompareMultiPointFile = before;
     TReportModel m;
-    ASSERT_EQ(BuildReportModel(*rec, o, m), QString());
+    ASSERT_EQ(BuildReportModel(*rec, WholeView(*rec), o, m), QString());
     ASSERT_TRUE(m.MultiPointComparison);
     const MultiPointComparison& c = m.MultiPointComparison->Result;
     ASSERT_EQ(c.Quantities.size(), 2u);
@@ -89,5 +98,5 @@ TEST(ReportLongTerm, MultiPointFilesBeforeAndAfter) {
     EXPECT_DOUBLE_EQ(c.Quantities[1].Points[3].Reduction, -100);
     EXPECT_TRUE(Headings(*rec, o).contains(Tr(TextId::ReportCompareMultiPoint).arg(QStringLiteral("before.4PM"), QStringLiteral("after.4PM"))));
     o.CompareMultiPointFile = dir.filePath(QStringLiteral("missing.4PM"));
-    EXPECT_FALSE(BuildReportModel(*rec, o, m).isEmpty());
+    EXPECT_FALSE(BuildReportModel(*rec, WholeView(*rec), o, m).isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "core/base/kavtypes.h"
 #include "core/model/kanal.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 #include "core/multipoint/mpdataset.h"
 #include "core/ops/valuetable.h"
 #include "core/report/longtermreport.h"
@@ -89,10 +90,10 @@ struct TReportCommentWindow {
     int LastSample = 0;
 };
 // The value table's windows of the comments in the view, in time order.
-std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, double delay, double duration);
+std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay, double duration);
 // From each comment to the next one in time (its sample included; the last one: to the view's
 // end), at most maxSeconds.
-std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, double maxSeconds);
+std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, const TViewState& view, double maxSeconds);
 
 // The class of a value on the evaluation levels, as the graph's bands, the histograms and the
 // workbook colour it: 0 below level 0, 1 below level 1, 2 below level 2, 3 from level 2 on;
@@ -226,13 +227,14 @@ struct TReportModel {
 // computes the statistics of the view for a graph kReportGraphWidth wide (apart from the
 // channels' own). Returns the message of a failure (a file that cannot be read, statistics that
 // cannot be computed, a view of fewer than two samples), empty on success.
-QString BuildReportModel(const TRecording& rec, const TReportInput& input, TReportModel& model);
+QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& input, TReportModel& model);
 // The long-term parts of a chapter (built by BuildReportChapter): the nights' figures and week
 // pictures of a recording over more than a day, the comparison with in.CompareRecording.
 QString AddLongTermToChapter(const TRecording& rec, const TReportInput& in, TReportChapter& chapter);
 // The comparison of in.CompareMultiPointFile with the first multi-point file (by BuildReportModel).
 QString AddMultiPointComparison(const TReportInput& in, TReportModel& model);
 // One recording's chapter (its summary, sections, statistics and track).
-QString BuildReportChapter(const TRecording& rec, const TReportInput& input, TReportChapter& chapter);
+QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& input,
+                           TReportChapter& chapter);
 
 }  // namespace kav

@@ -51,7 +51,7 @@ void TQUMAForm::A_ReportExecute() {
         progress.Update(double(done) / std::max(1, total));
         return true;
     };
-    const QString error = WriteSurveyReport(m_rec, o, path);
+    const QString error = WriteSurveyReport(m_rec, m_view, o, path);
     progress.hide();
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;
