@@ -23,10 +23,7 @@ using kav::TQUMAForm;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 }  // namespace
 
@@ -118,4 +115,36 @@ TEST(FileExport, MultiPointChartsAsFiles) {
     const QByteArray svg = ReadAll(all);
     EXPECT_TRUE(svg.contains("K3 [nT]</text>") || svg.contains(">K3 [nT]")) << "names as text";
     EXPECT_EQ(QImage(one).size(), QSize(500, 500));
+}
+
+// A row per period chosen in the dialog: the period's start and each shown channel's minimum,
+// mean and maximum.
+TEST(FileExport, ViewerValuesByPeriods) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
+    v.RebuildChannelTree();
+    const QString out = dir.filePath(QStringLiteral("periods.csv"));
+    prompts.saveNames = {out};
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* form = qobject_cast<kav::TExportValuesForm*>(w);
+        ASSERT_NE(form, nullptr);
+        form->AllRadio->setChecked(true);
+        ASSERT_EQ(form->PeriodBox->count(), 6);
+        // With its row of periods the dialog still fits a screen of 800 x 600 with a frame.
+        EXPECT_LE(form->sizeHint().width(), 780);
+        EXPECT_LE(form->sizeHint().height(), 540);
+        form->PeriodBox->setCurrentIndex(5);  // an hour
+        form->accept();
+    });
+    v.show();
+    kavtest::W(v).A_ExportValues->trigger();
+    const QStringList lines = QString::fromUtf8(ReadAll(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_LT(lines.size(), 101);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" min")) && lines[0].contains(QStringLiteral(" mean")) &&
+                lines[0].contains(QStringLiteral(" max")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
 }

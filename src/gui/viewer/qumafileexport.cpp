@@ -126,13 +126,14 @@ void TQUMAForm::A_ExportValuesExecute() {
         progress->show();
     }
     QString error;
+    QStringList notes;  // a workbook by periods, a comment cut to a cell's length
     try {
         const auto step = [&progress](double fraction) {
             if (progress) progress->Update(fraction);
             return true;
         };
         if (IsXlsxName(path))
-            ExportXlsxFile(path, m_rec, opt, step);
+            ExportXlsxFile(path, m_rec, opt, step, &notes);
         else
             ExportCsvFile(path, m_rec, opt, step);
     } catch (const KavError& e) {
@@ -141,8 +142,12 @@ void TQUMAForm::A_ExportValuesExecute() {
     progress.reset();
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;
-    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
-    else ShowWritten(path);
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    if (!notes.isEmpty()) Prompts().ShowMessage(this, notes.join(u'\n'));
+    ShowWritten(path);
 }
 
 }  // namespace kav
