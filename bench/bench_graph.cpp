@@ -9,6 +9,7 @@
 #include "core/model/datetime.h"
 #include "core/model/minmaxpyramid.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 #include "core/view/viewstats.h"
 
 #include <QFont>
@@ -55,16 +56,36 @@ kav::TRecording& Recording() {
                 w.Values()[std::size_t(i)] = float(x);
                 if (u(rng) < 0.00001) w.EventMarks()[std::size_t(i)] = 1;
             }
-            r->ChannelShown[std::size_t(c)] = true;
             r->Channels.push_back(std::move(k));
         }
-        r->SelectedChannel = 0;
-        r->ViewFrom = 0;
-        r->ViewTo = kSamples - 1;
-        kav::makestats(*r, false, kWidth);
         return r;
     }();
     return *rec;
+}
+
+// The viewer's view of it: every channel shown, channel 0 selected, the whole recording.
+kav::TViewState& View() {
+    static kav::TViewState* view = [] {
+        auto* v = new kav::TViewState();
+        for (int c = 0; c < kChannels; ++c) v->ChannelShown[std::size_t(c)] = true;
+        v->SelectedChannel = 0;
+        v->ViewFrom = 0;
+        v->ViewTo = kSamples - 1;
+        return v;
+    }();
+    return *view;
+}
+
+// The viewer's statistics cache. A zoom step alternates between two ranges, so every step
+// computes anew (one entry per channel), as the window's does.
+const kav::TStatsCache& Cache() {
+    static kav::TStatsCache cache;
+    return cache;
+}
+
+const kav::TViewStats& FullViewStats() {
+    static const kav::TViewStats stats = kav::makestats(Recording(), View(), Cache(), false, kWidth);
+    return stats;
 }
 
 // The viewer's pyramids: the window owns them, here the benchmark program does.
@@ -75,6 +96,7 @@ kav::TMinMaxPyramidCache& Pyramids() {
 
 void Paint(benchmark::State& state, bool walk) {
     kav::TRecording& rec = Recording();
+    const kav::TViewStats& stats = FullViewStats();
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     kav::GraphOptions opt;
     opt.onScreen = true;
@@ -82,7 +104,7 @@ void Paint(benchmark::State& state, bool walk) {
     for (auto _ : state) {
         QPainter p(&img);
         p.fillRect(img.rect(), Qt::white);
-        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
+        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, View(), stats, opt);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(kSamples) * kChannels);
 }
@@ -99,6 +121,7 @@ BENCHMARK(BM_PaintGraphWalk)->Unit(benchmark::kMillisecond);
 // The first paint after loading also builds the six pyramids (on both cores).
 void BM_PaintGraphFirstPaint(benchmark::State& state) {
     kav::TRecording& rec = Recording();
+    const kav::TViewStats& stats = FullViewStats();
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     kav::GraphOptions opt;
     opt.onScreen = true;
@@ -107,7 +130,7 @@ void BM_PaintGraphFirstPaint(benchmark::State& state) {
         Pyramids().Clear();
         QPainter p(&img);
         p.fillRect(img.rect(), Qt::white);
-        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
+        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, View(), stats, opt);
     }
 }
 BENCHMARK(BM_PaintGraphFirstPaint)->Unit(benchmark::kMillisecond);
@@ -125,12 +148,13 @@ BENCHMARK(BM_PyramidBuild)->Unit(benchmark::kMillisecond);
 // A zoom step changes the view, so every shown channel recomputes its statistics.
 void BM_MakestatsZoomStep(benchmark::State& state) {
     kav::TRecording& rec = Recording();
+    kav::TViewState& view = View();
     int flip = 0;
     for (auto _ : state) {
-        rec.ViewTo = kSamples - 1 - (flip ^= 1);
-        kav::makestats(rec, false, kWidth, &Pyramids());
+        view.ViewTo = kSamples - 1 - (flip ^= 1);
+        benchmark::DoNotOptimize(kav::makestats(rec, view, Cache(), false, kWidth, &Pyramids()));
     }
-    rec.ViewTo = kSamples - 1;
+    view.ViewTo = kSamples - 1;
     state.SetItemsProcessed(state.iterations() * std::int64_t(kSamples) * kChannels);
 }
 BENCHMARK(BM_MakestatsZoomStep)->Unit(benchmark::kMillisecond);
@@ -141,6 +165,7 @@ BENCHMARK(BM_MakestatsZoomStep)->Unit(benchmark::kMillisecond);
 // the first paint; the paint draws from the pyramids in both.
 void BM_ZoomStepHalf(benchmark::State& state) {
     kav::TRecording& rec = Recording();
+    kav::TViewState& view = View();
     std::vector<const kav::TKanal*> channels;
     for (const auto& k : rec.Channels) channels.push_back(k.get());
     Pyramids().Prepare(channels);
@@ -151,14 +176,14 @@ void BM_ZoomStepHalf(benchmark::State& state) {
     const bool pyramids = state.range(0) != 0;
     int flip = 0;
     for (auto _ : state) {
-        rec.ViewFrom = kSamples / 4 + (flip ^= 1);
-        rec.ViewTo = rec.ViewFrom + kSamples / 2;
+        view.ViewFrom = kSamples / 4 + (flip ^= 1);
+        view.ViewTo = view.ViewFrom + kSamples / 2;
         if (!pyramids) {
             state.PauseTiming();
             Pyramids().Clear();
             state.ResumeTiming();
         }
-        kav::makestats(rec, false, kWidth, &Pyramids());
+        const kav::TViewStats stats = kav::makestats(rec, view, Cache(), false, kWidth, &Pyramids());
         if (!pyramids) {
             state.PauseTiming();
             Pyramids().Prepare(channels);
@@ -166,10 +191,10 @@ void BM_ZoomStepHalf(benchmark::State& state) {
         }
         QPainter p(&img);
         p.fillRect(img.rect(), Qt::white);
-        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, opt);
+        kav::PaintGraph(p, kav::TRect{0, 0, kWidth, kHeight}, rec, view, stats, opt);
     }
-    rec.ViewFrom = 0;
-    rec.ViewTo = kSamples - 1;
+    view.ViewFrom = 0;
+    view.ViewTo = kSamples - 1;
     state.SetLabel(pyramids ? "statistics from the pyramids + paint" : "statistics from the samples + paint");
 }
 BENCHMARK(BM_ZoomStepHalf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

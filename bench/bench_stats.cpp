@@ -1,6 +1,7 @@
-// ComputeStats against a plain summing pass over the same 10 million floats.
+// The statistics of a channel (TKanal::StatsOf) against a plain summing pass over the same 10
+// million floats.
 // The statistics run on every change of the visible range, so they must stay within a few
-// plain passes: target ComputeStats <= 6 x PlainSum, for every edge criterion.
+// plain passes: target StatsOf <= 6 x PlainSum, for every edge criterion.
 #include "core/model/kanal.h"
 #include "core/model/minmaxpyramid.h"
 
@@ -30,7 +31,6 @@ const kav::TKanal& Channel() {
             if (u(rng) < 0.001) x += 300 + 500 * u(rng);  // a spike
             w.Values()[std::size_t(i)] = float(x);
         }
-        ch->SampleInterval = 1.0 / 86400.0;
         return ch;
     }();
     return *k;
@@ -52,21 +52,23 @@ void ComputeStats(benchmark::State& state, bool pyramid) {
     k.WriteSamples().Values() = Channel().Values();
     k.WriteSamples().EventMarks().assign(k.Values().size(), 0);
     k.ValuesChanged();
-    k.SampleInterval = Channel().SampleInterval;
     std::unique_ptr<kav::TMinMaxPyramid> pyr;
     if (pyramid) pyr = std::make_unique<kav::TMinMaxPyramid>(k);
     const double thresholds[] = {20.0, 1.5, 50.0, 200.0};
+    kav::TKanalStatParams params;
+    params.FromIndex = 0;
+    params.ToIndex = kSamples - 1;
+    params.MarkSlots = 1432;
+    params.Kind = kav::TFlankenSchwellenArt(state.range(0));
+    params.Threshold = thresholds[state.range(0)];
+    constexpr double kInterval = 1.0 / 86400.0;
+    kav::TKanal::RangeStats r;
     for (auto _ : state) {
-        k.StatParams.FromIndex = 0;
-        k.StatParams.ToIndex = kSamples - 1;
-        k.StatParams.MarkSlots = 1432;
-        k.StatParams.Kind = kav::TFlankenSchwellenArt(state.range(0));
-        k.StatParams.Threshold = thresholds[state.range(0)];
-        k.ComputeStats(pyr.get());
-        benchmark::DoNotOptimize(k.Stats.Mean);
+        r = k.StatsOf(params, kInterval, pyr.get());
+        benchmark::DoNotOptimize(r.Stats.Mean);
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
-    state.SetLabel(QStringLiteral("kind %1, %2 edges/h").arg(state.range(0)).arg(k.Stats.EdgesPerHour, 0, 'f', 1).toStdString());
+    state.SetLabel(QStringLiteral("kind %1, %2 edges/h").arg(state.range(0)).arg(r.Stats.EdgesPerHour, 0, 'f', 1).toStdString());
 }
 
 void BM_ComputeStats(benchmark::State& state) { ComputeStats(state, false); }

@@ -30,9 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kav::logparse::SetRangeSplitting(size % 3 == 0 ? 3 : 1, size % 3 == 0 ? 64 : 0);
     const QString path = kavfuzz::InputFile(data, size, QStringLiteral("log.txt"));
     kav::TRecording rec;
+    kav::TViewState view;
+    const kav::TStatsCache cache;
     try {
         // Read, then prepared as the windows and commands do.
-        if (kav::LoadFile(rec, path).outcome == kav::LoadOutcome::Loaded) kav::PrepareRecording(rec, {}, 200);
+        if (kav::LoadFile(rec, path).outcome == kav::LoadOutcome::Loaded)
+            kav::PrepareRecording(rec, view, cache, {}, 200);
         // What was read can be written again.
         if (rec.SampleCount() > 0) kav::WriteLogFile(rec, kavfuzz::WorkDir() + QStringLiteral("/saved.txt"));
     } catch (const kav::KavError&) {

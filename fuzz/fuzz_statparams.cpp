@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ch.ApplyStatParamsText(text);
         // What a channel holds is written so that it reads back the same.
-        const kav::TKanalStatParams before = ch.StatParams;
+        const kav::TEdgeCriterion before = ch.Criterion;
         ch.ApplyStatParamsText(ch.StatParamsText());
-        if (ch.StatParams.Kind != before.Kind) __builtin_trap();
+        if (ch.Criterion.Kind != before.Kind) __builtin_trap();
     } catch (const kav::KavError&) {
     }
     return 0;

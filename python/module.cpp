@@ -104,7 +104,12 @@ Recording ReadLog(const py::bytes& pathBytes) {
         // Loading runs on the process's threads and touches no Python object.
         py::gil_scoped_release unlocked;
         r = LoadFile(*rec, path);
-        if (r.outcome == LoadOutcome::Loaded) PrepareRecording(*rec, ShownChannelsOf(*rec), kStatisticsWidth);
+        if (r.outcome == LoadOutcome::Loaded) {
+            // As the commands load a file: the first view's statistics choose the criteria.
+            TViewState view;
+            const TStatsCache cache;
+            PrepareRecording(*rec, view, cache, ShownChannels{}, kStatisticsWidth);
+        }
     }
     switch (r.outcome) {
     case LoadOutcome::Loaded: break;

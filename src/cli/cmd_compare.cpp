@@ -1,5 +1,6 @@
 // kavsoft-cli compare: the remediation check of two recordings (or two multi-point files) of the
 // same place, with the reduction per figure and the class before and after.
+#include "cli/arguments.h"
 #include "cli/longtermcli.h"
 
 #include "cli/picturecli.h"
@@ -113,41 +114,48 @@ int RunCompare(const QStringList& args, Io& io) {
         return CompareMultiPointFiles(pos[0], pos[1], io);
     }
     const QString picture = p.value(QStringLiteral("picture"));
-    if (!picture.isEmpty()) PictureOutputFormat(picture);
+    if (!picture.isEmpty()) {
+        PictureOutputFormat(picture);
+        CheckOutput(picture, pos);
+    }
     const int width = ParseIntOption(p, QStringLiteral("width"), kViewerWidth);
     const int height = ParseIntOption(p, QStringLiteral("height"), 740);
     if (width < 1 || width > 16384 || height < 1 || height > 16384)
         throw UsageError{QStringLiteral("--width and --height must be between 1 and 16384")};
 
     TRecording before, after;
-    LoadForCommand(before, pos[0], kStatisticsWidth, io);
-    LoadForCommand(after, pos[1], kStatisticsWidth, io);
+    TViewState beforeView, afterView;
+    const TStatsCache beforeCache, afterCache;
+    LoadForCommand(before, beforeView, beforeCache, pos[0], kStatisticsWidth, io);
+    LoadForCommand(after, afterView, afterCache, pos[1], kStatisticsWidth, io);
     std::vector<int> chosen;
     if (p.isSet(QStringLiteral("show"))) {
-        if (!ApplyViewOptions(p, before, io, true)) return ExitFailed;
+        if (!ApplyViewOptions(p, before, beforeView, io, true)) return ExitFailed;
         for (int i = 0; i < before.ChannelCount(); ++i)
-            if (before.ChannelShown[std::size_t(i)]) chosen.push_back(i);
+            if (beforeView.Shown(i)) chosen.push_back(i);
         if (chosen.empty()) throw UsageError{QStringLiteral("--show names no channel")};
     }
     const std::optional<RecordingComparison> r = CompareRecordings(before, after, chosen, opt, TerminalProgress());
 
     if (!picture.isEmpty()) {
-        after.ChannelShown = {};
+        afterView.HideAll();
         GraphOverlay overlay;
         overlay.Other = &before;
         overlay.OffsetDays = r->OffsetDays;
         overlay.Label = Tr(TextId::CompareBeforeLabel).arg(QFileInfo(pos[0]).fileName());
         for (const ChannelComparison& c : r->Channels) {
-            after.ChannelShown[std::size_t(c.After)] = true;
+            afterView.ChannelShown[std::size_t(c.After)] = true;
             overlay.Pairs.emplace_back(c.After, c.Before);
         }
-        after.SelectedChannel = r->Channels.empty() ? -1 : r->Channels.front().After;
-        after.ViewFrom = 0;
-        after.ViewTo = after.LastIndex();
-        UpdateViewStats(after, false, width);
+        afterView.SelectedChannel = r->Channels.empty() ? -1 : r->Channels.front().After;
+        afterView.ViewFrom = 0;
+        afterView.ViewTo = after.LastIndex();
+        const TViewStats stats = UpdateViewStats(after, afterView, afterCache, false, width);
         GraphOptions g;
         g.overlay = &overlay;
-        const auto paint = [&](QPainter& painter) { return PaintGraphView(painter, width, height, after, g); };
+        const auto paint = [&](QPainter& painter) {
+            return PaintGraphView(painter, width, height, after, afterView, stats, g);
+        };
         if (!WritePictureFile(picture, QSize(width, height), paint, io)) return ExitFailed;
     }
 

@@ -40,10 +40,10 @@ void ParseHF(const QString& text, int& range, int& volts) {
 }
 
 // The channels of --sum: 'all' or indices; false (printed) for one the recording lacks.
-bool ApplySumList(const QString& list, TRecording& rec, Io& io) {
-    rec.ChannelShown.fill(false);
+bool ApplySumList(const QString& list, const TRecording& rec, TViewState& view, Io& io) {
+    view.ChannelShown.fill(false);
     if (list == u"all") {
-        for (int i = 0; i < rec.ChannelCount(); ++i) rec.ChannelShown[std::size_t(i)] = true;
+        for (int i = 0; i < rec.ChannelCount(); ++i) view.ChannelShown[std::size_t(i)] = true;
         return true;
     }
     for (const QString& item : list.split(u',')) {
@@ -54,7 +54,7 @@ bool ApplySumList(const QString& list, TRecording& rec, Io& io) {
             io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(i).arg(rec.ChannelCount());
             return false;
         }
-        rec.ChannelShown[std::size_t(i)] = true;
+        view.ChannelShown[std::size_t(i)] = true;
     }
     return true;
 }
@@ -83,13 +83,15 @@ int RunConvert(const QStringList& args, Io& io) {
     const int channel = ParseIntOption(p, QStringLiteral("channel"), 0);
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kViewerGraphWidth, io);
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kViewerGraphWidth, io);
     const TKanal* selected = rec.Channel(channel);
     if (!selected) {
         io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(channel).arg(rec.ChannelCount());
         return ExitFailed;
     }
-    rec.SelectedChannel = channel;
+    view.SelectedChannel = channel;
     const char code = selected->UnitCode;
     // The Channel menu offers each conversion only for the units it applies to.
     const auto notOffered = [&](const char* what) {
@@ -101,18 +103,17 @@ int RunConvert(const QStringList& args, Io& io) {
 
     if (p.isSet(QStringLiteral("nt-mg"))) {
         if (code != 'B' && code != 'b') return notOffered("nT/mG conversion");
-        ConvertTeslaGauss(rec);
-        rec.Channel(channel)->UpdateStats();
+        ConvertTeslaGauss(rec, view);
+        UpdateStatsForView(rec, view, cache, channel, kViewerGraphWidth);
     } else if (formula) {
         if (code == 'U' || code == 'u') return notOffered("formula conversion (use --hf)");
-        ConvertByFormula(rec, f, TextOption(p, QStringLiteral("unit")));
+        ConvertByFormula(rec, view, f, TextOption(p, QStringLiteral("unit")));
     } else if (p.isSet(QStringLiteral("hf"))) {
         if (code != 'U' && code != 'u') return notOffered("HF conversion");
-        ConvertHF(rec, GetFactor(range, volts));
+        ConvertHF(rec, view, GetFactor(range, volts));
     } else {
-        if (!ApplySumList(p.value(QStringLiteral("sum")), rec, io)) return ExitFailed;
-        TKanal* sum = rec.Channel(SumChannels(rec));
-        sum->UpdateStats();
+        if (!ApplySumList(p.value(QStringLiteral("sum")), rec, view, io)) return ExitFailed;
+        UpdateStatsForView(rec, view, cache, SumChannels(rec, view), kViewerGraphWidth);
     }
 
     return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);

@@ -22,17 +22,19 @@ int RunCopyAll(const QStringList& args, Io& io) {
     const int width = StatsWidth(p);
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], width, io);
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], width, io);
     GraphOptions opt;
-    if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
+    if (!ApplyViewOptions(p, rec, view, io, false) || !ApplyGraphStateOptions(p, rec, view, io, opt)) return ExitFailed;
     // The copy uses the statistics as the last screen paint of this view left them.
-    UpdateViewStats(rec, opt.showEdges, width);
-    if (std::none_of(rec.ChannelShown.begin(), rec.ChannelShown.end(), [](bool b) { return b; })) {
+    const TViewStats stats = UpdateViewStats(rec, view, cache, opt.showEdges, width);
+    if (std::none_of(view.ChannelShown.begin(), view.ChannelShown.end(), [](bool b) { return b; })) {
         io.err << "no channel is shown: nothing to copy\n";
         return ExitFailed;
     }
     const auto paint = [&](QPainter& painter) {
-        PaintCopyAll(painter, rec, opt);
+        PaintCopyAll(painter, rec, view, stats, opt);
         return QString();
     };
     return WritePictureFile(pos[1], CopyAllSize(), paint, io) ? ExitOk : ExitFailed;

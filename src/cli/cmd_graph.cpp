@@ -33,13 +33,15 @@ int RunGraph(const QStringList& args, Io& io) {
     const int height = PictureSide(p, QStringLiteral("height"), 740);
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], width, io);
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], width, io);
     GraphOptions opt;
-    if (!ApplyViewOptions(p, rec, io, false) || !ApplyGraphStateOptions(p, rec, io, opt)) return ExitFailed;
+    if (!ApplyViewOptions(p, rec, view, io, false) || !ApplyGraphStateOptions(p, rec, view, io, opt)) return ExitFailed;
     opt.onScreen = p.isSet(QStringLiteral("screen"));
     // As the viewer paints: the view's statistics for this width first.
-    UpdateViewStats(rec, opt.showEdges, width);
-    const auto paint = [&](QPainter& painter) { return PaintGraphView(painter, width, height, rec, opt); };
+    const TViewStats stats = UpdateViewStats(rec, view, cache, opt.showEdges, width);
+    const auto paint = [&](QPainter& painter) { return PaintGraphView(painter, width, height, rec, view, stats, opt); };
     return WritePictureFile(pos[1], QSize(width, height), paint, io) ? ExitOk : ExitFailed;
 }
 

@@ -1,4 +1,5 @@
 // kavsoft-cli heatmap: the week picture of one channel, days by hours, as PNG, SVG or PDF.
+#include "cli/arguments.h"
 #include "cli/longtermcli.h"
 
 #include "cli/picturecli.h"
@@ -20,6 +21,7 @@ int RunHeatmap(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, HeatmapCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, HeatmapCommand());
     PictureOutputFormat(pos[1]);
+    CheckOutput(pos[1], {pos[0]});
     const QString valueText = p.value(QStringLiteral("value"));
     if (!valueText.isEmpty() && valueText != u"max" && valueText != u"mean")
         throw UsageError{QStringLiteral("--value must be max or mean")};
@@ -32,7 +34,11 @@ int RunHeatmap(const QStringList& args, Io& io) {
         throw UsageError{QStringLiteral("--width and --height must be between 1 and %1").arg(kMaxSide)};
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kStatisticsWidth, io);
+
+    TViewState view;
+
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kStatisticsWidth, io);
     if (!rec.Channel(channel)) {
         io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(channel).arg(rec.ChannelCount());
         return ExitFailed;

@@ -15,11 +15,13 @@ int RunHistogramData(const QStringList& args, Io& io) {
     const int width = StatsWidth(p);
 
     TRecording rec;
-    LoadForCommand(rec, path, width, io);
-    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, path, width, io);
+    if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
     // The text uses the statistics as the last screen paint of this view left them.
-    UpdateViewStats(rec, false, width);
-    io.out << HistogramDataText(rec);
+    const TViewStats stats = UpdateViewStats(rec, view, cache, false, width);
+    io.out << HistogramDataText(rec, view, stats);
     return ExitOk;
 }
 

@@ -19,19 +19,21 @@ int RunHistograms(const QStringList& args, Io& io) {
     const int width = StatsWidth(p);
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], width, io);
-    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], width, io);
+    if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
     // As the Copy histograms action: every channel's statistics first.
-    UpdateViewStats(rec, true, width);
-    if (HistogramsSize(rec).isEmpty()) {
+    const TViewStats stats = UpdateViewStats(rec, view, cache, true, width);
+    if (HistogramsSize(rec, view).isEmpty()) {
         io.err << "no channel is shown: the picture would be empty\n";
         return ExitFailed;
     }
     const auto paint = [&](QPainter& painter) {
-        PaintHistograms(painter, rec);
+        PaintHistograms(painter, rec, view, stats);
         return QString();
     };
-    return WritePictureFile(pos[1], HistogramsSize(rec), paint, io) ? ExitOk : ExitFailed;
+    return WritePictureFile(pos[1], HistogramsSize(rec, view), paint, io) ? ExitOk : ExitFailed;
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ int RunInfo(const QStringList& args, Io& io) {
     const bool samples = p.isSet(QStringLiteral("samples"));
 
     TRecording rec;
-    LoadForCommand(rec, path, kStatisticsWidth, io);
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, path, kStatisticsWidth, io);
 
     // Written as it is produced, the keys of each object in QJsonObject's (sorted) order.
     JsonStreamWriter w = JsonOutput(io);
@@ -68,8 +70,8 @@ int RunInfo(const QStringList& args, Io& io) {
         w.IntegerField("SampleCount", ch->SampleCount());
         w.Key("StatParams");
         w.BeginObject();
-        w.IntegerField("Kind", int(ch->StatParams.Kind));
-        w.DoubleField("Threshold", ch->StatParams.Threshold);
+        w.IntegerField("Kind", int(ch->Criterion.Kind));
+        w.DoubleField("Threshold", ch->Criterion.Threshold);
         w.EndObject();
         w.StringField("UnitCode", QString(QChar::fromLatin1(ch->UnitCode)));
         w.StringField("UnitText", ch->UnitText);
@@ -113,8 +115,8 @@ int RunInfo(const QStringList& args, Io& io) {
         });
     }
     w.StringField("Title", rec.Title);
-    w.IntegerField("ViewFrom", rec.ViewFrom);
-    w.IntegerField("ViewTo", rec.ViewTo);
+    w.IntegerField("ViewFrom", view.ViewFrom);
+    w.IntegerField("ViewTo", view.ViewTo);
     w.EndObject();
     return ExitOk;
 }

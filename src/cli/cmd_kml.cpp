@@ -53,8 +53,10 @@ int RunKml(const QStringList& args, Io& io) {
     if (!(std::fabs(shift) <= 1000000)) throw UsageError{QStringLiteral("--shift must lie in -1000000 ... 1000000 seconds")};
 
     TRecording rec;
-    LoadForCommand(rec, pos[0], kViewerGraphWidth, io);
-    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kViewerGraphWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
     TPosDaten track(QFileInfo(rec.DocumentFileName).fileName());
     track.LoadGPX(pos[1]);
     if (track.TrackPoints.size() < 2) {
@@ -69,7 +71,7 @@ int RunKml(const QStringList& args, Io& io) {
     const TDateTime end = rec.SampleCount() > 0 ? rec.TimeAxis.back() : 0;
     const QString warning = TrackOverlapWarning(track, start, end, s.TimeDifference);
     if (!warning.isEmpty()) PrintError(io, pos[1] + QStringLiteral(": ") + warning);
-    SaveKml(track, rec, s, pos[2]);
+    SaveKml(track, rec, view, s, pos[2]);
     return ExitOk;
 }
 

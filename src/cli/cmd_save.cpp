@@ -31,7 +31,9 @@ int RunSave(const QStringList& args, Io& io) {
     const QStringList pos = Positionals(p, 2, SaveCommand());
     CheckOutput(pos[1], {pos[0]}, TFileContent::Recording);
     TRecording rec;
-    LoadForCommand(rec, pos[0], kStatisticsWidth, io);
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, pos[0], kStatisticsWidth, io);
     return SaveForCommand(rec, pos[0], OutputPath(pos[1]), io);
 }
 

@@ -38,26 +38,30 @@ int RunStats(const QStringList& args, Io& io) {
     const double threshold = ParseDoubleOption(p, QStringLiteral("threshold"), 0);
 
     TRecording rec;
-    LoadForCommand(rec, path, width, io);
-    if (!ApplyViewOptions(p, rec, io, true)) return ExitFailed;
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, path, width, io);
+    if (!ApplyViewOptions(p, rec, view, io, true)) return ExitFailed;
     for (auto& ch : rec.Channels) {
-        if (setKind) ch->StatParams.Kind = TFlankenSchwellenArt(kind);
-        if (setThreshold) ch->StatParams.Threshold = threshold;
+        if (setKind) ch->Criterion.Kind = TFlankenSchwellenArt(kind);
+        if (setThreshold) ch->Criterion.Threshold = threshold;
     }
-    UpdateViewStats(rec, p.isSet(QStringLiteral("all")), width);
+    const TViewStats stats = UpdateViewStats(rec, view, cache, p.isSet(QStringLiteral("all")), width);
 
     // Written as it is produced, the keys of each object in QJsonObject's (sorted) order.
     JsonStreamWriter w = JsonOutput(io);
     w.BeginObject();
     w.Key("Channels");
     w.BeginArray();
-    for (const auto& ch : rec.Channels) {
-        const TKanalstats& s = ch->Stats;
+    const TKanalstats none;
+    for (int i = 0; i < rec.ChannelCount(); ++i) {
+        const TKanal* ch = rec.Channel(i);
+        const TKanalstats& s = stats.StatsOf(i) ? *stats.StatsOf(i) : none;
         w.BeginObject();
         w.StringField("Name", ch->Name);
-        w.DoubleField("SampleInterval", ch->SampleInterval);
+        w.DoubleField("SampleInterval", stats.SampleInterval);
         w.Key("StatParams");
-        WriteParams(w, ch->StatParams);
+        WriteParams(w, ViewStatParams(*ch, view, width));
         w.Key("Stats");
         w.BeginObject();
         w.DoubleField("BinWidth", s.BinWidth);
@@ -80,7 +84,7 @@ int RunStats(const QStringList& args, Io& io) {
         w.DoubleField("Percentile95", s.Percentile95);
         w.DoubleField("StdDev", s.StdDev);
         w.EndObject();
-        w.BoolField("StatsValid", ch->StatsValid());
+        w.BoolField("StatsValid", stats.Valid(i));
         w.EndObject();
     }
     w.EndArray();

@@ -60,11 +60,13 @@ int RunValueTable(const QStringList& args, Io& io) {
         Choice(p, QStringLiteral("decimal"), {QStringLiteral("comma"), QStringLiteral("point")}, decimalDefault) == 0 ? u','
                                                                                                                  : u'.';
     TRecording rec;
-    LoadForCommand(rec, path, kViewerGraphWidth, io);
-    if (!ApplyViewOptions(p, rec, io, false)) return ExitFailed;
-    s.Source = source >= 0 ? TEventSource(source) : ChooseEventSource(rec);
+    TViewState view;
+    TStatsCache cache;
+    LoadForCommand(rec, view, cache, path, kViewerGraphWidth, io);
+    if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
+    s.Source = source >= 0 ? TEventSource(source) : ChooseEventSource(rec, view);
 
-    const TValueTable table = BuildTable(rec, s);
+    const TValueTable table = BuildTable(rec, view, s);
     io.out << table.Text();
     if (p.isSet(QStringLiteral("multipoint"))) {
         if (!table.MultiPointOffered) {

@@ -13,12 +13,12 @@
 
 namespace kav::cli {
 
-void LoadForCommand(TRecording& rec, const QString& path, int width, Io& io) {
-    const ShownChannels before = ShownChannelsOf(rec);
+void LoadForCommand(TRecording& rec, TViewState& view, const TStatsCache& cache, const QString& path, int width, Io& io) {
+    const ShownChannels before = ShownChannelsOf(rec, view);
     const LoadResult r = LoadFile(rec, path);
     switch (r.outcome) {
     case LoadOutcome::Loaded:
-        PrepareRecording(rec, before, width);
+        PrepareRecording(rec, view, cache, before, width);
         for (const QString& w : r.warnings) PrintError(io, w);
         return;
     case LoadOutcome::InvalidFile: throw KavError(r.message);
@@ -35,16 +35,16 @@ void AddViewOptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption(QStringLiteral("to"), QStringLiteral("last sample of the view"), QStringLiteral("J")));
 }
 
-bool ApplyViewOptions(const QCommandLineParser& p, TRecording& rec, Io& io, bool showAll) {
-    const int from = ParseIntOption(p, QStringLiteral("from"), rec.ViewFrom);
-    const int to = ParseIntOption(p, QStringLiteral("to"), rec.ViewTo);
+bool ApplyViewOptions(const QCommandLineParser& p, const TRecording& rec, TViewState& view, Io& io, bool showAll) {
+    const int from = ParseIntOption(p, QStringLiteral("from"), view.ViewFrom);
+    const int to = ParseIntOption(p, QStringLiteral("to"), view.ViewTo);
     if (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to"))) {
         if (from < 0 || to > rec.LastIndex() || from > to) {
             io.err << QStringLiteral("view %1..%2 is not within the samples 0..%3\n").arg(from).arg(to).arg(rec.LastIndex());
             return false;
         }
-        rec.ViewFrom = from;
-        rec.ViewTo = to;
+        view.ViewFrom = from;
+        view.ViewTo = to;
     }
     std::array<bool, kMaxChannels> shown{};
     if (p.isSet(QStringLiteral("show"))) {
@@ -68,7 +68,7 @@ bool ApplyViewOptions(const QCommandLineParser& p, TRecording& rec, Io& io, bool
     } else if (rec.ChannelCount() > 0) {
         shown[0] = true;
     }
-    rec.ChannelShown = shown;
+    view.ChannelShown = shown;
     return true;
 }
 
@@ -89,21 +89,25 @@ void AddGraphStateOptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption(QStringLiteral("top"), QStringLiteral("manual top"), QStringLiteral("N")));
 }
 
-bool ApplyGraphStateOptions(const QCommandLineParser& p, TRecording& rec, Io& io, GraphOptions& opt) {
+bool ApplyGraphStateOptions(const QCommandLineParser& p, const TRecording& rec, TViewState& view, Io& io,
+                            GraphOptions& opt) {
     const int selected = ParseIntOption(p, QStringLiteral("selected"), 0);
-    const int top = ParseIntOption(p, QStringLiteral("top"), rec.ManualTop);
+    const int top = ParseIntOption(p, QStringLiteral("top"), view.ManualTop);
     if (selected < -1 || selected >= rec.ChannelCount()) {
         io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(selected).arg(rec.ChannelCount());
         return false;
     }
-    rec.SelectedChannel = selected;
-    rec.ManualTop = top;
+    view.SelectedChannel = selected;
+    view.ManualTop = top;
     opt.showEdges = p.isSet(QStringLiteral("edges"));
     opt.whiteBackground = p.isSet(QStringLiteral("white"));
     return true;
 }
 
-void UpdateViewStats(TRecording& rec, bool allChannels, int width) { makestats(rec, allChannels, width); }
+TViewStats UpdateViewStats(TRecording& rec, const TViewState& view, const TStatsCache& cache, bool allChannels,
+                           int width) {
+    return makestats(rec, view, cache, allChannels, width);
+}
 
 void WritePng(const QImage& img, const QString& path) {
     QByteArray bytes;

@@ -22,36 +22,36 @@ QImage WhiteBitmap(int w, int h) {
     return img;
 }
 
-std::vector<int> ShownChannels(const TRecording& rec) {
+std::vector<int> ShownChannels(const TRecording& rec, const TViewState& view) {
     std::vector<int> shown;
     for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c)
-        if (rec.ChannelShown[std::size_t(c)]) shown.push_back(c);
+        if (view.Shown(c)) shown.push_back(c);
     return shown;
 }
 
 // A channel's name at (nameX, top) and its statistics box below it, one text line lower, down
 // to bottom. The box is clipped to its rectangle: with many channels its rows do not fit, and
 // they would otherwise run into the next channel's name.
-void NameAndStatsBox(QPainter& p, const TRecording& rec, int channel, int nameX, int top, int right, int bottom) {
+void NameAndStatsBox(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats, int channel, int nameX, int top, int right, int bottom) {
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
     TextOut(p, nameX, top, rec.Channel(channel)->DisplayName());
     const TRect box{0, top + TextHeight(p), right, bottom};
     p.save();
     p.setClipRect(QRect(box.Left, box.Top, box.Width(), std::max(0, box.Height())), Qt::IntersectClip);
-    DrawStatsBox(p, box, rec, channel);
+    DrawStatsBox(p, box, rec, view, stats, channel);
     p.restore();
 }
 
 }  // namespace
 
-QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const GraphOptions& opt,
+QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt,
                        GraphPaintResult* painted) {
     QString error;
     p.fillRect(QRect(0, 0, w, h), Qt::white);
-    if (rec.ViewFrom < rec.ViewTo) {
+    if (view.ViewFrom < view.ViewTo) {
         try {
-            GraphPaintResult result = PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
+            GraphPaintResult result = PaintGraph(p, TRect{0, 0, w, h}, rec, view, stats, opt);
             if (painted) *painted = std::move(result);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
@@ -64,20 +64,20 @@ QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const G
     return error;
 }
 
-QImage RenderGraphImage(const TRecording& rec, int w, int h, const GraphOptions& opt, QString* error) {
+QImage RenderGraphImage(const TRecording& rec, const TViewState& view, const TViewStats& stats, int w, int h, const GraphOptions& opt, QString* error) {
     w = std::max(1, w);
     h = std::max(1, h);
     QImage img = WhiteBitmap(w, h);
     QPainter p(&img);
-    const QString message = PaintGraphView(p, w, h, rec, opt);
+    const QString message = PaintGraphView(p, w, h, rec, view, stats, opt);
     if (error) *error = message;
     return img;
 }
 
 QSize CopyAllSize() { return {kCopyAllWidth, kCopyAllHeight}; }
 
-bool PaintCopyAll(QPainter& p, const TRecording& rec, const GraphOptions& opt) {
-    const std::vector<int> shown = ShownChannels(rec);
+bool PaintCopyAll(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt) {
+    const std::vector<int> shown = ShownChannels(rec, view);
     if (shown.empty()) return false;
     p.fillRect(QRect(0, 0, kCopyAllWidth, kCopyAllHeight), Qt::white);
     QFont font = p.font();
@@ -88,43 +88,43 @@ bool PaintCopyAll(QPainter& p, const TRecording& rec, const GraphOptions& opt) {
     const int split = int(std::nearbyint(kCopyAllWidth / 4.0));
     const int n = int(shown.size());
     const int h = kCopyAllHeight / n;
-    for (int k = 0; k < n; ++k) NameAndStatsBox(p, rec, shown[std::size_t(k)], 8, k * h, split, (k + 1) * h);
+    for (int k = 0; k < n; ++k) NameAndStatsBox(p, rec, view, stats, shown[std::size_t(k)], 8, k * h, split, (k + 1) * h);
 
     GraphOptions exportForm = opt;
     exportForm.onScreen = false;
-    PaintGraph(p, TRect{split, 0, kCopyAllWidth - 1, kCopyAllHeight - 1}, rec, exportForm);
+    PaintGraph(p, TRect{split, 0, kCopyAllWidth - 1, kCopyAllHeight - 1}, rec, view, stats, exportForm);
     return true;
 }
 
-QImage RenderCopyAll(const TRecording& rec, const GraphOptions& opt) {
-    if (ShownChannels(rec).empty()) return {};
+QImage RenderCopyAll(const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt) {
+    if (ShownChannels(rec, view).empty()) return {};
     QImage img = WhiteBitmap(kCopyAllWidth, kCopyAllHeight);
     QPainter p(&img);
-    PaintCopyAll(p, rec, opt);
+    PaintCopyAll(p, rec, view, stats, opt);
     return img;
 }
 
-QSize HistogramsSize(const TRecording& rec) {
-    return {kHistogramsWidth, kHistogramsRowHeight * int(ShownChannels(rec).size())};
+QSize HistogramsSize(const TRecording& rec, const TViewState& view) {
+    return {kHistogramsWidth, kHistogramsRowHeight * int(ShownChannels(rec, view).size())};
 }
 
-bool PaintHistograms(QPainter& p, const TRecording& rec) {
-    const std::vector<int> shown = ShownChannels(rec);
+bool PaintHistograms(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats) {
+    const std::vector<int> shown = ShownChannels(rec, view);
     if (shown.empty()) return false;
     const int n = int(shown.size());
     p.fillRect(QRect(0, 0, kHistogramsWidth, kHistogramsRowHeight * n), Qt::white);
     for (int k = 0; k < n; ++k)
-        NameAndStatsBox(p, rec, shown[std::size_t(k)], 0, kHistogramsRowHeight * k, kHistogramsWidth,
+        NameAndStatsBox(p, rec, view, stats, shown[std::size_t(k)], 0, kHistogramsRowHeight * k, kHistogramsWidth,
                         kHistogramsRowHeight * (k + 1));
     return true;
 }
 
-QImage RenderHistograms(const TRecording& rec) {
-    const std::vector<int> shown = ShownChannels(rec);
+QImage RenderHistograms(const TRecording& rec, const TViewState& view, const TViewStats& stats) {
+    const std::vector<int> shown = ShownChannels(rec, view);
     if (shown.empty()) return {};
     QImage img = WhiteBitmap(kHistogramsWidth, kHistogramsRowHeight * int(shown.size()));
     QPainter p(&img);
-    PaintHistograms(p, rec);
+    PaintHistograms(p, rec, view, stats);
     return img;
 }
 

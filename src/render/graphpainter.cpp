@@ -34,30 +34,31 @@ void EmptyField(QPainter& p, const TRect& r) {
     p.drawLine(r.Right, r.Top, r.Left, r.Bottom);
 }
 
-bool Shown(const TRecording& rec, int i) {
-    return i >= 0 && i < kMaxChannels && i < rec.ChannelCount() && rec.ChannelShown[std::size_t(i)];
+bool Shown(const TRecording& rec, const TViewState& view, int i) {
+    return i < rec.ChannelCount() && view.Shown(i);
 }
 
 // One row of 7 pixels per channel above the plot, with a line where the channel's statistics
 // found an edge. Cell k of n covers the columns of the samples whose edge slot is k, the same
 // proportion the curve uses, so a mark sits over its rise.
-void DrawEdgeStrip(QPainter& p, const TRect& r, const TRect& plot, const TRecording& rec, const GraphView& view) {
+void DrawEdgeStrip(QPainter& p, const TRect& r, const TRect& plot, const TRecording& rec, const TViewState& view,
+                   const TViewStats& stats) {
     const int n = rec.ChannelCount();
     const int h = RoundPx(double(plot.Top - r.Top) / n);
     Fill(p, TRect{r.Left, r.Top, r.Right, plot.Top}, Qt::white);
     const int width = plot.Right - plot.Left;
-    for (int c = 0; c < n && c < int(view.Channels.size()); ++c) {
+    for (int c = 0; c < n; ++c) {
         const TKanal& k = *rec.Channel(c);
-        const GraphView::ChannelStats& cs = view.Channels[std::size_t(c)];
-        // A flat channel, or one whose computation failed, keeps the marks of an earlier range.
-        const bool current = cs.Stats && cs.Valid && cs.Stats->Params.FromIndex == view.From &&
-                             cs.Stats->Params.ToIndex == view.To;
+        const TKanal::RangeStats* cs = stats.Of(c);
+        // A flat channel, or figures of another range, mark nothing.
+        const bool current = cs && cs->Valid && cs->Stats.Params.FromIndex == view.ViewFrom &&
+                             cs->Stats.Params.ToIndex == view.ViewTo;
         if (!current) continue;
-        const auto& marks = cs.Stats->EdgeMarks;
+        const auto& marks = cs->Stats.EdgeMarks;
         const int cells = int(marks.size());
         if (cells == 0) continue;
         p.setPen(QPen(ToQColor(k.Color), 1));
-        const int spread = c == rec.SelectedChannel ? 2 : 0;
+        const int spread = c == view.SelectedChannel ? 2 : 0;
         const int y0 = r.Top + c * h, y1 = r.Top + (c + 1) * h - 1;
         for (int cell = 0; cell < cells; ++cell) {
             if (!marks[std::size_t(cell)]) continue;
@@ -111,7 +112,7 @@ QString LegendText(const TKanal& k, bool units) {
     return units && !k.UnitText.isEmpty() ? k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']' : k.DisplayName();
 }
 
-void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, bool units) {
+void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, const TViewState& view, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
@@ -121,9 +122,9 @@ void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, bool units
     p.setBrush(Qt::NoBrush);
     int j = 0;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!Shown(rec, i)) continue;
+        if (!Shown(rec, view, i)) continue;
         const TKanal& k = *rec.Channel(i);
-        p.setFont(i == rec.SelectedChannel ? bold : normal);
+        p.setFont(i == view.SelectedChannel ? bold : normal);
         p.setPen(ToQColor(k.Color));
         TextOut(p, box.Left + 4, box.Top + 4 + j * th, LegendText(k, units));
         ++j;
@@ -133,9 +134,9 @@ void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, bool units
 }
 
 // Where an audio bar of w goes in the plot (without its play button); None when not visible.
-TRect AudioBarRect(const TRecording& rec, const GraphView& view, const TRect& plot, const TWaveFile& w) {
-    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
-    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
+TRect AudioBarRect(const TRecording& rec, const TViewState& view, const TRect& plot, const TWaveFile& w) {
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.ViewFrom)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.ViewTo)];
     // A note of no length, or a view of no time, has no place on the time axis.
     const bool visible = w.EndTime >= ts && w.StartTime <= te && w.EndTime > w.StartTime && te > ts;
     if (!visible) return TRect::None();
@@ -200,10 +201,10 @@ void DrawCommentMarkers(QPainter& p, const TRect& plot, const std::vector<std::p
 // Comments strictly inside the view: text boxes with a pointer, numbered markers (opt) or the
 // word "AUDIO" for an audio mark. Returns per comment where it was drawn (None when hidden). The
 // boxes keep clear of each other, of the legend and of the audio marks and bars.
-std::vector<TRect> DrawComments(QPainter& p, const TRect& plot, const TRecording& rec, const GraphView& view,
+std::vector<TRect> DrawComments(QPainter& p, const TRect& plot, const TRecording& rec, const TViewState& view,
                                 const GraphOptions& opt, std::vector<TRect> obstacles) {
     const int width = plot.Right - plot.Left;
-    const int span = view.To - view.From;
+    const int span = view.ViewTo - view.ViewFrom;
     const QFontMetrics fm = p.fontMetrics();
     std::vector<TRect> boxes(std::size_t(rec.Comments.size()), TRect::None());
     std::vector<std::size_t> textComments;
@@ -211,9 +212,9 @@ std::vector<TRect> DrawComments(QPainter& p, const TRect& plot, const TRecording
     std::vector<std::pair<std::size_t, int>> markers;
     for (int i = 0; i < rec.Comments.size(); ++i) {
         const TCommentList::Item c = rec.Comments[i];
-        const bool inside = c.SampleIndex > view.From && c.SampleIndex < view.To && !c.IsEmpty();
+        const bool inside = c.SampleIndex > view.ViewFrom && c.SampleIndex < view.ViewTo && !c.IsEmpty();
         const QChar kind = inside ? c.Kind() : QChar();
-        const int x = plot.Left + RoundPx(double(c.SampleIndex - view.From) / span * width);
+        const int x = plot.Left + RoundPx(double(c.SampleIndex - view.ViewFrom) / span * width);
         if (kind == u'A') {
             // The audio mark and its hit box share one place: 100 pixels below the top, centred
             // on the mark unless that would cut it at an edge.
@@ -263,10 +264,10 @@ std::vector<TRect> DrawComments(QPainter& p, const TRect& plot, const TRecording
 }
 
 // The audio bars in view; returns per audio comment the area a click finds it in.
-std::vector<TRect> DrawAudioBars(QPainter& p, const TRect& plot, const TRecording& rec, const GraphView& view,
+std::vector<TRect> DrawAudioBars(QPainter& p, const TRect& plot, const TRecording& rec, const TViewState& view,
                                  const GraphOptions& opt) {
-    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
-    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.ViewFrom)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.ViewTo)];
     std::vector<TRect> bars(rec.AudioComments.size(), TRect::None());
     for (std::size_t i = 0; i < rec.AudioComments.size(); ++i) {
         const auto& wp = rec.AudioComments[i];
@@ -303,31 +304,12 @@ void DrawEvaluationBands(QPainter& p, char code, const TRect& q, double top, dou
     }
 }
 
-GraphView ViewOf(const TRecording& rec) {
-    GraphView view;
-    view.From = rec.ViewFrom;
-    view.To = rec.ViewTo;
+double GraphTop(const TRecording& rec, const TViewState& view, const TViewStats& stats, double atLeast) {
+    if (view.ManualTop > 0) return view.ManualTop;
+    double top = std::max(0.1, atLeast);
     for (int i = 0; i < rec.ChannelCount(); ++i) {
-        const TKanal& k = *rec.Channel(i);
-        view.Channels.push_back({&k.Stats, k.StatsValid()});
-    }
-    return view;
-}
-
-GraphView RangeView(int from, int to, const std::vector<TKanal::RangeStats>& stats) {
-    GraphView view;
-    view.From = from;
-    view.To = to;
-    for (const TKanal::RangeStats& s : stats) view.Channels.push_back({&s.Stats, s.Valid});
-    return view;
-}
-
-double GraphTop(const TRecording& rec, const GraphView& view) {
-    if (rec.ManualTop > 0) return rec.ManualTop;
-    double top = std::max(0.1, view.AtLeast);
-    for (int i = 0; i < rec.ChannelCount() && i < int(view.Channels.size()); ++i) {
-        const TKanalstats* s = view.Channels[std::size_t(i)].Stats;
-        if (!Shown(rec, i) || !s) continue;
+        const TKanalstats* s = stats.StatsOf(i);
+        if (!Shown(rec, view, i) || !s) continue;
         for (double v : {std::fabs(s->Minimum), std::fabs(s->Maximum)})
             if (v > top) top = v;  // a NaN never raises the top
     }
@@ -335,8 +317,6 @@ double GraphTop(const TRecording& rec, const GraphView& view) {
         if (step >= top) return step;
     return top;
 }
-
-double GraphTop(const TRecording& rec) { return GraphTop(rec, ViewOf(rec)); }
 
 QString ValueLabelText(int k, double top, double bottom) {
     const double v = k / 10.0 * (top - bottom) + bottom;
@@ -361,17 +341,19 @@ TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, do
     return TRect{x, y, x + w, y + th};
 }
 
-TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom, bool units) {
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, const TViewState& view, double top,
+                 double bottom, bool units) {
     const QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
     const int th = TextHeight(p);
     int n = 0, w = 0;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!Shown(rec, i)) continue;
+        if (!Shown(rec, view, i)) continue;
         ++n;
-        const QFontMetrics fm(i == rec.SelectedChannel ? bold : normal, p.device());
-        w = std::max(w, fm.horizontalAdvance(LegendText(*rec.Channel(i), units)));
+        const QFontMetrics fm(i == view.SelectedChannel ? bold : normal, p.device());
+        // The brackets of a unit leave the box a little room: a printer's glyphs run wider.
+        w = std::max(w, fm.horizontalAdvance(LegendText(*rec.Channel(i), units)) + (units ? 4 : 0));
     }
     TRect box{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
     // A legend over the value labels would hide them: then it stands left of the widest one it meets.
@@ -467,12 +449,8 @@ std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, 
     return places;
 }
 
-GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphOptions& opt) {
-    return PaintGraph(p, r, rec, ViewOf(rec), opt);
-}
-
-GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphView& view,
-                            const GraphOptions& opt) {
+GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const TViewState& view,
+                            const TViewStats& stats, const GraphOptions& opt) {
     GraphPaintResult result;
     result.CommentBoxes.assign(rec.Comments.size(), TRect::None());
     result.AudioBars.assign(rec.AudioComments.size(), TRect::None());
@@ -480,7 +458,7 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setClipRect(QRect(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height())), Qt::IntersectClip);
 
-    const bool viewValid = view.From < view.To && view.From >= 0 && view.To <= rec.LastIndex();
+    const bool viewValid = view.ViewFrom < view.ViewTo && view.ViewFrom >= 0 && view.ViewTo <= rec.LastIndex();
     if (!viewValid || rec.Channels.empty()) {
         EmptyField(p, r);
         p.restore();
@@ -491,44 +469,43 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
     const int n = rec.ChannelCount();
     if (opt.showEdges) {
         plot.Top = r.Top + 7 * n;
-        DrawEdgeStrip(p, r, plot, rec, view);
+        DrawEdgeStrip(p, r, plot, rec, view, stats);
     }
     DrawTitle(p, r, plot, rec.Title);
 
-    const TDateTime ts = rec.TimeAxis[std::size_t(view.From)];
-    const TDateTime te = rec.TimeAxis[std::size_t(view.To)];
-    GraphView scaled = view;
-    if (opt.overlay) scaled.AtLeast = std::max(view.AtLeast, OverlayExtreme(*opt.overlay, rec, ts, te, opt.pyramids));
-    const double top = GraphTop(rec, scaled);
+    const TDateTime ts = rec.TimeAxis[std::size_t(view.ViewFrom)];
+    const TDateTime te = rec.TimeAxis[std::size_t(view.ViewTo)];
+    const double atLeast = opt.overlay ? OverlayExtreme(*opt.overlay, rec, view, ts, te, opt.pyramids) : 0.0;
+    const double top = GraphTop(rec, view, stats, atLeast);
     const double bottom = 0;
     result.YTop = top;
     result.YBottom = bottom;
 
     int background = -1;
     if (!opt.whiteBackground) {
-        if (Shown(rec, rec.SelectedChannel)) {
-            background = rec.SelectedChannel;
+        if (Shown(rec, view, view.SelectedChannel)) {
+            background = view.SelectedChannel;
         } else {
             for (int i = 0; i < n && background < 0; ++i)
-                if (Shown(rec, i)) background = i;
+                if (Shown(rec, view, i)) background = i;
         }
     }
     DrawEvaluationBands(p, background >= 0 ? rec.Channel(background)->UnitCode : ' ', plot, top, bottom);
 
     DrawTimeAxis(p, plot, TimeAxisLines, ts, te, opt.lightGrid);
     DrawValueGrid(p, plot, top, bottom, opt.lightGrid);
-    if (opt.overlay) DrawOverlay(p, plot, top, bottom, rec, ts, te, *opt.overlay, opt.pyramids, opt.onScreen);
+    if (opt.overlay) DrawOverlay(p, plot, top, bottom, rec, view, ts, te, *opt.overlay, opt.pyramids, opt.onScreen);
 
-    const qsizetype span = qsizetype(view.To) - view.From + 1;
+    const qsizetype span = qsizetype(view.ViewTo) - view.ViewFrom + 1;
     const bool pyramids = opt.pyramids && span >= kPyramidSamplesPerColumn * (plot.Right - plot.Left);
     if (pyramids) {
         std::vector<const TKanal*> shown;
         for (int i = 0; i < n; ++i)
-            if (Shown(rec, i)) shown.push_back(rec.Channel(i));
+            if (Shown(rec, view, i)) shown.push_back(rec.Channel(i));
         opt.pyramids->Prepare(shown);
     }
     for (int i = 0; i < n; ++i) {
-        if (!Shown(rec, i)) continue;
+        if (!Shown(rec, view, i)) continue;
         const TKanal& k = *rec.Channel(i);
         std::shared_ptr<const TMinMaxPyramid> pyramid;
         if (pyramids) {
@@ -538,16 +515,16 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
                 // No memory for the pyramid: the walk draws the same picture, only slower.
             }
         }
-        const int width = (i == rec.SelectedChannel || !opt.onScreen) ? 2 : 1;
+        const int width = (i == view.SelectedChannel || !opt.onScreen) ? 2 : 1;
         p.setPen(QPen(ToQColor(k.Color), width));
-        DrawCurve(p, plot, top, bottom, k, view.From, view.To, pyramid.get());
+        DrawCurve(p, plot, top, bottom, k, view.ViewFrom, view.ViewTo, pyramid.get());
     }
     p.setPen(QPen(Qt::black, 1));
 
     DrawTimeAxis(p, plot, TimeAxisLabels, ts, te);
     if (opt.overlay) DrawOverlayLabel(p, plot, *opt.overlay);
-    const TRect legend = LegendRect(p, plot, rec, top, bottom, opt.legendUnits);
-    DrawLegend(p, legend, rec, opt.legendUnits);
+    const TRect legend = LegendRect(p, plot, rec, view, top, bottom, opt.legendUnits);
+    DrawLegend(p, legend, rec, view, opt.legendUnits);
     // The time labels' row along the lower edge stays free too.
     std::vector<TRect> obstacles{legend, TRect{plot.Left, plot.Bottom - TextHeight(p), plot.Right, plot.Bottom}};
     for (const auto& w : rec.AudioComments) {

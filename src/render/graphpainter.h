@@ -10,6 +10,8 @@
 #include "core/model/kanal.h"
 #include "core/base/kavtypes.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
+#include "core/view/viewstats.h"
 
 #include <QColor>
 #include <QFont>
@@ -55,31 +57,13 @@ struct GraphOptions {
     const GraphOverlay* overlay = nullptr;
 };
 
-// What a graph shows: the samples From..To and, per channel of the recording, the statistics of
-// that range it reads (the value axis' top from their extremes, the edge strip from their marks).
-struct GraphView {
-    struct ChannelStats {
-        const TKanalstats* Stats = nullptr;  // none: the channel adds nothing to the top
-        bool Valid = false;                  // as TKanal::StatsValid
-    };
-    int From = 0;
-    int To = -1;
-    std::vector<ChannelStats> Channels;
-    double AtLeast = 0;  // the automatic top of the value axis is at least this
-};
-// rec's view ViewFrom..ViewTo with its channels' own statistics.
-GraphView ViewOf(const TRecording& rec);
-// A range with statistics computed apart from the channels (RangeStatistics, same index).
-GraphView RangeView(int from, int to, const std::vector<TKanal::RangeStats>& stats);
-
-// Draws the graph of the view into r (edges as left, top, right, bottom: a w x h bitmap is
-// {0, 0, w, h}). Reads the statistics as they are: the caller brings them up to date first
-// (makestats). Returns the value range drawn and, on screen, where the comments and audio bars
-// are. Drawing stays inside r.
-GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphView& view,
-                            const GraphOptions& opt);
-// The graph of rec's own view (ViewOf).
-GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const GraphOptions& opt);
+// Draws the graph of `view` (its range, shown and selected channels, manual top) into r (edges
+// as left, top, right, bottom: a w x h bitmap is {0, 0, w, h}) with the view's statistics
+// `stats` (the value axis' top from their extremes, the edge strip from their marks). Returns
+// the value range drawn and, on screen, where the comments and audio bars are. Drawing stays
+// inside r.
+GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, const TViewState& view,
+                            const TViewStats& stats, const GraphOptions& opt);
 
 // The curve of k over from..to into q with the painter's pen (colour and width); values are
 // plotted as |v| from bottom (lower edge) to top (upper edge), clipped there. With the channel's
@@ -94,9 +78,9 @@ void DrawEvaluationBands(QPainter& p, char code, const TRect& q, double top, dou
 QColor EvaluationBandColor(int level);
 
 // The value axis' top for the shown channels' statistics: ManualTop when positive, otherwise the
-// first of 10, 20, 50 ... 200000 not below the largest |Minimum| / |Maximum| (larger ones stay).
-double GraphTop(const TRecording& rec, const GraphView& view);
-double GraphTop(const TRecording& rec);  // of ViewOf(rec)
+// first of 10, 20, 50 ... 200000 not below the largest |Minimum| / |Maximum| and atLeast (larger
+// ones stay).
+double GraphTop(const TRecording& rec, const TViewState& view, const TViewStats& stats, double atLeast = 0);
 
 // Value label k (1..9) of the value axis: "%5.1f" below a top of 20, "%5.0f" from there on.
 QString ValueLabelText(int k, double top, double bottom);
@@ -126,7 +110,8 @@ TRect DrawAudioBar(QPainter& p, const TRect& q, const TWaveFile& w, TDateTime t0
 // painter's font (the selected channel's in bold). When it would cover a label of the value
 // axis' right side (for the range top..bottom), it moves left of the labels. With units, each name
 // is followed by its unit in brackets.
-TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, double top, double bottom, bool units = false);
+TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, const TViewState& view, double top,
+                 double bottom, bool units = false);
 
 // Where the value axis writes label k (1..9) at either side of the plot, in the painter's font.
 TRect ValueLabelRect(const QPainter& p, const TRect& plot, int k, double top, double bottom, bool right);
@@ -150,19 +135,20 @@ std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, 
                                                const TRect& plot, const std::vector<TRect>& obstacles,
                                                const QFontMetrics& fm);
 
-// The statistics box of one channel into r with its own statistics as they are; the caller sets
-// the font (bold for the selected channel) and brings the statistics up to date first. A
-// recording of fewer than two samples gets a cross.
-void DrawStatsBox(QPainter& p, const TRect& r, const TRecording& rec, int channel);
+// The statistics box of one channel into r with its figures in `stats` (none: zeros); the caller
+// sets the font (bold for the selected channel). A recording of fewer than two samples gets a
+// cross.
+void DrawStatsBox(QPainter& p, const TRect& r, const TRecording& rec, const TViewState& view, const TViewStats& stats,
+                  int channel);
 // The box of k for statistics s computed apart from it (their criterion is s.Params); `shown`
 // draws the histogram's marks.
 void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& s, bool shown);
 
 // The figure rows of the statistics box (label with colon, value text), seven or eight of them:
-// of the channel's own statistics and criterion, or of s with its criterion.
-std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k);
+// of s with the channel's criterion, or with the criterion given.
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s);
 std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s,
-                                                      const TKanalStatParams& criterion);
+                                                      const TEdgeCriterion& criterion);
 
 // Where the statistics box of k in r puts its figures, written in `font` on `device`. The
 // colour strip is 26 pixels wide unless the longest row (label, gap, value) would not fit
@@ -178,19 +164,19 @@ struct StatsBoxGeometry {
     QFont font;      // of the figures
     std::vector<StatsBoxLine> lines;
 };
-StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font,
+StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TKanalstats& s, const TRect& r, const QFont& font,
                                 const QPaintDevice* device = nullptr);
 StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& rows, const TRect& r,
                                 const QFont& font, const QPaintDevice* device = nullptr);
 
-// The status strip: the time of rec.CursorSample and every shown channel's value there. The
-// time is written in buttonText on buttonFace (the window's palette); the values on chips of
+// The status strip: the time of the view's CursorSample and every shown channel's value there.
+// The time is written in buttonText on buttonFace (the window's palette); the values on chips of
 // their channel's colour.
-void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace,
+void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const TViewState& view, const QColor& buttonFace,
                     const QColor& buttonText = Qt::black);
 
 // The status strip's texts: the cursor time, then one "Name: value unit" per shown channel;
 // empty when there is no cursor sample.
-QStringList StatusBoxTexts(const TRecording& rec);
+QStringList StatusBoxTexts(const TRecording& rec, const TViewState& view);
 
 }  // namespace kav

@@ -21,7 +21,7 @@
 namespace kav {
 namespace {
 
-bool Shown(const TRecording& rec, int i) { return i >= 0 && i < rec.ChannelCount() && rec.ChannelShown[std::size_t(i)]; }
+bool Shown(const TRecording& rec, const TViewState& view, int i) { return i < rec.ChannelCount() && view.Shown(i); }
 
 std::shared_ptr<const TMinMaxPyramid> PyramidOf(TMinMaxPyramidCache* pyramids, const TKanal& k) {
     if (!pyramids) return nullptr;
@@ -55,13 +55,13 @@ std::pair<int, int> OverlayRange(const GraphOverlay& o, TDateTime t0, TDateTime 
     return {first, last};
 }
 
-double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, TDateTime t0, TDateTime t1, TMinMaxPyramidCache* pyramids) {
+double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, const TViewState& view, TDateTime t0, TDateTime t1, TMinMaxPyramidCache* pyramids) {
     const auto [first, last] = OverlayRange(o, t0, t1);
     if (first < 0) return 0;
     double top = 0;
     for (const auto& [mine, theirs] : o.Pairs) {
         const TKanal* k = o.Other->Channel(theirs);
-        if (!Shown(rec, mine) || !k || last >= k->SampleCount()) continue;
+        if (!Shown(rec, view, mine) || !k || last >= k->SampleCount()) continue;
         if (const auto pyramid = PyramidOf(pyramids, *k); pyramid && pyramid->SampleCount() == k->SampleCount()) {
             const TMinMaxPyramid::Extent e = pyramid->Query(*k, first, last);
             if (!e.Empty()) top = std::max(top, double(e.Max));
@@ -75,7 +75,8 @@ double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, TDateTime t0
     return top;
 }
 
-void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const TRecording& rec, TDateTime t0, TDateTime t1,
+void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const TRecording& rec, const TViewState& view,
+                 TDateTime t0, TDateTime t1,
                  const GraphOverlay& o, TMinMaxPyramidCache* pyramids, bool onScreen) {
     const auto [first, last] = OverlayRange(o, t0, t1);
     if (first < 0 || !(t1 > t0) || !(top > bottom) || q.Width() <= 0 || q.Height() <= 0) return;
@@ -93,7 +94,7 @@ void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const T
     };
     for (const auto& [mine, theirs] : o.Pairs) {
         const TKanal* k = o.Other->Channel(theirs);
-        if (!Shown(rec, mine) || !k || last >= k->SampleCount()) continue;
+        if (!Shown(rec, view, mine) || !k || last >= k->SampleCount()) continue;
         const auto pyramid = PyramidOf(pyramids, *k);
         const bool usePyramid = pyramid && pyramid->SampleCount() == k->SampleCount();
         const float* v = k->Values().data();
@@ -102,7 +103,7 @@ void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const T
         // which stays dashed however many samples a column holds, and the lower one where it
         // lies well below it (a noisy signal). A marked sample breaks them, as it breaks a curve.
         QPolygon upper, lower;
-        QPen pen(OverlayColor(ToQColor(rec.Channel(mine)->Color)), onScreen && mine != rec.SelectedChannel ? 1 : 2);
+        QPen pen(OverlayColor(ToQColor(rec.Channel(mine)->Color)), onScreen && mine != view.SelectedChannel ? 1 : 2);
         pen.setDashPattern({3, 3});  // gaps as long as the dashes: clearly not a solid curve
         p.setPen(pen);
         const auto flushLower = [&]() {

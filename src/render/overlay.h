@@ -5,6 +5,7 @@
 
 #include "core/base/kavtypes.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 
 #include <QColor>
 #include <QPainter>
@@ -30,14 +31,14 @@ QColor OverlayColor(const QColor& c);
 // The overlay's samples inside the graph's times t0..t1: first and last index, or -1, -1.
 std::pair<int, int> OverlayRange(const GraphOverlay& o, TDateTime t0, TDateTime t1);
 
-// The largest magnitude the overlay draws for the graph's shown channels within t0..t1 (0 for none).
-double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, TDateTime t0, TDateTime t1,
+// The largest magnitude the overlay draws for the view's shown channels within t0..t1 (0 for none).
+double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, const TViewState& view, TDateTime t0, TDateTime t1,
                       TMinMaxPyramidCache* pyramids);
 
 // Draws the overlay's curves into the plot q for the value range top..bottom and the graph's
 // times t0..t1.
-void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const TRecording& rec, TDateTime t0, TDateTime t1,
-                 const GraphOverlay& o, TMinMaxPyramidCache* pyramids, bool onScreen);
+void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const TRecording& rec, const TViewState& view,
+                 TDateTime t0, TDateTime t1, const GraphOverlay& o, TMinMaxPyramidCache* pyramids, bool onScreen);
 // Its label with a dashed stroke at the plot's lower left, over the curves.
 void DrawOverlayLabel(QPainter& p, const TRect& q, const GraphOverlay& o);
 

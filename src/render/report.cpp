@@ -16,6 +16,7 @@
 #include "render/odtwriter.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
+#include "render/reportlongterm.h"
 #include "render/reporttext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -130,23 +131,31 @@ QColor ClassColour(int levelClass) { return levelClass >= 0 ? EvaluationBandColo
 
 // The graph of from..to, w x h page units, with the statistics of that range for its width and
 // the print form's light grid; a failure of the statistics or the drawing fails the report.
-Picture GraphPicture(const TRecording& rec, int from, int to, int w, int h, const GraphOptions& options) {
+Picture GraphPicture(const TRecording& rec, const TViewState& view, int from, int to, int w, int h,
+                     const GraphOptions& options) {
     GraphOptions opt = options;
     opt.onScreen = false;
     opt.lightGrid = true;
     opt.legendUnits = true;
-    std::vector<TKanal::RangeStats> stats;
+    TViewState range = view;
+    range.ViewFrom = from;
+    range.ViewTo = to;
+    TViewStats stats;
     try {
-        stats = RangeStatistics(rec, from, to, opt.showEdges, w);
+        stats = RangeStatistics(rec, range, opt.showEdges, w);
     } catch (const KavError& e) {
         throw ReportError{e.message()};
     }
     Picture image = NewPicture();
     QPainter p(image.get());
+    // The report's font, at the size the window's graph writes in.
+    QFont font(QString::fromLatin1(kReportFontFamily));
+    font.setPixelSize(12);
+    p.setFont(font);
     p.fillRect(QRect(0, 0, w, h), Qt::white);
     QString error;
     try {
-        PaintGraph(p, TRect{0, 0, w, h}, rec, RangeView(from, to, stats), opt);
+        PaintGraph(p, TRect{0, 0, w, h}, rec, range, stats, opt);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
@@ -587,7 +596,8 @@ int SectionHeight(const TReportChapter& c, const TReportSection& s) {
     return 40 + 18 * int(s.TextLines.size()) + 24 + kSectionGraphHeight + 12 + 22 * (int(c.Channels.size()) + 1) + 16;
 }
 
-void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TReportModel& m, const TReportChapter& c, const TReportOptions& o,
+void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TViewState& view, const TReportModel& m,
+                        const TReportChapter& c, const TReportOptions& o,
                         const std::function<void()>& step) {
     int used = kContentHeight;  // of the current page
     for (const TReportSection& s : c.CommentSections) {
@@ -610,7 +620,7 @@ void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TReportMode
             if (to < rec.LastIndex()) ++to;
             else if (from > 0) --from;
         }
-        w.Picture(GraphPicture(rec, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth, kSectionGraphHeight);
+        w.Picture(GraphPicture(rec, view, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth, kSectionGraphHeight);
         AddFigures(w, c, s);
         step();
     }
@@ -625,7 +635,7 @@ void AddStatistics(TDocBuilder& w, const TRecording& rec, const TReportChapter& 
     std::size_t count = 0;
     for (std::size_t k = 0; k < c.Channels.size(); ++k) {
         const TKanalstats& s = c.Statistics[k];
-        rows.push_back(StatsBoxRows(*rec.Channel(c.Channels[k].Index), s, s.Params));
+        rows.push_back(StatsBoxRows(*rec.Channel(c.Channels[k].Index), s, s.Params.Criterion()));
         count = std::max(count, rows.back().size());
     }
     // Tables of equal width: six channels side by side, seven as four and three.
@@ -850,7 +860,8 @@ TReportFormat ReportFormatOf(const QString& path) {
 }
 
 
-bool LayOutReport(const TRecording& rec, const TReportModel& m, const TReportOptions& o, TReportDocument& doc, QString* error) {
+bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& m, const TReportOptions& o,
+                  TReportDocument& doc, QString* error) {
     const TLanguageLocaleScope locale(CurrentLanguage());
     doc = TReportDocument{};
     doc.Title = Tr(TextId::ReportTitle).arg(m.Title);
@@ -893,14 +904,16 @@ bool LayOutReport(const TRecording& rec, const TReportModel& m, const TReportOpt
             for (const TReportSummaryRow& row : c.Summary)
                 if (row.CommentIndex >= 0 && row.CommentIndex < int(rec.Comments.size()))
                     numbered.commentNumbers[std::size_t(row.CommentIndex)] = row.Number;
-            w.Picture(GraphPicture(rec, c.ViewFrom, c.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth, kGraphHeight);
+            w.Picture(GraphPicture(rec, view, c.ViewFrom, c.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth, kGraphHeight);
         }
         step();
         for (const TReportChapter& c : m.Chapters) {
-            if (m.Sections.Comments) AddCommentSections(w, rec, m, c, o, step);
+            if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, step);
             if (m.Sections.Statistics) AddStatistics(w, rec, c);
         }
+        for (const TReportChapter& c : m.Chapters) AddLongTermBlocks(doc, rec, view, o.CompareRecording, c, o.Graph);
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
+        AddMultiPointComparisonBlocks(doc, m);
         for (const TReportChapter& c : m.Chapters)
             if (m.Sections.Track && c.HasTrack) AddTrack(w, c);
         step();
@@ -1042,16 +1055,16 @@ QByteArray HtmlOf(const TReportDocument& doc) {
 
 }  // namespace
 
-QString WriteSurveyReport(const TRecording& rec, const TReportOptions& o, const QString& path) {
+QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const TReportOptions& o, const QString& path) {
     const TReportFormat format = ReportFormatOf(path);
     if (format == TReportFormat::Unknown) return Tr(TextId::ReportFormatByExtension).arg(path);
     // Every date and number of the document in the report's language, pictures included.
     const TLanguageLocaleScope locale(CurrentLanguage());
     TReportModel model;
-    if (QString error = BuildReportModel(rec, o, model); !error.isEmpty()) return error;
+    if (QString error = BuildReportModel(rec, view, o, model); !error.isEmpty()) return error;
     TReportDocument doc;
     QString error;
-    if (!LayOutReport(rec, model, o, doc, &error)) return error;
+    if (!LayOutReport(rec, view, model, o, doc, &error)) return error;
     // Text nobody decoded (a stray byte kept as a lone surrogate) would come out as "?" or as
     // broken XML: the report is refused instead, the old file kept.
     if (const QString bad = UndecodedTextIn(doc); !bad.isEmpty()) return Tr(TextId::ReportCannotWrite).arg(path, bad);

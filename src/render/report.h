@@ -8,6 +8,7 @@
 #include "render/reportdoc.h"
 #include "core/base/kavtypes.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 #include "core/report/surveyreport.h"
 
 #include <QImage>
@@ -48,8 +49,8 @@ TReportFormat ReportFormatOf(const QString& path);
 // The document of a model: headings, text, tables and pictures (the logo, graphs drawn from rec,
 // which must be the recording the model was built from), in the current language. Returns false
 // after a failure with its message in *error.
-bool LayOutReport(const TRecording& rec, const TReportModel& model, const TReportOptions& options, TReportDocument& doc,
-                  QString* error);
+bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& model, const TReportOptions& options,
+                  TReportDocument& doc, QString* error);
 
 // Laying out pages costs time that grows faster than the length of an unbroken text (a word of a
 // million letters took minutes), so the PDF shows a table cell, a heading or the title to
@@ -64,6 +65,6 @@ TReportDocument ShortenedForPages(TReportDocument doc);
 // only read: each graph's statistics are computed apart. Returns the message of a failure
 // (nothing is written then: the logo, the GPX and multi-point files are read first), empty on
 // success.
-QString WriteSurveyReport(const TRecording& rec, const TReportOptions& options, const QString& path);
+QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const TReportOptions& options, const QString& path);
 
 }  // namespace kav

@@ -82,10 +82,12 @@ QString Figure(double v, const TKanal& k) { return FormatFixed(v, 2) + u' ' + k.
 
 }  // namespace
 
-std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k) { return StatsBoxRows(k, k.Stats, k.StatParams); }
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s) {
+    return StatsBoxRows(k, s, k.Criterion);
+}
 
 std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s,
-                                                      const TKanalStatParams& criterion) {
+                                                      const TEdgeCriterion& criterion) {
     auto label = [](int row) { return Msg(row) + u':'; };
     std::vector<std::pair<QString, QString>> rows;
     rows.emplace_back(label(3), Figure(s.Minimum, k));
@@ -130,8 +132,9 @@ QFont Scaled(const QFont& font, double f) {
 
 }  // namespace
 
-StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TRect& r, const QFont& font, const QPaintDevice* device) {
-    return StatsBoxLayout(StatsBoxRows(k), r, font, device);
+StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TKanalstats& s, const TRect& r, const QFont& font,
+                                const QPaintDevice* device) {
+    return StatsBoxLayout(StatsBoxRows(k, s), r, font, device);
 }
 
 StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& rows, const TRect& r, const QFont& font,
@@ -176,7 +179,7 @@ StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& 
 namespace {
 
 // The box of k for statistics s with the criterion shown in its rows.
-void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& s, const TKanalStatParams& criterion,
+void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& s, const TEdgeCriterion& criterion,
                   bool shown) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -208,7 +211,8 @@ void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstat
 
 }  // namespace
 
-void DrawStatsBox(QPainter& p, const TRect& r, const TRecording& rec, int channel) {
+void DrawStatsBox(QPainter& p, const TRect& r, const TRecording& rec, const TViewState& view, const TViewStats& stats,
+                  int channel) {
     const TKanal* k = rec.Channel(channel);
     if (!k || rec.SampleCount() < 2) {
         p.save();
@@ -217,21 +221,21 @@ void DrawStatsBox(QPainter& p, const TRect& r, const TRecording& rec, int channe
         p.restore();
         return;
     }
-    const bool shown = channel < kMaxChannels && rec.ChannelShown[std::size_t(channel)];
-    DrawStatsBox(p, r, *k, k->Stats, k->StatParams, shown);
+    const TKanalstats* s = stats.StatsOf(channel);
+    DrawStatsBox(p, r, *k, s ? *s : TKanalstats(), k->Criterion, view.Shown(channel));
 }
 
 void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstats& s, bool shown) {
-    DrawStatsBox(p, r, k, s, s.Params, shown);
+    DrawStatsBox(p, r, k, s, s.Params.Criterion(), shown);
 }
 
-QStringList StatusBoxTexts(const TRecording& rec) {
+QStringList StatusBoxTexts(const TRecording& rec, const TViewState& view) {
     QStringList texts;
-    const int i = rec.CursorSample;
-    if (!(rec.ViewTo > rec.ViewFrom && i >= 0 && i <= rec.LastIndex())) return texts;
+    const int i = view.CursorSample;
+    if (!(view.ViewTo > view.ViewFrom && i >= 0 && i <= rec.LastIndex())) return texts;
     texts.append(DefaultDateTimeText(rec.TimeAxis[std::size_t(i)]));
     for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c) {
-        if (!rec.ChannelShown[std::size_t(c)]) continue;
+        if (!view.ChannelShown[std::size_t(c)]) continue;
         const TKanal& k = *rec.Channel(c);
         if (i >= k.SampleCount()) continue;
         texts.append(k.DisplayName() + QStringLiteral(": ") + FormatValue(k.Values()[std::size_t(i)]) + k.UnitText);
@@ -239,14 +243,14 @@ QStringList StatusBoxTexts(const TRecording& rec) {
     return texts;
 }
 
-void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QColor& buttonFace,
+void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const TViewState& view, const QColor& buttonFace,
                     const QColor& buttonText) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     Fill(p, r, buttonFace);
     Frame(p, r, buttonFace);
     p.setBrush(Qt::NoBrush);
-    const QStringList texts = StatusBoxTexts(rec);
+    const QStringList texts = StatusBoxTexts(rec, view);
     if (!texts.isEmpty()) {
         const int y = r.Top + (r.Height() - TextHeight(p)) / 2;
         int x = r.Left + 8;
@@ -255,7 +259,7 @@ void PaintStatusBox(QPainter& p, const TRect& r, const TRecording& rec, const QC
         x += TextWidth(p, texts.first()) + 8;
         int t = 1;
         for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels && t < texts.size(); ++c) {
-            if (!rec.ChannelShown[std::size_t(c)] || rec.CursorSample >= rec.Channel(c)->SampleCount()) continue;
+            if (!view.ChannelShown[std::size_t(c)] || view.CursorSample >= rec.Channel(c)->SampleCount()) continue;
             const QString& text = texts[t++];
             const TRect chip{x, r.Top, x + TextWidth(p, text) + 4, r.Bottom};
             const QColor color = ToQColor(rec.Channel(c)->Color);

@@ -74,6 +74,41 @@ TEST(AtomicFile, LinkToARegularFileIsWrittenThrough) {
     EXPECT_EQ(f.readAll(), QByteArray("new\n"));
 }
 
+// In a folder everybody may write to (/tmp), another user's link is not followed, to a file of
+// another folder or to none (a planted link would have the program overwrite or create a file
+// there); the user's own link still is.
+TEST(AtomicFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = kavtest::WriteFile(dir, QStringLiteral("victim.txt"), "mine\n");
+    const QString absent = dir.filePath(QStringLiteral("created.txt"));
+    const QString planted = shared + QStringLiteral("/planted.csv"), dangling = shared + QStringLiteral("/dangling.csv");
+    ASSERT_TRUE(QFile::link(victim, planted));
+    ASSERT_TRUE(QFile::link(absent, dangling));
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    if (::lchown(QFile::encodeName(planted).constData(), other, gid_t(-1)) != 0 ||
+        ::lchown(QFile::encodeName(dangling).constData(), other, gid_t(-1)) != 0)
+        GTEST_SKIP() << "a link cannot be given to another user here (not root)";
+    for (const QString& link : {planted, dangling}) {
+        try {
+            WriteFileAtomically(link, "new\n");
+            ADD_FAILURE() << "followed " << link.toStdString();
+        } catch (const KavError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("another user's link"))) << e.message().toStdString();
+        }
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("mine\n"));
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    const QString own = shared + QStringLiteral("/own.csv");
+    ASSERT_TRUE(QFile::link(absent, own));
+    WriteFileAtomically(own, "new\n");
+    EXPECT_TRUE(QFileInfo::exists(absent));
+}
+
 // /dev/fd/N (and /dev/stdout, a link to one) is the descriptor the program holds: written at its
 // offset and in its mode, so that a shell's ">>" appends and its file is not replaced.
 TEST(AtomicFile, DescriptorNamesWriteToTheOpenDescriptor) {

@@ -10,7 +10,7 @@ namespace {
 
 // A viewer's fresh comment list (one empty entry at sample 0) plus the given entries, each
 // drawn by a paint.
-void Prepare(TRecording& rec, std::initializer_list<std::pair<const char*, int>> entries) {
+void Prepare(TRecording& rec, TViewState& view, std::initializer_list<std::pair<const char*, int>> entries) {
     rec.Comments = {{QString(), 0}};
     for (const auto& [text, sample] : entries) rec.Comments.Add(QString::fromUtf8(text), sample);
 }
@@ -19,7 +19,8 @@ void Prepare(TRecording& rec, std::initializer_list<std::pair<const char*, int>>
 
 TEST(Comments, EditReplacesOrAdds) {
     TRecording rec;
-    Prepare(rec, {{"Chello", 500}});
+    TViewState view;
+    Prepare(rec, view, {{"Chello", 500}});
 
     // the same sample again: the memo shows the text without its kind letter, OK replaces it
     TCommentEdit e = CollectComment(rec, 500);
@@ -43,7 +44,8 @@ TEST(Comments, EditReplacesOrAdds) {
 
 TEST(Comments, TwoEntriesAtOneSample) {
     TRecording rec;
-    Prepare(rec, {{"Cone", 300}, {"Cother", 301}, {"Ctwo", 300}});
+    TViewState view;
+    Prepare(rec, view, {{"Cone", 300}, {"Cother", 301}, {"Ctwo", 300}});
     const TCommentEdit e = CollectComment(rec, 300);
     EXPECT_EQ(e.Memo, QStringLiteral("oneCtwo")) << "the second entry's kind letter stays inside";
     EXPECT_EQ(e.Found, 3);
@@ -53,7 +55,7 @@ TEST(Comments, TwoEntriesAtOneSample) {
     EXPECT_EQ(rec.Comments.size(), 4);
 
     // deleted entries at the sample take part too (they add nothing but become the target)
-    Prepare(rec, {{"Cx", 10}, {"", 10}});
+    Prepare(rec, view, {{"Cx", 10}, {"", 10}});
     const TCommentEdit d = CollectComment(rec, 10);
     EXPECT_EQ(d.Memo, QStringLiteral("x"));
     EXPECT_EQ(d.Found, 2);
@@ -69,7 +71,8 @@ TEST(Comments, PopupOffersTheNearestEntry) {
         bool play;
     };
     TRecording rec;
-    Prepare(rec, {{"Cfar away", 90000}, {"Aaudio", 95000}, {"Cleft", 94000}, {"Cright", 96000}});
+    TViewState view;
+    Prepare(rec, view, {{"Cfar away", 90000}, {"Aaudio", 95000}, {"Cleft", 94000}, {"Cright", 96000}});
     const Case cases[] = {
         {"far from everything: the nearest of the whole list", 60000, 1, QStringLiteral("far away") + del, false},
         {"audio mark shows the play item", 95100, 2, QStringLiteral("audio") + del, true},
@@ -78,8 +81,8 @@ TEST(Comments, PopupOffersTheNearestEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec.CursorSample = c.cursor;
-        const TCommentPopup p = CommentPopup(rec);
+        view.CursorSample = c.cursor;
+        const TCommentPopup p = CommentPopup(rec, view);
         EXPECT_EQ(p.Found, c.found);
         EXPECT_TRUE(p.DeleteVisible);
         EXPECT_EQ(p.DeleteTag, rec.Comments[c.found].SampleIndex);
@@ -87,19 +90,19 @@ TEST(Comments, PopupOffersTheNearestEntry) {
         EXPECT_EQ(p.PlayVisible, c.play);
     }
     rec.Comments.SetSample(2, -1);  // deleted with the visible ones: far away now
-    rec.CursorSample = 95000;
-    EXPECT_EQ(CommentPopup(rec).Found, 3) << "94000 and 96000 are equally near; the earlier wins";
+    view.CursorSample = 95000;
+    EXPECT_EQ(CommentPopup(rec, view).Found, 3) << "94000 and 96000 are equally near; the earlier wins";
 
     // the caption carries at most 255 characters of the text
-    Prepare(rec, {{"", 0}});
+    Prepare(rec, view, {{"", 0}});
     rec.Comments.SetText(1, u'C' + QString(300, u'x'));
-    rec.CursorSample = 0;
-    EXPECT_EQ(CommentPopup(rec).Found, 0);
+    view.CursorSample = 0;
+    EXPECT_EQ(CommentPopup(rec, view).Found, 0);
     rec.Comments.SetSample(0, 99);
-    EXPECT_EQ(CommentPopup(rec).DeleteCaption, QString(255, u'x') + del);
+    EXPECT_EQ(CommentPopup(rec, view).DeleteCaption, QString(255, u'x') + del);
 
     rec.Comments.clear();
-    const TCommentPopup none = CommentPopup(rec);
+    const TCommentPopup none = CommentPopup(rec, view);
     EXPECT_FALSE(none.DeleteVisible);
     EXPECT_EQ(none.DeleteTag, -1);
     EXPECT_FALSE(none.PlayVisible);
@@ -107,9 +110,10 @@ TEST(Comments, PopupOffersTheNearestEntry) {
 
 TEST(Comments, DeleteAtSample) {
     TRecording rec;
-    Prepare(rec, {{"Ca", 40}, {"Cb", 41}, {"Cc", 40}});
-    EXPECT_TRUE(DeleteCommentsAt(rec, 40));
-    EXPECT_EQ(rec.CursorSample, 40);
+    TViewState view;
+    Prepare(rec, view, {{"Ca", 40}, {"Cb", 41}, {"Cc", 40}});
+    EXPECT_TRUE(DeleteCommentsAt(rec, view, 40));
+    EXPECT_EQ(view.CursorSample, 40);
     EXPECT_TRUE(rec.Modified);
     EXPECT_EQ(rec.Comments[1].Text(), QString());
     EXPECT_EQ(rec.Comments[3].Text(), QString());
@@ -118,22 +122,23 @@ TEST(Comments, DeleteAtSample) {
     EXPECT_EQ(rec.Comments.size(), 4);
 
     // the emptied entry is still offered, with a caption of a blank and "Delete" only
-    rec.CursorSample = 39;
-    EXPECT_EQ(CommentPopup(rec).DeleteCaption, u' ' + Msg(MsgId::Delete));
+    view.CursorSample = 39;
+    EXPECT_EQ(CommentPopup(rec, view).DeleteCaption, u' ' + Msg(MsgId::Delete));
 
     rec.Modified = false;
-    EXPECT_FALSE(DeleteCommentsAt(rec, 12345));
+    EXPECT_FALSE(DeleteCommentsAt(rec, view, 12345));
     EXPECT_FALSE(rec.Modified) << "nothing matched";
-    EXPECT_TRUE(DeleteCommentsAt(rec, 40));
+    EXPECT_TRUE(DeleteCommentsAt(rec, view, 40));
     EXPECT_TRUE(rec.Modified) << "matching an emptied entry still counts as a change";
 }
 
 TEST(Comments, DeleteVisibleIncludesTheEnds) {
     TRecording rec;
-    Prepare(rec, {{"C99", 99}, {"C100", 100}, {"C150", 150}, {"C200", 200}, {"C201", 201}});
-    rec.ViewFrom = 100;
-    rec.ViewTo = 200;
-    EXPECT_EQ(DeleteVisibleComments(rec), 3);
+    TViewState view;
+    Prepare(rec, view, {{"C99", 99}, {"C100", 100}, {"C150", 150}, {"C200", 200}, {"C201", 201}});
+    view.ViewFrom = 100;
+    view.ViewTo = 200;
+    EXPECT_EQ(DeleteVisibleComments(rec, view), 3);
     EXPECT_TRUE(rec.Modified);
     const int samples[] = {0, 99, -1, -1, -1, 201};
     const char* texts[] = {"", "C99", "", "", "", "C201"};
@@ -144,12 +149,13 @@ TEST(Comments, DeleteVisibleIncludesTheEnds) {
     }
 
     rec.Modified = false;
-    EXPECT_EQ(DeleteVisibleComments(rec), 0);
+    EXPECT_EQ(DeleteVisibleComments(rec, view), 0);
     EXPECT_FALSE(rec.Modified);
 }
 
 TEST(Comments, Title) {
     TRecording rec;
+    TViewState view;
     SetTitle(rec, QStringLiteral("Flat 3\r\nBedroom"));
     EXPECT_EQ(rec.Title, QStringLiteral("Flat 3\r\nBedroom"));
     EXPECT_TRUE(rec.Modified);

@@ -1,4 +1,5 @@
 #include "core/view/edgecriteria.h"
+#include "core/model/viewstate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,31 +7,39 @@ using namespace kav;
 
 namespace {
 
-// Three channels with their own criteria and statistics; channel 1 selected.
-void Prepare(TRecording& rec, char unitOfSelected = 'B') {
+// Three channels with their own criteria; channel 1 selected.
+void Prepare(TRecording& rec, TViewState& view, char unitOfSelected = 'B') {
     const char codes[] = {'B', unitOfSelected, 'E'};
     const TFlankenSchwellenArt kinds[] = {fs_absAnst, fs_schwelle, fs_steigung};
     const double thresholds[] = {7, 80, 300};
     for (int i = 0; i < 3; ++i) {
         auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(i), codes[i]);
-        ch->StatParams = {10, 20, 500, thresholds[i], kinds[i]};
-        ch->Stats.Mean = 40;
-        ch->Stats.StdDev = 12.6;
+        ch->Criterion = {thresholds[i], kinds[i]};
         rec.Channels.push_back(std::move(ch));
     }
-    rec.SelectedChannel = 1;
+    view.SelectedChannel = 1;
 }
 
-const TKanalStatParams& Params(const TRecording& rec, int i) { return rec.Channels[std::size_t(i)]->StatParams; }
+// The selected channel's figures in the view, which the dialog's defaults come from.
+TKanalstats Figures(double stdDev = 12.6) {
+    TKanalstats s;
+    s.Mean = 40;
+    s.StdDev = stdDev;
+    return s;
+}
+
+const TEdgeCriterion& Params(const TRecording& rec, int i) { return rec.Channels[std::size_t(i)]->Criterion; }
 
 }  // namespace
 
 TEST(EdgeCriteria, SwitchingKindsKeepsEachKindsNumber) {
     TRecording rec;
-    Prepare(rec);
+    TViewState view;
+    Prepare(rec, view);
+    TKanalstats figures = Figures();
     TFlKritLogic dlg;
     int repaints = 0;
-    TFlankenkritSession session(rec, dlg, [&] { ++repaints; });
+    TFlankenkritSession session(rec, view.SelectedChannel, &figures, dlg, [&] { ++repaints; });
     ASSERT_TRUE(session.Active());
     EXPECT_EQ(dlg.Caption, QStringLiteral("K1"));
     dlg.FormShow();
@@ -94,12 +103,14 @@ TEST(EdgeCriteria, DefaultsAndSnapping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRecording rec;
-        Prepare(rec, c.unit);
-        rec.Channels[1]->Stats.StdDev = c.stdDev;
-        rec.Channels[1]->StatParams.Kind = c.kind;
-        rec.Channels[1]->StatParams.Threshold = -1;  // none chosen yet
+        TViewState view;
+        Prepare(rec, view, c.unit);
+        TKanalstats figures = Figures();
+        figures.StdDev = c.stdDev;
+        rec.Channels[1]->Criterion.Kind = c.kind;
+        rec.Channels[1]->Criterion.Threshold = -1;  // none chosen yet
         TFlKritLogic dlg;
-        TFlankenkritSession session(rec, dlg);
+        TFlankenkritSession session(rec, view.SelectedChannel, &figures, dlg);
         dlg.FormShow();
         EXPECT_DOUBLE_EQ(dlg.Value(), c.shown);
         EXPECT_EQ(dlg.Decimals(), c.decimals);
@@ -112,10 +123,12 @@ TEST(EdgeCriteria, DefaultsAndSnapping) {
 
     // a number of 0.01 or less counts as none; the default button replaces a number
     TRecording rec;
-    Prepare(rec);
-    rec.Channels[1]->StatParams.Threshold = 0.01;
+    TViewState view;
+    Prepare(rec, view);
+    TKanalstats figures = Figures();
+    rec.Channels[1]->Criterion.Threshold = 0.01;
     TFlKritLogic dlg;
-    TFlankenkritSession session(rec, dlg);
+    TFlankenkritSession session(rec, view.SelectedChannel, &figures, dlg);
     dlg.FormShow();
     EXPECT_EQ(dlg.Value(), 53) << "52.6 snapped to whole nT";
     dlg.EditValue(70);
@@ -130,13 +143,15 @@ TEST(EdgeCriteria, DefaultsAndSnapping) {
 
 TEST(EdgeCriteria, AllChannelsAndCancel) {
     TRecording rec;
-    Prepare(rec);
-    std::vector<TKanalStatParams> before;
-    for (const auto& ch : rec.Channels) before.push_back(ch->StatParams);
+    TViewState view;
+    Prepare(rec, view);
+    TKanalstats figures = Figures();
+    std::vector<TEdgeCriterion> before;
+    for (const auto& ch : rec.Channels) before.push_back(ch->Criterion);
 
     TFlKritLogic dlg;
     {
-        TFlankenkritSession session(rec, dlg);
+        TFlankenkritSession session(rec, view.SelectedChannel, &figures, dlg);
         dlg.FormShow();
         dlg.SetAllChannels(true);
         dlg.EditValue(95);
@@ -152,34 +167,35 @@ TEST(EdgeCriteria, AllChannelsAndCancel) {
     // OK with the box checked applies to all even without a change after checking it
     rec.Modified = false;
     TFlKritLogic ok;
-    TFlankenkritSession session(rec, ok);
+    TFlankenkritSession session(rec, view.SelectedChannel, &figures, ok);
     ok.FormShow();
     ok.SetAllChannels(true);
     session.Finish(true);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Params(rec, i).Kind, fs_schwelle) << i;
         EXPECT_EQ(Params(rec, i).Threshold, 80) << i;
-        EXPECT_EQ(Params(rec, i).FromIndex, 10) << "the range fields stay";
     }
     EXPECT_TRUE(rec.Modified);
 }
 
 TEST(EdgeCriteria, SessionEdges) {
     TRecording rec;
-    Prepare(rec);
-    rec.SelectedChannel = -1;
+    TViewState view;
+    Prepare(rec, view);
+    TKanalstats figures = Figures();
+    view.SelectedChannel = -1;
     TFlKritLogic dlg;
     {
-        TFlankenkritSession none(rec, dlg);
+        TFlankenkritSession none(rec, view.SelectedChannel, &figures, dlg);
         EXPECT_FALSE(none.Active());
         EXPECT_EQ(dlg.ChannelIndex, -1);
         EXPECT_FALSE(dlg.OnChange);
     }
 
     // a dialog abandoned without an answer counts as cancelled
-    rec.SelectedChannel = 0;
+    view.SelectedChannel = 0;
     {
-        TFlankenkritSession session(rec, dlg);
+        TFlankenkritSession session(rec, view.SelectedChannel, &figures, dlg);
         dlg.FormShow();
         dlg.SelectKind(fs_relAnst);
         EXPECT_EQ(Params(rec, 0).Kind, fs_relAnst);
@@ -189,10 +205,10 @@ TEST(EdgeCriteria, SessionEdges) {
     EXPECT_FALSE(dlg.OnChange) << "the finished session no longer reaches the channels";
 
     // a kind ordinal from a file that names no kind: the number applies, the kind stays
-    rec.Channels[2]->StatParams.Kind = TFlankenSchwellenArt(7);
-    rec.SelectedChannel = 2;
+    rec.Channels[2]->Criterion.Kind = TFlankenSchwellenArt(7);
+    view.SelectedChannel = 2;
     TFlKritLogic odd;
-    TFlankenkritSession session(rec, odd);
+    TFlankenkritSession session(rec, view.SelectedChannel, &figures, odd);
     odd.FormShow();
     EXPECT_EQ(odd.Kind(), -1);
     odd.EditValue(42);

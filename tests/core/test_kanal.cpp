@@ -1,4 +1,5 @@
 #include "core/model/kanal.h"
+#include "core/view/statscache.h"
 #include "core/base/parallelblocks.h"
 #include "core/text/messages.h"
 
@@ -22,12 +23,14 @@ TKanal MakeChannel(std::initializer_list<float> values, const char* name = "X", 
     return k;
 }
 
-void SetRange(TKanal& k, int from, int to, int slots, TFlankenSchwellenArt kind, double threshold) {
-    k.StatParams.FromIndex = from;
-    k.StatParams.ToIndex = to;
-    k.StatParams.MarkSlots = slots;
-    k.StatParams.Kind = kind;
-    k.StatParams.Threshold = threshold;
+TKanalStatParams Range(int from, int to, int slots, TFlankenSchwellenArt kind, double threshold) {
+    TKanalStatParams p;
+    p.FromIndex = from;
+    p.ToIndex = to;
+    p.MarkSlots = slots;
+    p.Kind = kind;
+    p.Threshold = threshold;
+    return p;
 }
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -38,8 +41,7 @@ TEST(KanalCreate, StartsEmptyWithoutCriterion) {
     TKanal k(QStringLiteral("X"), 'E');
     EXPECT_EQ(k.UnitText, QStringLiteral("V/m"));
     EXPECT_EQ(k.SampleCount(), 0);
-    EXPECT_FALSE(k.StatsValid());
-    EXPECT_EQ(k.StatParams.Threshold, -1.0);
+    EXPECT_EQ(k.Criterion.Threshold, -1.0);
     k.SetSampleCount(3);
     k.WriteSamples().EventMarks()[1] = 1;
     k.SetValue(0, 2.5);
@@ -61,18 +63,17 @@ TEST(KanalStats, OneToHundred) {
     TKanal k(QStringLiteral("X"), 'B');
     k.SetSampleCount(100);
     for (int i = 0; i < 100; ++i) k.SetValue(i, i + 1);
-    SetRange(k, 0, 99, 100, fs_absAnst, 1000);
-    k.ComputeStats();
-    ASSERT_TRUE(k.StatsValid());
-    EXPECT_DOUBLE_EQ(k.Stats.Mean, 50.5);
-    EXPECT_EQ(k.Stats.Histogram.size(), 99u);
-    EXPECT_EQ(k.Stats.Histogram[0], 1);
-    EXPECT_EQ(k.Stats.Histogram[97], 1);
-    EXPECT_EQ(k.Stats.Histogram[98], 2) << "99 and 100 share the last bin";
-    EXPECT_NEAR(k.Stats.StdDev, 28.866, 1e-3);
-    EXPECT_DOUBLE_EQ(k.Stats.Percentile95, 94.0);
-    EXPECT_DOUBLE_EQ(k.Stats.BinWidth, 1.0);
-    EXPECT_EQ(k.Stats.MeanPeak, -1.0);
+    const auto r = k.StatsOf(Range(0, 99, 100, fs_absAnst, 1000), 0);
+    ASSERT_TRUE(r.Valid);
+    EXPECT_DOUBLE_EQ(r.Stats.Mean, 50.5);
+    EXPECT_EQ(r.Stats.Histogram.size(), 99u);
+    EXPECT_EQ(r.Stats.Histogram[0], 1);
+    EXPECT_EQ(r.Stats.Histogram[97], 1);
+    EXPECT_EQ(r.Stats.Histogram[98], 2) << "99 and 100 share the last bin";
+    EXPECT_NEAR(r.Stats.StdDev, 28.866, 1e-3);
+    EXPECT_DOUBLE_EQ(r.Stats.Percentile95, 94.0);
+    EXPECT_DOUBLE_EQ(r.Stats.BinWidth, 1.0);
+    EXPECT_EQ(r.Stats.MeanPeak, -1.0);
 }
 
 // Figures a reader gathered stand for the first pass over all samples (here deliberately not
@@ -81,87 +82,80 @@ TEST(KanalStats, OneToHundred) {
 TEST(KanalStats, ReadSumsStandForAllSamplesUntilValuesChange) {
     TKanal k = MakeChannel({1, 2, 3, 4, 5});
     k.SetReadSums(0, 20, 40);
-    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
-    k.ComputeStats();
-    EXPECT_EQ(k.Stats.Mean, 8.0);
-    EXPECT_EQ(k.Stats.Maximum, 20.0);
-    SetRange(k, 1, 4, 10, fs_absAnst, 1000);
-    k.ComputeStats();
-    EXPECT_EQ(k.Stats.Mean, 3.5);
-    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
+    const TKanalstats all = k.StatsOf(Range(0, 4, 10, fs_absAnst, 1000), 0).Stats;
+    EXPECT_EQ(all.Mean, 8.0);
+    EXPECT_EQ(all.Maximum, 20.0);
+    EXPECT_EQ(k.StatsOf(Range(1, 4, 10, fs_absAnst, 1000), 0).Stats.Mean, 3.5);
     k.SetValue(0, 1);
     EXPECT_FALSE(k.HasReadSums());
-    k.ComputeStats();
-    EXPECT_EQ(k.Stats.Mean, 3.0);
-    EXPECT_EQ(k.Stats.Maximum, 5.0);
+    const TKanalstats changed = k.StatsOf(Range(0, 4, 10, fs_absAnst, 1000), 0).Stats;
+    EXPECT_EQ(changed.Mean, 3.0);
+    EXPECT_EQ(changed.Maximum, 5.0);
 }
 
-// Samples change through a writer: while it lives the version and the statistics stand; when it
-// ends the version is new and the statistics are computed again on the next request, even the same.
+// Samples change through a writer: while it lives the version and the kept statistics stand;
+// when it ends the version is new and the statistics are computed again on the next request,
+// even the same.
 TEST(KanalModel, SampleWriterMovesVersionAndStatisticsOnWhenItEnds) {
     TKanal k = MakeChannel({1, 2, 3, 4, 5});
-    SetRange(k, 0, 4, 10, fs_absAnst, 1000);
-    k.ComputeStats();
-    ASSERT_TRUE(k.StatsValid());
+    const TStatsCache cache;
+    const TKanalStatParams params = Range(0, 4, 10, fs_absAnst, 1000);
+    ASSERT_TRUE(cache.Of(k, params, 0)->Valid);
     const std::uint64_t before = k.ValuesVersion();
     {
         auto w = k.WriteSamples();
         w.Values()[0] = 9;
         w.EventMarks()[0] = 1;
         EXPECT_EQ(k.ValuesVersion(), before);
-        EXPECT_TRUE(k.StatsValid());
+        EXPECT_TRUE(cache.Cached(k, params));
     }
     EXPECT_NE(k.ValuesVersion(), before);
-    EXPECT_FALSE(k.StatsValid());
-    k.UpdateStats();
-    EXPECT_TRUE(k.StatsValid());
-    EXPECT_EQ(k.Stats.Maximum, 9.0);
+    EXPECT_FALSE(cache.Cached(k, params));
+    const auto r = cache.Of(k, params, 0);
+    EXPECT_TRUE(r->Valid);
+    EXPECT_EQ(r->Stats.Maximum, 9.0);
 }
 
 TEST(KanalStats, FlatChannelStaysInvalid) {
     TKanal k = MakeChannel({5.0f, 5.005f, 5.0075f, 5.0f});
-    k.Stats.StdDev = 123;  // results beyond mean are kept from before
-    SetRange(k, 0, 3, 10, fs_absAnst, 1);
-    k.ComputeStats();
-    EXPECT_FALSE(k.StatsValid());
-    EXPECT_FLOAT_EQ(float(k.Stats.Minimum), 5.0f);
-    EXPECT_FLOAT_EQ(float(k.Stats.Maximum), 5.0075f);
-    EXPECT_NEAR(k.Stats.Mean, 5.003125, 1e-6);
-    EXPECT_EQ(k.Stats.Histogram, std::vector<std::int32_t>(10, 0));
-    EXPECT_EQ(k.Stats.StdDev, 123);
+    const auto r = k.StatsOf(Range(0, 3, 10, fs_absAnst, 1), 0);
+    EXPECT_FALSE(r.Valid);
+    EXPECT_FLOAT_EQ(float(r.Stats.Minimum), 5.0f);
+    EXPECT_FLOAT_EQ(float(r.Stats.Maximum), 5.0075f);
+    EXPECT_NEAR(r.Stats.Mean, 5.003125, 1e-6);
+    EXPECT_EQ(r.Stats.Histogram, std::vector<std::int32_t>(10, 0));
+    EXPECT_EQ(r.Stats.StdDev, 0) << "results beyond the mean are not computed";
 }
 
 TEST(KanalStats, InvalidRangesChangeNothing) {
     TKanal k = MakeChannel({1, 2, 3});
     for (auto [from, to] : {std::pair{1, 1}, {2, 1}, {-1, 2}, {0, 3}}) {
-        SetRange(k, from, to, 10, fs_absAnst, 1);
-        k.Stats.Mean = 42;
-        k.ComputeStats();
-        EXPECT_FALSE(k.StatsValid());
-        EXPECT_EQ(k.Stats.Mean, 42);
+        const auto r = k.StatsOf(Range(from, to, 10, fs_absAnst, 1), 0);
+        EXPECT_FALSE(r.Valid);
+        EXPECT_EQ(r.Stats.Mean, 0);
+        EXPECT_TRUE(r.Stats.Histogram.empty());
     }
 }
 
+// The first figures choose the criterion; the cache then takes a request with that criterion for
+// the same figures, and neither asking again nor another interval computes anew.
 TEST(KanalStats, DefaultCriterionIsMeanPlusStdDev) {
     TKanal k = MakeChannel({0, 10, 0, 10, 0, 10});
-    k.StatParams.FromIndex = 0;
-    k.StatParams.ToIndex = 5;
-    k.StatParams.MarkSlots = 6;
-    k.SampleInterval = kSecond;
-    k.UpdateStats();
-    ASSERT_TRUE(k.StatsValid());
-    EXPECT_EQ(k.StatParams.Kind, fs_schwelle);
-    EXPECT_DOUBLE_EQ(k.StatParams.Threshold, 10.0);  // mean 5 + stddev 5
-    EXPECT_EQ(k.Stats.Params, k.StatParams);
-    k.Stats.Mean = -7;  // an immediate UpdateStats must not recompute
-    k.UpdateStats();
-    EXPECT_EQ(k.Stats.Mean, -7);
-    k.SampleInterval = 2 * kSecond;  // the interval alone does not count as a change
-    k.UpdateStats();
-    EXPECT_EQ(k.Stats.Mean, -7);
-    k.StatParams.MarkSlots = 5;
-    k.UpdateStats();
-    EXPECT_EQ(k.Stats.Mean, 5);
+    const TStatsCache cache;
+    TKanalStatParams asked = Range(0, 5, 6, fs_absAnst, -1);
+    const auto first = cache.Of(k, asked, kSecond);
+    ASSERT_TRUE(first->Valid);
+    EXPECT_EQ(first->Stats.Params.Kind, fs_schwelle);
+    EXPECT_DOUBLE_EQ(first->Stats.Params.Threshold, 10.0);  // mean 5 + stddev 5
+    EXPECT_EQ(k.Criterion.Threshold, -1.0) << "the channel is not touched";
+    EXPECT_EQ(cache.Of(k, asked, kSecond), first);
+    asked.SetCriterion(first->Stats.Params.Criterion());
+    EXPECT_EQ(cache.Of(k, asked, kSecond), first) << "the chosen criterion asks for the same figures";
+    EXPECT_EQ(cache.Of(k, asked, 2 * kSecond), first) << "the interval alone does not count as a change";
+    asked.MarkSlots = 5;
+    const auto other = cache.Of(k, asked, kSecond);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(other->Stats.Mean, 5);
 }
 
 struct EdgeCase {
@@ -185,17 +179,14 @@ TEST_P(KanalEdges, Scan) {
     TKanal k(QStringLiteral("X"), 'B');
     k.SetSampleCount(qsizetype(c.values.size()));
     for (std::size_t i = 0; i < c.values.size(); ++i) k.SetValue(qsizetype(i), c.values[i]);
-    SetRange(k, 0, int(c.values.size()) - 1, c.slots, c.kind, c.threshold);
-    k.SampleInterval = c.interval * kSecond;
-    k.Stats.EdgesPerHour = 0;
-    k.ComputeStats();
-    ASSERT_TRUE(k.StatsValid());
+    const auto r = k.StatsOf(Range(0, int(c.values.size()) - 1, c.slots, c.kind, c.threshold), c.interval * kSecond);
+    ASSERT_TRUE(r.Valid);
     std::vector<int> marked;
-    for (std::size_t i = 0; i < k.Stats.EdgeMarks.size(); ++i)
-        if (k.Stats.EdgeMarks[i]) marked.push_back(int(i));
+    for (std::size_t i = 0; i < r.Stats.EdgeMarks.size(); ++i)
+        if (r.Stats.EdgeMarks[i]) marked.push_back(int(i));
     EXPECT_EQ(marked, c.marked);
-    EXPECT_NEAR(k.Stats.EdgesPerHour, c.edgesPerHour, 1e-6);
-    EXPECT_DOUBLE_EQ(k.Stats.MeanPeak, c.meanPeak);
+    EXPECT_NEAR(r.Stats.EdgesPerHour, c.edgesPerHour, 1e-6);
+    EXPECT_DOUBLE_EQ(r.Stats.MeanPeak, c.meanPeak);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,15 +228,16 @@ TEST(KanalEdges, EdgeTestKinds) {
 
 TEST(KanalStats, ErrorCarriesDisplayName) {
     TKanal k = MakeChannel({0, 1, 2}, "3D");
-    SetRange(k, 0, 2, -1, fs_absAnst, 1);
     SetCurrentLanguage(LangEnglish);
+    const TStatsCache cache;
+    const TKanalStatParams params = Range(0, 2, -1, fs_absAnst, 1);
     try {
-        k.ComputeStats();
+        cache.Of(k, params, 0);
         FAIL() << "a negative slot count must fail";
     } catch (const KavError& e) {
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("\r\nTotal"))) << e.message().toStdString();
     }
-    EXPECT_FALSE(k.StatsValid());
+    EXPECT_FALSE(cache.Cached(k, params)) << "a failure keeps nothing";
 }
 
 TEST(KanalModel, DisplayNameOf3D) {
@@ -267,9 +259,9 @@ TEST(KanalModel, Recompute3DNestedAndClearsMarks) {
     xy.AddChild(&y);
     TKanal all(QStringLiteral("3D"), 'B');
     all.AddChild(&xy);
-    z.StatParams.Threshold = 77;
+    z.Criterion.Threshold = 77;
     all.AddChild(&z);
-    EXPECT_EQ(all.StatParams.Threshold, 77) << "the derived channel takes the last child's criterion";
+    EXPECT_EQ(all.Criterion.Threshold, 77) << "the derived channel takes the last child's criterion";
     all.SetSampleCount(2);
     all.WriteSamples().EventMarks()[0] = 1;
     all.Recompute3D();
@@ -283,37 +275,37 @@ TEST(KanalModel, Recompute3DNestedAndClearsMarks) {
 
 TEST(KanalText, StatParamsTextRoundTrip) {
     TKanal k(QStringLiteral("X"), 'B');
-    k.StatParams.Kind = fs_schwelle;
-    k.StatParams.Threshold = 1.5;
+    k.Criterion.Kind = fs_schwelle;
+    k.Criterion.Threshold = 1.5;
     EXPECT_EQ(k.StatParamsText(), QStringLiteral("X,X,3,\" 1.50000000000000E+000\""));
-    k.StatParams.Threshold = -1;
+    k.Criterion.Threshold = -1;
     EXPECT_EQ(k.StatParamsText(), QStringLiteral("X,X,3,-1.00000000000000E+000"));
     EXPECT_EQ(DefaultFloatText(0), QStringLiteral(" 0.00000000000000E+000"));
     EXPECT_EQ(DefaultFloatText(123456.789), QStringLiteral(" 1.23456789000000E+005"));
     EXPECT_EQ(DefaultFloatText(2.5e-7), QStringLiteral(" 2.50000000000000E-007"));
 
     TKanal named(QStringLiteral("Body \"V\", left"), 'U');
-    named.StatParams.Kind = fs_relAnst;
-    named.StatParams.Threshold = 2.25;
+    named.Criterion.Kind = fs_relAnst;
+    named.Criterion.Threshold = 2.25;
     TKanal back(QStringLiteral("other"), 'U');
     back.ApplyStatParamsText(QStringLiteral(" ") + named.StatParamsText());
-    EXPECT_EQ(back.StatParams.Kind, fs_relAnst);
-    EXPECT_EQ(back.StatParams.Threshold, 2.25);
+    EXPECT_EQ(back.Criterion.Kind, fs_relAnst);
+    EXPECT_EQ(back.Criterion.Threshold, 2.25);
 }
 
 TEST(KanalText, ApplyStatParamsTextEdgeCases) {
     TKanal k(QStringLiteral("X"), 'B');
-    k.StatParams.Kind = fs_absAnst;
-    k.StatParams.Threshold = 9;
+    k.Criterion.Kind = fs_absAnst;
+    k.Criterion.Threshold = 9;
     k.ApplyStatParamsText(QStringLiteral("X,X,3"));  // fewer than four items: unchanged
-    EXPECT_EQ(k.StatParams.Kind, fs_absAnst);
-    EXPECT_EQ(k.StatParams.Threshold, 9);
+    EXPECT_EQ(k.Criterion.Kind, fs_absAnst);
+    EXPECT_EQ(k.Criterion.Threshold, 9);
     k.ApplyStatParamsText(QStringLiteral("X,X,9,abc"));  // unknown kind kept, unreadable number 0
-    EXPECT_EQ(int(k.StatParams.Kind), 9);
-    EXPECT_EQ(k.StatParams.Threshold, 0);
+    EXPECT_EQ(int(k.Criterion.Kind), 9);
+    EXPECT_EQ(k.Criterion.Threshold, 0);
     k.ApplyStatParamsText(QStringLiteral("X X 2 1E3"));  // blanks separate items too
-    EXPECT_EQ(k.StatParams.Kind, fs_steigung);
-    EXPECT_EQ(k.StatParams.Threshold, 1000);
+    EXPECT_EQ(k.Criterion.Kind, fs_steigung);
+    EXPECT_EQ(k.Criterion.Threshold, 1000);
     EXPECT_THROW(k.ApplyStatParamsText(QStringLiteral("X,X,three,1")), KavError);
 }
 
@@ -398,28 +390,27 @@ TEST(KanalStats, MatchesPlainTranscriptionOnRandomData) {
         TKanal k(QStringLiteral("X"), 'B');
         k.SetSampleCount(n);
         std::ranges::copy(v, k.WriteSamples().Values().begin());
-        k.SampleInterval = (1 + round % 3) / 86400.0;
+        const double interval = (1 + round % 3) / 86400.0;
         TKanalStatParams p;
         p.FromIndex = int(rng() % 20);
         p.ToIndex = n - 1 - int(rng() % 20);
         p.MarkSlots = 1 + int(rng() % 1500);
         p.Kind = TFlankenSchwellenArt(round % 4);
         p.Threshold = round % 5 == 0 ? -1.0 : std::array<double, 4>{2, 1.05, 3, 55}[round % 4];
-        k.StatParams = p;
-        k.ComputeStats();
-        const TKanalstats ref = ReferenceStats(v, p, k.SampleInterval);
-        ASSERT_TRUE(k.StatsValid());
-        EXPECT_EQ(k.Stats.Minimum, ref.Minimum);
-        EXPECT_EQ(k.Stats.Maximum, ref.Maximum);
+        const auto r = k.StatsOf(p, interval);
+        const TKanalstats ref = ReferenceStats(v, p, interval);
+        ASSERT_TRUE(r.Valid);
+        EXPECT_EQ(r.Stats.Minimum, ref.Minimum);
+        EXPECT_EQ(r.Stats.Maximum, ref.Maximum);
         // Mean and deviation within 1e-12 of sums in long double; the rest exact.
-        EXPECT_NEAR(k.Stats.Mean, ref.Mean, 1e-12 * std::fabs(ref.Mean));
-        EXPECT_NEAR(k.Stats.StdDev, ref.StdDev, 1e-12 * ref.StdDev);
-        EXPECT_EQ(k.Stats.Histogram, ref.Histogram) << "round " << round;
-        EXPECT_EQ(k.Stats.Percentile95, ref.Percentile95);
-        EXPECT_EQ(k.Stats.EdgeMarks, ref.EdgeMarks) << "round " << round;
-        EXPECT_EQ(k.Stats.EdgesPerHour, ref.EdgesPerHour);
-        EXPECT_EQ(k.Stats.MeanPeak, ref.MeanPeak);
-        TKanalStatParams got = k.Stats.Params, want = ref.Params;
+        EXPECT_NEAR(r.Stats.Mean, ref.Mean, 1e-12 * std::fabs(ref.Mean));
+        EXPECT_NEAR(r.Stats.StdDev, ref.StdDev, 1e-12 * ref.StdDev);
+        EXPECT_EQ(r.Stats.Histogram, ref.Histogram) << "round " << round;
+        EXPECT_EQ(r.Stats.Percentile95, ref.Percentile95);
+        EXPECT_EQ(r.Stats.EdgeMarks, ref.EdgeMarks) << "round " << round;
+        EXPECT_EQ(r.Stats.EdgesPerHour, ref.EdgesPerHour);
+        EXPECT_EQ(r.Stats.MeanPeak, ref.MeanPeak);
+        TKanalStatParams got = r.Stats.Params, want = ref.Params;
         EXPECT_NEAR(got.Threshold, want.Threshold, 1e-12 * std::fabs(want.Threshold));
         got.Threshold = want.Threshold = 0;
         EXPECT_EQ(got, want);
@@ -456,12 +447,10 @@ TEST(KanalStats, LongRangesGiveTheSameBitsOnAnyThreadCount) {
             TKanal k(QStringLiteral("X"), 'B');
             k.SetSampleCount(n);
             std::ranges::copy(v, k.WriteSamples().Values().begin());
-            k.SampleInterval = 0.1 / 86400.0;
-            k.StatParams.FromIndex = 0;
-            k.StatParams.ToIndex = n - 1;
-            k.StatParams.MarkSlots = 1000;
-            k.ComputeStats();
-            got.push_back(k.Stats);
+            TKanalStatParams p;
+            p.ToIndex = n - 1;
+            p.MarkSlots = 1000;
+            got.push_back(k.StatsOf(p, 0.1 / 86400.0).Stats);
         }
         SetThreadBudget(0);
         if (c == 2) {

@@ -236,13 +236,14 @@ TEST(Kml, PinTexts) {
 
 TEST(Kml, ChannelsAndPinsOfARecording) {
     TRecording rec;
+    TViewState view;
     rec.TimeAxis = Axis(20);
     for (const char* name : {"X", "Y", "Z"}) {
         auto ch = std::make_unique<TKanal>(QString::fromLatin1(name), 'B');
         ch->SetSampleCount(20);
         rec.Channels.push_back(std::move(ch));
     }
-    rec.ChannelShown[1] = true;
+    view.ChannelShown[1] = true;
     rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen, window"), 4},
                     {QString(), 6}, {QStringLiteral("A0001.WAV"), 8}};
     const auto kinds = [](const TPosDaten& pos) {
@@ -253,12 +254,12 @@ TEST(Kml, ChannelsAndPinsOfARecording) {
     TKmlSettings s;
     s.TimeStep = kTick;
     TPosDaten all = StraightTrack(30);
-    FillKml(all, rec, s);
+    FillKml(all, rec, view, s);
     EXPECT_EQ(kinds(all).size(), 3 * 2 + 2) << "all channels, pins for live comments only";
     ExpectAt(all.KmlNodes().back().Coordinates.value(0), 11.008, 48.004);
     s.AllChannels = false;
     TPosDaten shown = StraightTrack(30);
-    FillKml(shown, rec, s);
+    FillKml(shown, rec, view, s);
     EXPECT_EQ(kinds(shown), (QStringList{QStringLiteral("Stil000000"), QStringLiteral("#Stil000000"),
                                          QStringLiteral("Kitchen window"), QStringLiteral("A0001.WAV")}));
 }
@@ -293,6 +294,8 @@ TEST(Kml, RecordingAcrossADaylightSavingChange) {
     gpx += "</trkseg></trk></gpx>\n";
 
     TRecording rec;
+
+    TViewState view;
     rec.TimeAxis.resize(21);
     for (int m = 0; m < 21; ++m) rec.TimeAxis[std::size_t(m)] = night + (110 + m) / 1440.0;  // 01:50 ... 02:10
     auto ch = std::make_unique<TKanal>(QStringLiteral("X"), 'B');
@@ -309,7 +312,7 @@ TEST(Kml, RecordingAcrossADaylightSavingChange) {
         s.TimeStep = 60 / 86400.0;
         s.TimeDifference = SuggestTimeDifference(pos, rec.TimeAxis[0], AudioStartTimes(rec)) / 86400;
         EXPECT_NEAR(s.TimeDifference * 86400, 3600, 1e-6) << tz;
-        FillKml(pos, rec, s);
+        FillKml(pos, rec, view, s);
         return pos;
     };
     const TPosDaten berlin = exportIn("Europe/Berlin");
@@ -483,6 +486,7 @@ TEST(Kml, NumbersAsTheWholeDocumentWriterWroteThem) {
 TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
     constexpr int n = 2 * 31999;
     TRecording rec;
+    TViewState view;
     rec.TimeAxis.resize(n);
     for (int i = 0; i < n; ++i) rec.TimeAxis[std::size_t(i)] = kDay0 + i * kTick / 100;
     const char* names[] = {"X", "Say \"hi\" <&>", "Z\x01\xc3\xa4"};
@@ -495,7 +499,7 @@ TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
         ch->Color = RGB(10 * c, 200, 255 - c);
         rec.Channels.push_back(std::move(ch));
     }
-    rec.ChannelShown[1] = true;
+    view.ChannelShown[1] = true;
     rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen <window>, \"a & b\""), 4},
                     {QString(), 6}, {QStringLiteral("A0001.WAV"), 8000},
                     {QStringLiteral("Cctl\x01\x1f end"), n - 1}, {QStringLiteral("Cbeyond"), n}};
@@ -515,9 +519,9 @@ TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
             s.TimeDifference = -3 * kTick;
             s.Scaling = choice == 2 ? 0.001 : 10;
             TPosDaten kept = track();
-            FillKml(kept, rec, s);
+            FillKml(kept, rec, view, s);
             const TPosDaten streamed = track();
-            SaveKml(streamed, rec, s, path);
+            SaveKml(streamed, rec, view, s, path);
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();

@@ -25,23 +25,16 @@ namespace {
 QByteArray Wave(int n, int rate = 8000) {
     QByteArray data(n, char(128));
     for (int i = 0; i < n; ++i) data[i] = char(128 + int(100 * std::sin(i * 0.3)));
-    auto le32 = [](std::uint32_t v) {
-        QByteArray b;
-        for (int k = 0; k < 4; ++k) b += char((v >> (8 * k)) & 0xff);
-        return b;
-    };
-    QByteArray w = "RIFF" + le32(std::uint32_t(36 + n)) + "WAVEfmt " + le32(16);
-    const char fmt[] = {1, 0, 1, 0};
-    w += QByteArray(fmt, 4) + le32(std::uint32_t(rate)) + le32(std::uint32_t(rate));
-    const char tail[] = {1, 0, 8, 0};
-    w += QByteArray(tail, 4) + "data" + le32(std::uint32_t(n)) + data;
-    return w;
+    return kavtest::WaveFile(data, rate);
 }
 
 // A file loaded as the windows load it: read, then prepared.
 struct Loaded {
     QTemporaryDir dir;
     TRecording rec;
+    TViewState view;
+    TStatsCache cache;
+    TViewStats stats;  // those the preparation computed
     LoadResult result;
     QString error;  // the message of a load that threw
 
@@ -49,9 +42,9 @@ struct Loaded {
         const QString path = kavtest::WriteFile(dir, name, text);
         error.clear();
         try {
-            const ShownChannels before = ShownChannelsOf(rec);
+            const ShownChannels before = ShownChannelsOf(rec, view);
             result = LoadFile(rec, path);
-            if (result.outcome == LoadOutcome::Loaded) PrepareRecording(rec, before, 500);
+            if (result.outcome == LoadOutcome::Loaded) stats = PrepareRecording(rec, view, cache, before, 500);
         } catch (const KavError& e) {
             error = e.message();
         }
@@ -89,7 +82,7 @@ TEST(LogReader, HeaderGivesChannelsNamesAndUnits) {
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_EQ(l.ch(int(i)).Name, QString::fromUtf8(c.names[i])) << c.header;
             EXPECT_EQ(l.ch(int(i)).UnitCode, c.codes[i]) << c.header;
-            EXPECT_EQ(l.ch(int(i)).Color, l.rec.ChannelPalette[i]);
+            EXPECT_EQ(l.ch(int(i)).Color, l.view.ChannelPalette[i]);
         }
         EXPECT_EQ(l.rec.SampleCount(), 1) << c.header;
     }
@@ -139,8 +132,8 @@ TEST(LogReader, DataLinesValuesMarksCommentsAudio) {
     EXPECT_TRUE(l.result.warnings[0].contains(u": 0004.WAV\r\n")) << l.result.warnings[0].toStdString();
     EXPECT_EQ(l.rec.AudioComments[2]->SampleIndex, 6);
     EXPECT_FALSE(l.rec.Modified);
-    EXPECT_EQ(l.rec.ViewFrom, 0);
-    EXPECT_EQ(l.rec.ViewTo, 6);
+    EXPECT_EQ(l.view.ViewFrom, 0);
+    EXPECT_EQ(l.view.ViewTo, 6);
 }
 
 TEST(LogReader, ReadingStopsQuietly) {
@@ -177,22 +170,22 @@ TEST(LogReader, Directives) {
     for (int j = 0; j < 10; ++j) text += Line(QByteArray("14:22:5" + QByteArray::number(j) + ",0").constData(), "1;2");
     l.Load(text + "#C1 Y,Y,2,\" 3.50000000000000E+000\"\n#C7 Q,Q,1,5\n#R2 7\n#T Messung\n#K4 A Notiz\n#K99 A jenseits\n");
     ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
-    EXPECT_EQ(l.rec.ViewFrom, 2);
-    EXPECT_EQ(l.rec.ViewTo, 7);
+    EXPECT_EQ(l.view.ViewFrom, 2);
+    EXPECT_EQ(l.view.ViewTo, 7);
     EXPECT_EQ(l.rec.Title, QStringLiteral(" Messung"));
-    EXPECT_EQ(int(l.ch(1).StatParams.Kind), 2);
-    EXPECT_EQ(l.ch(1).StatParams.Threshold, 3.5);
+    EXPECT_EQ(int(l.ch(1).Criterion.Kind), 2);
+    EXPECT_EQ(l.ch(1).Criterion.Threshold, 3.5);
     ASSERT_EQ(l.rec.Comments.size(), 1);  // #K beyond the samples is ignored
     EXPECT_EQ(l.rec.Comments[0].Text(), QStringLiteral("A Notiz"));
     EXPECT_EQ(l.rec.Comments[0].SampleIndex, 4);
 
     // #R counts the samples read so far; an index outside is ignored.
     l.Load(kTwoChannels + Line("14:22:51,0", "1;2") + Line("14:22:52,0", "1;2") + "#R1 5\n" + Line("14:22:53,0", "1;2"));
-    EXPECT_EQ(l.rec.ViewFrom, 0);  // from 1 < to 0 after the first step: the whole recording
-    EXPECT_EQ(l.rec.ViewTo, 2);
+    EXPECT_EQ(l.view.ViewFrom, 0);  // from 1 < to 0 after the first step: the whole recording
+    EXPECT_EQ(l.view.ViewTo, 2);
     l.Load(kTwoChannels + Line("14:22:51,0", "1;2") + Line("14:22:52,0", "1;2") + Line("14:22:53,0", "1;2") + "#R1 2\n");
-    EXPECT_EQ(l.rec.ViewFrom, 1);
-    EXPECT_EQ(l.rec.ViewTo, 2);
+    EXPECT_EQ(l.view.ViewFrom, 1);
+    EXPECT_EQ(l.view.ViewTo, 2);
 }
 
 TEST(LogReader, ReservedChannelsAreDropped) {
@@ -213,8 +206,6 @@ TEST(LogReader, ReservedChannelsAreDropped) {
     ASSERT_EQ(LoadFile(raw, l.rec.DocumentFileName).outcome, LoadOutcome::Loaded);
     ASSERT_EQ(raw.ChannelCount(), 12);
     EXPECT_EQ(raw.Channels[8]->Name, QStringLiteral("Res1"));
-    EXPECT_EQ(raw.ChannelShown, (std::array<bool, kMaxChannels>{}));
-    EXPECT_FALSE(raw.Channels[0]->StatsValid());
     EXPECT_FALSE(raw.Modified);
 }
 
@@ -250,8 +241,8 @@ TEST(LogReader, ErrorsCarryTheirContextAndDiscardTheRecording) {
         EXPECT_EQ(l.error, c.message);
         EXPECT_EQ(l.rec.ChannelCount(), 0);
         EXPECT_EQ(l.rec.SampleCount(), 0);
-        EXPECT_EQ(l.rec.ViewFrom, 0);
-        EXPECT_EQ(l.rec.ViewTo, -1);
+        EXPECT_EQ(l.view.ViewFrom, 0);
+        EXPECT_EQ(l.view.ViewTo, -1);
         EXPECT_TRUE(l.rec.Comments.empty());
         EXPECT_TRUE(l.rec.Title.isEmpty());
     }
@@ -286,25 +277,25 @@ TEST(LogReader, ShownFlagsComeBackForTheSameChannelCount) {
     Loaded l;
     const QByteArray three = "BBB Date;X;Y;Z;User\n" + Line("14:22:51,3", "1;2;3") + Line("14:22:52,3", "1;2;3");
     l.Load(three);
-    EXPECT_TRUE(l.rec.ChannelShown[0]);
-    EXPECT_FALSE(l.rec.ChannelShown[1]);
-    EXPECT_EQ(l.rec.SelectedChannel, 0);
-    l.rec.ChannelShown = {};
-    l.rec.ChannelShown[1] = l.rec.ChannelShown[2] = true;
+    EXPECT_TRUE(l.view.ChannelShown[0]);
+    EXPECT_FALSE(l.view.ChannelShown[1]);
+    EXPECT_EQ(l.view.SelectedChannel, 0);
+    l.view.ChannelShown = {};
+    l.view.ChannelShown[1] = l.view.ChannelShown[2] = true;
     l.Load(three);
-    EXPECT_FALSE(l.rec.ChannelShown[0]);
-    EXPECT_TRUE(l.rec.ChannelShown[1]);
-    EXPECT_TRUE(l.rec.ChannelShown[2]);
-    EXPECT_EQ(l.rec.SelectedChannel, 2);
+    EXPECT_FALSE(l.view.ChannelShown[0]);
+    EXPECT_TRUE(l.view.ChannelShown[1]);
+    EXPECT_TRUE(l.view.ChannelShown[2]);
+    EXPECT_EQ(l.view.SelectedChannel, 2);
     l.Load(kTwoChannels + Line("14:22:51,3", "1;2") + Line("14:22:52,3", "3;4"));
-    EXPECT_TRUE(l.rec.ChannelShown[0]);
-    EXPECT_FALSE(l.rec.ChannelShown[1]);
-    EXPECT_FALSE(l.rec.ChannelShown[2]);
-    EXPECT_EQ(l.rec.SelectedChannel, 0);
+    EXPECT_TRUE(l.view.ChannelShown[0]);
+    EXPECT_FALSE(l.view.ChannelShown[1]);
+    EXPECT_FALSE(l.view.ChannelShown[2]);
+    EXPECT_EQ(l.view.SelectedChannel, 0);
     // Statistics of every channel for the graph's width.
-    EXPECT_TRUE(l.ch(1).StatsValid());
-    EXPECT_EQ(l.ch(1).Stats.Params.MarkSlots, 1);
-    EXPECT_EQ(l.ch(1).Stats.Maximum, 4.0);
+    ASSERT_TRUE(l.stats.Valid(1));
+    EXPECT_EQ(l.stats.Of(1)->Stats.Params.MarkSlots, 1);
+    EXPECT_EQ(l.stats.Of(1)->Stats.Maximum, 4.0);
 }
 
 // Progress rises from 0 and reaches the window on its own thread, also when ranges are read on
@@ -419,7 +410,7 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
         for (int k = 0; k < one.ChannelCount(); ++k) {
             EXPECT_TRUE(one.Channels[std::size_t(k)]->Values() == four.Channels[std::size_t(k)]->Values());
             EXPECT_TRUE(one.Channels[std::size_t(k)]->EventMarks() == four.Channels[std::size_t(k)]->EventMarks());
-            EXPECT_EQ(one.Channels[std::size_t(k)]->StatParams, four.Channels[std::size_t(k)]->StatParams);
+            EXPECT_EQ(one.Channels[std::size_t(k)]->Criterion, four.Channels[std::size_t(k)]->Criterion);
         }
         ASSERT_EQ(one.Comments.size(), four.Comments.size());
         for (int k = 0; k < one.Comments.size(); ++k) {
@@ -427,8 +418,8 @@ TEST(LogReader, RangesGiveWhatOneReadingGives) {
             EXPECT_EQ(one.Comments[k].SampleIndex, four.Comments[k].SampleIndex);
         }
         EXPECT_EQ(one.AudioComments.size(), four.AudioComments.size());
-        EXPECT_EQ(one.ViewFrom, four.ViewFrom);
-        EXPECT_EQ(one.ViewTo, four.ViewTo);
+        EXPECT_EQ(one.SavedViewFrom, four.SavedViewFrom);
+        EXPECT_EQ(one.SavedViewTo, four.SavedViewTo);
         EXPECT_EQ(one.Title, four.Title);
     }
 }
@@ -482,22 +473,26 @@ TEST(LogReader, StatisticsFromTheReadFiguresAreBitIdentical) {
             for (auto& ch : gathered.Channels) EXPECT_TRUE(ch->HasReadSums());
             for (auto& ch : computed.Channels) ch->ValuesChanged();  // the figures no longer hold
             for (auto& ch : computed.Channels) EXPECT_FALSE(ch->HasReadSums());
-            PrepareRecording(gathered, ShownChannels{}, 500);
-            PrepareRecording(computed, ShownChannels{}, 500);
+            TViewState gatheredView, computedView;
+            const TStatsCache gatheredCache, computedCache;
+            const TViewStats gs = PrepareRecording(gathered, gatheredView, gatheredCache, ShownChannels{}, 500);
+            const TViewStats cs = PrepareRecording(computed, computedView, computedCache, ShownChannels{}, 500);
             for (int k = 0; k < gathered.ChannelCount(); ++k) {
                 SCOPED_TRACE(k);
-                const TKanal& a = *gathered.Channels[std::size_t(k)];
-                const TKanal& b = *computed.Channels[std::size_t(k)];
-                EXPECT_EQ(a.StatsValid(), b.StatsValid());
+                ASSERT_TRUE(gs.Of(k) && cs.Of(k));
+                const TKanalstats& a = gs.Of(k)->Stats;
+                const TKanalstats& b = cs.Of(k)->Stats;
+                EXPECT_EQ(gs.Valid(k), cs.Valid(k));
                 for (auto f : {&TKanalstats::Minimum, &TKanalstats::Maximum, &TKanalstats::Mean, &TKanalstats::StdDev,
                                &TKanalstats::Percentile95, &TKanalstats::BinWidth, &TKanalstats::EdgesPerHour,
                                &TKanalstats::MeanPeak})
-                    EXPECT_EQ(bits(a.Stats.*f), bits(b.Stats.*f));
-                EXPECT_EQ(a.Stats.Histogram, b.Stats.Histogram);
-                EXPECT_EQ(a.Stats.EdgeMarks, b.Stats.EdgeMarks);
-                EXPECT_EQ(bits(a.StatParams.Threshold), bits(b.StatParams.Threshold));
+                    EXPECT_EQ(bits(a.*f), bits(b.*f));
+                EXPECT_EQ(a.Histogram, b.Histogram);
+                EXPECT_EQ(a.EdgeMarks, b.EdgeMarks);
+                EXPECT_EQ(bits(gathered.Channels[std::size_t(k)]->Criterion.Threshold),
+                          bits(computed.Channels[std::size_t(k)]->Criterion.Threshold));
             }
-            EXPECT_EQ(bits(gathered.Channels[2]->Stats.Mean), bits(-0.0));
+            EXPECT_EQ(bits(gs.Of(2)->Stats.Mean), bits(-0.0));
         }
     }
 }
@@ -645,7 +640,7 @@ TEST(LogReader, LastLineWithoutLineEnd) {
             ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
             ASSERT_EQ(l.rec.SampleCount(), 40 + c.samples);
             EXPECT_EQ(l.ch(1).Values().back(), c.lastValue);
-            EXPECT_EQ(l.rec.ViewTo, 39 + c.samples);
+            EXPECT_EQ(l.view.ViewTo, 39 + c.samples);
             const QString cut = QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off")
                                     .arg(l.dir.filePath(QStringLiteral("log.txt")));
             EXPECT_EQ(l.result.warnings, c.warned ? QStringList{cut} : QStringList{});

@@ -17,21 +17,9 @@ using namespace kav;
 
 namespace {
 
-QByteArray Wave(int n) {
-    auto le32 = [](std::uint32_t v) {
-        QByteArray b;
-        for (int k = 0; k < 4; ++k) b += char((v >> (8 * k)) & 0xff);
-        return b;
-    };
-    const char fmt[] = {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0};
-    return "RIFF" + le32(std::uint32_t(36 + n)) + "WAVEfmt " + le32(16) + QByteArray(fmt, 16) + "data" +
-           le32(std::uint32_t(n)) + QByteArray(n, char(100));
-}
+QByteArray Wave(int n) { return kavtest::WaveFile(QByteArray(n, char(100))); }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 TDateTime At(int h, int m, int s, int ms) { return EncodeDateTime({2012, 3, 5, h, m, s, ms}); }
 
@@ -73,8 +61,8 @@ TEST(LogWriter, FileLayout) {
     AddChannel(rec, QStringLiteral("Z"), 'E', {123.45f, 9.9996f});
     rec.TimeAxis = {At(14, 22, 51, 300), At(14, 22, 52, 300)};
     rec.Comments.Add(QStringLiteral("CHallo Welt"), 1);
-    rec.ViewFrom = 0;
-    rec.ViewTo = 1;
+    rec.SavedViewFrom = 0;
+    rec.SavedViewTo = 1;
     rec.Title = QStringLiteral(" Messung");
     const QString path = dir.filePath(QStringLiteral("out.txt"));
     WriteLogFile(rec, path);
@@ -105,12 +93,12 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     AddChannel(rec, QStringLiteral("Say \"hi\""), 'B', b);
     AddChannel(rec, QStringLiteral("Ä Ö"), 'E', c);
     rec.Channels[0]->WriteSamples().EventMarks()[4] = 1;  // the device's mark comes back on every channel
-    rec.Channels[0]->StatParams.Kind = fs_steigung;
-    rec.Channels[0]->StatParams.Threshold = 3.5;
-    rec.Channels[1]->StatParams.Kind = fs_relAnst;
-    rec.Channels[1]->StatParams.Threshold = 0.25;
-    rec.Channels[2]->StatParams.Kind = fs_schwelle;
-    rec.Channels[2]->StatParams.Threshold = 1e-5;
+    rec.Channels[0]->Criterion.Kind = fs_steigung;
+    rec.Channels[0]->Criterion.Threshold = 3.5;
+    rec.Channels[1]->Criterion.Kind = fs_relAnst;
+    rec.Channels[1]->Criterion.Threshold = 0.25;
+    rec.Channels[2]->Criterion.Kind = fs_schwelle;
+    rec.Channels[2]->Criterion.Threshold = 1e-5;
     auto comment = [&](const char* text, int j) { rec.Comments.Add(QString::fromUtf8(text), j); };
     comment("CHallo Welt", 3);
     comment("CEins", 5);
@@ -127,8 +115,8 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
         rec.AudioComments.push_back(std::move(w));
     }
     rec.Title = QStringLiteral(" Titel\r\nZweite Zeile");
-    rec.ViewFrom = 2;
-    rec.ViewTo = 17;
+    rec.SavedViewFrom = 2;
+    rec.SavedViewTo = 17;
     rec.DocumentFileName = dir.filePath(QStringLiteral("saved.txt"));
     rec.Modified = true;
     ASSERT_EQ(SaveRecording(rec), SaveOutcome::Saved);
@@ -144,8 +132,8 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
         const TKanal& n = *back.Channels[std::size_t(k)];
         EXPECT_EQ(n.Name, o.Name);
         EXPECT_EQ(n.UnitCode, o.UnitCode);
-        EXPECT_EQ(n.StatParams.Kind, o.StatParams.Kind);
-        EXPECT_EQ(n.StatParams.Threshold, o.StatParams.Threshold);
+        EXPECT_EQ(n.Criterion.Kind, o.Criterion.Kind);
+        EXPECT_EQ(n.Criterion.Threshold, o.Criterion.Threshold);
         for (int j = 0; j < 20; ++j) {
             char buf[kLogFieldMax];
             const float written = logparse::ParseValue(std::string_view(buf, std::size_t(FormatLogValue(o.Values()[std::size_t(j)], buf))));
@@ -169,8 +157,8 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
     EXPECT_EQ(back.AudioComments[1]->SampleIndex, 13);
     EXPECT_EQ(back.AudioComments[1]->FileName, dir.filePath(QStringLiteral("my note.wav")));
     EXPECT_EQ(back.Title, QStringLiteral(" Titel\nZweite Zeile"));
-    EXPECT_EQ(back.ViewFrom, 2);
-    EXPECT_EQ(back.ViewTo, 17);
+    EXPECT_EQ(back.SavedViewFrom, 2);
+    EXPECT_EQ(back.SavedViewTo, 17);
 
     // Saved again, the recording gives the same file.
     const QString again = dir.filePath(QStringLiteral("again.txt"));
@@ -183,10 +171,10 @@ TEST(LogWriter, LongTitleAndCriteriaSurvive) {
     TRecording rec;
     const QString longName = QString(300, u'N');
     AddChannel(rec, longName, 'B', {1, 2, 3});
-    rec.Channels[0]->StatParams.Kind = fs_absAnst;
-    rec.Channels[0]->StatParams.Threshold = 7.25;
+    rec.Channels[0]->Criterion.Kind = fs_absAnst;
+    rec.Channels[0]->Criterion.Threshold = 7.25;
     rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0), At(1, 0, 2, 0)};
-    rec.ViewTo = 2;
+    rec.SavedViewTo = 2;
     rec.Title = QString(400, u'T');
     const QString path = dir.filePath(QStringLiteral("long.txt"));
     WriteLogFile(rec, path);
@@ -194,7 +182,7 @@ TEST(LogWriter, LongTitleAndCriteriaSurvive) {
     LoadFile(back, path);
     EXPECT_EQ(back.Title, rec.Title);
     EXPECT_EQ(back.Channels[0]->Name, longName);
-    EXPECT_EQ(back.Channels[0]->StatParams.Threshold, 7.25);
+    EXPECT_EQ(back.Channels[0]->Criterion.Threshold, 7.25);
 }
 
 TEST(LogWriter, SaveWritesNothingWithoutARecordingOrForADocument) {
@@ -204,9 +192,9 @@ TEST(LogWriter, SaveWritesNothingWithoutARecordingOrForADocument) {
     EXPECT_EQ(SaveRecording(rec), SaveOutcome::NothingToSave);  // no channels, no samples (ViewTo -1)
     AddChannel(rec, QStringLiteral("X"), 'B', {1, 2});
     rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0)};
-    rec.ViewFrom = rec.ViewTo = 0;
+    rec.SavedViewFrom = rec.SavedViewTo = 0;
     EXPECT_EQ(SaveRecording(rec), SaveOutcome::NothingToSave);
-    rec.ViewTo = 1;
+    rec.SavedViewTo = 1;
     rec.DocumentFileName = dir.filePath(QStringLiteral("doc.krd"));
     EXPECT_EQ(SaveRecording(rec), SaveOutcome::Document);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -217,7 +205,7 @@ TEST(LogWriter, FailedSaveLeavesTheTargetAndModified) {
     TRecording rec;
     AddChannel(rec, QStringLiteral("X"), 'B', {1, 2});
     rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0)};
-    rec.ViewTo = 1;
+    rec.SavedViewTo = 1;
     rec.Modified = true;
     rec.DocumentFileName = dir.filePath(QStringLiteral("missing/dir/out.txt"));
     EXPECT_THROW(SaveRecording(rec), KavError);
@@ -237,7 +225,7 @@ TEST(LogWriter, ProgressEvery5000Samples) {
     TRecording rec;
     AddChannel(rec, QStringLiteral("X"), 'B', std::vector<float>(12000, 1.0f));
     for (int j = 0; j < 12000; ++j) rec.TimeAxis.push_back(At(1, 0, 0, 0) + j / 86400.0);
-    rec.ViewTo = 11999;
+    rec.SavedViewTo = 11999;
     QString caption;
     std::vector<double> seen;
     SaveProgress p;
@@ -269,7 +257,7 @@ TEST(LogWriter, CommentsAreQuotedOnlyWhenTheReaderWouldAlterThem) {
         TRecording rec;
         AddChannel(rec, QStringLiteral("X"), 'B', {1, 2});
         rec.TimeAxis = {At(1, 0, 0, 0), At(1, 0, 1, 0)};
-        rec.ViewTo = 1;
+        rec.SavedViewTo = 1;
         const QString text = QString::fromUtf8(c.text);
         rec.Comments.Add(text, 1);
         rec.DocumentFileName = dir.filePath(QStringLiteral("c.txt"));
@@ -300,7 +288,7 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     auto w = ReadWaveFile(dir.filePath(QStringLiteral("n.wav")), rec.TimeAxis[2]);
     w->SampleIndex = 2;
     rec.AudioComments.push_back(std::move(w));
-    rec.ViewTo = 4;
+    rec.SavedViewTo = 4;
     rec.DocumentFileName = dir.filePath(QStringLiteral("m.txt"));
     ASSERT_EQ(SaveRecording(rec), SaveOutcome::Saved);
 

@@ -15,11 +15,11 @@ namespace {
 constexpr double kSecond = 1.0 / 86400.0;
 
 // A recording of n samples one second apart, no channels, viewing from..to.
-void Prepare(TRecording& rec, int n, int from, int to) {
+void Prepare(TRecording& rec, TViewState& view, int n, int from, int to) {
     rec.TimeAxis.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) rec.TimeAxis[std::size_t(i)] = 40973.5 + i * kSecond;
-    rec.ViewFrom = from;
-    rec.ViewTo = to;
+    view.ViewFrom = from;
+    view.ViewTo = to;
 }
 
 struct RangeCase {
@@ -53,10 +53,11 @@ TEST(Navigation, RelZoomHere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRecording rec;
-        Prepare(rec, c.samples, c.from, c.to);
-        EXPECT_EQ(RelZoomHere(rec, c.c, c.f), c.changed);
-        EXPECT_EQ(rec.ViewFrom, c.expFrom);
-        EXPECT_EQ(rec.ViewTo, c.expTo);
+        TViewState view;
+        Prepare(rec, view, c.samples, c.from, c.to);
+        EXPECT_EQ(RelZoomHere(rec, view, c.c, c.f), c.changed);
+        EXPECT_EQ(view.ViewFrom, c.expFrom);
+        EXPECT_EQ(view.ViewTo, c.expTo);
     }
 }
 
@@ -78,26 +79,28 @@ TEST(Navigation, CommandsScrollAndViewAll) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRecording rec;
-        Prepare(rec, c.samples, c.from, c.to);
-        EXPECT_EQ(ExecuteNav(rec, c.cmd), c.changed);
-        EXPECT_EQ(rec.ViewFrom, c.expFrom);
-        EXPECT_EQ(rec.ViewTo, c.expTo);
+        TViewState view;
+        Prepare(rec, view, c.samples, c.from, c.to);
+        EXPECT_EQ(ExecuteNav(rec, view, c.cmd), c.changed);
+        EXPECT_EQ(view.ViewFrom, c.expFrom);
+        EXPECT_EQ(view.ViewTo, c.expTo);
     }
 }
 
 TEST(Navigation, ScrollToPosKeepsSpanWithinRecording) {
     TRecording rec;
-    Prepare(rec, 1000, 100, 300);
-    EXPECT_TRUE(ScrollToPos(rec, 50));
-    EXPECT_EQ(rec.ViewFrom, 0);
-    EXPECT_EQ(rec.ViewTo, 200);
-    EXPECT_TRUE(ScrollToPos(rec, 5000));
-    EXPECT_EQ(rec.ViewFrom, 799);
-    EXPECT_EQ(rec.ViewTo, 999);
+    TViewState view;
+    Prepare(rec, view, 1000, 100, 300);
+    EXPECT_TRUE(ScrollToPos(rec, view, 50));
+    EXPECT_EQ(view.ViewFrom, 0);
+    EXPECT_EQ(view.ViewTo, 200);
+    EXPECT_TRUE(ScrollToPos(rec, view, 5000));
+    EXPECT_EQ(view.ViewFrom, 799);
+    EXPECT_EQ(view.ViewTo, 999);
     // the scroll bar's position is the first visible sample
-    EXPECT_TRUE(ScrollbarScroll(rec, 400));
-    EXPECT_EQ(rec.ViewFrom, 400);
-    EXPECT_EQ(rec.ViewTo, 600);
+    EXPECT_TRUE(ScrollbarScroll(rec, view, 400));
+    EXPECT_EQ(view.ViewFrom, 400);
+    EXPECT_EQ(view.ViewTo, 600);
 }
 
 TEST(Navigation, ScrollbarState) {
@@ -117,8 +120,9 @@ TEST(Navigation, ScrollbarState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRecording rec;
-        Prepare(rec, c.samples, c.from, c.to);
-        EXPECT_EQ(ScrollbarState(rec), c.exp);
+        TViewState view;
+        Prepare(rec, view, c.samples, c.from, c.to);
+        EXPECT_EQ(ScrollbarState(rec, view), c.exp);
     }
 }
 
@@ -143,35 +147,38 @@ TEST(Navigation, WheelFactor) {
     EXPECT_NEAR(f100, 1.115, 1e-3);
     EXPECT_LT(f5, 1.0);
     TRecording wide;
-    Prepare(wide, 1000001, 0, 0);
+    TViewState wideView;
+    Prepare(wide, wideView, 1000001, 0, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wide.ViewFrom = c.from;
-        wide.ViewTo = c.to;
-        const auto w = WheelZoom(wide, 250, 1000, c.delta);
+        wideView.ViewFrom = c.from;
+        wideView.ViewTo = c.to;
+        const auto w = WheelZoom(wideView, 250, 1000, c.delta);
         ASSERT_TRUE(w);
         EXPECT_DOUBLE_EQ(w->Factor, c.factor);
         EXPECT_EQ(w->Center, int(std::nearbyint(0.25 * (c.to - c.from) + c.from)));
     }
     TRecording rec;
-    Prepare(rec, 20000, 1000, 11000);
-    EXPECT_FALSE(WheelZoom(rec, 10, 1000, 0)) << "a horizontal wheel turn is no zoom";
-    EXPECT_FALSE(WheelZoom(rec, 10, 0, 120));
+    TViewState view;
+    Prepare(rec, view, 20000, 1000, 11000);
+    EXPECT_FALSE(WheelZoom(view, 10, 1000, 0)) << "a horizontal wheel turn is no zoom";
+    EXPECT_FALSE(WheelZoom(view, 10, 0, 120));
     // one notch away from the user over a wide view zooms in around the mouse
-    EXPECT_TRUE(MouseWheel(rec, 500, 1000, 120));
-    EXPECT_EQ(rec.ViewFrom, 6000 - int(std::nearbyint(5000 / f10000)));
-    EXPECT_EQ(rec.ViewTo, 6000 + int(std::nearbyint(5000 / f10000)));
+    EXPECT_TRUE(MouseWheel(rec, view, 500, 1000, 120));
+    EXPECT_EQ(view.ViewFrom, 6000 - int(std::nearbyint(5000 / f10000)));
+    EXPECT_EQ(view.ViewTo, 6000 + int(std::nearbyint(5000 / f10000)));
 }
 
 TEST(Navigation, SampleAtXAndKeys) {
     TRecording rec;
-    Prepare(rec, 10000, 1000, 2024);
-    EXPECT_EQ(SampleAtX(rec, 1024, 2048, true), 1512);
-    EXPECT_EQ(SampleAtX(rec, 1, 2048, true), 1000);  // 0.5 rounds to even
-    EXPECT_EQ(SampleAtX(rec, 3, 2048, true), 1002);  // 1.5 too
-    EXPECT_EQ(SampleAtX(rec, 2248, 2048, true), 2024);
-    EXPECT_EQ(SampleAtX(rec, 2248, 2048, false), 2124);
-    EXPECT_EQ(SampleAtX(rec, -200, 2048, false), 900);
+    TViewState view;
+    Prepare(rec, view, 10000, 1000, 2024);
+    EXPECT_EQ(SampleAtX(view, 1024, 2048, true), 1512);
+    EXPECT_EQ(SampleAtX(view, 1, 2048, true), 1000);  // 0.5 rounds to even
+    EXPECT_EQ(SampleAtX(view, 3, 2048, true), 1002);  // 1.5 too
+    EXPECT_EQ(SampleAtX(view, 2248, 2048, true), 2024);
+    EXPECT_EQ(SampleAtX(view, 2248, 2048, false), 2124);
+    EXPECT_EQ(SampleAtX(view, -200, 2048, false), 900);
 
     EXPECT_EQ(NavCommandForKey(Qt::Key_Up, false, false), TNavCommand::ZoomIn);
     EXPECT_EQ(NavCommandForKey(Qt::Key_PageDown, false, false), TNavCommand::ZoomOut);
@@ -185,7 +192,8 @@ TEST(Navigation, SampleAtXAndKeys) {
 
 TEST(Navigation, CursorReadout) {
     TRecording rec;
-    Prepare(rec, 3, 0, 2);
+    TViewState view;
+    Prepare(rec, view, 3, 0, 2);
     DateTimeParts p{2012, 3, 5, 14, 22, 51, 0};
     const TDateTime base = EncodeDateTime(p);
     rec.TimeAxis[0] = base + 0.34 * kSecond;
@@ -195,12 +203,12 @@ TEST(Navigation, CursorReadout) {
     const QString t52 = DefaultDateTimeText(base + kSecond);
     ASSERT_NE(t51, t52);
 
-    rec.CursorSample = 0;
-    EXPECT_EQ(CursorTimeText(rec), t51 + QStringLiteral(",3"));
-    rec.CursorSample = 1;
-    EXPECT_EQ(CursorTimeText(rec), t52 + QStringLiteral(",0"));
-    rec.CursorSample = 2;
-    EXPECT_EQ(CursorTimeText(rec), DefaultDateTimeText(std::floor(base)) + QStringLiteral(",0"));
+    view.CursorSample = 0;
+    EXPECT_EQ(CursorTimeText(rec, view), t51 + QStringLiteral(",3"));
+    view.CursorSample = 1;
+    EXPECT_EQ(CursorTimeText(rec, view), t52 + QStringLiteral(",0"));
+    view.CursorSample = 2;
+    EXPECT_EQ(CursorTimeText(rec, view), DefaultDateTimeText(std::floor(base)) + QStringLiteral(",0"));
 
     for (const char* name : {"3D", "E", "Hidden"}) {
         auto ch = std::make_unique<TKanal>(QString::fromLatin1(name), name[0] == 'E' ? 'E' : 'B');
@@ -208,11 +216,11 @@ TEST(Navigation, CursorReadout) {
         ch->SetValue(1, 1234.567);
         rec.Channels.push_back(std::move(ch));
     }
-    rec.ChannelShown[0] = rec.ChannelShown[1] = true;
-    rec.CursorSample = 1;
-    const QString tip = CursorToolTip(rec);
+    view.ChannelShown[0] = view.ChannelShown[1] = true;
+    view.CursorSample = 1;
+    const QString tip = CursorToolTip(rec, view);
     EXPECT_EQ(tip, t52 + QStringLiteral(",0\r\n") + Msg(MsgId::Total78) + QStringLiteral("=1234.57 nT\r\n") +
                        QStringLiteral("E=1234.57 V/m\r\n") + Msg(MsgId::RightClickForComment));
     rec.Channels[0]->SetValue(1, 1.5);
-    EXPECT_TRUE(CursorToolTip(rec).contains(QStringLiteral("= 1.50 nT\r\n"))) << "padded to width 5";
+    EXPECT_TRUE(CursorToolTip(rec, view).contains(QStringLiteral("= 1.50 nT\r\n"))) << "padded to width 5";
 }

@@ -161,18 +161,15 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
         w->SampleIndex = j;
         rec->AudioComments.push_back(std::move(w));
     }
-    rec->ViewFrom = 17;
-    rec->ViewTo = kBigSamples - 99;
+    rec->SavedViewFrom = 17;
+    rec->SavedViewTo = kBigSamples - 99;
     rec->Title = QStringLiteral(" Lange Messung\nzweite Zeile");
     return rec;
 }
 
 QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 QByteArray Csv(const TRecording& rec, const CsvExportOptions& opt) {
     QBuffer buf;

@@ -252,8 +252,8 @@ TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
         ch->ValuesChanged();
         rec.Channels.push_back(std::move(ch));
     }
-    rec.ViewFrom = 0;
-    rec.ViewTo = samples - 1;
+    rec.SavedViewFrom = 0;
+    rec.SavedViewTo = samples - 1;
     rec.Comments.Add(QStringLiteral("Mitte"), samples / 2);
 
     struct Outcome {

@@ -40,8 +40,16 @@ TDateTime At(int hour, int minute, int second, int msec = 0) {
     return EncodeDateTime(p);
 }
 
+// A recording and the view of it.
+struct Log {
+    TRecording rec;
+    TViewState view;
+    TRecordingView Of() const { return {&rec, &view}; }
+};
+
 // `samples` samples a second apart from 11:40:00; X (nT), E (V/m) and body voltage (mV) shown.
-void Fill(TRecording& rec, int samples, TDateTime start = At(11, 40, 0)) {
+void Fill(Log& log, int samples, TDateTime start = At(11, 40, 0)) {
+    TRecording& rec = log.rec;
     rec.ClearRecording();
     rec.TimeAxis.resize(std::size_t(samples));
     for (int i = 0; i < samples; ++i) rec.TimeAxis[std::size_t(i)] = start + i / 86400.0;
@@ -49,12 +57,12 @@ void Fill(TRecording& rec, int samples, TDateTime start = At(11, 40, 0)) {
     for (char code : {'B', 'E', 'U'}) {
         auto ch = std::make_unique<TKanal>(QString(QLatin1Char(code)), code);
         ch->SetSampleCount(samples);
-        rec.ChannelShown[std::size_t(k++)] = true;
+        log.view.ChannelShown[std::size_t(k++)] = true;
         rec.Channels.push_back(std::move(ch));
     }
     rec.Comments = {{QString(), 0}};
-    rec.ViewFrom = 0;
-    rec.ViewTo = samples - 1;
+    log.view.ViewFrom = 0;
+    log.view.ViewTo = samples - 1;
 }
 
 // A survey with every field set, paths below `dir`.
@@ -389,8 +397,9 @@ TEST(SurveyPhotos, APhotoGoesToThePlaceWhoseWindowHoldsItsShiftedTime) {
 }
 
 TEST(SurveyPlaces, PlacesAreFoundAgainByTheirCommentsTime) {
-    TRecording rec;
-    Fill(rec, 600);
+    Log log;
+    Fill(log, 600);
+    TRecording& rec = log.rec;
     rec.Comments.Add(u"CBett", 100);
     rec.Comments.Add(u"CSchreibtisch", 300);
     TSurveyRecording r;
@@ -421,14 +430,15 @@ TEST(SurveyPlaces, PlacesAreFoundAgainByTheirCommentsTime) {
 }
 
 TEST(SurveyPlaces, PhotosByTimeByHandAndThoseOnNoPlace) {
-    TRecording rec;
-    Fill(rec, 600);
+    Log log;
+    Fill(log, 600);
+    TRecording& rec = log.rec;
     rec.Comments.Add(u"CBett", 60);
     rec.Comments.Add(u"CSchreibtisch", 300);
     TSurvey s;
     s.Recordings.resize(1);
     SyncPlaces(s.Recordings[0], rec);
-    const std::vector<const TRecording*> recs{&rec};
+    const std::vector<TRecordingView> recs{log.Of()};
     const std::vector<TPlaceSpan> spans = SurveyPlaceSpans(s, recs);
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_NEAR(spans[1].From, At(11, 45, 0), 1e-9);
@@ -472,20 +482,20 @@ TEST(SurveyPlaces, PhotosByTimeByHandAndThoseOnNoPlace) {
     EXPECT_EQ(L(files(s.Unplaced)), "/p/a.jpg | /p/c.jpg");
 
     // The report's numbers run on through the recordings' places in view.
-    TRecording night;
-    Fill(night, 100, At(22, 0, 0));
-    night.Comments.Add(u"CBett", 10);
+    Log nightLog;
+    Fill(nightLog, 100, At(22, 0, 0));
+    nightLog.rec.Comments.Add(u"CBett", 10);
     s.Recordings.resize(2);
-    SyncPlaces(s.Recordings[1], night);
+    SyncPlaces(s.Recordings[1], nightLog.rec);
     int recording = -1, place = -1;
-    ASSERT_TRUE(PlaceOfNumber(s, {&rec, &night}, 3, recording, place));
+    ASSERT_TRUE(PlaceOfNumber(s, {log.Of(), nightLog.Of()}, 3, recording, place));
     EXPECT_EQ(recording, 1);
     EXPECT_EQ(place, 0);
-    EXPECT_FALSE(PlaceOfNumber(s, {&rec, &night}, 4, recording, place));
-    rec.ViewFrom = 100;  // the bed is outside the view now: the second place is number 1
-    ASSERT_TRUE(PlaceOfNumber(s, {&rec, &night}, 1, recording, place));
+    EXPECT_FALSE(PlaceOfNumber(s, {log.Of(), nightLog.Of()}, 4, recording, place));
+    log.view.ViewFrom = 100;  // the bed is outside the view now: the second place is number 1
+    ASSERT_TRUE(PlaceOfNumber(s, {log.Of(), nightLog.Of()}, 1, recording, place));
     EXPECT_EQ(place, 1);
-    EXPECT_EQ(L(PhotosOutsideReport(s, {&rec, &night})), "/p/new.jpg | /p/a.jpg | /p/c.jpg");
+    EXPECT_EQ(L(PhotosOutsideReport(s, {log.Of(), nightLog.Of()})), "/p/new.jpg | /p/a.jpg | /p/c.jpg");
 }
 
 TEST(SurveyReportText, ThePlacesSentenceNamesItsHighestClassAndTheReference) {
@@ -534,9 +544,10 @@ TEST(SurveyReportText, ThePlacesSentenceNamesItsHighestClassAndTheReference) {
 }
 
 TEST(SurveyReportModel, SeveralRecordingsAreChaptersWithPlacesNumberedOnAndTheirPhotos) {
-    TRecording walk, night;
-    Fill(walk, 600);
-    Fill(night, 300, At(22, 0, 0));
+    Log walkLog, nightLog;
+    Fill(walkLog, 600);
+    Fill(nightLog, 300, At(22, 0, 0));
+    TRecording &walk = walkLog.rec, &night = nightLog.rec;
     walk.DocumentFileName = QStringLiteral("/x/walk.txt");
     night.DocumentFileName = QStringLiteral("/x/night.txt");
     for (int i = 0; i < 600; ++i) walk.Channels[0]->WriteSamples().Values()[std::size_t(i)] = i < 200 ? 10 : 150;
@@ -554,7 +565,7 @@ TEST(SurveyReportModel, SeveralRecordingsAreChaptersWithPlacesNumberedOnAndTheir
     PutPhoto(s, QStringLiteral("/p/desk.jpg"), 0, 1);
     PutPhoto(s, QStringLiteral("/p/bed.jpg"), 1, 0);
 
-    const std::vector<const TRecording*> recs{&walk, &night};
+    const std::vector<TRecordingView> recs{walkLog.Of(), nightLog.Of()};
     TReportInput in;
     SurveyReportInput(s, in);
     TReportModel m;
@@ -574,6 +585,6 @@ TEST(SurveyReportModel, SeveralRecordingsAreChaptersWithPlacesNumberedOnAndTheir
     EXPECT_TRUE(m.PlaceSummaries[1].startsWith(QStringLiteral("Büro, Schreibtisch: Magnetic flux density 150"))) << m.PlaceSummaries[1].toStdString();
 
     // A view that does not fit one of the recordings is named with its file.
-    night.ViewTo = night.ViewFrom;
+    nightLog.view.ViewTo = nightLog.view.ViewFrom;
     EXPECT_TRUE(BuildReportModel(SurveyReportRecordings(s, recs), in, m).startsWith(QStringLiteral("night.txt: ")));
 }

@@ -19,8 +19,9 @@ using namespace kav;
 namespace {
 
 // `samples` samples one second apart; channels X (nT) and E (V/m) shown; a ramp each.
-void Fill(TRecording& rec, int samples) {
+void Fill(TRecording& rec, TViewState& view, int samples) {
     rec.ClearRecording();
+    view.ForgetRecording();
     DateTimeParts p;
     p.year = 2012, p.month = 10, p.day = 17, p.hour = 11, p.minute = 40;
     rec.TimeAxis.resize(std::size_t(samples));
@@ -30,12 +31,12 @@ void Fill(TRecording& rec, int samples) {
         auto ch = std::make_unique<TKanal>(code == 'B' ? QStringLiteral("X") : QStringLiteral("E"), code);
         ch->SetSampleCount(samples);
         for (int i = 0; i < samples; ++i) ch->WriteSamples().Values()[std::size_t(i)] = float(i % 1000) / (code == 'B' ? 1.0f : 100.0f);
-        rec.ChannelShown[std::size_t(k++)] = true;
+        view.ChannelShown[std::size_t(k++)] = true;
         rec.Channels.push_back(std::move(ch));
     }
     rec.Comments = {{QString(), 0}};  // the viewer's unused first entry
-    rec.ViewFrom = 0;
-    rec.ViewTo = samples - 1;
+    view.ViewFrom = 0;
+    view.ViewTo = samples - 1;
 }
 
 void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.Add(QString::fromUtf8(text), sample); }
@@ -44,12 +45,13 @@ void Comment(TRecording& rec, const char* text, int sample) { rec.Comments.Add(Q
 
 TEST(SurveyReport, PlacesRunFromCommentToNextCommentInTimeOrder) {
     TRecording rec;
-    Fill(rec, 3000);
+    TViewState view;
+    Fill(rec, view, 3000);
     Comment(rec, "Cthird", 2000);
     Comment(rec, "Cfirst", 100);
     Comment(rec, "Csecond", 400);
     Comment(rec, "Ctwin of second", 400);
-    const auto w = ReportPlaceWindows(rec, 600);
+    const auto w = ReportPlaceWindows(rec, view, 600);
     ASSERT_EQ(w.size(), 4u);
     const std::array<int, 3> expected[] = {
         {2, 100, 400}, {3, 400, 400}, {4, 400, 1000}, {1, 2000, 2600}};  // two at one sample; 600 s cap; cap before the view's end
@@ -58,8 +60,8 @@ TEST(SurveyReport, PlacesRunFromCommentToNextCommentInTimeOrder) {
         EXPECT_EQ(w[i].FirstSample, expected[i][1]) << i;
         EXPECT_EQ(w[i].LastSample, expected[i][2]) << i;
     }
-    rec.ViewTo = 2300;  // the last place ends with the view
-    EXPECT_EQ(ReportPlaceWindows(rec, 600).back().LastSample, 2300);
+    view.ViewTo = 2300;  // the last place ends with the view
+    EXPECT_EQ(ReportPlaceWindows(rec, view, 600).back().LastSample, 2300);
 }
 
 TEST(SurveyReport, WindowFiguresIncludingTheNearestRankPercentile) {
@@ -78,13 +80,14 @@ TEST(SurveyReport, WindowFiguresIncludingTheNearestRankPercentile) {
 
 TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
     TRecording rec;
-    Fill(rec, 3000);
+    TViewState view;
+    Fill(rec, view, 3000);
     Comment(rec, "Clater\nsecond line", 1500);
     Comment(rec, "Cearlier", 120);
     TReportInput in;
     in.Client = QStringLiteral("  Client  ");
     TReportModel m;
-    ASSERT_EQ(BuildReportModel(rec, in, m), QString());
+    ASSERT_EQ(BuildReportModel(rec, view, in, m), QString());
     EXPECT_EQ(m.Client, QStringLiteral("Client"));
     ASSERT_EQ(m.Chapters[0].Channels.size(), 2u);
     ASSERT_EQ(m.Chapters[0].Statistics.size(), 2u);  // of the view
@@ -93,7 +96,7 @@ TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
 
     TValueTableSettings s;
     s.Source = TEventSource::Comment;
-    const TValueTable table = BuildTable(rec, s);
+    const TValueTable table = BuildTable(rec, view, s);
     ASSERT_EQ(m.Chapters[0].Summary.size(), 2u);
     EXPECT_EQ(m.Chapters[0].Summary[0].Number, 1);
     EXPECT_EQ(m.Chapters[0].Summary[0].Text, QStringLiteral("earlier"));
@@ -122,7 +125,7 @@ TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
     in.FixedWindow = true;
     in.Delay = 0;
     in.Duration = 5;
-    ASSERT_EQ(BuildReportModel(rec, in, m), QString());
+    ASSERT_EQ(BuildReportModel(rec, view, in, m), QString());
     EXPECT_EQ(m.Chapters[0].CommentSections[0].FirstSample, 120);
     EXPECT_EQ(m.Chapters[0].CommentSections[0].LastSample, 125);
     EXPECT_EQ(m.Chapters[0].CommentSections[0].Figures[0].Maximum, 125);
@@ -131,11 +134,12 @@ TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
 TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
     QTemporaryDir dir;
     TRecording rec;
-    Fill(rec, 100);
+    TViewState view;
+    Fill(rec, view, 100);
     TReportInput in;
     in.MultiPointFiles = {QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")};
     TReportModel m;
-    ASSERT_EQ(BuildReportModel(rec, in, m), QString());
+    ASSERT_EQ(BuildReportModel(rec, view, in, m), QString());
     ASSERT_EQ(m.MultiPoints.size(), 1u);
     const TReportMultiPoint& mp = m.MultiPoints[0];
     EXPECT_EQ(mp.FileName, QStringLiteral("demo.4PM"));
@@ -164,13 +168,13 @@ TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
     for (const auto& r : refused) {
         in.MultiPointFiles = r.mp;
         in.GpxFile = r.gpx;
-        const QString error = BuildReportModel(rec, in, m);
+        const QString error = BuildReportModel(rec, view, in, m);
         EXPECT_TRUE(error.contains(QLatin1String(r.message))) << error.toStdString();
     }
     in.MultiPointFiles.clear();
     in.GpxFile.clear();
-    rec.ViewTo = 0;
-    EXPECT_TRUE(BuildReportModel(rec, in, m).contains(QStringLiteral("fewer than two samples")));
+    view.ViewTo = 0;
+    EXPECT_TRUE(BuildReportModel(rec, view, in, m).contains(QStringLiteral("fewer than two samples")));
 }
 
 // The reference levels at 50 Hz: magnetic flux density in any of its units and electric field
@@ -221,10 +225,11 @@ TEST(SurveyReport, CalibrationWarningForARecordingAfterTheDueDate) {
 
     // The chapter carries it to the title page.
     TRecording rec;
-    Fill(rec, 100);
+    TViewState view;
+    Fill(rec, view, 100);
     TReportInput input;
     input.Instrument.CalibrationDue = QDate(2012, 10, 1);
     TReportModel m;
-    ASSERT_EQ(BuildReportModel(rec, input, m), QString());
+    ASSERT_EQ(BuildReportModel(rec, view, input, m), QString());
     EXPECT_TRUE(m.Chapters[0].CalibrationWarning.contains(date(1)));
 }

@@ -19,11 +19,11 @@ TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
 }
 
 // n samples one second apart from 2012-03-05 14:00:00, viewing from..to.
-void Prepare(TRecording& rec, int n, int from, int to) {
+void Prepare(TRecording& rec, TViewState& view, int n, int from, int to) {
     rec.TimeAxis.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) rec.TimeAxis[std::size_t(i)] = At(2012, 3, 5, 14, 0, 0) + i * kSecond;
-    rec.ViewFrom = from;
-    rec.ViewTo = to;
+    view.ViewFrom = from;
+    view.ViewTo = to;
 }
 
 }  // namespace
@@ -104,25 +104,27 @@ TEST(TimeRange, SelectTimeRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRecording rec;
-        Prepare(rec, c.samples, 1, 2);
+        TViewState view;
+        Prepare(rec, view, c.samples, 1, 2);
         const double t0 = rec.TimeAxis[0];
-        SelectTimeRange(rec, t0 + c.from * kSecond, t0 + c.to * kSecond);
-        EXPECT_EQ(rec.ViewFrom, c.expFrom);
-        EXPECT_EQ(rec.ViewTo, c.expTo);
+        SelectTimeRange(rec, view, t0 + c.from * kSecond, t0 + c.to * kSecond);
+        EXPECT_EQ(view.ViewFrom, c.expFrom);
+        EXPECT_EQ(view.ViewTo, c.expTo);
     }
 }
 
 TEST(TimeRange, FieldTexts) {
     TRecording rec;
-    Prepare(rec, 1000, 10, 20);
+    TViewState view;
+    Prepare(rec, view, 1000, 10, 20);
     TDateTime from = 0, to = 0;
-    TimeRangeOfView(rec, from, to);
+    TimeRangeOfView(rec, view, from, to);
     EXPECT_EQ(FormatMaskDateTime(from), QStringLiteral("2012-03-05 14:00:10"));
     EXPECT_EQ(FormatMaskDateTime(to), QStringLiteral("2012-03-05 14:00:20"));
 
-    EXPECT_TRUE(SelectTimeRange(rec, QStringLiteral("2012-03-05 14:01:40"), QStringLiteral("2012-03-05 14:15:00")));
-    EXPECT_EQ(rec.ViewFrom, 100);
-    EXPECT_EQ(rec.ViewTo, 900);
+    EXPECT_TRUE(SelectTimeRange(rec, view, QStringLiteral("2012-03-05 14:01:40"), QStringLiteral("2012-03-05 14:15:00")));
+    EXPECT_EQ(view.ViewFrom, 100);
+    EXPECT_EQ(view.ViewTo, 900);
 
     // one invalid field changes nothing, not even the valid start
     struct Bad {
@@ -138,34 +140,36 @@ TEST(TimeRange, FieldTexts) {
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.from);
         try {
-            SelectTimeRange(rec, QString::fromLatin1(b.from), QString::fromLatin1(b.to));
+            SelectTimeRange(rec, view, QString::fromLatin1(b.from), QString::fromLatin1(b.to));
             ADD_FAILURE() << "no error";
         } catch (const KavError& e) {
             EXPECT_TRUE(e.message().endsWith(QStringLiteral("\r\n") + Msg(b.field))) << e.what();
         }
-        EXPECT_EQ(rec.ViewFrom, 100);
-        EXPECT_EQ(rec.ViewTo, 900);
+        EXPECT_EQ(view.ViewFrom, 100);
+        EXPECT_EQ(view.ViewTo, 900);
     }
 
     TRecording empty;
+    TViewState emptyView;
     EXPECT_FALSE(CanSelectTimeRange(empty));
-    EXPECT_FALSE(SelectTimeRange(empty, 40000.0, 40001.0));
-    EXPECT_EQ(empty.ViewFrom, 0);
-    EXPECT_EQ(empty.ViewTo, -1);
+    EXPECT_FALSE(SelectTimeRange(empty, emptyView, 40000.0, 40001.0));
+    EXPECT_EQ(emptyView.ViewFrom, 0);
+    EXPECT_EQ(emptyView.ViewTo, -1);
 }
 
 // A clock set back during logging: 0...599 s, then 300...899 s. Bisection would land in the
 // second run; the scan takes the earliest of the equally near samples.
 TEST(TimeRange, ClockSetBackIsScanned) {
     TRecording rec;
+    TViewState view;
     const double t0 = At(2012, 3, 5, 14, 0, 0);
     for (int i = 0; i < 1200; ++i) rec.TimeAxis.push_back(t0 + (i < 600 ? i : i - 300) * kSecond);
-    rec.ViewFrom = 0;
-    rec.ViewTo = 1199;
+    view.ViewFrom = 0;
+    view.ViewTo = 1199;
     rec.TimeAxisAscending = false;  // as the loader notes it for this axis
-    SelectTimeRange(rec, t0 + 450 * kSecond, t0 + 880 * kSecond);
-    EXPECT_EQ(rec.ViewFrom, 450);
-    EXPECT_EQ(rec.ViewTo, 1180);
+    SelectTimeRange(rec, view, t0 + 450 * kSecond, t0 + 880 * kSecond);
+    EXPECT_EQ(view.ViewFrom, 450);
+    EXPECT_EQ(view.ViewTo, 1180);
     EXPECT_EQ(NearestSampleScan(rec.TimeAxis, t0 + 450 * kSecond, -1), 450);
     EXPECT_EQ(NearestSampleScan({}, t0, -1), -1);
 }

@@ -21,7 +21,7 @@ public:
 };
 
 // Channels long enough for the statistics to be spread over threads.
-void Fill(TRecording& rec, int channels, int samples) {
+void Fill(TRecording& rec, TViewState& view, int channels, int samples) {
     for (int i = 0; i < samples; ++i) rec.TimeAxis.push_back(40973.0 + i / 86400.0);
     for (int c = 0; c < channels; ++c) {
         auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(c), 'B');
@@ -30,8 +30,8 @@ void Fill(TRecording& rec, int channels, int samples) {
         ch->ValuesChanged();
         rec.Channels.push_back(std::move(ch));
     }
-    rec.ViewFrom = 0;
-    rec.ViewTo = samples - 1;
+    view.ViewFrom = 0;
+    view.ViewTo = samples - 1;
 }
 
 }  // namespace
@@ -39,29 +39,33 @@ void Fill(TRecording& rec, int channels, int samples) {
 // The statistics come out the same when no thread can be had.
 TEST(ViewStats, RefusedThreadsGiveTheSameStatistics) {
     TRecording threaded, alone;
-    Fill(threaded, 4, 120000);
-    Fill(alone, 4, 120000);
+    TViewState threadedView, aloneView;
+    const TStatsCache threadedCache, aloneCache;
+    Fill(threaded, threadedView, 4, 120000);
+    Fill(alone, aloneView, 4, 120000);
+    TViewStats t, a;
     {
         // The statistics threads start through the starter whose refusal falls back to this thread.
         const RefusedThreads counted(100);
-        makestats(threaded, true, 800);
+        t = makestats(threaded, threadedView, threadedCache, true, 800);
         if (ThreadBudget() > 1) {
             EXPECT_LT(WorkerStartsLeft().load(), 100);
         }
     }
     {
         const RefusedThreads refused(0);
-        ASSERT_NO_THROW(makestats(alone, true, 800));
+        ASSERT_NO_THROW(a = makestats(alone, aloneView, aloneCache, true, 800));
     }
     for (int c = 0; c < 4; ++c) {
-        const TKanal& a = *threaded.Channels[std::size_t(c)];
-        const TKanal& b = *alone.Channels[std::size_t(c)];
-        EXPECT_TRUE(b.StatsValid());
-        EXPECT_EQ(b.Stats.Params, b.StatParams);
-        EXPECT_EQ(a.Stats.Mean, b.Stats.Mean);
-        EXPECT_EQ(a.Stats.StdDev, b.Stats.StdDev);
-        EXPECT_EQ(a.Stats.Percentile95, b.Stats.Percentile95);
-        EXPECT_EQ(a.Stats.Histogram, b.Stats.Histogram);
+        ASSERT_TRUE(t.Of(c) && a.Of(c));
+        const TKanalstats& x = t.Of(c)->Stats;
+        const TKanalstats& y = a.Of(c)->Stats;
+        EXPECT_TRUE(a.Valid(c));
+        EXPECT_EQ(y.Params, ViewStatParams(*alone.Channel(c), aloneView, 800));
+        EXPECT_EQ(x.Mean, y.Mean);
+        EXPECT_EQ(x.StdDev, y.StdDev);
+        EXPECT_EQ(x.Percentile95, y.Percentile95);
+        EXPECT_EQ(x.Histogram, y.Histogram);
     }
 }
 
@@ -69,7 +73,7 @@ namespace {
 
 // Random walks with spikes, an offset far above the spread (the hard case for a deviation from
 // sums), negative values and event marks; one channel constant (no histogram pass at all).
-void FillWalks(TRecording& rec, int samples) {
+void FillWalks(TRecording& rec, TViewState& view, int samples) {
     std::mt19937 rng(11);
     std::normal_distribution<double> step(0.0, 1.0);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -87,20 +91,24 @@ void FillWalks(TRecording& rec, int samples) {
             if (u(rng) < 0.0005) ch->WriteSamples().EventMarks()[std::size_t(i)] = 1;
         }
         ch->ValuesChanged();
-        ch->StatParams.Kind = TFlankenSchwellenArt(c);
-        ch->StatParams.Threshold = c == 1 ? 1.00001 : 2.0 + c;
-        rec.ChannelShown[std::size_t(c)] = true;
+        ch->Criterion.Kind = TFlankenSchwellenArt(c);
+        ch->Criterion.Threshold = c == 1 ? 1.00001 : 2.0 + c;
+        view.ChannelShown[std::size_t(c)] = true;
         rec.Channels.push_back(std::move(ch));
     }
 }
 
-std::vector<TKanalstats> StatsOfView(TRecording& rec, int from, int to, const TMinMaxPyramidCache* pyramids = nullptr) {
-    rec.ViewFrom = from;
-    rec.ViewTo = to;
-    for (auto& k : rec.Channels) k->InvalidateStats();
-    makestats(rec, false, 700, pyramids);
+// The shown channels' statistics of from..to computed afresh (a cache of their own); a channel
+// left out gives empty figures. *stats gets them as makestats returned them.
+std::vector<TKanalstats> StatsOfView(TRecording& rec, TViewState& view, int from, int to,
+                                     const TMinMaxPyramidCache* pyramids = nullptr, TViewStats* stats = nullptr) {
+    view.ViewFrom = from;
+    view.ViewTo = to;
+    const TStatsCache fresh;
+    const TViewStats s = makestats(rec, view, fresh, false, 700, pyramids);
     std::vector<TKanalstats> out;
-    for (auto& k : rec.Channels) out.push_back(k->Stats);
+    for (int c = 0; c < rec.ChannelCount(); ++c) out.push_back(s.StatsOf(c) ? *s.StatsOf(c) : TKanalstats());
+    if (stats) *stats = s;
     return out;
 }
 
@@ -113,13 +121,14 @@ std::vector<TKanalstats> StatsOfView(TRecording& rec, int from, int to, const TM
 // thread; and random views of a log of a million lines, long enough to be split among threads.
 TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
     constexpr int B = int(TMinMaxPyramid::kMomentBlock);
-    auto compare = [](TRecording& rec, const std::vector<std::pair<int, int>>& views) {
+    auto compare = [](TRecording& rec, TViewState& view, const std::vector<std::pair<int, int>>& views) {
         for (const auto& [from, to] : views) {
             SCOPED_TRACE(testing::Message() << "view " << from << ".." << to);
             TMinMaxPyramidCache pyramids;
-            const std::vector<TKanalstats> before = StatsOfView(rec, from, to, &pyramids);
+            const std::vector<TKanalstats> before = StatsOfView(rec, view, from, to, &pyramids);
             for (auto& k : rec.Channels) ASSERT_TRUE(pyramids.Of(*k));
-            const std::vector<TKanalstats> after = StatsOfView(rec, from, to, &pyramids);
+            TViewStats stats;
+            const std::vector<TKanalstats> after = StatsOfView(rec, view, from, to, &pyramids, &stats);
             for (std::size_t c = 0; c < before.size(); ++c) {
                 const TKanalstats& o = before[c];
                 const TKanalstats& n = after[c];
@@ -135,12 +144,13 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
                 EXPECT_EQ(o.MeanPeak, n.MeanPeak) << c;
                 EXPECT_EQ(o.Params, n.Params) << c;
             }
-            for (auto& k : rec.Channels) EXPECT_TRUE(k->StatsValid() || k->Name == u"W3");
+            for (int c = 0; c < rec.ChannelCount(); ++c) EXPECT_TRUE(stats.Valid(c) || rec.Channel(c)->Name == u"W3");
         }
     };
     constexpr int kSamples = 5 * B + 1234;
     TRecording rec;
-    FillWalks(rec, kSamples);
+    TViewState view;
+    FillWalks(rec, view, kSamples);
     std::vector<std::pair<int, int>> views = {
         {0, kSamples - 1}, {10, 20},        {B - 3, B + 2},       {B, 2 * B - 1},  {B, 2 * B},
         {B - 1, 3 * B},    {2 * B, 4 * B - 1}, {0, B - 1},        {0, 5 * B},      {5 * B - 1, kSamples - 1},
@@ -159,27 +169,32 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
     for (int budget : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "budget " << budget);
         SetThreadBudget(budget);
-        compare(rec, views);
+        compare(rec, view, views);
     }
     SetThreadBudget(4);
     TRecording million;
-    FillWalks(million, 1000000);
-    compare(million, randomViews(1000000, 12));
+    TViewState millionView;
+    FillWalks(million, millionView, 1000000);
+    compare(million, millionView, randomViews(1000000, 12));
     SetThreadBudget(0);
 }
 
 // A sample that is not a number reaches the pass over the samples, which reports it as before.
 TEST(ViewStats, NotANumberInAZoomStepIsReportedAsWithoutThePyramid) {
     TRecording rec;
-    FillWalks(rec, 3 * int(TMinMaxPyramid::kMomentBlock));
+    TViewState view;
+    FillWalks(rec, view, 3 * int(TMinMaxPyramid::kMomentBlock));
     rec.Channels[0]->WriteSamples().Values()[5000] = std::numeric_limits<float>::quiet_NaN();
     rec.Channels[0]->ValuesChanged();
     for (bool pyramid : {false, true}) {
         TMinMaxPyramidCache pyramids;
         if (pyramid) pyramids.Of(*rec.Channels[0]);
-        EXPECT_THROW(StatsOfView(rec, 100, 9000, &pyramids), KavError) << pyramid;
-        EXPECT_FALSE(rec.Channels[0]->StatsValid());
-        EXPECT_NO_THROW(StatsOfView(rec, 5001, 9000, &pyramids)) << pyramid;
+        const TStatsCache cache;
+        view.ViewFrom = 100;
+        view.ViewTo = 9000;
+        EXPECT_THROW(makestats(rec, view, cache, false, 700, &pyramids), KavError) << pyramid;
+        EXPECT_FALSE(cache.Cached(*rec.Channels[0], ViewStatParams(*rec.Channels[0], view, 700))) << "a failure keeps nothing";
+        EXPECT_NO_THROW(StatsOfView(rec, view, 5001, 9000, &pyramids)) << pyramid;
     }
 }
 
@@ -189,33 +204,69 @@ TEST(ViewStats, RangeStatisticsMatchMakestatsAndLeaveTheRecordingAlone) {
     for (const auto& [from, to] : std::vector<std::pair<int, int>>{{100, 9000}, {0, 19999}, {5, 5}, {-1, 3}}) {
         SCOPED_TRACE(testing::Message() << from << ".." << to);
         TRecording rec;
-        FillWalks(rec, 20000);
-        rec.ChannelShown[2] = false;
-        rec.Channels[1]->StatParams.Threshold = -1;  // no criterion yet: chosen as makestats chooses it
-        rec.ViewFrom = 0;
-        rec.ViewTo = 19999;
-        const std::vector<TKanal::RangeStats> range = RangeStatistics(rec, from, to, false, 700);
-        ASSERT_EQ(range.size(), rec.Channels.size());
-        for (const auto& k : rec.Channels) EXPECT_FALSE(k->StatsValid());
-        EXPECT_EQ(rec.Channels[1]->StatParams.Threshold, -1);
-        EXPECT_EQ(rec.ViewFrom, 0);
-        EXPECT_FALSE(range[2].Valid) << "a hidden channel is left out";
+        TViewState view;
+        FillWalks(rec, view, 20000);
+        view.ChannelShown[2] = false;
+        rec.Channels[1]->Criterion.Threshold = -1;  // no criterion yet: chosen as makestats chooses it
+        TViewState range = view;
+        range.ViewFrom = from;
+        range.ViewTo = to;
+        const TViewStats apart = RangeStatistics(rec, range, false, 700);
+        ASSERT_EQ(apart.Channels.size(), rec.Channels.size());
+        EXPECT_EQ(rec.Channels[1]->Criterion.Threshold, -1);
+        EXPECT_FALSE(apart.Valid(2)) << "a hidden channel is left out";
         if (to <= from || from < 0) {
-            for (const auto& r : range) EXPECT_FALSE(r.Valid);
+            for (int c = 0; c < rec.ChannelCount(); ++c) EXPECT_FALSE(apart.Valid(c));
             continue;
         }
-        const std::vector<TKanalstats> viewed = StatsOfView(rec, from, to);
-        for (std::size_t c : {0u, 1u, 3u}) {
-            EXPECT_EQ(range[c].Valid, rec.Channels[c]->StatsValid()) << c;
-            EXPECT_EQ(range[c].Stats.Minimum, viewed[c].Minimum) << c;
-            EXPECT_EQ(range[c].Stats.Maximum, viewed[c].Maximum) << c;
-            EXPECT_EQ(range[c].Stats.Mean, viewed[c].Mean) << c;
-            EXPECT_EQ(range[c].Stats.Histogram, viewed[c].Histogram) << c;
-            if (!range[c].Valid) continue;  // the flat channel
-            EXPECT_EQ(range[c].Stats.StdDev, viewed[c].StdDev) << c;
-            EXPECT_EQ(range[c].Stats.EdgeMarks, viewed[c].EdgeMarks) << c;
-            EXPECT_EQ(range[c].Stats.EdgesPerHour, viewed[c].EdgesPerHour) << c;
-            EXPECT_EQ(range[c].Stats.Params, viewed[c].Params) << c;
+        TViewStats stats;
+        const std::vector<TKanalstats> viewed = StatsOfView(rec, view, from, to, nullptr, &stats);
+        for (int c : {0, 1, 3}) {
+            ASSERT_TRUE(apart.Of(c)) << c;
+            const TKanalstats& r = apart.Of(c)->Stats;
+            EXPECT_EQ(apart.Valid(c), stats.Valid(c)) << c;
+            EXPECT_EQ(r.Minimum, viewed[std::size_t(c)].Minimum) << c;
+            EXPECT_EQ(r.Maximum, viewed[std::size_t(c)].Maximum) << c;
+            EXPECT_EQ(r.Mean, viewed[std::size_t(c)].Mean) << c;
+            EXPECT_EQ(r.Histogram, viewed[std::size_t(c)].Histogram) << c;
+            if (!apart.Valid(c)) continue;  // the flat channel
+            EXPECT_EQ(r.StdDev, viewed[std::size_t(c)].StdDev) << c;
+            EXPECT_EQ(r.EdgeMarks, viewed[std::size_t(c)].EdgeMarks) << c;
+            EXPECT_EQ(r.EdgesPerHour, viewed[std::size_t(c)].EdgesPerHour) << c;
+            EXPECT_EQ(r.Params, viewed[std::size_t(c)].Params) << c;
         }
     }
+}
+
+// The view's statistics are a cache of the samples: asked again they are the same figures, a
+// changed sample or another range gives new ones, and a channel's first figures choose its
+// criterion, which the recording then keeps (so later ranges do not choose again).
+TEST(ViewStats, CacheFollowsTheSamplesAndTheRangeAndKeepsTheChosenCriterion) {
+    TRecording rec;
+    TViewState view;
+    FillWalks(rec, view, 20000);
+    rec.Channels[0]->Criterion.Threshold = -1;
+    view.ViewFrom = 0;
+    view.ViewTo = 19999;
+    const TStatsCache cache;
+    const TViewStats first = makestats(rec, view, cache, false, 700);
+    ASSERT_TRUE(first.Valid(0));
+    const TEdgeCriterion chosen = first.Of(0)->Stats.Params.Criterion();
+    EXPECT_EQ(chosen.Kind, fs_schwelle);
+    EXPECT_EQ(rec.Channels[0]->Criterion, chosen) << "the first figures' criterion is the channel's";
+    EXPECT_EQ(makestats(rec, view, cache, false, 700).Channels[0], first.Channels[0]) << "asked again";
+
+    view.ViewFrom = 1000;
+    const TViewStats zoomed = makestats(rec, view, cache, false, 700);
+    EXPECT_NE(zoomed.Channels[0], first.Channels[0]);
+    EXPECT_EQ(zoomed.Of(0)->Stats.Params.Criterion(), chosen) << "no second choice";
+
+    rec.Channels[1]->WriteSamples().Values()[5000] += 1000;
+    const TViewStats changed = makestats(rec, view, cache, false, 700);
+    EXPECT_EQ(changed.Channels[0], zoomed.Channels[0]) << "the other channels' figures stay";
+    EXPECT_NE(changed.Channels[1], zoomed.Channels[1]);
+    EXPECT_EQ(changed.Of(1)->Stats.Maximum, rec.Channels[1]->Values()[5000]);
+
+    view.ViewFrom = view.ViewTo;
+    EXPECT_FALSE(makestats(rec, view, cache, false, 700).Of(0)) << "an empty view has none";
 }

@@ -1,5 +1,9 @@
 #include "tests/gui/guitest.h"
 
+#include "core/view/viewstats.h"
+#include "gui/viewer/neupaintbox.h"
+#include "gui/viewer/qumaform.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -74,8 +78,9 @@ bool ScriptedPrompts::Confirm(QWidget*, const QString&, const QString& text) {
 
 void ScriptedPrompts::OpenFolder(QWidget*, const QString& folder) { openedFolders << folder; }
 
-void FillRecording(kav::TRecording& rec, int channels, int samples, const QString& codes) {
+void FillRecording(kav::TRecording& rec, kav::TViewState& view, int channels, int samples, const QString& codes) {
     rec.ClearChannels();
+    view.HideAll();
     rec.TimeAxis.resize(std::size_t(samples));
     for (int j = 0; j < samples; ++j) rec.TimeAxis[std::size_t(j)] = 40973.5 + j / 86400.0;
     for (int c = 0; c < channels; ++c) {
@@ -83,14 +88,14 @@ void FillRecording(kav::TRecording& rec, int channels, int samples, const QStrin
         auto ch = std::make_unique<kav::TKanal>(QStringLiteral("K%1").arg(c), code);
         ch->SetSampleCount(samples);
         for (int j = 0; j < samples; ++j) ch->SetValue(j, (c + 1) * (j % 10));
-        ch->Color = rec.ChannelPalette[std::size_t(c)];
+        ch->Color = view.ChannelPalette[std::size_t(c)];
         rec.Channels.push_back(std::move(ch));
     }
     rec.Comments = {{QString(), 0}};
-    rec.ViewFrom = 0;
-    rec.ViewTo = samples - 1;
-    rec.SelectedChannel = channels > 0 ? 0 : -1;
-    if (channels > 0) rec.ChannelShown[0] = true;
+    rec.SavedViewFrom = view.ViewFrom = 0;
+    rec.SavedViewTo = view.ViewTo = samples - 1;
+    view.SelectedChannel = channels > 0 ? 0 : -1;
+    if (channels > 0) view.ChannelShown[0] = true;
     rec.Modified = false;
 }
 
@@ -101,7 +106,9 @@ kav::LoadResult FakeLoader::operator()(kav::TRecording& rec, const QString& name
     if (kav::IsDocumentName(name)) return {kav::LoadOutcome::Document, {}};
     if (progress.begin) progress.begin(QStringLiteral("Loading"), QStringLiteral("Loading ") + name);
     if (progress.update) progress.update(0);
-    FillRecording(rec, channels, samples);
+    // A reader holds no view: the window takes the saved range and shows the channels itself.
+    kav::TViewState ignored;
+    FillRecording(rec, ignored, channels, samples);
     return {};
 }
 
@@ -129,6 +136,29 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
         });
     });
     poll->start(10);
+}
+
+namespace {
+
+kav::TKanalStatParams ScreenParams(const kav::TQUMAForm& v, const kav::TKanal& k) {
+    return kav::ViewStatParams(k, v.View(), std::max(1, W(v).GraphPaintbox->width()));
+}
+
+}  // namespace
+
+kav::TStatsCache::Result KeptStats(const kav::TQUMAForm& v, int channel) {
+    const kav::TKanal* k = v.Recording().Channel(channel);
+    return k ? v.StatsCache().Cached(*k, ScreenParams(v, *k)) : nullptr;
+}
+
+void SetKeptStats(const kav::TQUMAForm& v, int channel, const kav::TKanalstats& figures) {
+    const kav::TKanal& k = *v.Recording().Channel(channel);
+    const kav::TKanalStatParams params = ScreenParams(v, k);
+    auto r = std::make_shared<kav::TKanal::RangeStats>();
+    r->Stats = figures;
+    r->Stats.Params = params;
+    r->Valid = true;
+    v.StatsCache().Store(k, params, std::move(r));
 }
 
 QScreen* ScreenOfSize(int width, int height) {

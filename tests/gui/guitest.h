@@ -5,6 +5,10 @@
 #include "gui/app/prompts.h"
 #include "core/io/logreader.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
+#include "core/view/statscache.h"
+#include "gui/viewer/qumaform.h"
+#include "tests/common/testutil.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +18,10 @@
 
 class QScreen;
 class QWidget;
+
+namespace kav {
+class TQUMAForm;
+}
 
 namespace kavtest {
 
@@ -56,7 +64,8 @@ private:
 
 // Two or more channels of `samples` samples one second apart, the first one shown, as a loaded
 // log leaves them (view over everything, not modified).
-void FillRecording(kav::TRecording& rec, int channels, int samples, const QString& codes = QStringLiteral("BEU"));
+void FillRecording(kav::TRecording& rec, kav::TViewState& view, int channels, int samples,
+                   const QString& codes = QStringLiteral("BEU"));
 
 // A loader that fills the recording like FillRecording and remembers the names it was given.
 struct FakeLoader {
@@ -69,6 +78,15 @@ struct FakeLoader {
 // Runs `answer` on the next modal dialog; fails (and closes it) when none comes or it stays open.
 void AnswerNextModal(std::function<void(QWidget*)> answer);
 
+// The viewer's widgets, to check what it shows and to press its buttons.
+inline kav::TQUMAFormWidgets& W(kav::TQUMAForm& v) { return v.WidgetsForTests(); }
+inline const kav::TQUMAFormWidgets& W(const kav::TQUMAForm& v) { return v.WidgetsForTests(); }
+
+// The statistics the viewer keeps for channel i in its view at the graph's width, null when it
+// has computed none (never computes).
+kav::TStatsCache::Result KeptStats(const kav::TQUMAForm& v, int channel);
+// Gives the viewer these figures for channel i in its view, as if it had computed them.
+void SetKeptStats(const kav::TQUMAForm& v, int channel, const kav::TKanalstats& figures);
 // The test screen of this size (tests/common/main_widgets.cpp: 800×600 and 1366×768), or null.
 QScreen* ScreenOfSize(int width, int height);
 // Puts a window that is not shown yet on `screen`, as a window manager opens it there.

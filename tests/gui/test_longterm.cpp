@@ -33,8 +33,8 @@ namespace {
 
 // Three days from Monday noon at one sample a minute: K0 in nT (300 from 23:00 to 06:00, else 15),
 // K1 in Hz.
-void ThreeDaysInto(TRecording& rec, double factor) {
-    kavtest::FillRecording(rec, 2, 3 * 1440, QStringLiteral("Bf"));
+void ThreeDaysInto(TRecording& rec, TViewState& view, double factor) {
+    kavtest::FillRecording(rec, view, 2, 3 * 1440, QStringLiteral("Bf"));
     const TDateTime start = EncodeDateTime({2024, 1, 15, 12, 0, 0, 0});
     for (int c = 0; c < 2; ++c) {
         auto w = rec.Channels[std::size_t(c)]->WriteSamples();
@@ -47,7 +47,7 @@ void ThreeDaysInto(TRecording& rec, double factor) {
     }
 }
 
-void ThreeDays(TQUMAForm& v) { ThreeDaysInto(v.Recording(), 1.0); }
+void ThreeDays(TQUMAForm& v) { ThreeDaysInto(v.Recording(), v.View(), 1.0); }
 
 }  // namespace
 
@@ -55,8 +55,8 @@ TEST(LongTermForm, FiguresPerNightFollowTheSettingsAndTheShownChannels) {
     TQUMAForm v;
     ThreeDays(v);
     v.RebuildChannelTree();
-    v.A_LongTerm->trigger();
-    TLongTermForm* f = v.LongTermForm;
+    kavtest::W(v).A_LongTerm->trigger();
+    TLongTermForm* f = kavtest::W(v).LongTermForm;
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->isVisible());
     ASSERT_TRUE(f->Figures());
@@ -102,13 +102,13 @@ TEST(LongTermForm, FiguresPerNightFollowTheSettingsAndTheShownChannels) {
     EXPECT_EQ(f->Figures()->Channels[0].All.Levels, (std::vector<double>{20, 100, 200, 500}));
 
     // Showing K1 adds its tab with the repaint; a channel without levels has no class columns.
-    v.Recording().ChannelShown[1] = true;
+    v.View().ChannelShown[1] = true;
     v.RepaintGraph_();
     ASSERT_EQ(f->Tabs->count(), 2);
     auto* second = f->Tabs->widget(1)->findChild<QTableWidget*>(QStringLiteral("Table"));
     auto* first = f->Tabs->widget(0)->findChild<QTableWidget*>(QStringLiteral("Table"));
     EXPECT_EQ(first->columnCount() - second->columnCount(), 4 + 3);  // four shares, three levels of nT
-    v.Recording().ChannelShown = {};
+    v.View().HideAll();
     v.RepaintGraph_();
     EXPECT_EQ(f->Tabs->count(), 0);
     EXPECT_FALSE(f->NoteLabel->text().isEmpty());
@@ -118,8 +118,8 @@ TEST(HeatMapForm, ShowsTheChosenChannelsDaysAndCopiesThePicture) {
     TQUMAForm v;
     ThreeDays(v);
     v.RebuildChannelTree();
-    v.A_HeatMap->trigger();
-    THeatMapForm* f = v.HeatMapForm;
+    kavtest::W(v).A_HeatMap->trigger();
+    THeatMapForm* f = kavtest::W(v).HeatMapForm;
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->Grid());
     EXPECT_EQ(f->Channel(), 0);
@@ -140,7 +140,8 @@ TEST(CompareForm, ASecondRecordingOverTheFirstWithItsTableAndBoxes) {
     ThreeDays(v);
     v.RebuildChannelTree();
     v.Loader = [](TRecording& rec, const QString& name, const LoadProgress&) {
-        ThreeDaysInto(rec, 2.0);
+        TViewState readerView;  // a reader holds no view
+        ThreeDaysInto(rec, readerView, 2.0);
         rec.DocumentFileName = name;
         return LoadResult{LoadOutcome::Loaded, {}};
     };
@@ -150,10 +151,10 @@ TEST(CompareForm, ASecondRecordingOverTheFirstWithItsTableAndBoxes) {
     ASSERT_EQ(r.Channels.size(), 2u);
     EXPECT_DOUBLE_EQ(r.Channels[0].Reduction[CmpMaximum], 50);
     EXPECT_DOUBLE_EQ(r.Channels[0].Reduction[CmpMedian], 50);
-    ASSERT_NE(v.CompareForm, nullptr);
-    EXPECT_TRUE(v.CompareForm->isVisible());
-    EXPECT_EQ(v.CompareForm->Table->rowCount(), 2);
-    EXPECT_TRUE(v.CompareForm->TableText().contains(QStringLiteral("50.0 %")));
+    ASSERT_NE(kavtest::W(v).CompareForm, nullptr);
+    EXPECT_TRUE(kavtest::W(v).CompareForm->isVisible());
+    EXPECT_EQ(kavtest::W(v).CompareForm->Table->rowCount(), 2);
+    EXPECT_TRUE(kavtest::W(v).CompareForm->TableText().contains(QStringLiteral("50.0 %")));
 
     // The graph draws the other recording over the view; the box of a paired channel compares.
     v.RepaintGraph_();
@@ -162,19 +163,19 @@ TEST(CompareForm, ASecondRecordingOverTheFirstWithItsTableAndBoxes) {
     EXPECT_DOUBLE_EQ(v.Comparison->ViewStats[0].Stats.Maximum, 600);
 
     // The nights' window: only the heater's hours, 600 against 300.
-    v.CompareForm->AlignBox->setCurrentIndex(2);
-    Q_EMIT v.CompareForm->AlignBox->activated(2);
+    kavtest::W(v).CompareForm->AlignBox->setCurrentIndex(2);
+    Q_EMIT kavtest::W(v).CompareForm->AlignBox->activated(2);
     EXPECT_EQ(v.Comparison->Result->Options.Align, CompareAlign::Window);
     EXPECT_DOUBLE_EQ(v.Comparison->Result->Channels[0].BeforeFigures.Minimum, 30);
 
     // The other one as after: the values rose, the reduction is negative.
-    v.CompareForm->RoleBox->setCurrentIndex(1);
-    Q_EMIT v.CompareForm->RoleBox->activated(1);
+    kavtest::W(v).CompareForm->RoleBox->setCurrentIndex(1);
+    Q_EMIT kavtest::W(v).CompareForm->RoleBox->activated(1);
     EXPECT_DOUBLE_EQ(v.Comparison->Result->Channels[0].Reduction[CmpMaximum], -100);
 
-    v.CompareForm->EndButton->click();
+    kavtest::W(v).CompareForm->EndButton->click();
     EXPECT_EQ(v.Comparison, nullptr);
-    EXPECT_FALSE(v.CompareForm->isVisible());
+    EXPECT_FALSE(kavtest::W(v).CompareForm->isVisible());
 }
 
 TEST(MPCompareForm, TwoMeasurementsOfAPlacePerQuantityAndPoint) {

@@ -70,8 +70,8 @@ TEST(Languages, ExportCaptionsOfTheWindowsAreGerman) {
     LanguageGuard guard;
     kav::SetCurrentLanguage(kav::LangGerman);
     kav::TQUMAForm viewer;
-    EXPECT_EQ(kav::WithoutMnemonic(viewer.A_ExportAll->text()), QStringLiteral("Alles exportieren…"));
-    EXPECT_EQ(kav::WithoutMnemonic(viewer.A_ExportGraph->text()), QStringLiteral("Grafik exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(viewer).A_ExportAll->text()), QStringLiteral("Alles exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(viewer).A_ExportGraph->text()), QStringLiteral("Grafik exportieren…"));
     kav::TExportValuesForm form(&viewer);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Werte exportieren"));
     kav::TQumaMPForm mp;
@@ -81,12 +81,13 @@ TEST(Languages, ExportCaptionsOfTheWindowsAreGerman) {
 
 TEST(Palettes, StatusStripTimeContrastsWithItsBackground) {
     kav::TRecording rec;
-    kavtest::FillRecording(rec, 2, 20);
-    rec.CursorSample = 3;
+    kav::TViewState view;
+    kavtest::FillRecording(rec, view, 2, 20);
+    view.CursorSample = 3;
     auto luminance = [](QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); };
 
     for (const QPalette& palette : {QPalette(), kav::DarkPalette(), kav::HighContrastPalette()}) {
-        kav::TStatusBox box(rec);
+        kav::TStatusBox box(rec, view);
         box.setPalette(palette);
         box.resize(700, 21);
         const QImage img = box.grab().toImage();
@@ -103,7 +104,7 @@ TEST(Palettes, StatusStripTimeContrastsWithItsBackground) {
 
 TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     kav::TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 1000);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 1000);
     v.RebuildChannelTree();
     v.resize(700, 500);
     v.show();
@@ -113,7 +114,7 @@ TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     kav::AddComment(v.Recording(), QStringLiteral("C") + whole, 500);
     v.RepaintGraph_();
     const kav::TRect b = v.GraphPaint().CommentBoxes.back();
-    QWidget* box = v.GraphPaintbox;
+    QWidget* box = kavtest::W(v).GraphPaintbox;
     ASSERT_FALSE(b.IsNone());
     ASSERT_LT(b.Width(), box->fontMetrics().horizontalAdvance(whole)) << "the comment fits; nothing to show";
 
@@ -123,6 +124,6 @@ TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(box, &move);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kavtest::W(v).MouseMoveTimer.isActive(); }, 10000));
     EXPECT_TRUE(box->toolTip().startsWith(whole + u'\n')) << qPrintable(box->toolTip());
 }

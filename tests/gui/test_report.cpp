@@ -32,13 +32,13 @@ TEST(Report, DialogChoicesWriteThePdf) {
     kavtest::ScriptedPrompts prompts;
     QTemporaryDir dir;
     TQUMAForm v;
-    kavtest::FillRecording(v.Recording(), 2, 200);
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 200);
     v.Recording().DocumentFileName = dir.filePath(QStringLiteral("walk.txt"));
     v.Recording().Comments.Add(QStringLiteral("CLamp on the desk"), 100);
-    v.Recording().ViewFrom = 20;
-    v.Recording().ViewTo = 180;
+    v.View().ViewFrom = 20;
+    v.View().ViewTo = 180;
     v.RebuildChannelTree();
-    ASSERT_TRUE(v.M_Datei->actions().contains(v.A_Report));
+    ASSERT_TRUE(kavtest::W(v).M_Datei->actions().contains(kavtest::W(v).A_Report));
 
     const QString out = dir.filePath(QStringLiteral("survey"));
     QImage logoImage(300, 100, QImage::Format_RGB32);
@@ -84,7 +84,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
         chosen = form->Options();
         form->accept();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
 
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     ASSERT_EQ(prompts.confirmTexts.size(), 1);
@@ -106,10 +106,10 @@ TEST(Report, DialogChoicesWriteThePdf) {
     QFile pdf(out + QStringLiteral(".pdf"));  // the suffix is added
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out + QStringLiteral(".pdf"));
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + out + QStringLiteral(".pdf"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(v.Recording().ViewFrom, 20);
-    EXPECT_EQ(v.Recording().ViewTo, 180);
+    EXPECT_EQ(v.View().ViewFrom, 20);
+    EXPECT_EQ(v.View().ViewTo, 180);
 
     // The consultant, the logo, the instrument and the reference come back in the next report's
     // dialog; an .odt name writes
@@ -129,7 +129,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
         EXPECT_EQ(form->OutputFile(), odt);
         form->accept();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     QFile odtFile(odt);
     ASSERT_TRUE(odtFile.open(QIODevice::ReadOnly));
@@ -146,7 +146,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
         form->OutputEdit->setText(second);
         form->accept();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_EQ(prompts.confirmTexts.size(), 2);
     EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("gone.gpx"))) << prompts.messages[0].toStdString();

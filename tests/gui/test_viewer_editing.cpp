@@ -33,12 +33,12 @@ using kav::TQUMAForm;
 namespace {
 
 void Prepare(TQUMAForm& v, int channels, int samples) {
-    kavtest::FillRecording(v.Recording(), channels, samples);
+    kavtest::FillRecording(v.Recording(), v.View(), channels, samples);
     v.RebuildChannelTree();
     v.show();
 }
 
-kav::TKanalStatParams& Params(TQUMAForm& v, int channel) { return v.Recording().Channel(channel)->StatParams; }
+kav::TEdgeCriterion& Params(TQUMAForm& v, int channel) { return v.Recording().Channel(channel)->Criterion; }
 
 // Runs the edge dialog for the selected channel; `answer` drives it and closes it.
 void RunEdgeDialog(TQUMAForm& v, std::function<void(kav::TFlKritForm*)> answer) {
@@ -47,30 +47,30 @@ void RunEdgeDialog(TQUMAForm& v, std::function<void(kav::TFlKritForm*)> answer) 
         ASSERT_NE(f, nullptr);
         answer(f);
     });
-    v.A_Flankenkrit->trigger();
+    kavtest::W(v).A_Flankenkrit->trigger();
 }
 
 }  // namespace
 
 TEST(EdgeCriteria, EdgeDisplayEnablesTheDialogAction) {
     TQUMAForm v;
-    EXPECT_FALSE(v.A_Flankenkrit->isEnabled());
-    v.A_Edge->trigger();
-    EXPECT_TRUE(v.A_Edge->isChecked());
-    EXPECT_TRUE(v.A_Flankenkrit->isEnabled());
+    EXPECT_FALSE(kavtest::W(v).A_Flankenkrit->isEnabled());
+    kavtest::W(v).A_Edge->trigger();
+    EXPECT_TRUE(kavtest::W(v).A_Edge->isChecked());
+    EXPECT_TRUE(kavtest::W(v).A_Flankenkrit->isEnabled());
     EXPECT_TRUE(v.RepaintPending());
-    v.A_Edge->trigger();
-    EXPECT_FALSE(v.A_Flankenkrit->isEnabled());
+    kavtest::W(v).A_Edge->trigger();
+    EXPECT_FALSE(kavtest::W(v).A_Flankenkrit->isEnabled());
 }
 
 TEST(EdgeCriteria, DialogPreviewsInTheChannelsAndCancelRestoresThem) {
     TQUMAForm v;
     Prepare(v, 3, 200);
-    v.A_Edge->trigger();
-    Params(v, 0) = {0, 199, 100, 80, kav::fs_schwelle};
+    kavtest::W(v).A_Edge->trigger();
+    Params(v, 0) = {80, kav::fs_schwelle};
     Params(v, 1).Threshold = 5;
     Params(v, 2).Threshold = 7;
-    const kav::TKanalStatParams before[] = {Params(v, 0), Params(v, 1), Params(v, 2)};
+    const kav::TEdgeCriterion before[] = {Params(v, 0), Params(v, 1), Params(v, 2)};
 
     RunEdgeDialog(v, [&v](kav::TFlKritForm* f) {
         EXPECT_EQ(f->windowTitle(), QStringLiteral("K0"));
@@ -113,8 +113,8 @@ TEST(EdgeCriteria, DialogPreviewsInTheChannelsAndCancelRestoresThem) {
 TEST(EdgeCriteria, OkWithAllChannelsAppliesTheCriterionEverywhere) {
     TQUMAForm v;
     Prepare(v, 3, 200);
-    v.A_Edge->trigger();
-    v.Recording().SelectedChannel = 1;
+    kavtest::W(v).A_Edge->trigger();
+    v.View().SelectedChannel = 1;
     Params(v, 1).Kind = kav::fs_absAnst;
     Params(v, 1).Threshold = 3;
     RunEdgeDialog(v, [](kav::TFlKritForm* f) {
@@ -133,8 +133,8 @@ TEST(EdgeCriteria, OkWithAllChannelsAppliesTheCriterionEverywhere) {
     }
 
     // Without a selected channel the dialog does not open.
-    v.Recording().SelectedChannel = -1;
-    v.A_Flankenkrit->trigger();
+    v.View().SelectedChannel = -1;
+    kavtest::W(v).A_Flankenkrit->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -142,16 +142,16 @@ TEST(EdgeCriteria, ClickOnAStatisticsBoxOpensTheDialogForItsChannel) {
     TQUMAForm v;
     Prepare(v, 3, 20);
     v.ChannelNode(1)->setExpanded(true);
-    v.A_Edge->trigger();
+    kavtest::W(v).A_Edge->trigger();
     QString caption;
     kavtest::AnswerNextModal([&caption](QWidget* w) {
         caption = w->windowTitle();
         qobject_cast<kav::TFlKritForm*>(w)->CancelBtn->click();
     });
     QTreeWidgetItem* stat = v.ChannelNode(1)->child(0);
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, v.ChannelTree->visualItemRect(stat).center());
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, kavtest::W(v).ChannelTree->visualItemRect(stat).center());
     EXPECT_EQ(caption, QStringLiteral("K1"));
-    EXPECT_EQ(v.Recording().SelectedChannel, 1);
+    EXPECT_EQ(v.View().SelectedChannel, 1);
 }
 
 TEST(Comments, TitleAndDeletingTheVisibleComments) {
@@ -166,16 +166,16 @@ TEST(Comments, TitleAndDeletingTheVisibleComments) {
         f->Memo->setPlainText(QStringLiteral("Messung\nWohnzimmer"));
         f->BitBtn2->click();
     });
-    v.A_Ueberschrift->trigger();
+    kavtest::W(v).A_Ueberschrift->trigger();
     EXPECT_EQ(v.Recording().Title, QStringLiteral("Messung\nWohnzimmer"));
     EXPECT_TRUE(v.Recording().Modified);
 
-    v.Recording().ViewFrom = 100;
-    v.Recording().ViewTo = 200;
+    v.View().ViewFrom = 100;
+    v.View().ViewTo = 200;
     for (const int s : {99, 100, 200, 201}) kav::AddComment(v.Recording(), QStringLiteral("Cx"), s);
     kavtest::ScriptedPrompts prompts;
     prompts.confirmAnswers.push_back(true);
-    v.A_DeleteVisibleComments->trigger();
+    kavtest::W(v).A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts, QStringList{QStringLiteral("Delete 2 visible comments?")});
     const auto& c = v.Recording().Comments;
     EXPECT_EQ(c[1].Text(), QStringLiteral("Cx"));
@@ -188,8 +188,8 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
     Prepare(v, 2, 1000);
-    v.Recording().ViewFrom = 10;
-    v.Recording().ViewTo = 900;
+    v.View().ViewFrom = 10;
+    v.View().ViewTo = 900;
     const auto& t = v.Recording().TimeAxis;
 
     kavtest::AnswerNextModal([&t](QWidget* w) {
@@ -205,9 +205,9 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         f->bisEdit->setText(kav::FormatMaskDateTime(t[300]));
         f->BitBtn2->click();
     });
-    v.A_vonbis->trigger();
-    EXPECT_EQ(v.Recording().ViewFrom, 300);
-    EXPECT_EQ(v.Recording().ViewTo, 700);
+    kavtest::W(v).A_vonbis->trigger();
+    EXPECT_EQ(v.View().ViewFrom, 300);
+    EXPECT_EQ(v.View().ViewTo, 700);
     EXPECT_TRUE(v.RepaintPending());
 
     // A blank digit in "to" (with a valid "from") moves nothing and names the field.
@@ -220,9 +220,9 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         EXPECT_TRUE(f->ToText().contains(u'_')) << f->ToText().toStdString();
         f->BitBtn2->click();
     });
-    v.A_vonbis->trigger();
-    EXPECT_EQ(v.Recording().ViewFrom, 300);
-    EXPECT_EQ(v.Recording().ViewTo, 700);
+    kavtest::W(v).A_vonbis->trigger();
+    EXPECT_EQ(v.View().ViewFrom, 300);
+    EXPECT_EQ(v.View().ViewTo, 700);
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].endsWith(QStringLiteral("to"))) << prompts.messages[0].toStdString();
 
@@ -232,7 +232,7 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         opened = qobject_cast<kav::TvonbisF*>(w) != nullptr;
         qobject_cast<QDialog*>(w)->reject();
     });
-    QTest::mouseClick(v.StatusBox, Qt::LeftButton);
+    QTest::mouseClick(kavtest::W(v).StatusBox, Qt::LeftButton);
     EXPECT_TRUE(opened);
 }
 

@@ -50,12 +50,13 @@ void RunFromMenu(QMenu* menu, QAction* action) {
 // Channels K0.. with constant values, the first `shown` of them shown, channel 0 selected.
 void Load(TQUMAForm& v, const QString& codes, std::initializer_list<float> values, int samples, int shown = 1) {
     kav::TRecording& r = v.Recording();
-    kavtest::FillRecording(r, int(values.size()), samples, codes);
+    kav::TViewState& view = v.View();
+    kavtest::FillRecording(r, view, int(values.size()), samples, codes);
     int c = 0;
     for (float x : values) {
         std::ranges::fill(r.Channel(c)->WriteSamples().Values(), x);
         r.Channel(c)->ValuesChanged();
-        r.ChannelShown[std::size_t(c)] = c < shown;
+        view.ChannelShown[std::size_t(c)] = c < shown;
         ++c;
     }
     v.RebuildChannelTree();
@@ -63,7 +64,7 @@ void Load(TQUMAForm& v, const QString& codes, std::initializer_list<float> value
 
 QStringList TopLevelTexts(const TQUMAForm& v) {
     QStringList t;
-    for (int i = 0; i < v.ChannelTree->topLevelItemCount(); ++i) t << v.ChannelTree->topLevelItem(i)->text(0);
+    for (int i = 0; i < kavtest::W(v).ChannelTree->topLevelItemCount(); ++i) t << kavtest::W(v).ChannelTree->topLevelItem(i)->text(0);
     return t;
 }
 
@@ -81,18 +82,18 @@ kavtest::ScriptedPrompts& Scripted() { return static_cast<kavtest::ScriptedPromp
 
 // A press on the hand-drawn expand mark of a channel node, as the user opens or closes it.
 void ClickMark(TQUMAForm& v, QTreeWidgetItem* node) {
-    v.ChannelTree->scrollToItem(node);
+    kavtest::W(v).ChannelTree->scrollToItem(node);
     int level = 0;
     for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent()) ++level;
-    const QRect r = v.ChannelTree->visualItemRect(node);
+    const QRect r = kavtest::W(v).ChannelTree->visualItemRect(node);
     const int h = r.height();
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, QPoint((h / 2) * (level + 1), r.top() + h / 2));
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, QPoint((h / 2) * (level + 1), r.top() + h / 2));
 }
 
 // A click on a channel node's name: selects the channel.
 void ClickName(TQUMAForm& v, QTreeWidgetItem* node) {
-    v.ChannelTree->scrollToItem(node);
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, v.ChannelTree->visualItemRect(node).center());
+    kavtest::W(v).ChannelTree->scrollToItem(node);
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, kavtest::W(v).ChannelTree->visualItemRect(node).center());
 }
 
 // X, Y, Z in nT on one-second samples, nothing shown, X selected, the window on screen.
@@ -110,49 +111,50 @@ void LoadXYZ(TQUMAForm& v, int samples, std::initializer_list<float> values) {
 TEST(ChannelOps, DeleteAsksAndTheLastChannelMovesIn) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {1, 2, 3, 4}, 20, 0);
-    v.Recording().ChannelShown[3] = true;
-    v.Recording().SelectedChannel = 1;
+    v.View().ChannelShown[3] = true;
+    v.View().SelectedChannel = 1;
     v.RebuildChannelTree();
 
     AnswerQuestion(QMessageBox::No);
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     EXPECT_EQ(v.Recording().ChannelCount(), 4);
     EXPECT_FALSE(v.Recording().Modified);
 
     QString text, title;
     AnswerQuestion(QMessageBox::Yes, &text, &title);
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     EXPECT_EQ(title, QStringLiteral("Question"));
     EXPECT_EQ(text, QStringLiteral("Really delete channel K1?"));
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
     EXPECT_EQ(r.Channel(1)->Name, QStringLiteral("K3"));
-    EXPECT_TRUE(r.ChannelShown[1]);
-    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_TRUE(view.ChannelShown[1]);
+    EXPECT_FALSE(view.ChannelShown[3]);
     EXPECT_TRUE(r.Modified);
     EXPECT_EQ(TopLevelTexts(v), (QStringList{QStringLiteral("K0"), QStringLiteral("K3"), QStringLiteral("K2")}));
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
 
     // The last channel selected: the selection stays a valid index.
-    v.Recording().SelectedChannel = 2;
+    v.View().SelectedChannel = 2;
     AnswerQuestion(QMessageBox::Yes);
-    RunFromMenu(v.PopupMenu2, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KDelete);
     EXPECT_EQ(r.ChannelCount(), 2);
-    EXPECT_EQ(r.SelectedChannel, 1);
+    EXPECT_EQ(view.SelectedChannel, 1);
 }
 
 TEST(ChannelOps, DeletingTheOnlyChannelEmptiesTheTree) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {1}, 20);
     AnswerQuestion(QMessageBox::Yes);
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     EXPECT_EQ(v.Recording().ChannelCount(), 0);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
-    EXPECT_EQ(v.Recording().SelectedChannel, -1);
-    v.A_KDelete->trigger();  // nothing selected: no question
-    v.A_KRename->trigger();
-    v.A_TeslaGaus->trigger();
-    v.A_Kanaelesummieren->trigger();
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 0);
+    EXPECT_EQ(v.View().SelectedChannel, -1);
+    kavtest::W(v).A_KDelete->trigger();  // nothing selected: no question
+    kavtest::W(v).A_KRename->trigger();
+    kavtest::W(v).A_TeslaGaus->trigger();
+    kavtest::W(v).A_Kanaelesummieren->trigger();
     EXPECT_EQ(v.Recording().ChannelCount(), 0);
 }
 
@@ -169,7 +171,7 @@ TEST(ChannelOps, RenameStoresTheShownNameEvenOnCancel) {
             offered = t;
             return false;
         });
-        RunFromMenu(v.M_Kanal, v.A_KRename);
+        RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KRename);
         EXPECT_EQ(offered, kav::Msg(kav::MsgId::Total78));
         EXPECT_EQ(v.Recording().Channel(0)->Name, lang == kav::LangGerman ? QStringLiteral("Summe") : QStringLiteral("Total"));
         EXPECT_TRUE(v.Recording().Modified);
@@ -178,7 +180,7 @@ TEST(ChannelOps, RenameStoresTheShownNameEvenOnCancel) {
             t = QStringLiteral("Neu");
             return true;
         });
-        RunFromMenu(v.PopupMenu2, v.A_KRename);
+        RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KRename);
         EXPECT_EQ(v.Recording().Channel(0)->Name, QStringLiteral("Neu"));
         EXPECT_EQ(v.ChannelNode(0)->text(0), QStringLiteral("Neu"));
     }
@@ -197,7 +199,7 @@ TEST(ChannelOps, ColourChangesTheDrawingColourOnly) {
         d->setCurrentColor(QColor(10, 20, 30));
         d->reject();
     });
-    RunFromMenu(v.PopupMenu2, v.A_KFarbeaendern);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KFarbeaendern);
     EXPECT_EQ(offered, QColor(kav::RedOf(before), kav::GreenOf(before), kav::BlueOf(before)));
     EXPECT_EQ(v.Recording().Channel(0)->Color, before);
 
@@ -207,7 +209,7 @@ TEST(ChannelOps, ColourChangesTheDrawingColourOnly) {
         d->setCurrentColor(QColor(10, 20, 30));
         d->accept();
     });
-    RunFromMenu(v.PopupMenu2, v.A_KFarbeaendern);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KFarbeaendern);
     EXPECT_EQ(v.Recording().Channel(0)->Color, kav::RGB(10, 20, 30));
     EXPECT_FALSE(v.Recording().Modified);
     EXPECT_TRUE(v.RepaintPending());
@@ -216,19 +218,22 @@ TEST(ChannelOps, ColourChangesTheDrawingColourOnly) {
 TEST(ChannelOps, SumOfTheShownChannels) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {3, 4, 100}, 1000, 2);
-    kav::makestats(v.Recording(), false, 500);  // as the screen paint after loading leaves them
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    kav::makestats(v.Recording(), v.View(), v.StatsCache(), false, 500);  // as the screen paint after loading leaves them
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 4);
     const kav::TKanal& sum = *r.Channel(3);
     EXPECT_EQ(sum.Name, QStringLiteral("K0 K1"));
     EXPECT_TRUE(std::all_of(sum.Values().begin(), sum.Values().end(), [](float x) { return x == 5.0f; }));
     // The edge criterion of the last shown channel, the range and slots of the graph's view.
-    EXPECT_EQ(sum.StatParams.Threshold, r.Channel(1)->StatParams.Threshold);
-    EXPECT_EQ(sum.StatParams.Kind, r.Channel(1)->StatParams.Kind);
-    EXPECT_EQ(sum.StatParams, (kav::TKanalStatParams{0, 999, std::max(1, v.GraphPaintbox->width()),
-                                                     sum.StatParams.Threshold, sum.StatParams.Kind}));
-    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_EQ(sum.Criterion.Threshold, r.Channel(1)->Criterion.Threshold);
+    EXPECT_EQ(sum.Criterion.Kind, r.Channel(1)->Criterion.Kind);
+    EXPECT_EQ(kav::ViewStatParams(sum, view, std::max(1, kavtest::W(v).GraphPaintbox->width())),
+              (kav::TKanalStatParams{0, 999, std::max(1, kavtest::W(v).GraphPaintbox->width()), sum.Criterion.Threshold,
+                                     sum.Criterion.Kind}));
+    EXPECT_TRUE(kavtest::KeptStats(v, 3)) << "computed for that request";
+    EXPECT_FALSE(view.ChannelShown[3]);
     EXPECT_FALSE(r.Modified);
     // The tree lists the sum with its components beneath it.
     QTreeWidgetItem* node = v.ChannelNode(3);
@@ -247,13 +252,14 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         TQUMAForm v;
         LoadXYZ(v, 200, {3, 4, 12});
         kav::TRecording& r = v.Recording();
+        kav::TViewState& view = v.View();
         r.Channel(0)->WriteSamples().Values()[100] = 9;  // a peak, so the statistics have a spread
         r.Channel(0)->ValuesChanged();
         ClickMark(v, v.ChannelNode(1));
         ClickMark(v, v.ChannelNode(2));
         ClickName(v, v.ChannelNode(0));
-        ASSERT_EQ(r.SelectedChannel, 0);
-        RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+        ASSERT_EQ(view.SelectedChannel, 0);
+        RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
         ASSERT_EQ(r.ChannelCount(), 4);
         kav::TKanal* xyz = r.Channel(3);
         EXPECT_FLOAT_EQ(xyz->Values()[0], 13.0f);
@@ -261,26 +267,28 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         // Z sits beneath the sum: open the sum to reach it.
         ClickMark(v, v.ChannelNode(3));
         ClickName(v, v.ChannelNode(2));
-        ASSERT_EQ(r.SelectedChannel, 2);
+        ASSERT_EQ(view.SelectedChannel, 2);
         if (deleteZ) {
             AnswerQuestion(QMessageBox::Yes);
-            RunFromMenu(v.M_Kanal, v.A_KDelete);
+            RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
         } else {
-            RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+            RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_TeslaGaus);
         }
         v.RepaintGraph_();
         const int xyzIndex = r.IndexOf(xyz);
         ASSERT_GE(xyzIndex, 0);
         // Show X and the sum only, select X, sum again.
         for (int c = 0; c < r.ChannelCount(); ++c)
-            if (r.ChannelShown[std::size_t(c)] != (c == 0 || c == xyzIndex)) ClickMark(v, v.ChannelNode(c));
+            if (view.ChannelShown[std::size_t(c)] != (c == 0 || c == xyzIndex)) ClickMark(v, v.ChannelNode(c));
         ClickName(v, v.ChannelNode(0));
-        RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+        RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
         v.RepaintGraph_();
 
         EXPECT_FLOAT_EQ(xyz->Values()[0], 13.0f);
         EXPECT_FLOAT_EQ(xyz->Values()[100], float(std::sqrt(81.0 + 16.0 + 144.0)));
-        EXPECT_DOUBLE_EQ(xyz->Stats.Maximum, double(*std::max_element(xyz->Values().begin(), xyz->Values().end())));
+        ASSERT_TRUE(kavtest::KeptStats(v, r.IndexOf(xyz)));
+        EXPECT_DOUBLE_EQ(kavtest::KeptStats(v, r.IndexOf(xyz))->Stats.Maximum,
+                         double(*std::max_element(xyz->Values().begin(), xyz->Values().end())));
         const kav::TKanal& again = *r.Channel(r.ChannelCount() - 1);
         EXPECT_EQ(again.Name, QStringLiteral("X X Y Z"));
         EXPECT_FLOAT_EQ(again.Values()[0], float(std::sqrt(9.0 + 169.0)));
@@ -293,48 +301,53 @@ TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
     TQUMAForm v;
     LoadXYZ(v, 3600, {1, 1, 1});
     kav::TRecording& r = v.Recording();
+    kav::TViewState& view = v.View();
     kav::TKanal& x = *r.Channel(0);
     for (int j = 0; j < 3600; ++j) x.WriteSamples().Values()[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
     x.ValuesChanged();
     for (int c = 0; c < 3; ++c) {
-        r.Channel(c)->StatParams.Threshold = 500;
-        r.Channel(c)->StatParams.Kind = kav::fs_schwelle;
+        r.Channel(c)->Criterion.Threshold = 500;
+        r.Channel(c)->Criterion.Kind = kav::fs_schwelle;
     }
     ClickMark(v, v.ChannelNode(1));
     ClickMark(v, v.ChannelNode(2));
     ClickName(v, v.ChannelNode(0));
     v.RepaintGraph_();
 
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     ASSERT_EQ(r.ChannelCount(), 4);
     const kav::TKanal& sum = *r.Channel(3);
     const double perHour = 5 * 3600.0 / 3599.0;  // five upward crossings in 3599 s
-    EXPECT_NEAR(sum.Stats.EdgesPerHour, perHour, 1e-6);
+    ASSERT_TRUE(kavtest::KeptStats(v, 3));
+    EXPECT_NEAR(kavtest::KeptStats(v, 3)->Stats.EdgesPerHour, perHour, 1e-6);
+    EXPECT_EQ(sum.Name, r.Channel(3)->Name);
     EXPECT_FALSE(v.ChannelNode(3)->isExpanded());
-    EXPECT_FALSE(r.ChannelShown[3]);
+    EXPECT_FALSE(view.ChannelShown[3]);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_TRUE(r.ChannelShown[std::size_t(c)]) << c;
+        EXPECT_TRUE(view.ChannelShown[std::size_t(c)]) << c;
         EXPECT_TRUE(v.ChannelNode(c)->isExpanded()) << c;
     }
-    EXPECT_EQ(r.SelectedChannel, 0);
+    EXPECT_EQ(view.SelectedChannel, 0);
 
     // Opening the node shows it; the screen's statistics run finds the figures current.
     ClickMark(v, v.ChannelNode(3));
-    EXPECT_TRUE(r.ChannelShown[3]);
+    EXPECT_TRUE(view.ChannelShown[3]);
+    const kav::TStatsCache::Result before = kavtest::KeptStats(v, 3);
     v.RepaintGraph_();
-    EXPECT_NEAR(sum.Stats.EdgesPerHour, perHour, 1e-6);
+    EXPECT_EQ(kavtest::KeptStats(v, 3), before) << "found current, not computed again";
+    EXPECT_NEAR(kavtest::KeptStats(v, 3)->Stats.EdgesPerHour, perHour, 1e-6);
     // Expanded always means shown, for every channel node.
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(v.ChannelNode(c)->isExpanded(), r.ChannelShown[std::size_t(c)]) << c;
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(v.ChannelNode(c)->isExpanded(), view.ChannelShown[std::size_t(c)]) << c;
 }
 
 TEST(ChannelOps, SumOfDifferentUnitsIsRefused) {
     TQUMAForm v;
     Load(v, QStringLiteral("Bb"), {3, 4}, 100, 2);
     Scripted().messages.clear();
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     EXPECT_EQ(Scripted().messages, QStringList{QStringLiteral("Only channels with the same unit can be added")});
     EXPECT_EQ(v.Recording().ChannelCount(), 2);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 2);
     Scripted().messages.clear();
 }
 
@@ -344,23 +357,24 @@ TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
     Load(v, QStringLiteral("B"), {3, 4}, 100, 0);
     v.show();
     v.ChannelNode(0)->setExpanded(false);  // the selected channel's node opens with the tree
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     kav::TRecording& r = v.Recording();
+    kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
     EXPECT_EQ(r.Channel(2)->SampleCount(), 0);
-    r.SelectedChannel = 2;
+    view.SelectedChannel = 2;
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::TEinheitenform*>(w);
         ASSERT_NE(f, nullptr);
         f->BitBtn1->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KEinheit);
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(3)->SampleCount(), 0);
     v.ChannelNode(2)->setExpanded(true);
-    r.CursorSample = 50;
+    view.CursorSample = 50;
     v.RepaintGraph_();
-    v.A_CopyAll->trigger();
+    kavtest::W(v).A_CopyAll->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1500, 1000));
 }
 
@@ -369,34 +383,35 @@ TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
     Load(v, QStringLiteral("B"), {250, 1}, 10);
     kav::TKanal& k = *v.Recording().Channel(0);
     const auto version = k.ValuesVersion();
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
-    EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 1);
-    RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kavtest::W(v).A_TeslaGaus->data().toInt(), 1);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("mG"));
     EXPECT_EQ(k.Values()[0], 2.5f);
     EXPECT_NE(k.ValuesVersion(), version);
     EXPECT_TRUE(v.Recording().Modified);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("mG -> nT"));
-    EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 2);
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("mG -> nT"));
+    EXPECT_EQ(kavtest::W(v).A_TeslaGaus->data().toInt(), 2);
 
     // Another channel selected: the caption names its conversion.
-    v.Recording().SelectedChannel = 1;
-    Q_EMIT v.M_Kanal->aboutToShow();
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
-    v.Recording().SelectedChannel = 0;
-    RunFromMenu(v.PopupMenu2, v.A_TeslaGaus);
+    v.View().SelectedChannel = 1;
+    Q_EMIT kavtest::W(v).M_Kanal->aboutToShow();
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
+    v.View().SelectedChannel = 0;
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
     EXPECT_FLOAT_EQ(k.Values()[0], 250.0f);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
 }
 
 TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
     TQUMAForm v;
     Load(v, QStringLiteral("E"), {2}, 500);
-    kav::TKanal& src = *v.Recording().Channel(0);
-    src.Stats.Minimum = 0;
-    src.Stats.Mean = 4;
-    src.Stats.Maximum = 100;
+    kav::TKanalstats figures;
+    figures.Minimum = 0;
+    figures.Mean = 4;
+    figures.Maximum = 100;
+    kavtest::SetKeptStats(v, 0, figures);
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::TEinheitenform*>(w);
         ASSERT_NE(f, nullptr);
@@ -430,18 +445,19 @@ TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
         f->EinheitenCombo->setCurrentText(QStringLiteral("mW/m^2"));
         f->BitBtn1->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KEinheit);
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 2);
     const kav::TKanal& k = *r.Channel(1);
     EXPECT_EQ(k.Name, QStringLiteral("K0 in mW/m^2"));
     EXPECT_TRUE(k.UnitText.isEmpty());
     EXPECT_EQ(k.SampleCount(), 500);
     EXPECT_FLOAT_EQ(k.Values()[0], 9.0f);  // 2·2² + 1
-    EXPECT_TRUE(r.ChannelShown[1]);
+    EXPECT_TRUE(view.ChannelShown[1]);
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
     EXPECT_TRUE(r.Modified);
-    EXPECT_EQ(src.SampleCount(), 500);
+    EXPECT_EQ(r.Channel(0)->SampleCount(), 500);
 }
 
 // An edit the fit cannot follow says why nothing changed, and small values read in full.
@@ -479,7 +495,7 @@ TEST(FormulaDialog, RefusedFitSaysWhyAndSmallValuesReadInFull) {
         EXPECT_EQ(f->ExampleOut[2]->text(), QStringLiteral("0.015"));
         f->BitBtn2->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KEinheit);
 }
 
 TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {
@@ -491,19 +507,19 @@ TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {
         f->EinheitenCombo->setCurrentText(QStringLiteral("V/m"));
         f->BitBtn2->click();
     });
-    RunFromMenu(v.PopupMenu2, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KEinheit);
     EXPECT_EQ(v.Recording().ChannelCount(), 2);
     EXPECT_FALSE(v.Recording().Modified);
 
-    v.Recording().SelectedChannel = 1;
-    Q_EMIT v.M_Kanal->aboutToShow();
-    EXPECT_FALSE(v.A_KEinheit->isVisible());
+    v.View().SelectedChannel = 1;
+    Q_EMIT kavtest::W(v).M_Kanal->aboutToShow();
+    EXPECT_FALSE(kavtest::W(v).A_KEinheit->isVisible());
 }
 
 TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
     TQUMAForm v;
     Load(v, QStringLiteral("EU"), {2, -0.5f}, 30);
-    v.Recording().SelectedChannel = 1;
+    v.View().SelectedChannel = 1;
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::THFEinheitF*>(w);
         ASSERT_NE(f, nullptr);
@@ -513,21 +529,22 @@ TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
         f->ASCombo->setCurrentIndex(1);
         f->BitBtn2->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_HFumrechnen);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_HFumrechnen);
     const kav::TRecording& r = v.Recording();
+    const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
     const kav::TKanal& hf = *r.Channel(2);
     EXPECT_EQ(hf.Name, QStringLiteral("HF"));
     EXPECT_EQ(hf.UnitCode, 'P');
     EXPECT_EQ(hf.UnitText, QStringLiteral("uW/m^2"));
     EXPECT_EQ(hf.Values()[0], 1000.0f);  // |2000 × -0.5 mV|
-    EXPECT_EQ(hf.Color, r.ChannelPalette[2]);
-    EXPECT_TRUE(r.ChannelShown[2]);
+    EXPECT_EQ(hf.Color, view.ChannelPalette[2]);
+    EXPECT_TRUE(view.ChannelShown[2]);
     EXPECT_TRUE(v.ChannelNode(2)->isExpanded());
     EXPECT_TRUE(r.Modified);
 
     kavtest::AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    RunFromMenu(v.PopupMenu2, v.A_HFumrechnen);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_HFumrechnen);
     EXPECT_EQ(r.ChannelCount(), 3);
 }
 
@@ -541,22 +558,22 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     v.RepaintGraph_();
     QClipboard* clip = QGuiApplication::clipboard();
 
-    RunFromMenu(v.M_Edit, v.A_CopyImage);
+    RunFromMenu(kavtest::W(v).M_Edit, kavtest::W(v).A_CopyImage);
     QImage img = clip->image();
-    const QImage& screen = v.GraphPaintbox->Bitmap;
+    const QImage& screen = kavtest::W(v).GraphPaintbox->Bitmap;
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.size(), screen.size());
     for (QPoint p : {QPoint(0, 0), QPoint(screen.width() / 2, screen.height() / 2), QPoint(screen.width() - 1, screen.height() - 1)})
         EXPECT_EQ(img.pixel(p), screen.pixel(p));
 
     clip->clear();
-    RunFromMenu(v.M_Edit, v.A_CopyAll);
+    RunFromMenu(kavtest::W(v).M_Edit, kavtest::W(v).A_CopyAll);
     img = clip->image();
     ASSERT_EQ(img.size(), QSize(1500, 1000));
     EXPECT_EQ(QColor(img.pixel(2, 2)), QColor(Qt::white));
-    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), kav::RenderCopyAll(v.Recording(), kav::GraphOptions{}).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), kav::RenderCopyAll(v.Recording(), v.View(), v.ScreenStats(), kav::GraphOptions{}).convertToFormat(QImage::Format_RGB32));
 
-    RunFromMenu(v.PopupMenu2, v.A_CopyHisto);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_CopyHisto);
     img = clip->image();
     EXPECT_EQ(img.size(), QSize(256, 384));
     EXPECT_EQ(QColor(img.pixel(255, 0)), QColor(Qt::white));
@@ -564,11 +581,13 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     // The histogram data of the statistics as they are.
     kav::TKanal& x = *v.Recording().Channel(0);
     x.SetName(QStringLiteral("X"));
-    x.Stats.Minimum = 0;
-    x.Stats.Maximum = 20;
-    x.Stats.Histogram = {5, 3, 0, 0, 0, 0, 0, 0, 0, 2};
-    v.Recording().ChannelShown[1] = false;
-    RunFromMenu(v.PopupMenu2, v.A_CopyHistoDate);
+    kav::TKanalstats figures;
+    figures.Minimum = 0;
+    figures.Maximum = 20;
+    figures.Histogram = {5, 3, 0, 0, 0, 0, 0, 0, 0, 2};
+    kavtest::SetKeptStats(v, 0, figures);
+    v.View().ChannelShown[1] = false;
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_CopyHistoDate);
     const QStringList lines = clip->text().split(u'\n');
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[0], QStringLiteral("X"));
@@ -578,12 +597,12 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     EXPECT_TRUE(lines[11].isEmpty());
 
     // Nothing shown: Copy all and Copy histograms leave the clipboard, the data becomes empty.
-    v.Recording().ChannelShown.fill(false);
+    v.View().ChannelShown.fill(false);
     clip->setText(QStringLiteral("kept"));
-    v.A_CopyAll->trigger();
-    v.A_CopyHisto->trigger();
+    kavtest::W(v).A_CopyAll->trigger();
+    kavtest::W(v).A_CopyHisto->trigger();
     EXPECT_EQ(clip->text(), QStringLiteral("kept"));
-    v.A_CopyHistoDate->trigger();
+    kavtest::W(v).A_CopyHistoDate->trigger();
     EXPECT_TRUE(clip->text().isEmpty());
 }
 
@@ -594,6 +613,6 @@ TEST(Viewer, AboutFromTheHelpMenu) {
         seen = qobject_cast<kav::TAboutForm*>(w) != nullptr;
         static_cast<QDialog*>(w)->accept();
     });
-    RunFromMenu(v.M_Hilfe, v.A_About);
+    RunFromMenu(kavtest::W(v).M_Hilfe, kavtest::W(v).A_About);
     EXPECT_TRUE(seen);
 }

@@ -5,7 +5,10 @@
 #include "core/io/wavefile.h"
 #include "core/model/datetime.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
+#include "core/view/viewstats.h"
 #include "render/rendercolor.h"
+#include "tests/common/testutil.h"
 
 #include <QFont>
 #include <QImage>
@@ -14,9 +17,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Readable QStrings in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace rt {
 
@@ -27,29 +27,48 @@ constexpr double kSecond = 1.0 / 86400.0;
 // Monday, 4 March 2024, 10:00:00.
 inline TDateTime Start() { return EncodeDateTime({2024, 3, 4, 10, 0, 0, 0}); }
 
-// A recording of n samples, one every stepSeconds, from Start(); no channels yet.
-inline std::unique_ptr<TRecording> Recording(int n, double stepSeconds = 1.0, TDateTime start = Start()) {
-    auto rec = std::make_unique<TRecording>();
+// A recording as a window shows it: the recording, the window's view of it, its statistics
+// cache and the statistics last computed for the view (makestats below).
+struct Shown : TRecording {
+    TViewState view;
+    TStatsCache cache;
+    TViewStats stats;
+};
+
+// A recording of n samples, one every stepSeconds, from Start(), viewed whole; no channels yet.
+inline std::unique_ptr<Shown> Recording(int n, double stepSeconds = 1.0, TDateTime start = Start()) {
+    auto rec = std::make_unique<Shown>();
     rec->TimeAxis.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) rec->TimeAxis[std::size_t(i)] = start + i * stepSeconds * kSecond;
-    rec->ViewFrom = 0;
-    rec->ViewTo = n - 1;
+    rec->view.ViewFrom = 0;
+    rec->view.ViewTo = n - 1;
     rec->Comments.clear();
     rec->AudioComments.clear();
     return rec;
 }
 
 // Adds a shown channel whose sample i is f(i).
-inline TKanal& AddChannel(TRecording& rec, const char* name, char code, TColorRGB color,
+inline TKanal& AddChannel(Shown& rec, const char* name, char code, TColorRGB color,
                           const std::function<float(int)>& f, bool shown = true) {
     auto k = std::make_unique<TKanal>(QString::fromLatin1(name), code);
     k->Color = color;
     k->SetSampleCount(rec.SampleCount());
     for (int i = 0; i < rec.SampleCount(); ++i) k->WriteSamples().Values()[std::size_t(i)] = f(i);
     k->ValuesChanged();
-    rec.ChannelShown[std::size_t(rec.ChannelCount())] = shown;
+    rec.view.ChannelShown[std::size_t(rec.ChannelCount())] = shown;
     rec.Channels.push_back(std::move(k));
     return *rec.Channels.back();
+}
+
+// The view's statistics as the window computes them before it paints.
+inline void makestats(Shown& rec, bool allChannels, int width, const TMinMaxPyramidCache* pyramids = nullptr) {
+    rec.stats = kav::makestats(rec, rec.view, rec.cache, allChannels, width, pyramids);
+}
+
+inline double GraphTop(const Shown& rec) { return kav::GraphTop(rec, rec.view, rec.stats); }
+
+inline TRect LegendRect(const QPainter& p, const TRect& plot, const Shown& rec, double top, double bottom) {
+    return kav::LegendRect(p, plot, rec, rec.view, top, bottom);
 }
 
 // The font every test picture uses, so that text sizes do not depend on the platform default.
@@ -65,13 +84,14 @@ inline QImage Blank(int w, int h, QColor fill = Qt::white) {
     return img;
 }
 
-// The graph of rec on a w x h picture; what the paint found goes to *painted when given.
-inline QImage Graph(const TRecording& rec, int w, int h, const GraphOptions& opt = {},
+// The graph of rec's view with its last statistics on a w x h picture; what the paint found goes
+// to *painted when given.
+inline QImage Graph(const Shown& rec, int w, int h, const GraphOptions& opt = {},
                     GraphPaintResult* painted = nullptr) {
     QImage img = Blank(w, h, Qt::gray);
     QPainter p(&img);
     p.setFont(TestFont());
-    GraphPaintResult result = PaintGraph(p, TRect{0, 0, w, h}, rec, opt);
+    GraphPaintResult result = PaintGraph(p, TRect{0, 0, w, h}, rec, rec.view, rec.stats, opt);
     if (painted) *painted = std::move(result);
     return img;
 }

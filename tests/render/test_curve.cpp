@@ -118,10 +118,10 @@ TEST(Curve, PyramidDrawsExactlyTheWalksPicture) {
             for (int i = run; i < run + 200 * (ch + 1); ++i) k.WriteSamples().EventMarks()[std::size_t(i)] = 1;
             k.ValuesChanged();
         }
-        rec->SelectedChannel = 1;
-        rec->ManualTop = c.manualTop;
-        rec->ViewFrom = c.from;
-        rec->ViewTo = c.to < 0 ? c.samples - 1 : c.to;
+        rec->view.SelectedChannel = 1;
+        rec->view.ManualTop = c.manualTop;
+        rec->view.ViewFrom = c.from;
+        rec->view.ViewTo = c.to < 0 ? c.samples - 1 : c.to;
         makestats(*rec, false, c.width);
         for (bool onScreen : {true, false}) {
             TMinMaxPyramidCache pyramids;
@@ -136,8 +136,8 @@ TEST(Curve, PyramidDrawsExactlyTheWalksPicture) {
             for (int y = 0; y < walk.height(); ++y)
                 for (int x = 0; x < walk.width(); ++x)
                     if (fast.pixel(x, y) != walk.pixel(x, y) && diffs++ == 0) fx = x, fy = y;
-            EXPECT_EQ(diffs, 0) << c.samples << " samples, " << c.width << " px, view " << rec->ViewFrom << ".."
-                                << rec->ViewTo << ", on screen " << onScreen << ": first at " << fx << "," << fy;
+            EXPECT_EQ(diffs, 0) << c.samples << " samples, " << c.width << " px, view " << rec->view.ViewFrom << ".."
+                                << rec->view.ViewTo << ", on screen " << onScreen << ": first at " << fx << "," << fy;
         }
     }
 }

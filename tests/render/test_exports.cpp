@@ -15,13 +15,13 @@ constexpr TColorRGB kColors[] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(0, 150, 0),
 
 // 101 samples from half a second past the hour, so that no time grid line falls on the plot's
 // left edge; channel k has values around 50 nT and colour kColors[k].
-std::unique_ptr<TRecording> Channels(int n, std::initializer_list<int> hidden = {}) {
+std::unique_ptr<Shown> Channels(int n, std::initializer_list<int> hidden = {}) {
     auto rec = Recording(101, 1.0, Start() + 0.5 * kSecond);
     for (int k = 0; k < n; ++k) {
         const bool shown = std::find(hidden.begin(), hidden.end(), k) == hidden.end();
         AddChannel(*rec, "Channel", 'B', kColors[k], [k](int i) { return float(45 + (i * (k + 3)) % 11); }, shown);
     }
-    rec->SelectedChannel = 0;
+    rec->view.SelectedChannel = 0;
     return rec;
 }
 
@@ -66,7 +66,7 @@ TEST(CopyAll, BandsOfTheShownChannelsAtTheLeftAndTheGraphFrom375) {
     makestats(*rec, false, 1000);
     GraphOptions opt;
     opt.onScreen = true;  // always drawn in the export form
-    const QImage img = RenderCopyAll(*rec, opt);
+    const QImage img = RenderCopyAll(*rec, rec->view, rec->stats, opt);
     ASSERT_EQ(img.size(), QSize(1500, 1000));
     ExpectBands(img, 333, {kColors[0], kColors[2], kColors[3]});
 
@@ -75,14 +75,14 @@ TEST(CopyAll, BandsOfTheShownChannelsAtTheLeftAndTheGraphFrom375) {
     EXPECT_EQ(At(img, 375, 970), Rgb(EvaluationBandColor(0)));
     EXPECT_EQ(At(img, 1400, 970), Rgb(EvaluationBandColor(0)));
 
-    rec->ChannelShown.fill(false);
-    EXPECT_TRUE(RenderCopyAll(*rec, opt).isNull());
+    rec->view.ChannelShown.fill(false);
+    EXPECT_TRUE(RenderCopyAll(*rec, rec->view, rec->stats, opt).isNull());
 }
 
 TEST(CopyAll, BoxesThatDoNotFitStayInTheirBands) {
     auto rec = Channels(6);
     makestats(*rec, false, 1000);
-    const QImage img = RenderCopyAll(*rec, {});
+    const QImage img = RenderCopyAll(*rec, rec->view, rec->stats, {});
     const int h = 1000 / 6;
     const int nameRows = Rows(img, 5, 0, h, kColors[0]).first;
     for (int k = 1; k < 6; ++k)
@@ -92,36 +92,36 @@ TEST(CopyAll, BoxesThatDoNotFitStayInTheirBands) {
 TEST(Histograms, TheShownChannelsOnly) {
     auto rec = Channels(3, {1});
     makestats(*rec, true, 40);
-    const QImage img = RenderHistograms(*rec);
+    const QImage img = RenderHistograms(*rec, rec->view, rec->stats);
     ASSERT_EQ(img.size(), QSize(256, 384));
     ExpectBands(img, 192, {kColors[0], kColors[2]});
 
-    rec->ChannelShown.fill(false);
-    EXPECT_TRUE(RenderHistograms(*rec).isNull());
+    rec->view.ChannelShown.fill(false);
+    EXPECT_TRUE(RenderHistograms(*rec, rec->view, rec->stats).isNull());
 }
 
 TEST(GraphImage, TheStatisticsAsTheyAreAndAnXForAnEmptyView) {
     auto rec = Recording(101);
     AddChannel(*rec, "X", 'B', kRed, [](int i) { return float(i); });
     AddChannel(*rec, "hidden", 'B', kBlue, [](int i) { return float(i); }, false);
-    rec->SelectedChannel = 0;
-    rec->ViewFrom = 10;
-    rec->ViewTo = 30;
+    rec->view.SelectedChannel = 0;
+    rec->view.ViewFrom = 10;
+    rec->view.ViewTo = 30;
     GraphOptions opt;
     opt.showEdges = true;
     makestats(*rec, opt.showEdges, 300);
-    const QImage img = RenderGraphImage(*rec, 300, 200, opt);
+    const QImage img = RenderGraphImage(*rec, rec->view, rec->stats, 300, 200, opt);
     ASSERT_EQ(img.size(), QSize(300, 200));
     QImage again = Blank(300, 200);
     QPainter p(&again);
     GraphPaintResult painted;
-    EXPECT_EQ(PaintGraphView(p, 300, 200, *rec, opt, &painted), QString());
+    EXPECT_EQ(PaintGraphView(p, 300, 200, *rec, rec->view, rec->stats, opt, &painted), QString());
     p.end();
     EXPECT_EQ(painted.YTop, 50) << "the top for the view's maximum of 30";
     EXPECT_EQ(again, img);
 
-    rec->ViewTo = 10;
-    const QImage empty = RenderGraphImage(*rec, 300, 200, opt);
+    rec->view.ViewTo = 10;
+    const QImage empty = RenderGraphImage(*rec, rec->view, rec->stats, 300, 200, opt);
     EXPECT_EQ(At(empty, 0, 0), kBlack);
     EXPECT_EQ(At(empty, 150, 100), kBlack);
     EXPECT_EQ(At(empty, 150, 20), kWhite);

@@ -17,7 +17,7 @@ using namespace rt;
 namespace {
 
 // A recording of n samples with one shown nT channel of constant value v.
-std::unique_ptr<TRecording> Flat(int n, float v, char code = 'B') {
+std::unique_ptr<Shown> Flat(int n, float v, char code = 'B') {
     auto rec = Recording(n);
     AddChannel(*rec, "X", code, kRed, [v](int) { return v; });
     makestats(*rec, false, 400);
@@ -26,27 +26,9 @@ std::unique_ptr<TRecording> Flat(int n, float v, char code = 'B') {
 
 // An 8-bit mono sound file of n samples at 8000 Hz with a rising loudness.
 QByteArray Wave(int n) {
-    QByteArray b("RIFF");
-    auto le32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i) b.append(char(v >> (8 * i)));
-    };
-    auto le16 = [&](quint16 v) {
-        b.append(char(v));
-        b.append(char(v >> 8));
-    };
-    le32(quint32(36 + n));
-    b.append("WAVEfmt ");
-    le32(16);
-    le16(1);
-    le16(1);
-    le32(8000);
-    le32(8000);
-    le16(1);
-    le16(8);
-    b.append("data");
-    le32(quint32(n));
-    for (int i = 0; i < n; ++i) b.append(char(128 + (i % 2 ? 1 : -1) * (i * 100 / n)));
-    return b;
+    QByteArray data(n, 0);
+    for (int i = 0; i < n; ++i) data[i] = char(128 + (i % 2 ? 1 : -1) * (i * 100 / n));
+    return kavtest::WaveFile(data);
 }
 
 }  // namespace
@@ -54,9 +36,9 @@ QByteArray Wave(int n) {
 TEST(Graph, EmptyViewIsAWhiteFieldWithAnX) {
     auto none = Recording(10);  // no channels
     auto reversed = Flat(10, 5);
-    reversed->ViewFrom = 5;
-    reversed->ViewTo = 5;
-    for (TRecording* rec : {none.get(), reversed.get()}) {
+    reversed->view.ViewFrom = 5;
+    reversed->view.ViewTo = 5;
+    for (Shown* rec : {none.get(), reversed.get()}) {
         const QImage img = Graph(*rec, 200, 200);
         EXPECT_EQ(At(img, 0, 0), kBlack);
         EXPECT_EQ(At(img, 100, 100), kBlack);
@@ -79,9 +61,8 @@ TEST(Graph, TopValueFollowsTheLadder) {
         auto rec = Flat(10, c.value);
         rec->Channels[0]->WriteSamples().Values()[3] = 0;  // not flat: the statistics are valid
         rec->Channels[0]->ValuesChanged();
-        rec->Channels[0]->Stats.Params = {};
         makestats(*rec, false, 400);
-        rec->ManualTop = c.manualTop;
+        rec->view.ManualTop = c.manualTop;
         GraphPaintResult painted;
         Graph(*rec, 400, 200, {}, &painted);
         EXPECT_EQ(painted.YTop, c.top) << c.value << " manual " << c.manualTop;
@@ -134,17 +115,18 @@ TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
         // Channel 1 is flat, so its statistics stay invalid; the others differ by a hair.
         TKanal& k = AddChannel(
             *rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [c](int i) { return c != 1 && i == 0 ? 1.02f : 1.f; }, c != 2);
-        k.StatParams = {0, 1000, 100, -1, fs_absAnst};
-        k.ComputeStats();
-        ASSERT_EQ(k.StatsValid(), c != 1);
-        k.Stats.Maximum = 1;
-        k.Stats.EdgeMarks.assign(100, 0);
-        k.Stats.EdgeMarks[50] = 1;
-        k.Stats.Params.FromIndex = 0;
-        k.Stats.Params.ToIndex = 1000;
+        k.Criterion = {-1, fs_absAnst};
+        auto s = std::make_shared<TKanal::RangeStats>(k.StatsOf(TKanalStatParams{0, 1000, 100, -1, fs_absAnst}, kSecond));
+        ASSERT_EQ(s->Valid, c != 1);
+        s->Stats.Maximum = 1;
+        s->Stats.EdgeMarks.assign(100, 0);
+        s->Stats.EdgeMarks[50] = 1;
+        s->Stats.Params.FromIndex = 0;
+        s->Stats.Params.ToIndex = 1000;
         // channel 1's marks are from another range
+        rec->stats.Channels.push_back(std::move(s));
     }
-    rec->SelectedChannel = 2;
+    rec->view.SelectedChannel = 2;
     GraphOptions opt;
     opt.showEdges = true;
     GraphPaintResult painted;
@@ -169,10 +151,10 @@ TEST(Graph, EdgeMarkSitsOverItsRise) {
     // Ten samples on 1000 px with a rise at sample 5: the mark is drawn where the curve rises.
     auto rec = Recording(10);
     TKanal& k = AddChannel(*rec, "K", 'f', kBlue, [](int i) { return i < 5 ? 1.f : 8.f; });
-    k.StatParams.Kind = fs_absAnst;
-    k.StatParams.Threshold = 2;
+    k.Criterion.Kind = fs_absAnst;
+    k.Criterion.Threshold = 2;
     makestats(*rec, true, 1000);
-    ASSERT_EQ(k.Stats.EdgeMarks.size(), 9u);
+    ASSERT_EQ(rec->stats.StatsOf(0)->EdgeMarks.size(), 9u);
     GraphOptions opt;
     opt.showEdges = true;
     const QImage img = Graph(*rec, 1000, 300, opt);
@@ -183,8 +165,8 @@ TEST(Graph, EdgeMarkSitsOverItsRise) {
 
 TEST(Graph, CommentsStrictlyInsideTheViewAreDrawnAndHit) {
     auto rec = Flat(101, 5);
-    rec->ViewFrom = 10;
-    rec->ViewTo = 90;
+    rec->view.ViewFrom = 10;
+    rec->view.ViewTo = 90;
     makestats(*rec, false, 800);
     rec->Comments = {{QStringLiteral("CAt the edge"), 10},
                      {QStringLiteral("CInside\nsecond line"), 11},
@@ -233,7 +215,7 @@ TEST(Graph, LegendNeverCoversTheRightValueLabels) {
             for (int c = 0; c < channels; ++c)
                 AddChannel(*rec, "Magnetic flux density", 'B', kFixedChannelColors[std::size_t(c)],
                            [c](int i) { return float(10 * c + i); });
-            rec->SelectedChannel = 0;
+            rec->view.SelectedChannel = 0;
             makestats(*rec, false, 600);
             const TRect plot{0, 0, 600, h};
             QImage scratch = Blank(10, 10);
@@ -286,7 +268,7 @@ TEST(Graph, ValueLabelsNeverOverlap) {
 TEST(Graph, LightGridForPrint) {
     auto rec = Recording(50);
     AddChannel(*rec, "X", 'B', kRed, [](int) { return 0.5f; });
-    rec->ManualTop = 100;
+    rec->view.ManualTop = 100;
     GraphOptions opt;
     opt.whiteBackground = true;
     const int h = 300;

@@ -24,23 +24,20 @@ using namespace rt;
 
 namespace {
 
-std::unique_ptr<TRecording> Wave(int n) {
+std::unique_ptr<Shown> Wave(int n) {
     auto rec = Recording(n, 0.01);
     AddChannel(*rec, "Bx", 'B', kRed, [](int i) { return float(50 + 40 * std::sin(i * 0.001) + (i % 7)); });
     AddChannel(*rec, "Ey", 'E', kBlue, [](int i) { return float(3 + (i % 13) * 0.1); });
-    rec->SelectedChannel = 0;
+    rec->view.SelectedChannel = 0;
     rec->Comments.Add(QStringLiteral("CFenster auf"), n / 2);
     return rec;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
-QString CopyAllFile(const TRecording& rec, const QString& path, int scale = 1) {
+QString CopyAllFile(const Shown& rec, const QString& path, int scale = 1) {
     return WritePicture(path, *PictureFormatOf(path), CopyAllSize(), [&rec](QPainter& p) {
-        PaintCopyAll(p, rec, {});
+        PaintCopyAll(p, rec, rec.view, rec.stats, {});
         return QString();
     }, scale);
 }
@@ -73,7 +70,7 @@ TEST(PictureFile, PngIsTheClipboardBitmapAndScalesByTheFactor) {
     ASSERT_EQ(CopyAllFile(*rec, two, 2), QString());
     QBuffer clip;
     clip.open(QIODevice::WriteOnly);
-    RenderCopyAll(*rec, {}).save(&clip, "PNG");
+    RenderCopyAll(*rec, rec->view, rec->stats, {}).save(&clip, "PNG");
     EXPECT_EQ(ReadAll(one), clip.data()) << "the file differs from the clipboard picture";
     const QImage fine(two);
     EXPECT_EQ(fine.size(), QSize(3000, 2000));
@@ -119,7 +116,7 @@ TEST(PictureFile, SvgAndPdfAreVectorsOfThePictureSize) {
     const QImage img(rendered);
     ASSERT_EQ(img.size(), QSize(1500, 1000));
     // The lowest evaluation band of the plot, as in the bitmap (but for the consumer's rounding).
-    const QColor drawn = img.pixelColor(1400, 990), band = RenderCopyAll(*rec, {}).pixelColor(1400, 990);
+    const QColor drawn = img.pixelColor(1400, 990), band = RenderCopyAll(*rec, rec->view, rec->stats, {}).pixelColor(1400, 990);
     EXPECT_LE(std::abs(drawn.red() - band.red()) + std::abs(drawn.green() - band.green()) + std::abs(drawn.blue() - band.blue()), 12)
         << drawn.name().toStdString() << " " << band.name().toStdString();
 }
@@ -135,7 +132,7 @@ TEST(PictureFile, SvgOfTheGraphDoesNotGrowWithTheSamples) {
         makestats(*rec, false, 1200);
         const QString path = dir.filePath(QStringLiteral("graph%1.svg").arg(k));
         ASSERT_EQ(WritePicture(path, PictureFormat::Svg, QSize(1200, 600),
-                               [&rec](QPainter& p) { return PaintGraphView(p, 1200, 600, *rec, {}); }),
+                               [&rec](QPainter& p) { return PaintGraphView(p, 1200, 600, *rec, rec->view, rec->stats, {}); }),
                   QString());
         sizes[k] = QFileInfo(path).size();
     }

@@ -28,7 +28,7 @@ using namespace rt;
 
 namespace {
 
-std::unique_ptr<TRecording> Commented() {
+std::unique_ptr<Shown> Commented() {
     auto rec = Recording(100, 0.5);
     AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i); });
     // Created out of time order: the report lists them by time.
@@ -36,15 +36,12 @@ std::unique_ptr<TRecording> Commented() {
                      {QString(), 20},  // deleted
                      {QStringLiteral("Cfirst"), 10},
                      {QStringLiteral("Cout of view"), 5}};
-    rec->ViewFrom = 8;
-    rec->ViewTo = 99;
+    rec->view.ViewFrom = 8;
+    rec->view.ViewTo = 99;
     return rec;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 }  // namespace
 
@@ -60,7 +57,7 @@ TEST(Report, CommentWindowsAreTheValueTablesWithinTheView) {
         {1, 2, {{2, 12, 16}, {0, 99, 99}}},    // past the end: the last sample
     };
     for (const Case& c : cases) {
-        const auto windows = ReportCommentWindows(*rec, c.delay, c.duration);
+        const auto windows = ReportCommentWindows(*rec, rec->view, c.delay, c.duration);
         ASSERT_EQ(windows.size(), c.expected.size()) << c.delay;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             EXPECT_EQ(windows[i].CommentIndex, c.expected[i][0]) << c.delay;
@@ -82,27 +79,27 @@ TEST(Report, WritesAWholeReportOrNothingAndLeavesTheView) {
         EXPECT_LE(done, total);
         return done < 2;  // cancelled after the second page
     };
-    EXPECT_EQ(WriteSurveyReport(*rec, o, path), QStringLiteral("cancelled"));
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, path), QStringLiteral("cancelled"));
     EXPECT_EQ(calls, 2);
     o.Progress = nullptr;
     o.GpxFile = dir.filePath(QStringLiteral("missing.gpx"));
-    EXPECT_FALSE(WriteSurveyReport(*rec, o, path).isEmpty());
+    EXPECT_FALSE(WriteSurveyReport(*rec, rec->view, o, path).isEmpty());
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
     old.close();
 
     o.GpxFile.clear();
-    EXPECT_EQ(WriteSurveyReport(*rec, o, path), QString());
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, path), QString());
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
-    EXPECT_EQ(rec->ViewFrom, 8);
-    EXPECT_EQ(rec->ViewTo, 99);
+    EXPECT_EQ(rec->view.ViewFrom, 8);
+    EXPECT_EQ(rec->view.ViewTo, 99);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 
-    rec->ViewTo = 8;  // one sample: nothing to report
-    EXPECT_FALSE(WriteSurveyReport(*rec, o, dir.filePath(QStringLiteral("one.pdf"))).isEmpty());
+    rec->view.ViewTo = 8;  // one sample: nothing to report
+    EXPECT_FALSE(WriteSurveyReport(*rec, rec->view, o, dir.filePath(QStringLiteral("one.pdf"))).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("one.pdf"))));
 }
 
@@ -113,7 +110,7 @@ TEST(Report, FormatByExtension) {
     auto rec = Commented();
     TReportOptions o;
     const QString odt = dir.filePath(QStringLiteral("r.ODT"));
-    EXPECT_EQ(WriteSurveyReport(*rec, o, odt), QString());
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, odt), QString());
     QFile f(odt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -121,12 +118,12 @@ TEST(Report, FormatByExtension) {
     EXPECT_EQ(bytes.mid(30, 8 + 39), QByteArray("mimetypeapplication/vnd.oasis.opendocument.text"));
 
     const QString docx = dir.filePath(QStringLiteral("r.docx"));
-    EXPECT_TRUE(WriteSurveyReport(*rec, o, docx).contains(QStringLiteral("*.odt")));
+    EXPECT_TRUE(WriteSurveyReport(*rec, rec->view, o, docx).contains(QStringLiteral("*.odt")));
     EXPECT_FALSE(QFile::exists(docx));
 
     // HTML: one file, headings as headings, the pictures inside.
     const QString html = dir.filePath(QStringLiteral("r.html"));
-    EXPECT_EQ(WriteSurveyReport(*rec, o, html), QString());
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, html), QString());
     QFile h(html);
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     const QByteArray page = h.readAll();
@@ -178,13 +175,13 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
         TReportLogo logo;
         EXPECT_TRUE(ReadReportLogo(bad, logo).startsWith(bad + QStringLiteral(": the logo cannot be read (")));
         o.LogoFile = bad;
-        EXPECT_TRUE(WriteSurveyReport(*rec, o, old).startsWith(bad)) << bad.toStdString();
+        EXPECT_TRUE(WriteSurveyReport(*rec, rec->view, o, old).startsWith(bad)) << bad.toStdString();
     }
     EXPECT_EQ(ReadAll(old), QByteArray("old"));
 
     // The title page begins with the logo, right-aligned above the title.
     o.LogoFile = cases[0].file;
-    ASSERT_EQ(WriteSurveyReport(*rec, o, old), QString());
+    ASSERT_EQ(WriteSurveyReport(*rec, rec->view, o, old), QString());
     const QByteArray page = ReadAll(old);
     const qsizetype picture = page.indexOf("<img src=\"data:image/png;base64,");
     ASSERT_GE(picture, 0);
@@ -273,10 +270,10 @@ TEST(Report, LongTextIsShortOnPagesAndWholeInTheText) {
     TReportOptions o;
     o.Client = QString(300000, u'y');
     TReportModel m;
-    ASSERT_EQ(BuildReportModel(*rec, o, m), QString());
+    ASSERT_EQ(BuildReportModel(*rec, rec->view, o, m), QString());
     TReportDocument doc;
     QString error;
-    ASSERT_TRUE(LayOutReport(*rec, m, o, doc, &error)) << error.toStdString();
+    ASSERT_TRUE(LayOutReport(*rec, rec->view, m, o, doc, &error)) << error.toStdString();
     // Counted: a search for a million letters among them takes the square of the time.
     const auto count = [](const TReportDocument& d, QChar c) {
         qsizetype n = 0;
@@ -297,7 +294,7 @@ TEST(Report, LongTextIsShortOnPagesAndWholeInTheText) {
     EXPECT_TRUE(noted);
 
     QTemporaryDir dir;
-    EXPECT_EQ(WriteSurveyReport(*rec, o, dir.filePath(QStringLiteral("long.pdf"))), QString());
+    EXPECT_EQ(WriteSurveyReport(*rec, rec->view, o, dir.filePath(QStringLiteral("long.pdf"))), QString());
 }
 
 // Text that nobody decoded (a lone surrogate, as a file name's stray byte is kept) would make the
@@ -311,14 +308,14 @@ TEST(Report, UndecodedTextIsRefusedAndControlCharactersLeft) {
     o.Client = QStringLiteral("M") + QChar(0xDCFC) + QStringLiteral("ller");
     for (const char* name : {"r.odt", "r.html"}) {
         const QString path = kavtest::WriteFile(dir, QLatin1String(name), "old");
-        EXPECT_FALSE(WriteSurveyReport(*rec, o, path).isEmpty()) << name;
+        EXPECT_FALSE(WriteSurveyReport(*rec, rec->view, o, path).isEmpty()) << name;
         EXPECT_EQ(ReadAll(path), QByteArray("old")) << name;
     }
     const auto latin1 = [](const char* bytes, int size) { return QString::fromLatin1(bytes, size); };
     o.Client = latin1("A\x01" "B\0C\x1b" "D\x85" "E", 9);
     o.Remarks = latin1("line\x07one\nline\0two", 17);
     const QString html = dir.filePath(QStringLiteral("ok.html"));
-    ASSERT_EQ(WriteSurveyReport(*rec, o, html), QString());
+    ASSERT_EQ(WriteSurveyReport(*rec, rec->view, o, html), QString());
     const QByteArray page = ReadAll(html);
     EXPECT_TRUE(page.contains("ABCDE"));
     EXPECT_TRUE(page.contains("lineone") && page.contains("linetwo"));
@@ -332,12 +329,12 @@ TEST(Report, UndecodedTextIsRefusedAndControlCharactersLeft) {
 namespace {
 
 // The document of rec's report with the options, in the current language.
-TReportDocument Document(const TRecording& rec, const TReportOptions& o = TReportOptions()) {
+TReportDocument Document(const Shown& rec, const TReportOptions& o = TReportOptions()) {
     TReportModel m;
-    EXPECT_EQ(BuildReportModel(rec, o, m), QString());
+    EXPECT_EQ(BuildReportModel(rec, rec.view, o, m), QString());
     TReportDocument doc;
     QString error;
-    EXPECT_TRUE(LayOutReport(rec, m, o, doc, &error)) << error.toStdString();
+    EXPECT_TRUE(LayOutReport(rec, rec.view, m, o, doc, &error)) << error.toStdString();
     return doc;
 }
 

@@ -63,6 +63,21 @@ int InheritedDescriptor(QByteArray path) {
     return -1;
 }
 
+// The system's rule for links in /tmp and the like, kept here as well: Qt reads a link's target
+// itself and writes there, which the system's own check never sees. A link in a sticky folder
+// that everybody may write to is followed only when it is ours or the folder owner's; elsewhere
+// a link is the user's own and is written through, dangling or not.
+bool IsForeignLinkInSharedFolder(const QByteArray& path) {
+    struct stat link {};
+    if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    struct stat folder {};
+    if (::stat(dir.constData(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
 }  // namespace
 
 TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fileName) {
@@ -77,6 +92,10 @@ TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fil
         if (m_fd < 0) Fail("Cannot create", errno);
         return;
     }
+    if (IsForeignLinkInSharedFolder(path))
+        throw KavError(QStringLiteral("Cannot create \"%1\": it is another user's link in a folder that everybody may write "
+                                      "to; it is not followed (choose another name)")
+                           .arg(m_name));
     struct stat st {};
     if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         OpenDirect(path, st.st_mode);

@@ -303,9 +303,9 @@ void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlW
     file.Commit();
 }
 
-void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TKmlSettings& s) {
+void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& s) {
     for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!s.AllChannels && !rec.ChannelShown[std::size_t(i)]) continue;
+        if (!s.AllChannels && !view.ChannelShown[std::size_t(i)]) continue;
         const TKanal& ch = *rec.Channels[std::size_t(i)];
         pos.WriteChannel(out, ch, ch.Color, rec.TimeAxis, s.TimeDifference, s.TimeStep, s.ValueChoice, s.Scaling);
     }
@@ -316,13 +316,13 @@ void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, cons
     }
 }
 
-void FillKml(TPosDaten& pos, const TRecording& rec, const TKmlSettings& s) {
+void FillKml(TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& s) {
     const std::unique_ptr<TKmlOutput> nodes = pos.NodeOutput();
-    WriteKml(*nodes, pos, rec, s);
+    WriteKml(*nodes, pos, rec, view, s);
 }
 
-void SaveKml(const TPosDaten& pos, const TRecording& rec, const TKmlSettings& s, const QString& fileName) {
-    pos.SaveKML(fileName, [&](TKmlOutput& out) { WriteKml(out, pos, rec, s); });
+void SaveKml(const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& s, const QString& fileName) {
+    pos.SaveKML(fileName, [&](TKmlOutput& out) { WriteKml(out, pos, rec, view, s); });
 }
 
 }  // namespace kav

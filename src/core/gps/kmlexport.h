@@ -4,6 +4,7 @@
 
 #include "core/gps/posdaten.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 
 #include <QString>
 
@@ -52,11 +53,11 @@ QString PlacemarkText(const QString& commentText);
 std::vector<TDateTime> AudioStartTimes(const TRecording& rec);
 
 // One line per exported channel, one pin per comment, handed to `out` as they are produced.
-void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TKmlSettings& settings);
+void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& settings);
 // The same kept in pos (its KmlNodes), for a look at the parts.
-void FillKml(TPosDaten& pos, const TRecording& rec, const TKmlSettings& settings);
+void FillKml(TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& settings);
 // The same written to fileName while it is produced, atomically; memory does not grow with the
 // recording's length. Throws KavError naming the file.
-void SaveKml(const TPosDaten& pos, const TRecording& rec, const TKmlSettings& settings, const QString& fileName);
+void SaveKml(const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& settings, const QString& fileName);
 
 }  // namespace kav

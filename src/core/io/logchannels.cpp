@@ -2,6 +2,7 @@
 
 #include "core/base/delimited.h"
 #include "core/io/logparse.h"
+#include "core/model/viewstate.h"
 
 #include <QFile>
 
@@ -95,7 +96,7 @@ void CreateChannels(TRecording& rec, const std::string& header) {
     if (codes.size() < std::size_t(n)) codes.resize(std::size_t(n), '_');
     for (int i = 0; i < int(n); ++i) {
         auto ch = std::make_unique<TKanal>(FileText(fields[std::size_t(i) + 2]), codes[std::size_t(i)]);
-        ch->Color = rec.ChannelPalette[std::size_t(i)];
+        ch->Color = DefaultChannelPalette()[std::size_t(i)];  // the window gives its own (PrepareRecording)
         rec.Channels.push_back(std::move(ch));
     }
 }

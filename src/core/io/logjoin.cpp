@@ -213,8 +213,8 @@ private:
             int from = 0, to = 0;
             if (!ParseInt(first, from)) throw KavError(InvalidIntegerText(first));
             if (!ParseInt(last, to)) throw KavError(InvalidIntegerText(last));
-            if (from >= 0 && from < readSoFar) m_rec.ViewFrom = from;
-            if (to >= 0 && to < readSoFar) m_rec.ViewTo = to;
+            if (from >= 0 && from < readSoFar) m_rec.SavedViewFrom = from;
+            if (to >= 0 && to < readSoFar) m_rec.SavedViewTo = to;
             break;
         }
         case 'T':
@@ -271,8 +271,8 @@ void TakeComments(TRecording& rec, TCommentList& range, int& first, int end, qin
 }  // namespace
 
 QStringList JoinRanges(TRecording& rec, const QString& fileName, RangesRead& read) {
-    rec.ViewFrom = 0;
-    rec.ViewTo = 0;
+    rec.SavedViewFrom = 0;
+    rec.SavedViewTo = 0;
     Replayer replay(rec, fileName);
     qint64 count = 0;
     bool unended = false;
@@ -304,9 +304,9 @@ QStringList JoinRanges(TRecording& rec, const QString& fileName, RangesRead& rea
     QStringList warnings = replay.Warnings();
     if (unended) warnings << QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off").arg(fileName);
     if (count == 0) warnings << QStringLiteral("No samples found in \"%1\"").arg(fileName);
-    if (rec.ViewFrom >= rec.ViewTo) {
-        rec.ViewFrom = 0;
-        rec.ViewTo = int(count) - 1;
+    if (rec.SavedViewFrom >= rec.SavedViewTo) {
+        rec.SavedViewFrom = 0;
+        rec.SavedViewTo = int(count) - 1;
     }
     return warnings;
 }

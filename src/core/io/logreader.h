@@ -40,7 +40,7 @@ struct LoadResult {
 // statistics: see PrepareRecording for what the windows do next). A read error throws KavError
 // whose message carries the context lines (the header line; or the sample number and the
 // line); the partial recording is then discarded (rec holds no channels and no samples,
-// ViewFrom 0, ViewTo -1, no comments, no title). A file that cannot be opened throws KavError
+// SavedViewFrom 0, SavedViewTo -1, no comments, no title). A file that cannot be opened throws KavError
 // and leaves rec as it was, as "Invalid file" does. Big files are read on the threads of the
 // process's budget; progress is reported from the calling thread.
 LoadResult LoadFile(TRecording& rec, const QString& fileName, const LoadProgress& progress = {});

@@ -367,7 +367,7 @@ int FormatLogTimestamp(TDateTime t, char* out) {
 }
 
 SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress) {
-    if (rec.ViewFrom == rec.ViewTo) return SaveOutcome::NothingToSave;
+    if (rec.SavedViewFrom == rec.SavedViewTo) return SaveOutcome::NothingToSave;
     if (IsDocumentName(rec.DocumentFileName)) return SaveOutcome::Document;
     // After a load that failed the recording is empty; writing it would replace the file that
     // could not be read by a file without data.
@@ -494,7 +494,7 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
     std::string tail;
     for (int k = 0; k < rec.ChannelCount(); ++k)
         tail += "#C" + std::to_string(k) + ' ' + OneLine(rec.Channels[std::size_t(k)]->StatParamsText()).toStdString() + '\n';
-    tail += "#R" + std::to_string(rec.ViewFrom) + ' ' + std::to_string(rec.ViewTo) + '\n';
+    tail += "#R" + std::to_string(rec.SavedViewFrom) + ' ' + std::to_string(rec.SavedViewTo) + '\n';
     tail += "#T" + OneLine(rec.Title).toStdString() + '\n';
     for (const auto& [j, text] : ownLines) tail += "#K" + std::to_string(j) + ' ' + text + '\n';
     for (const int j : markLines) tail += "#E" + std::to_string(j) + '\n';

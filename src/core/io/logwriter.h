@@ -21,7 +21,7 @@ struct SaveProgress {
 
 enum class SaveOutcome {
     Saved,          // written to DocumentFileName; Modified is now false
-    NothingToSave,  // ViewFrom == ViewTo, or no channels or samples (no recording): nothing happened
+    NothingToSave,  // SavedViewFrom == SavedViewTo, or no channels or samples (no recording): nothing happened
     Document,       // a ".KRD" name: handed to the document writer, which writes nothing
     Cancelled,      // confirmUncopiedSounds said no: nothing was written
 };

@@ -264,14 +264,12 @@ QString RangeError(qsizetype i, qsizetype size) {
 
 TKanal::TKanal(const QString& name, char unitCode) : UnitCode(unitCode), Name(name) {
     UnitText = UnitTextOf(unitCode);
-    StatParams.Threshold = -1.0;
     ValuesChanged();
 }
 
 void TKanal::ValuesChanged() {
     static std::atomic<std::uint64_t> counter{0};
     m_valuesVersion = ++counter;
-    InvalidateStats();
 }
 
 void TKanal::SetReadSums(float minimum, float maximum, double sum) {
@@ -311,7 +309,7 @@ float TKanal::GetValue(qsizetype i) const {
 
 void TKanal::AddChild(TKanal* ch) {
     Children.push_back(ch);
-    StatParams = ch->StatParams;
+    Criterion = ch->Criterion;
 }
 
 void TKanal::Recompute3D() {
@@ -341,17 +339,6 @@ void TKanal::Recompute3D() {
         }
     });
     ValuesChanged();
-}
-
-void TKanal::InvalidateStats() {
-    m_statsValid = false;
-    // No request has a negative slot count (the computation refuses one), so the recorded
-    // parameters can never match the next request.
-    Stats.Params.MarkSlots = -1;
-}
-
-void TKanal::UpdateStats(const TMinMaxPyramid* pyramid) {
-    if (!(StatParams == Stats.Params)) ComputeStats(pyramid);
 }
 
 bool TKanal::EdgeTest(const TKanalStatParams& params, double prev, double cur, double dt) {
@@ -466,23 +453,10 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
 
 }  // namespace
 
-void TKanal::ComputeStats(const TMinMaxPyramid* pyramid) {
-    m_statsValid = false;
-    try {
-        m_statsValid = ComputeStatsInto(*this, StatParams, SampleInterval, pyramid, Stats);
-    } catch (const KavError& e) {
-        m_statsValid = false;
-        throw e.withContext(DisplayName());
-    } catch (const std::bad_alloc&) {
-        m_statsValid = false;
-        throw KavError(QStringLiteral("Out of memory")).withContext(DisplayName());
-    }
-}
-
-TKanal::RangeStats TKanal::StatsOf(TKanalStatParams params, double sampleInterval) const {
+TKanal::RangeStats TKanal::StatsOf(TKanalStatParams params, double sampleInterval, const TMinMaxPyramid* pyramid) const {
     RangeStats r;
     try {
-        r.Valid = ComputeStatsInto(*this, params, sampleInterval, nullptr, r.Stats);
+        r.Valid = ComputeStatsInto(*this, params, sampleInterval, pyramid, r.Stats);
     } catch (const KavError& e) {
         throw e.withContext(DisplayName());
     } catch (const std::bad_alloc&) {
@@ -508,8 +482,8 @@ QString DefaultFloatText(double v) {
 }
 
 QString TKanal::StatParamsText() const {
-    return JoinDelimited({Name, DisplayName(), QString::number(int(StatParams.Kind)),
-                          DefaultFloatText(StatParams.Threshold)},
+    return JoinDelimited({Name, DisplayName(), QString::number(int(Criterion.Kind)),
+                          DefaultFloatText(Criterion.Threshold)},
                          u',');
 }
 
@@ -522,8 +496,8 @@ void TKanal::ApplyStatParamsText(const QString& s) {
     bool okT = false;
     double t = items.at(3).trimmed().toDouble(&okT);
     if (!okT) t = 0;
-    StatParams.Kind = TFlankenSchwellenArt(kind);
-    StatParams.Threshold = t;
+    Criterion.Kind = TFlankenSchwellenArt(kind);
+    Criterion.Threshold = t;
 }
 
 }  // namespace kav

@@ -1,6 +1,6 @@
 #pragma once
-// One channel of a recording: samples on the shared time axis, event marks, unit, colour, name,
-// statistics of a sample range and the edge criterion.
+// One channel of a recording: samples on the shared time axis, event marks, unit, colour, name
+// and the edge criterion, and the statistics of a sample range computed from them (StatsOf).
 
 #include "core/base/kavtypes.h"
 
@@ -22,6 +22,17 @@ enum TFlankenSchwellenArt : int {
     fs_schwelle = 3,  // upward crossing of an absolute threshold
 };
 
+// The channel's edge criterion, saved with the recording. A negative threshold: none chosen yet;
+// the first statistics choose one (an upward crossing of mean plus one deviation).
+struct TEdgeCriterion {
+    double Threshold = -1.0;
+    TFlankenSchwellenArt Kind = fs_absAnst;
+
+    friend bool operator==(const TEdgeCriterion&, const TEdgeCriterion&) = default;
+};
+
+// What one statistics computation is asked for: the sample range, the graph's columns for the
+// edge marks and the criterion.
 struct TKanalStatParams {
     std::int32_t FromIndex = 0;
     std::int32_t ToIndex = 0;
@@ -30,6 +41,11 @@ struct TKanalStatParams {
     TFlankenSchwellenArt Kind = fs_absAnst;
 
     friend bool operator==(const TKanalStatParams&, const TKanalStatParams&) = default;
+    TEdgeCriterion Criterion() const { return {Threshold, Kind}; }
+    void SetCriterion(const TEdgeCriterion& c) {
+        Threshold = c.Threshold;
+        Kind = c.Kind;
+    }
 };
 
 struct TKanalstats {
@@ -48,7 +64,7 @@ struct TKanalstats {
 
 class TKanal {
 public:
-    // Create: empty arrays, the unit text of the code, no statistics, no criterion chosen yet.
+    // Create: empty arrays, the unit text of the code, no criterion chosen yet.
     TKanal(const QString& name, char unitCode);
 
     QString UnitText;
@@ -56,23 +72,19 @@ public:
     TColorRGB Color = 0;
     std::vector<TKanal*> Children;  // not owned: members of the same channel list
     QString Name;
-    TKanalstats Stats;
-    TKanalStatParams StatParams;
-    double SampleInterval = 0;  // days
+    TEdgeCriterion Criterion;
 
     // The samples and their event marks (same length; 1 = sample flagged by the device). They
     // change only through the methods below and TSampleWriter, which keep the invariant: after
-    // any change ValuesVersion() has a new value (unique across all channels of the program run)
-    // and the statistics are marked as not computed, so nothing built from the samples (the
-    // graph's min-max pyramid, the reader's sums, Stats) is taken for the new samples.
+    // any change ValuesVersion() has a new value (unique across all channels of the program run),
+    // so nothing built from the samples (the graph's min-max pyramid, the reader's sums, the
+    // statistics cache) is taken for the new samples.
     const FloatVec& Values() const { return m_values; }
     const ByteVec& EventMarks() const { return m_eventMarks; }
     std::uint64_t ValuesVersion() const { return m_valuesVersion; }
-    // Stats hold the figures of Stats.Params for the current samples.
-    bool StatsValid() const { return m_statsValid; }
 
-    // Write access to the samples and marks while it lives; when it ends, the version moves on
-    // and the statistics are marked as not computed. Pointers taken from it are for its lifetime.
+    // Write access to the samples and marks while it lives; when it ends, the version moves on.
+    // Pointers taken from it are for its lifetime.
     class TSampleWriter {
     public:
         explicit TSampleWriter(TKanal& k) : m_k(k) {}
@@ -87,8 +99,7 @@ public:
     };
     TSampleWriter WriteSamples() { return TSampleWriter(*this); }
 
-    // For samples that changed as a whole (a channel swapped with its saved copy): a new version,
-    // statistics not computed.
+    // For samples that changed as a whole (a channel swapped with its saved copy): a new version.
     void ValuesChanged();
 
     // Minimum, maximum and the sum in sample order of all samples, as a reader found them while
@@ -118,30 +129,22 @@ public:
     float GetValue(qsizetype i) const;
 
     void AddChild(TKanal* ch);
-    // Derived channel: root of the sum of the children's squares, sample by sample. New values
-    // make the old statistics stale, so they are marked for recomputation.
+    // Derived channel: root of the sum of the children's squares, sample by sample (a new
+    // version).
     void Recompute3D();
 
-    // Marks the statistics as not computed, so that the next UpdateStats runs whatever the request.
-    void InvalidateStats();
-
-    // Recomputes only when StatParams differs from the parameters of the last computation.
-    void UpdateStats(const TMinMaxPyramid* pyramid = nullptr);
-    // Throws KavError (message, CR LF, DisplayName) on failure; StatsValid then stays false. With
-    // a criterion set and the graph's pyramid of this channel given, the whole blocks' extremes
-    // and sums come from it (the same bits as without it).
-    void ComputeStats(const TMinMaxPyramid* pyramid = nullptr);
-
-    // What ComputeStats would find for `params` and `sampleInterval`, without touching the
-    // channel (a report's window, a picture of another range). A criterion not chosen yet is
-    // chosen as ComputeStats chooses it and is in Stats.Params. Valid is what StatsValid would be
-    // (false for an empty range or a flat channel, whose extremes and mean are there all the same).
-    // Throws KavError as ComputeStats does.
+    // The statistics of the samples params.FromIndex..ToIndex with params' criterion; edges per
+    // hour and the slope criterion use `sampleInterval` (days). A criterion not chosen yet is
+    // chosen (mean plus one deviation, fs_schwelle) and is in Stats.Params; the channel is not
+    // touched. Valid is false for an empty range or a flat channel (whose extremes and mean are
+    // there all the same). With a criterion set and the graph's pyramid of this channel given,
+    // the whole blocks' extremes and sums come from it (the same bits as without it). Throws
+    // KavError (message, CR LF, DisplayName).
     struct RangeStats {
         TKanalstats Stats;
         bool Valid = false;
     };
-    RangeStats StatsOf(TKanalStatParams params, double sampleInterval) const;
+    RangeStats StatsOf(TKanalStatParams params, double sampleInterval, const TMinMaxPyramid* pyramid = nullptr) const;
 
     static bool EdgeTest(const TKanalStatParams& params, double prev, double cur, double dt);
 
@@ -153,7 +156,6 @@ private:
     FloatVec m_values;
     ByteVec m_eventMarks;
     std::uint64_t m_valuesVersion = 0;
-    bool m_statsValid = false;
     ReadSums m_readSums;
 };
 

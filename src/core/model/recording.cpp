@@ -2,27 +2,14 @@
 
 #include "core/model/audiocomment.h"
 
-#include <QRandomGenerator>
-
 namespace kav {
 
-const std::array<TColorRGB, 9> kFixedChannelColors = {
-    RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 255, 0),  RGB(255, 128, 0),  RGB(0, 170, 255),
-    RGB(170, 0, 255), RGB(0, 48, 0),    RGB(128, 128, 0), RGB(0, 255, 128)};
-
-TRecording::TRecording() { InitPalette(); }
+TRecording::TRecording() = default;
 
 TRecording::~TRecording() = default;
 
-void TRecording::InitPalette() {
-    for (auto& c : ChannelPalette) c = QRandomGenerator::global()->bounded(0xFFFFFFu);
-    ChannelShown.fill(false);
-    for (std::size_t i = 0; i < kFixedChannelColors.size(); ++i) ChannelPalette[i] = kFixedChannelColors[i];
-}
-
 void TRecording::ClearChannels() {
     Channels.clear();
-    ChannelShown.fill(false);
 }
 
 void TRecording::ClearRecording() {
@@ -32,9 +19,8 @@ void TRecording::ClearRecording() {
     Comments.clear();
     AudioComments.clear();
     Title.clear();
-    ViewFrom = 0;
-    ViewTo = -1;
-    SelectedChannel = -1;
+    SavedViewFrom = 0;
+    SavedViewTo = -1;
     Modified = false;
 }
 

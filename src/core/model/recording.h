@@ -1,7 +1,7 @@
 #pragma once
-// The recording the viewer holds: channels on one time axis, comments, audio comments, title,
-// view range and the per-channel display flags. A plain value the window owns; loading,
-// computing and saving need no window.
+// A recording, what its file holds: channels on one time axis, comments, audio comments, title
+// and the view range it was saved with. How a window shows it is a TViewState
+// (model/viewstate.h); loading, computing and saving need no window.
 
 #include "core/model/commentlist.h"
 #include "core/model/kanal.h"
@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -31,20 +30,14 @@ public:
     TCommentList Comments;
     std::vector<std::unique_ptr<TWaveFile>> AudioComments;
     QString Title;
-    int ViewFrom = 0;  // first visible sample (inclusive)
-    int ViewTo = -1;   // last visible sample (inclusive)
+    // The view range the file was saved with ("#R"); the live one is the window's TViewState.
+    int SavedViewFrom = 0;
+    int SavedViewTo = -1;
     QString DocumentFileName;
     bool Modified = false;
     // Set by the loader when the time stamps never decrease (a clock set back during logging
     // breaks that); searches by time may then bisect.
     bool TimeAxisAscending = false;
-
-    std::array<TColorRGB, kMaxChannels> ChannelPalette{};
-    std::array<bool, kMaxChannels> ChannelShown{};
-    int SelectedChannel = -1;
-
-    int ManualTop = -1;   // manual top of the value axis; automatic when 0 or below
-    int CursorSample = 0; // sample under the mouse, or of the comment being edited
 
     int ChannelCount() const { return int(Channels.size()); }
     int SampleCount() const { return int(TimeAxis.size()); }
@@ -53,17 +46,13 @@ public:
         return i >= 0 && i < ChannelCount() ? Channels[std::size_t(i)].get() : nullptr;
     }
 
-    // Palette entries 0..8 are the fixed channel colours; 9..127 random 24-bit colours.
-    void InitPalette();
-    // Frees every channel and hides all of them (the window empties its tree itself).
+    // Frees every channel (the window hides them and empties its tree itself).
     void ClearChannels();
-    // No recording at all: no channels, samples, comments, audio comments or title, an empty view.
+    // No recording at all: no channels, samples, comments, audio comments or title, an empty
+    // saved view.
     void ClearRecording();
     // Index of ch in Channels, -1 when it is not there.
     int IndexOf(const TKanal* ch) const;
 };
-
-// The fixed palette entries 0..8.
-extern const std::array<TColorRGB, 9> kFixedChannelColors;
 
 }  // namespace kav

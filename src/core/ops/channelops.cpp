@@ -3,6 +3,7 @@
 #include "core/base/parallelblocks.h"
 #include "core/model/units.h"
 #include "core/text/messages.h"
+#include "core/view/viewstats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +49,9 @@ void RequireFinite(bool finite, const TKanal& source) {
 }
 
 // Adds a finished converted channel, drawn at once.
-int AppendShown(TRecording& rec, std::unique_ptr<TKanal> ch) {
-    const int index = AppendChannel(rec, std::move(ch));
-    rec.ChannelShown[std::size_t(index)] = true;
+int AppendShown(TRecording& rec, TViewState& view, std::unique_ptr<TKanal> ch) {
+    const int index = AppendChannel(rec, view, std::move(ch));
+    view.ChannelShown[std::size_t(index)] = true;
     rec.Modified = true;
     return index;
 }
@@ -66,19 +67,19 @@ void FreezeSumsOf(TRecording& rec, const TKanal* ch) {
 
 }  // namespace
 
-void DeleteChannel(TRecording& rec, int index) { TakeChannel(rec, index); }
+void DeleteChannel(TRecording& rec, TViewState& view, int index) { TakeChannel(rec, view, index); }
 
-std::unique_ptr<TKanal> TakeChannel(TRecording& rec, int index) {
+std::unique_ptr<TKanal> TakeChannel(TRecording& rec, TViewState& view, int index) {
     if (index < 0 || index >= rec.ChannelCount()) return nullptr;
     // A combined channel must not keep pointing at a freed child.
     FreezeSumsOf(rec, rec.Channels[std::size_t(index)].get());
     const int last = rec.ChannelCount() - 1;
     std::unique_ptr<TKanal> taken = std::move(rec.Channels[std::size_t(index)]);
     rec.Channels[std::size_t(index)] = std::move(rec.Channels[std::size_t(last)]);
-    rec.ChannelShown[std::size_t(index)] = rec.ChannelShown[std::size_t(last)];
-    rec.ChannelShown[std::size_t(last)] = false;
+    view.ChannelShown[std::size_t(index)] = view.ChannelShown[std::size_t(last)];
+    view.ChannelShown[std::size_t(last)] = false;
     rec.Channels.pop_back();
-    if (rec.SelectedChannel >= rec.ChannelCount()) rec.SelectedChannel = rec.ChannelCount() - 1;
+    if (view.SelectedChannel >= rec.ChannelCount()) view.SelectedChannel = rec.ChannelCount() - 1;
     rec.Modified = true;
     return taken;
 }
@@ -87,18 +88,18 @@ QString TooManyChannelsMessage() {
     return QStringLiteral("A recording holds at most %1 channels; no channel was added.").arg(kMaxChannels);
 }
 
-int AppendChannel(TRecording& rec, std::unique_ptr<TKanal> ch) {
+int AppendChannel(TRecording& rec, TViewState& view, std::unique_ptr<TKanal> ch) {
     RequireRoom(rec);
     const int index = rec.ChannelCount();
-    ch->Color = rec.ChannelPalette[std::size_t(index)];
+    ch->Color = view.ChannelPalette[std::size_t(index)];
     rec.Channels.push_back(std::move(ch));
     return index;
 }
 
-QString SumChannelsName(const TRecording& rec) {
+QString SumChannelsName(const TRecording& rec, const TViewState& view) {
     QString name;
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) name += rec.Channel(i)->DisplayName() + u' ';
+        if (view.ChannelShown[std::size_t(i)]) name += rec.Channel(i)->DisplayName() + u' ';
     // Characters at or below the blank go at both ends.
     qsizetype from = 0, to = name.size();
     while (from < to && name.at(from).unicode() <= 32) ++from;
@@ -106,45 +107,36 @@ QString SumChannelsName(const TRecording& rec) {
     return name.mid(from, to - from);
 }
 
-int SumChannels(TRecording& rec) {
-    const TKanal* selected = rec.Channel(rec.SelectedChannel);
+int SumChannels(TRecording& rec, TViewState& view) {
+    const TKanal* selected = rec.Channel(view.SelectedChannel);
     if (!selected) return -1;
     const char unit = selected->UnitCode;
     std::vector<TKanal*> shown;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!rec.ChannelShown[std::size_t(i)]) continue;
+        if (!view.ChannelShown[std::size_t(i)]) continue;
         TKanal* k = rec.Channel(i);
         if (k->UnitCode != unit) throw KavError(Msg(MsgId::OnlySameUnitChannelsAdded));
         shown.push_back(k);
     }
     RequireRoom(rec);
-    auto sum = std::make_unique<TKanal>(SumChannelsName(rec), unit);
+    auto sum = std::make_unique<TKanal>(SumChannelsName(rec, view), unit);
     for (TKanal* k : shown) sum->AddChild(k);
     sum->Recompute3D();
-    return AppendChannel(rec, std::move(sum));
+    return AppendChannel(rec, view, std::move(sum));
 }
 
-void InvalidateStats(TKanal& k) { k.InvalidateStats(); }
-
-void UpdateStatsForView(TRecording& rec, int index, int width) {
+void UpdateStatsForView(TRecording& rec, const TViewState& view, const TStatsCache& cache, int index, int width) {
     TKanal* k = rec.Channel(index);
-    if (!k) return;
-    // The same parameters as the screen's statistics run uses, so that run finds them current.
-    if (rec.ViewFrom < rec.ViewTo && rec.ViewFrom >= 0 && rec.ViewTo <= rec.LastIndex()) {
-        k->SampleInterval = (rec.TimeAxis[std::size_t(rec.ViewTo)] - rec.TimeAxis[std::size_t(rec.ViewFrom)]) /
-                            (rec.ViewTo - rec.ViewFrom);
-        k->StatParams.MarkSlots = std::min(width, rec.ViewTo - rec.ViewFrom);
-        k->StatParams.FromIndex = rec.ViewFrom;
-        k->StatParams.ToIndex = rec.ViewTo;
-    }
-    k->UpdateStats();
+    if (!k || !view.RangeValid(rec)) return;
+    // The same request as the screen's statistics run makes, so that run finds them current.
+    const auto r = cache.Of(*k, ViewStatParams(*k, view, width), RangeInterval(rec, view.ViewFrom, view.ViewTo));
+    if (k->Criterion.Threshold < 0 && r->Valid) k->Criterion = r->Stats.Params.Criterion();
 }
 
-char ConvertTeslaGauss(TRecording& rec) {
-    TKanal* k = rec.Channel(rec.SelectedChannel);
+char ConvertTeslaGauss(TRecording& rec, TViewState& view) {
+    TKanal* k = rec.Channel(view.SelectedChannel);
     if (!k || (k->UnitCode != 'B' && k->UnitCode != 'b')) return 0;
     const bool toGauss = k->UnitCode == 'B';
-    const double factor = toGauss ? 0.01 : 100.0;
     const auto scale = [toGauss](double v) { return toGauss ? v / 100.0 : v * 100.0; };
     {
         auto w = k->WriteSamples();
@@ -161,15 +153,13 @@ char ConvertTeslaGauss(TRecording& rec) {
     FreezeSumsOf(rec, k);
     k->Children.clear();
     k->SetUnitCode(toGauss ? 'b' : 'B');
-    if (k->StatParams.Threshold >= 0 && k->StatParams.Kind != fs_relAnst) k->StatParams.Threshold = scale(k->StatParams.Threshold);
-    k->Stats.Params.Threshold *= factor;
-    InvalidateStats(*k);
+    if (k->Criterion.Threshold >= 0 && k->Criterion.Kind != fs_relAnst) k->Criterion.Threshold = scale(k->Criterion.Threshold);
     rec.Modified = true;
     return k->UnitCode;
 }
 
-int ConvertByFormula(TRecording& rec, const TFormula& f, const QString& targetUnit) {
-    const TKanal* source = rec.Channel(rec.SelectedChannel);
+int ConvertByFormula(TRecording& rec, TViewState& view, const TFormula& f, const QString& targetUnit) {
+    const TKanal* source = rec.Channel(view.SelectedChannel);
     if (!source) return -1;
     RequireRoom(rec);
     auto ch = std::make_unique<TKanal>(source->DisplayName() + QStringLiteral(" in ") + targetUnit, ' ');
@@ -177,11 +167,11 @@ int ConvertByFormula(TRecording& rec, const TFormula& f, const QString& targetUn
     RequireFinite(MapValues(*source, *ch, f), *source);
     // The code's own text replaces the typed one; a text the unit table does not know leaves none.
     ch->SetUnitCode(UnitCodeOf(targetUnit));
-    return AppendShown(rec, std::move(ch));
+    return AppendShown(rec, view, std::move(ch));
 }
 
-int ConvertHF(TRecording& rec, double factor) {
-    const TKanal* source = rec.Channel(rec.SelectedChannel);
+int ConvertHF(TRecording& rec, TViewState& view, double factor) {
+    const TKanal* source = rec.Channel(view.SelectedChannel);
     if (!source) return -1;
     RequireRoom(rec);
     // The factor is per millivolt: a channel recorded in volts is read in millivolts.
@@ -189,7 +179,7 @@ int ConvertHF(TRecording& rec, double factor) {
     auto ch = std::make_unique<TKanal>(QStringLiteral("HF"), ' ');
     RequireFinite(MapValues(*source, *ch, [perSample](double v) { return std::fabs(perSample * v); }), *source);
     ch->SetUnitCode('P');
-    return AppendShown(rec, std::move(ch));
+    return AppendShown(rec, view, std::move(ch));
 }
 
 }  // namespace kav

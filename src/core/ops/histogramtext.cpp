@@ -5,17 +5,18 @@
 
 namespace kav {
 
-QStringList HistogramDataLines(const TRecording& rec) {
+QStringList HistogramDataLines(const TRecording& rec, const TViewState& view, const TViewStats& stats) {
     QStringList lines;
     for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c) {
-        if (!rec.ChannelShown[std::size_t(c)]) continue;
+        if (!view.Shown(c)) continue;
         const TKanal& k = *rec.Channel(c);
         // The text is pasted into spreadsheets: a name such as "=HYPERLINK(...)" stays text.
         lines.append(SpreadsheetText(k.DisplayName()));
-        const auto& hist = k.Stats.Histogram;
-        if (hist.empty()) continue;
-        const double w = (k.Stats.Maximum - k.Stats.Minimum) / double(hist.size());
-        double lo = k.Stats.Minimum;
+        const TKanalstats* s = stats.StatsOf(c);
+        if (!s || s->Histogram.empty()) continue;
+        const auto& hist = s->Histogram;
+        const double w = (s->Maximum - s->Minimum) / double(hist.size());
+        double lo = s->Minimum;
         double hi = lo + w;
         long long cum = 0;
         for (const std::int32_t count : hist) {
@@ -29,14 +30,14 @@ QStringList HistogramDataLines(const TRecording& rec) {
     return lines;
 }
 
-QString HistogramDataText(const TRecording& rec) {
+QString HistogramDataText(const TRecording& rec, const TViewState& view, const TViewStats& stats) {
 #ifdef Q_OS_WIN
     const QString lineBreak = QStringLiteral("\r\n");
 #else
     const QString lineBreak = QStringLiteral("\n");
 #endif
     QString text;
-    for (const QString& line : HistogramDataLines(rec)) text += line + lineBreak;
+    for (const QString& line : HistogramDataLines(rec, view, stats)) text += line + lineBreak;
     return text;
 }
 

@@ -4,6 +4,8 @@
 // computed, as the viewer shows a recording after loading it.
 
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
+#include "core/view/viewstats.h"
 
 #include <array>
 
@@ -19,13 +21,16 @@ struct ShownChannels {
     int count = 0;
     std::array<bool, kMaxChannels> shown{};
 };
-ShownChannels ShownChannelsOf(const TRecording& rec);
+ShownChannels ShownChannelsOf(const TRecording& rec, const TViewState& view);
 
-// After LoadFile gave LoadOutcome::Loaded: channels 8 and 9 named "Res1" and "Res2" are deleted;
-// the channels of `before` are shown again when the count matches (the last shown one selected),
-// else channel 0 alone (selected); the statistics of all channels are computed for a graph
-// `graphWidth` pixels wide; Modified is false. When that fails the recording is discarded as
-// after a read error and KavError is thrown.
-void PrepareRecording(TRecording& rec, const ShownChannels& before, int graphWidth);
+// After LoadFile gave LoadOutcome::Loaded: the channels take the colours of view's palette in
+// file order; channels 8 and 9 named "Res1" and "Res2" are deleted; the view takes the saved
+// range, and the channels of `before` are shown again when the count matches (the last shown
+// one selected), else channel 0 alone (selected); the statistics of all channels are computed
+// into `cache` for a graph `graphWidth` pixels wide (choosing the criteria not chosen yet) and
+// returned; Modified is false. When that fails the recording is discarded as after a read error
+// (the view shows nothing) and KavError is thrown.
+TViewStats PrepareRecording(TRecording& rec, TViewState& view, const TStatsCache& cache, const ShownChannels& before,
+                            int graphWidth);
 
 }  // namespace kav

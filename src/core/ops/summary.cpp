@@ -17,7 +17,7 @@
 
 namespace kav {
 
-FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOptions* window) {
+FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOptions* window, const TStatsCache& cache) {
     FileSummary s;
     s.FileName = rec.DocumentFileName;
     s.SampleCount = rec.SampleCount();
@@ -25,29 +25,34 @@ FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOpti
         s.FirstTime = rec.TimeAxis.front();
         s.LastTime = rec.TimeAxis.back();
     }
-    rec.ViewFrom = 0;
-    rec.ViewTo = rec.LastIndex();
+    TViewState view;
+    view.ViewFrom = 0;
+    view.ViewTo = rec.LastIndex();
     // The viewer's statistics for the whole recording; a channel that fails (flat, non-finite)
     // gets its own message and does not hide the others' figures.
+    TViewStats stats;
     try {
-        makestats(rec, true, width);
+        stats = makestats(rec, view, cache, true, width);
     } catch (const KavError&) {
     }
-    for (const auto& ch : rec.Channels) {
+    const double interval = RangeInterval(rec, view.ViewFrom, view.ViewTo);
+    for (int index = 0; index < rec.ChannelCount(); ++index) {
+        const TKanal* ch = rec.Channel(index);
+        TStatsCache::Result r = index < int(stats.Channels.size()) ? stats.Channels[std::size_t(index)] : nullptr;
         ChannelSummary c;
         c.Name = ch->DisplayName();
         c.UnitText = ch->UnitText;
         c.UnitCode = ch->UnitCode;
-        if (!ch->StatsValid() && rec.ViewFrom < rec.ViewTo) {
+        if (!(r && r->Valid) && view.RangeValid(rec)) {
             try {
-                ch->ComputeStats();
+                r = cache.Of(*ch, ViewStatParams(*ch, view, width), interval);
             } catch (const KavError& e) {
                 c.StatsError = e.message();
             }
         }
-        c.StatsValid = ch->StatsValid() && c.StatsError.isEmpty();
+        c.StatsValid = r && r->Valid && c.StatsError.isEmpty();
         if (c.StatsValid) {
-            const TKanalstats& st = ch->Stats;
+            const TKanalstats& st = r->Stats;
             c.Minimum = st.Minimum;
             c.Maximum = st.Maximum;
             c.Mean = st.Mean;
@@ -90,9 +95,11 @@ FileSummary SummariseFile(const QString& path, int width, const DailyWindowOptio
     s.FileName = path;
     try {
         TRecording rec;
+        TViewState view;
+        TStatsCache cache;
         const LoadResult r = LoadFile(rec, path);
         switch (r.outcome) {
-        case LoadOutcome::Loaded: PrepareRecording(rec, ShownChannels{}, width); break;
+        case LoadOutcome::Loaded: PrepareRecording(rec, view, cache, ShownChannels{}, width); break;
         case LoadOutcome::InvalidFile: s.Error = r.message; return s;
         case LoadOutcome::MultiPoint: s.Error = QStringLiteral("a multi-point file, not a recording"); return s;
         case LoadOutcome::Document: s.Error = QStringLiteral("a .KRD document holds no recording"); return s;
@@ -101,7 +108,7 @@ FileSummary SummariseFile(const QString& path, int width, const DailyWindowOptio
             s.Error = QStringLiteral("no samples");
             return s;
         }
-        FileSummary r2 = SummariseRecording(rec, width, window);
+        FileSummary r2 = SummariseRecording(rec, width, window, cache);
         r2.FileName = path;
         return r2;
     } catch (const KavError& e) {

@@ -3,6 +3,7 @@
 // and how much of the time the values spent in each evaluation band.
 
 #include "core/base/kavtypes.h"
+#include "core/view/statscache.h"
 #include "core/model/units.h"  // EvaluationBand
 #include "core/view/dailywindow.h"
 
@@ -43,8 +44,10 @@ struct FileSummary {
 
 // Statistics of every channel over the whole recording for a graph `width` pixels wide (the
 // edge cells), as the viewer computes them. Changes the recording's view to the whole of it.
-// With `window`, every channel also gets the figures over all nights of that daily window.
-FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOptions* window = nullptr);
+// With `window`, every channel also gets the figures over all nights of that daily window. The
+// statistics come from `cache` (those of the preparation after loading, when given).
+FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOptions* window = nullptr,
+                               const TStatsCache& cache = TStatsCache());
 
 // Loads and evaluates one file; a file that cannot be loaded gives its message in Error.
 FileSummary SummariseFile(const QString& path, int width, const DailyWindowOptions* window = nullptr);

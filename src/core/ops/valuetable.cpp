@@ -19,21 +19,21 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 
 // The view limited to the time axis; false when there is nothing to search.
-bool ViewBounds(const TRecording& rec, int& from, int& to) {
-    from = std::max(rec.ViewFrom, 0);
-    to = std::min(rec.ViewTo, rec.LastIndex());
+bool ViewBounds(const TRecording& rec, const TViewState& view, int& from, int& to) {
+    from = std::max(view.ViewFrom, 0);
+    to = std::min(view.ViewTo, rec.LastIndex());
     return from <= to;
 }
 
-bool CommentInView(const TRecording& rec, const TCommentList::Item& c) {
+bool CommentInView(const TRecording& rec, const TViewState& view, const TCommentList::Item& c) {
     // Deleted entries keep their place with an empty text; they are no events.
-    return !c.IsEmpty() && c.SampleIndex >= rec.ViewFrom && c.SampleIndex <= rec.ViewTo &&
+    return !c.IsEmpty() && c.SampleIndex >= view.ViewFrom && c.SampleIndex <= view.ViewTo &&
            c.SampleIndex >= 0 && c.SampleIndex <= rec.LastIndex();
 }
 
-bool AudioInView(const TRecording& rec, const TWaveFile& w) {
+bool AudioInView(const TRecording& rec, const TViewState& view, const TWaveFile& w) {
     int from = 0, to = 0;
-    if (!ViewBounds(rec, from, to)) return false;
+    if (!ViewBounds(rec, view, from, to)) return false;
     return w.EndTime >= rec.TimeAxis[std::size_t(from)] && w.StartTime <= rec.TimeAxis[std::size_t(to)];
 }
 
@@ -45,19 +45,19 @@ QString TValueTable::Text() const {
     return s;
 }
 
-TEventSource ChooseEventSource(const TRecording& rec) {
+TEventSource ChooseEventSource(const TRecording& rec, const TViewState& view) {
     int comments = 0, audio = 0;
     for (const TCommentList::Item c : rec.Comments)
-        if (CommentInView(rec, c)) ++comments;
+        if (CommentInView(rec, view, c)) ++comments;
     for (const auto& w : rec.AudioComments)
-        if (w && AudioInView(rec, *w)) ++audio;
+        if (w && AudioInView(rec, view, *w)) ++audio;
     return audio > comments ? TEventSource::AudioBegin : TEventSource::Comment;
 }
 
-std::vector<int> CommentsByTime(const TRecording& rec) {
+std::vector<int> CommentsByTime(const TRecording& rec, const TViewState& view) {
     std::vector<int> order;
     for (int i = 0; i < rec.Comments.size(); ++i)
-        if (CommentInView(rec, rec.Comments[i])) order.push_back(i);
+        if (CommentInView(rec, view, rec.Comments[i])) order.push_back(i);
     // Sample indices follow the time axis; comments at the same sample keep their creation order.
     std::stable_sort(order.begin(), order.end(), [&rec](int a, int b) {
         return rec.Comments.Sample(a) < rec.Comments.Sample(b);
@@ -65,9 +65,9 @@ std::vector<int> CommentsByTime(const TRecording& rec) {
     return order;
 }
 
-int NearestSampleInView(const TRecording& rec, TDateTime t) {
+int NearestSampleInView(const TRecording& rec, const TViewState& view, TDateTime t) {
     int from = 0, to = 0;
-    if (!ViewBounds(rec, from, to)) return -1;
+    if (!ViewBounds(rec, view, from, to)) return -1;
     const auto first = rec.TimeAxis.begin() + from;
     const auto last = rec.TimeAxis.begin() + to + 1;
     const auto hi = std::lower_bound(first, last, t);
@@ -123,10 +123,10 @@ QString JoinTableLine(const QStringList& items, QChar separator) {
     return JoinDelimited(items, separator);
 }
 
-TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
+TValueTable BuildTable(const TRecording& rec, const TViewState& view, const TValueTableSettings& s) {
     TValueTable table;
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) table.ShownChannels.push_back(i);
+        if (view.ChannelShown[std::size_t(i)]) table.ShownChannels.push_back(i);
     table.Caption = Msg(MsgId::Values);
     if (s.Source == TEventSource::None) return table;
 
@@ -135,13 +135,13 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
     // Events come in time order, whatever order they were created in; equal times keep theirs.
     std::vector<std::pair<TDateTime, QString>> events;
     if (s.Source == TEventSource::Comment) {
-        for (int i : CommentsByTime(rec)) {
+        for (int i : CommentsByTime(rec, view)) {
             const TCommentList::Item c = rec.Comments[i];
             events.emplace_back(rec.TimeAxis[std::size_t(c.SampleIndex)], c.Text());
         }
     } else {
         for (const auto& w : rec.AudioComments) {
-            if (!w || !AudioInView(rec, *w)) continue;
+            if (!w || !AudioInView(rec, view, *w)) continue;
             const TDateTime t = s.Source == TEventSource::AudioBegin    ? w->StartTime
                                 : s.Source == TEventSource::AudioMiddle ? (w->StartTime + w->EndTime) / 2
                                                                         : w->EndTime;
@@ -151,8 +151,8 @@ TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& s) {
     }
     const int last = rec.LastIndex();
     for (const auto& [t, text] : events) {
-        const int a = NearestSampleInView(rec, t + delay);
-        const int b = NearestSampleInView(rec, t + delay + duration);
+        const int a = NearestSampleInView(rec, view, t + delay);
+        const int b = NearestSampleInView(rec, view, t + delay + duration);
         table.Events.push_back({std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last), text});
     }
 

@@ -4,6 +4,7 @@
 // rows as per-channel point lists for the multi-point evaluation.
 
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 #include "core/multipoint/mpdataset.h"
 
 #include <QChar>
@@ -50,15 +51,15 @@ struct TValueTable {
 
 // The source a freshly shown table starts with: audio comments when more of them than comments
 // overlap the view, else comments.
-TEventSource ChooseEventSource(const TRecording& rec);
+TEventSource ChooseEventSource(const TRecording& rec, const TViewState& view);
 
 // The indices (in rec.Comments) of the comments in the view that are events, in time order;
 // comments at the same sample keep the order they were created in.
-std::vector<int> CommentsByTime(const TRecording& rec);
+std::vector<int> CommentsByTime(const TRecording& rec, const TViewState& view);
 
 // The sample nearest to t searched in ViewFrom..ViewTo only: a time outside the view gives the
 // nearer end, of two equally near samples the earlier. -1 without samples.
-int NearestSampleInView(const TRecording& rec, TDateTime t);
+int NearestSampleInView(const TRecording& rec, const TViewState& view, TDateTime t);
 
 // The value of one channel over first..last (inclusive) for the value kind.
 double EvaluateInterval(const TKanal& ch, int first, int last, TValueKind kind);
@@ -70,7 +71,7 @@ QString FormatTableValue(double v, QChar decimalSeparator);
 // quote or the separator; a lone empty item gives "".
 QString JoinTableLine(const QStringList& items, QChar separator);
 
-TValueTable BuildTable(const TRecording& rec, const TValueTableSettings& settings);
+TValueTable BuildTable(const TRecording& rec, const TViewState& view, const TValueTableSettings& settings);
 
 // One shown channel's values at the table's rows, ready to become a multi-point data set.
 struct TTablePointSet {

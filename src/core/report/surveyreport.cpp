@@ -99,22 +99,22 @@ QString ReadTrack(const TRecording& rec, const QString& file, const std::optiona
 
 }  // namespace
 
-std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, double delay, double duration) {
+std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay, double duration) {
     std::vector<TReportCommentWindow> windows;
     const int last = rec.LastIndex();
-    for (int i : CommentsByTime(rec)) {
+    for (int i : CommentsByTime(rec, view)) {
         const TDateTime t = rec.TimeAxis[std::size_t(rec.Comments.Sample(i))] + delay / kSecondsPerDay;
-        const int a = NearestSampleInView(rec, t);
-        const int b = NearestSampleInView(rec, t + std::max(0.0, duration) / kSecondsPerDay);
+        const int a = NearestSampleInView(rec, view, t);
+        const int b = NearestSampleInView(rec, view, t + std::max(0.0, duration) / kSecondsPerDay);
         windows.push_back({i, std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last)});
     }
     return windows;
 }
 
-std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, double maxSeconds) {
+std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, const TViewState& view, double maxSeconds) {
     std::vector<TReportCommentWindow> windows;
-    const std::vector<int> order = CommentsByTime(rec);
-    const int viewEnd = std::min(rec.ViewTo, rec.LastIndex());
+    const std::vector<int> order = CommentsByTime(rec, view);
+    const int viewEnd = std::min(view.ViewTo, rec.LastIndex());
     for (std::size_t j = 0; j < order.size(); ++j) {
         const int first = rec.Comments.Sample(order[j]);
         // Up to and with the next comment's sample: the place's whole time.
@@ -267,9 +267,10 @@ TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
     return f;
 }
 
-QString BuildReportChapter(const TRecording& rec, const TReportInput& in, TReportChapter& m) {
+QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportChapter& m) {
     TReportRecordingInput one;
     one.Recording = &rec;
+    one.View = &view;
     one.GpxFile = in.GpxFile;
     return BuildReportChapter(one, in, 1, m);
 }
@@ -277,25 +278,26 @@ QString BuildReportChapter(const TRecording& rec, const TReportInput& in, TRepor
 QString BuildReportChapter(const TReportRecordingInput& r, const TReportInput& in, int firstNumber, TReportChapter& m) {
     m = TReportChapter{};
     const TRecording& rec = *r.Recording;
+    const TViewState& view = *r.View;
     const auto place = [&r](std::size_t j) { return j < r.Places.size() ? r.Places[j] : TReportPlaceInput{}; };
-    if (rec.SampleCount() < 2 || !(rec.ViewFrom >= 0 && rec.ViewFrom < rec.ViewTo && rec.ViewTo <= rec.LastIndex()))
+    if (rec.SampleCount() < 2 || !(view.ViewFrom >= 0 && view.ViewFrom < view.ViewTo && view.ViewTo <= rec.LastIndex()))
         return Tr(TextId::ReportViewTooShort);
     m.FileName = ShownFileName(rec.DocumentFileName);
     m.Title = rec.Title.isEmpty() ? m.FileName : DocumentText(rec.Title);
     m.RecordingStart = rec.TimeAxis.front();
     m.RecordingEnd = rec.TimeAxis.back();
     m.MultiDay = std::floor(m.RecordingStart) != std::floor(m.RecordingEnd);
-    m.ViewFrom = rec.ViewFrom;
-    m.ViewTo = rec.ViewTo;
-    m.ViewStart = rec.TimeAxis[std::size_t(rec.ViewFrom)];
-    m.ViewEnd = rec.TimeAxis[std::size_t(rec.ViewTo)];
+    m.ViewFrom = view.ViewFrom;
+    m.ViewTo = view.ViewTo;
+    m.ViewStart = rec.TimeAxis[std::size_t(view.ViewFrom)];
+    m.ViewEnd = rec.TimeAxis[std::size_t(view.ViewTo)];
     m.SampleCount = rec.SampleCount();
     m.SampleInterval = (m.RecordingEnd - m.RecordingStart) / (m.SampleCount - 1) * kSecondsPerDay;
     m.CalibrationWarning = CalibrationWarning(in.Instrument, m.RecordingEnd, m.FileName);
 
     for (int c = 0; c < rec.ChannelCount(); ++c) {
         m.AllChannels.push_back(ChannelOf(rec, c));
-        const bool shown = c < kMaxChannels && rec.ChannelShown[std::size_t(c)];
+        const bool shown = c < kMaxChannels && view.ChannelShown[std::size_t(c)];
         m.Shown.push_back(shown);
         if (!shown) continue;
         m.Channels.push_back(ChannelOf(rec, c));
@@ -310,8 +312,8 @@ QString BuildReportChapter(const TReportRecordingInput& r, const TReportInput& i
     table.Source = TEventSource::Comment;
     table.Delay = in.Delay;
     table.Duration = in.Duration;
-    const TValueTable values = BuildTable(rec, table);
-    const std::vector<int> order = CommentsByTime(rec);
+    const TValueTable values = BuildTable(rec, view, table);
+    const std::vector<int> order = CommentsByTime(rec, view);
     for (std::size_t j = 0; j < order.size() && j < values.Events.size(); ++j) {
         const TCommentList::Item c = rec.Comments[order[j]];
         TReportSummaryRow row;
@@ -332,8 +334,8 @@ QString BuildReportChapter(const TReportRecordingInput& r, const TReportInput& i
     }
 
     if (in.Sections.Comments) {
-        const auto windows = in.FixedWindow ? ReportCommentWindows(rec, in.Delay, in.Duration)
-                                            : ReportPlaceWindows(rec, kReportMaxWindowSeconds);
+        const auto windows = in.FixedWindow ? ReportCommentWindows(rec, view, in.Delay, in.Duration)
+                                            : ReportPlaceWindows(rec, view, kReportMaxWindowSeconds);
         for (std::size_t j = 0; j < windows.size(); ++j) {
             const TCommentList::Item c = rec.Comments[windows[j].CommentIndex];
             TReportSection s;
@@ -354,23 +356,27 @@ QString BuildReportChapter(const TReportRecordingInput& r, const TReportInput& i
     }
 
     if (in.Sections.Statistics && !m.Channels.empty()) {
-        std::vector<TKanal::RangeStats> stats;
+        TViewStats stats;
         try {
-            stats = RangeStatistics(rec, rec.ViewFrom, rec.ViewTo, false, kReportGraphWidth);
+            stats = RangeStatistics(rec, view, false, kReportGraphWidth);
         } catch (const KavError& e) {
             return e.message();  // names the channel
         }
-        for (const TReportChannel& ch : m.Channels) m.Statistics.push_back(std::move(stats[std::size_t(ch.Index)].Stats));
+        for (const TReportChannel& ch : m.Channels) {
+            const TKanalstats* s = stats.StatsOf(ch.Index);
+            m.Statistics.push_back(s ? *s : TKanalstats());
+        }
     }
 
     if (!r.GpxFile.isEmpty() && in.Sections.Track)
         if (QString error = ReadTrack(rec, r.GpxFile, r.GpxShift, m); !error.isEmpty()) return error;
-    return {};
+    return AddLongTermToChapter(rec, in, m);
 }
 
-QString BuildReportModel(const TRecording& rec, const TReportInput& in, TReportModel& m) {
+QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportModel& m) {
     TReportRecordingInput one;
     one.Recording = &rec;
+    one.View = &view;
     one.GpxFile = in.GpxFile;
     return BuildReportModel(std::vector<TReportRecordingInput>{one}, in, m);
 }
@@ -404,7 +410,10 @@ QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, c
     int number = 1;
     for (const TReportRecordingInput& r : recordings) {
         TReportChapter chapter;
-        if (QString error = BuildReportChapter(r, in, number, chapter); !error.isEmpty())
+        // A recording to compare with is the first chapter's.
+        TReportInput chapterInput = in;
+        if (&r != &recordings.front()) chapterInput.CompareRecording = nullptr;
+        if (QString error = BuildReportChapter(r, chapterInput, number, chapter); !error.isEmpty())
             return recordings.size() > 1 ? ShownFileName(r.Recording->DocumentFileName) + QStringLiteral(": ") + error : error;
         number += int(chapter.Summary.size());
         for (const TReportSummaryRow& row : chapter.Summary)
@@ -420,7 +429,7 @@ QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, c
     if (in.Sections.MultiPoint || in.Sections.Summary)
         for (const QString& file : in.MultiPointFiles)
             if (QString error = ReadMultiPoint(file, m); !error.isEmpty()) return error;
-    return {};
+    return AddMultiPointComparison(in, m);
 }
 
 }  // namespace kav

@@ -7,8 +7,10 @@
 #include "core/base/kavtypes.h"
 #include "core/model/kanal.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 #include "core/multipoint/mpdataset.h"
 #include "core/ops/valuetable.h"
+#include "core/report/longtermreport.h"
 
 #include <QDate>
 #include <QString>
@@ -37,6 +39,9 @@ struct TReportSections {
     bool Statistics = true;  // statistics box and histogram of every shown channel
     bool MultiPoint = true;  // the charts of MultiPointFiles
     bool Track = true;       // the track of GpxFile with the comment pins
+    bool LongTerm = true;    // the figures over the nights' window, for a recording over more than a day
+    bool HeatMap = true;     // the week picture of every shown channel, for a recording over more than a day
+    bool Comparison = true;  // before / after with CompareRecording or CompareMultiPointFile
 };
 
 // The measuring device of the title page; empty fields are left out.
@@ -67,7 +72,17 @@ struct TReportInput {
     bool FixedWindow = false;
     QString GpxFile;              // none when empty
     QStringList MultiPointFiles;  // in this order
-    QStringList Letterhead;       // the company's lines (name, address, phone, web); none when empty
+    // The long-term figures' daily window.
+    DailyWindow LongTermWindow;
+    // A recording of the same place to compare with (not owned; none when null), its file name,
+    // whether it was made before, and how the two are aligned.
+    const TRecording* CompareRecording = nullptr;
+    QString CompareFileName;
+    bool CompareIsBefore = true;
+    CompareOptions Compare;
+    // A multi-point file compared with the first of MultiPointFiles; none when empty.
+    QString CompareMultiPointFile;
+    QStringList Letterhead;  // the company's lines (name, address, phone, web); none when empty
     // The consultant's own paragraphs after the summary the program writes; left out when empty.
     QString SummaryText, Recommendations;
 };
@@ -78,10 +93,11 @@ struct TReportPlaceInput {
     QStringList Photos;   // files, in this order
 };
 
-// One recording of a report of several, with its track and its places.
+// One recording of a report of several, seen in its view, with its track and its places.
 struct TReportRecordingInput {
     const TRecording* Recording = nullptr;
-    QString GpxFile;                // none when empty
+    const TViewState* View = nullptr;
+    QString GpxFile;                 // none when empty
     std::optional<double> GpxShift;  // seconds added to the track's times; none: the KML export's suggestion
     // By the comments in the view in time order; places beyond its end have nothing added.
     std::vector<TReportPlaceInput> Places;
@@ -94,10 +110,10 @@ struct TReportCommentWindow {
     int LastSample = 0;
 };
 // The value table's windows of the comments in the view, in time order.
-std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, double delay, double duration);
+std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay, double duration);
 // From each comment to the next one in time (its sample included; the last one: to the view's
 // end), at most maxSeconds.
-std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, double maxSeconds);
+std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, const TViewState& view, double maxSeconds);
 
 // The class of a value on the evaluation levels, as the graph's bands, the histograms and the
 // workbook colour it: 0 below level 0, 1 below level 1, 2 below level 2, 3 from level 2 on;
@@ -209,6 +225,9 @@ struct TReportChapter {
     std::vector<TKanalstats> Statistics;  // per shown channel, over the view
     bool HasTrack = false;
     TReportTrack Track;
+    std::optional<TReportLongTerm> LongTerm;
+    std::vector<TReportHeatMap> HeatMaps;
+    std::optional<TReportComparison> Comparison;
 };
 
 struct TReportModel {
@@ -224,6 +243,7 @@ struct TReportModel {
     double Delay = 0, Duration = 0;
     std::vector<TReportChapter> Chapters;  // one per recording, in order
     std::vector<TReportMultiPoint> MultiPoints;
+    std::optional<TReportMultiPointComparison> MultiPointComparison;
     QStringList Letterhead;
     // The program's sentence per place of every chapter, in the places' order (PlaceSummaryText).
     QStringList PlaceSummaries;
@@ -233,7 +253,8 @@ struct TReportModel {
 // The program's own sentence on a place, in the current language: its name, the quantity of the
 // highest class its summary row reached with the value, that class and the levels' source, and the
 // value's share of the reference level when one is chosen and covers the quantity ("Bedroom, bed:
-// Magnetic flux density 110 nT — strong anomaly by SBM-2015"). Empty when no channel is shown.
+// Magnetic flux density 110 nT — strong anomaly according to SBM-2015"). Empty when no channel is
+// shown.
 QString PlaceSummaryText(const TReportChapter& chapter, const TReportSummaryRow& row, TReportReference reference);
 // A share of a reference level as a percentage: "0.12 %", "< 0.01 %", "12.5 %".
 QString ReferenceShareText(double share);
@@ -242,13 +263,20 @@ QString ReferenceShareText(double share);
 // computes the statistics of the view for a graph kReportGraphWidth wide (apart from the
 // channels' own). Returns the message of a failure (a file that cannot be read, statistics that
 // cannot be computed, a view of fewer than two samples), empty on success.
-QString BuildReportModel(const TRecording& rec, const TReportInput& input, TReportModel& model);
+QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& input, TReportModel& model);
 // The report of several recordings, a chapter each in this order; the places are numbered on
 // through the chapters.
 QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, const TReportInput& input, TReportModel& model);
-// One recording's chapter (its summary, sections, statistics and track), its places numbered from
-// firstNumber on.
-QString BuildReportChapter(const TRecording& rec, const TReportInput& input, TReportChapter& chapter);
-QString BuildReportChapter(const TReportRecordingInput& recording, const TReportInput& input, int firstNumber, TReportChapter& chapter);
+// The long-term parts of a chapter (built by BuildReportChapter): the nights' figures and week
+// pictures of a recording over more than a day, the comparison with in.CompareRecording.
+QString AddLongTermToChapter(const TRecording& rec, const TReportInput& in, TReportChapter& chapter);
+// The comparison of in.CompareMultiPointFile with the first multi-point file (by BuildReportModel).
+QString AddMultiPointComparison(const TReportInput& in, TReportModel& model);
+// One recording's chapter (its summary, sections, statistics and track).
+QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& input,
+                           TReportChapter& chapter);
+// The same with the recording's track and places, its places numbered from firstNumber on.
+QString BuildReportChapter(const TReportRecordingInput& recording, const TReportInput& input, int firstNumber,
+                           TReportChapter& chapter);
 
 }  // namespace kav

@@ -5,6 +5,7 @@
 #include "core/io/logreader.h"
 #include "core/ops/preparerecording.h"
 #include "core/ops/valuetable.h"
+#include "core/view/statscache.h"
 #include "core/text/texts.h"
 
 #include <QFileInfo>
@@ -41,40 +42,50 @@ void RemovePhoto(TSurvey& s, const QString& file) {
 }
 
 // For each comment in the view in time order, the index of its place.
-std::vector<int> PlacesInView(const TRecording& rec) {
-    const std::vector<int> all = CommentsInTimeOrder(rec);
+std::vector<int> PlacesInView(const TRecordingView& r) {
+    const std::vector<int> all = CommentsInTimeOrder(*r.Recording);
     std::map<int, int> rank;
     for (std::size_t i = 0; i < all.size(); ++i) rank[all[i]] = int(i);
     std::vector<int> places;
-    for (int c : CommentsByTime(rec)) places.push_back(rank.count(c) ? rank[c] : -1);
+    for (int c : CommentsByTime(*r.Recording, *r.View)) places.push_back(rank.count(c) ? rank[c] : -1);
     return places;
 }
 
 }  // namespace
 
-std::unique_ptr<TRecording> LoadSurveyRecording(const TSurveyRecording& r, QStringList& warnings) {
-    auto rec = std::make_unique<TRecording>();
-    const LoadResult result = LoadFile(*rec, r.LogFile);
+std::vector<TRecordingView> RecordingViews(const std::vector<TSurveyLog>& logs) {
+    std::vector<TRecordingView> views;
+    for (const TSurveyLog& log : logs) views.push_back({log.Recording.get(), &log.View});
+    return views;
+}
+
+TSurveyLog LoadSurveyRecording(const TSurveyRecording& r, QStringList& warnings) {
+    TSurveyLog log;
+    log.Recording = std::make_unique<TRecording>();
+    TRecording& rec = *log.Recording;
+    const LoadResult result = LoadFile(rec, r.LogFile);
     switch (result.outcome) {
     case LoadOutcome::Loaded: break;
     case LoadOutcome::InvalidFile: throw KavError(result.message);
     case LoadOutcome::MultiPoint:
     case LoadOutcome::Document: throw KavError(Tr(TextId::SurveyRecordingIsNoLog).arg(DisplayFileName(r.LogFile)));
     }
-    PrepareRecording(*rec, ShownChannels{}, kReportGraphWidth);
+    // The report computes the statistics of each range it draws; these are the viewer's first.
+    const TStatsCache cache;
+    PrepareRecording(rec, log.View, cache, ShownChannels{}, kReportGraphWidth);
     warnings << result.warnings;
-    ApplySurveyView(r, *rec);
-    return rec;
+    ApplySurveyView(r, rec, log.View);
+    return log;
 }
 
-void ApplySurveyView(const TSurveyRecording& r, TRecording& rec) {
+void ApplySurveyView(const TSurveyRecording& r, const TRecording& rec, TViewState& view) {
     const QString name = DisplayFileName(QFileInfo(r.LogFile).fileName());
-    const int from = r.ViewFrom.value_or(rec.ViewFrom), to = r.ViewTo.value_or(rec.ViewTo);
+    const int from = r.ViewFrom.value_or(view.ViewFrom), to = r.ViewTo.value_or(view.ViewTo);
     if (r.ViewFrom || r.ViewTo) {
         if (from < 0 || to > rec.LastIndex() || from >= to)
             throw KavError(Tr(TextId::SurveyViewDoesNotFit).arg(name).arg(from).arg(to).arg(rec.LastIndex()));
-        rec.ViewFrom = from;
-        rec.ViewTo = to;
+        view.ViewFrom = from;
+        view.ViewTo = to;
     }
     if (r.Shown) {
         std::array<bool, kMaxChannels> shown{};
@@ -83,21 +94,21 @@ void ApplySurveyView(const TSurveyRecording& r, TRecording& rec) {
                 throw KavError(Tr(TextId::SurveyNoSuchChannel).arg(name).arg(c).arg(rec.ChannelCount()));
             shown[std::size_t(c)] = true;
         }
-        rec.ChannelShown = shown;
+        view.ChannelShown = shown;
     }
-    if (r.Selected >= -1 && r.Selected < rec.ChannelCount()) rec.SelectedChannel = r.Selected;
-    rec.ManualTop = r.ManualTop;
+    if (r.Selected >= -1 && r.Selected < rec.ChannelCount()) view.SelectedChannel = r.Selected;
+    view.ManualTop = r.ManualTop;
 }
 
-void TakeSurveyView(const TRecording& rec, TSurveyRecording& r) {
-    r.ViewFrom = rec.ViewFrom;
-    r.ViewTo = rec.ViewTo;
+void TakeSurveyView(const TRecording& rec, const TViewState& view, TSurveyRecording& r) {
+    r.ViewFrom = view.ViewFrom;
+    r.ViewTo = view.ViewTo;
     std::vector<int> shown;
     for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c)
-        if (rec.ChannelShown[std::size_t(c)]) shown.push_back(c);
+        if (view.Shown(c)) shown.push_back(c);
     r.Shown = shown;
-    r.Selected = rec.SelectedChannel;
-    r.ManualTop = rec.ManualTop;
+    r.Selected = view.SelectedChannel;
+    r.ManualTop = view.ManualTop;
 }
 
 std::vector<int> CommentsInTimeOrder(const TRecording& rec) {
@@ -142,13 +153,14 @@ void SyncPlaces(TSurveyRecording& r, const TRecording& rec) {
         if (!used[i]) r.Places.push_back(std::move(old[i]));
 }
 
-std::vector<TPlaceSpan> SurveyPlaceSpans(const TSurvey& s, const std::vector<const TRecording*>& recs) {
+std::vector<TPlaceSpan> SurveyPlaceSpans(const TSurvey& s, const std::vector<TRecordingView>& recs) {
     std::vector<TPlaceSpan> spans;
     for (std::size_t i = 0; i < recs.size() && i < s.Recordings.size(); ++i) {
-        const TRecording& rec = *recs[i];
+        const TRecording& rec = *recs[i].Recording;
+        const TViewState& view = *recs[i].View;
         if (rec.SampleCount() < 2) continue;
-        const auto windows =
-            s.FixedWindow ? ReportCommentWindows(rec, s.Delay, s.Duration) : ReportPlaceWindows(rec, kReportMaxWindowSeconds);
+        const auto windows = s.FixedWindow ? ReportCommentWindows(rec, view, s.Delay, s.Duration)
+                                           : ReportPlaceWindows(rec, view, kReportMaxWindowSeconds);
         const std::vector<int> all = CommentsInTimeOrder(rec);
         for (const TReportCommentWindow& w : windows) {
             const auto at = std::find(all.begin(), all.end(), w.CommentIndex);
@@ -198,10 +210,10 @@ void PutPhoto(TSurvey& s, const QString& file, int recording, int place) {
         s.Unplaced.push_back(p);
 }
 
-bool PlaceOfNumber(const TSurvey& s, const std::vector<const TRecording*>& recs, int number, int& recording, int& place) {
+bool PlaceOfNumber(const TSurvey& s, const std::vector<TRecordingView>& recs, int number, int& recording, int& place) {
     int n = 0;
     for (std::size_t i = 0; i < recs.size() && i < s.Recordings.size(); ++i)
-        for (int p : PlacesInView(*recs[i]))
+        for (int p : PlacesInView(recs[i]))
             if (++n == number && p >= 0) {
                 recording = int(i);
                 place = p;
@@ -210,11 +222,11 @@ bool PlaceOfNumber(const TSurvey& s, const std::vector<const TRecording*>& recs,
     return false;
 }
 
-QStringList PhotosOutsideReport(const TSurvey& s, const std::vector<const TRecording*>& recs) {
+QStringList PhotosOutsideReport(const TSurvey& s, const std::vector<TRecordingView>& recs) {
     QStringList outside;
     for (std::size_t i = 0; i < s.Recordings.size(); ++i) {
         std::vector<int> inView;
-        if (i < recs.size()) inView = PlacesInView(*recs[i]);
+        if (i < recs.size()) inView = PlacesInView(recs[i]);
         const auto& places = s.Recordings[i].Places;
         for (std::size_t p = 0; p < places.size(); ++p)
             if (std::find(inView.begin(), inView.end(), int(p)) == inView.end())
@@ -244,15 +256,16 @@ void SurveyReportInput(const TSurvey& s, TReportInput& in) {
     in.Recommendations = s.Recommendations;
 }
 
-std::vector<TReportRecordingInput> SurveyReportRecordings(const TSurvey& s, const std::vector<const TRecording*>& recs) {
+std::vector<TReportRecordingInput> SurveyReportRecordings(const TSurvey& s, const std::vector<TRecordingView>& recs) {
     std::vector<TReportRecordingInput> out;
     for (std::size_t i = 0; i < recs.size() && i < s.Recordings.size(); ++i) {
         const TSurveyRecording& r = s.Recordings[i];
         TReportRecordingInput in;
-        in.Recording = recs[i];
+        in.Recording = recs[i].Recording;
+        in.View = recs[i].View;
         in.GpxFile = r.GpxFile;
         in.GpxShift = r.GpxShift;
-        for (int p : PlacesInView(*recs[i])) {
+        for (int p : PlacesInView(recs[i])) {
             TReportPlaceInput place;
             if (p >= 0 && std::size_t(p) < r.Places.size()) {
                 place.Description = r.Places[std::size_t(p)].Description;

@@ -35,11 +35,11 @@ void AddComment(TRecording& rec, const QString& text, int sample) {
     rec.Comments.Add(text, sample);
 }
 
-TCommentPopup CommentPopup(const TRecording& rec) {
+TCommentPopup CommentPopup(const TRecording& rec, const TViewState& view) {
     TCommentPopup p;
     std::int64_t best = std::numeric_limits<std::int32_t>::max();
     for (int i = 0; i < rec.Comments.size(); ++i) {
-        const std::int64_t d = std::llabs(std::int64_t(rec.Comments.Sample(i)) - rec.CursorSample);
+        const std::int64_t d = std::llabs(std::int64_t(rec.Comments.Sample(i)) - view.CursorSample);
         if (d < best) {
             best = d;
             p.Found = i;
@@ -55,8 +55,8 @@ TCommentPopup CommentPopup(const TRecording& rec) {
     return p;
 }
 
-bool DeleteCommentsAt(TRecording& rec, int tag) {
-    rec.CursorSample = tag;
+bool DeleteCommentsAt(TRecording& rec, TViewState& view, int tag) {
+    view.CursorSample = tag;
     bool matched = false;
     for (int i = 0; i < rec.Comments.size(); ++i) {
         if (rec.Comments.Sample(i) != tag) continue;
@@ -67,11 +67,11 @@ bool DeleteCommentsAt(TRecording& rec, int tag) {
     return matched;
 }
 
-int DeleteVisibleComments(TRecording& rec) {
+int DeleteVisibleComments(TRecording& rec, const TViewState& view) {
     int n = 0;
     for (int i = 0; i < rec.Comments.size(); ++i) {
         const int s = rec.Comments.Sample(i);
-        if (s < rec.ViewFrom || s > rec.ViewTo) continue;
+        if (s < view.ViewFrom || s > view.ViewTo) continue;
         rec.Comments.SetSample(i, -1);
         rec.Comments.SetText(i, {});
         ++n;

@@ -5,6 +5,7 @@
 // Deleting never shrinks Comments: a deleted entry keeps its place with an empty Text.
 
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 
 #include <QString>
 
@@ -35,15 +36,15 @@ struct TCommentPopup {
     bool PlayVisible = false;  // the entry is an audio mark
     int PlayTag = -1;
 };
-TCommentPopup CommentPopup(const TRecording& rec);
+TCommentPopup CommentPopup(const TRecording& rec, const TViewState& view);
 
 // The delete item was chosen: the cursor moves to the tag's sample and every entry there is
 // emptied. Marks the recording modified and returns true when at least one entry matched.
-bool DeleteCommentsAt(TRecording& rec, int tag);
+bool DeleteCommentsAt(TRecording& rec, TViewState& view, int tag);
 
 // Deletes every entry with ViewFrom <= SampleIndex <= ViewTo (both ends, although a comment at
 // an end is not drawn). Returns the number deleted; marks the recording modified when any.
-int DeleteVisibleComments(TRecording& rec);
+int DeleteVisibleComments(TRecording& rec, const TViewState& view);
 
 // The title dialog was confirmed.
 void SetTitle(TRecording& rec, const QString& title);

@@ -110,8 +110,8 @@ bool FlKritFormChange(TRecording& rec, const TFlKritLogic& dlg) {
     bool changed = false;
     for (int i = 0; i < rec.ChannelCount(); ++i) {
         if (i != dlg.ChannelIndex && !dlg.AllChannels()) continue;
-        TKanalStatParams& p = rec.Channel(i)->StatParams;
-        const TKanalStatParams before = p;
+        TEdgeCriterion& p = rec.Channel(i)->Criterion;
+        const TEdgeCriterion before = p;
         p.Threshold = dlg.Value();
         if (dlg.Kind() >= 0) p.Kind = TFlankenSchwellenArt(dlg.Kind());
         changed = changed || !(p == before);
@@ -121,21 +121,22 @@ bool FlKritFormChange(TRecording& rec, const TFlKritLogic& dlg) {
     return changed;
 }
 
-TFlankenkritSession::TFlankenkritSession(TRecording& rec, TFlKritLogic& dlg, std::function<void()> repaint)
+TFlankenkritSession::TFlankenkritSession(TRecording& rec, int selected, const TKanalstats* stats, TFlKritLogic& dlg,
+                                         std::function<void()> repaint)
     : m_rec(rec), m_dlg(dlg), m_repaint(std::move(repaint)) {
-    const TKanal* ch = rec.Channel(rec.SelectedChannel);
+    const TKanal* ch = rec.Channel(selected);
     if (!ch) return;
     m_active = true;
     m_saved.reserve(rec.Channels.size());
-    for (const auto& c : rec.Channels) m_saved.push_back(c->StatParams);
+    for (const auto& c : rec.Channels) m_saved.push_back(c->Criterion);
 
-    dlg.ChannelIndex = rec.SelectedChannel;
+    dlg.ChannelIndex = selected;
     dlg.Caption = ch->DisplayName();
-    dlg.Mean = ch->Stats.Mean;
-    dlg.StdDev = ch->Stats.StdDev;
+    dlg.Mean = stats ? stats->Mean : 0.0;
+    dlg.StdDev = stats ? stats->StdDev : 0.0;
     dlg.SetUnitText(ch->UnitText);
-    dlg.SetKind(ch->StatParams.Kind);
-    dlg.SetValue(ch->StatParams.Threshold);
+    dlg.SetKind(ch->Criterion.Kind);
+    dlg.SetValue(ch->Criterion.Threshold);
     dlg.OnChange = [this] {
         FlKritFormChange(m_rec, m_dlg);
         if (m_repaint) m_repaint();
@@ -157,7 +158,7 @@ void TFlankenkritSession::Finish(bool ok) {
     } else {
         // Channels are neither added nor removed while the modal dialog is open.
         const std::size_t n = std::min(m_saved.size(), m_rec.Channels.size());
-        for (std::size_t i = 0; i < n; ++i) m_rec.Channels[i]->StatParams = m_saved[i];
+        for (std::size_t i = 0; i < n; ++i) m_rec.Channels[i]->Criterion = m_saved[i];
     }
     if (m_repaint) m_repaint();
 }

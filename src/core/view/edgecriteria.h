@@ -97,24 +97,26 @@ bool FlKritFormChange(TRecording& rec, const TFlKritLogic& dlg);
 
 class TFlankenkritSession {
 public:
-    // Keeps every channel's StatParams and fills the dialog for the selected channel; wires the
+    // Keeps every channel's criterion and fills the dialog for channel `selected`, whose figures
+    // in the view are `stats` (their mean and deviation give the defaults; none: 0); wires the
     // dialog's OnChange to FlKritFormChange followed by `repaint`. Inactive (and the dialog
     // untouched) when no channel is selected.
-    TFlankenkritSession(TRecording& rec, TFlKritLogic& dlg, std::function<void()> repaint = {});
+    TFlankenkritSession(TRecording& rec, int selected, const TKanalstats* stats, TFlKritLogic& dlg,
+                        std::function<void()> repaint = {});
     ~TFlankenkritSession();
     TFlankenkritSession(const TFlankenkritSession&) = delete;
     TFlankenkritSession& operator=(const TFlankenkritSession&) = delete;
 
     bool Active() const { return m_active; }
     // The dialog closed: OK applies its criterion once more, anything else gives every channel
-    // its kept parameters back. Modified stays as the preview left it.
+    // its kept criterion back. Modified stays as the preview left it.
     void Finish(bool ok);
 
 private:
     TRecording& m_rec;
     TFlKritLogic& m_dlg;
     std::function<void()> m_repaint;
-    std::vector<TKanalStatParams> m_saved;
+    std::vector<TEdgeCriterion> m_saved;
     bool m_active = false;
     bool m_finished = false;
 };

@@ -62,10 +62,10 @@ bool IsCommentGesture(const QString& gesture) {
     return false;
 }
 
-bool TGraphMouse::MouseDown(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
+bool TGraphMouse::MouseDown(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
                             bool edgeDisplay) {
-    if (button != Qt::LeftButton || rec.ViewFrom == rec.ViewTo) return false;
-    m_pressCenter = int((std::int64_t(rec.ViewFrom) + rec.ViewTo) / 2);
+    if (button != Qt::LeftButton || view.ViewFrom == view.ViewTo) return false;
+    m_pressCenter = int((std::int64_t(view.ViewFrom) + view.ViewTo) / 2);
     m_track.assign(1, QPoint(x, y));
     m_trackSumX = x;
     m_trackSumY = y;
@@ -87,17 +87,17 @@ void TGraphMouse::Track(int x, int y) {
     m_trackSumY += y;
 }
 
-TMouseResult TGraphMouse::MouseMove(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width,
+TMouseResult TGraphMouse::MouseMove(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width,
                                     int height) {
-    return Move(rec, painted, x, y, width, height, false);
+    return Move(rec, view, painted, x, y, width, height, false);
 }
 
-TMouseResult TGraphMouse::Move(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width, int height,
+TMouseResult TGraphMouse::Move(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width, int height,
                                bool finalCall) {
     TMouseResult r;
-    if (rec.ViewFrom >= rec.ViewTo) return r;
+    if (view.ViewFrom >= view.ViewTo) return r;
     r.StartReadout = true;
-    if (m_mode != mh_comment) rec.CursorSample = SampleAtX(rec, x, width, true);
+    if (m_mode != mh_comment) view.CursorSample = SampleAtX(view, x, width, true);
     if (m_mode == mh_none || m_track.empty()) return r;
 
     const QPoint last = m_track.back();
@@ -117,21 +117,21 @@ TMouseResult TGraphMouse::Move(TRecording& rec, const GraphPaintResult& painted,
     case mh_scroll: {
         if (width > 0) {
             const int shift = int(std::nearbyint(double(x - m_track.front().x()) / double(width) *
-                                                 double(rec.ViewTo - rec.ViewFrom)));
-            r.Repaint = ScrollToPos(rec, m_pressCenter - shift);
+                                                 double(view.ViewTo - view.ViewFrom)));
+            r.Repaint = ScrollToPos(rec, view, m_pressCenter - shift);
         }
         r.Cursor = TGraphCursor::Hand;
         break;
     }
     case mh_threshold: {
-        TKanal* ch = rec.Channel(rec.SelectedChannel);
+        TKanal* ch = rec.Channel(view.SelectedChannel);
         const int top = kEdgeStripRow * rec.ChannelCount();
         const int h = height - top;
         if (ch && h > 0) {
-            ch->StatParams.Kind = fs_schwelle;
+            ch->Criterion.Kind = fs_schwelle;
             // Dragged below the plot the formula turns negative, and a negative threshold
             // would read as "none chosen" and be replaced by the default at the next paint.
-            ch->StatParams.Threshold = std::max(
+            ch->Criterion.Threshold = std::max(
                 0.0, double(h - (y - top)) / double(h) * (painted.YTop - painted.YBottom) + painted.YBottom);
             r.ThresholdLineY = y;
             r.Cursor = TGraphCursor::HSplit;
@@ -143,7 +143,7 @@ TMouseResult TGraphMouse::Move(TRecording& rec, const GraphPaintResult& painted,
     case mh_zoom: {
         const auto count = std::int64_t(m_track.size());
         const int cx = int(m_trackSumX / count), cy = int(m_trackSumY / count);
-        const int c = SampleAtX(rec, cx, width, false);
+        const int c = SampleAtX(view, cx, width, false);
         double d = std::atan2(double(y - cy), double(x - cx)) -
                    std::atan2(double(last.y() - cy), double(last.x() - cx));
         while (d > kPi) d -= 2 * kPi;
@@ -152,7 +152,7 @@ TMouseResult TGraphMouse::Move(TRecording& rec, const GraphPaintResult& painted,
         double f = std::pow(1.01, n + 1.0);
         if (d > 0) f = 1.0 / f;  // clockwise on screen zooms in
         r.Cursor = TGraphCursor::Size;
-        r.Repaint = RelZoomHere(rec, c, f);
+        r.Repaint = RelZoomHere(rec, view, c, f);
         break;
     }
     default: break;
@@ -161,17 +161,17 @@ TMouseResult TGraphMouse::Move(TRecording& rec, const GraphPaintResult& painted,
     return r;
 }
 
-TMouseResult TGraphMouse::MouseUp(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x,
+TMouseResult TGraphMouse::MouseUp(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x,
                                   int y, int width, int height) {
     TMouseResult r;
     if (button != Qt::LeftButton) return r;
     // A release without a track (press refused) must not replay the last press's gesture.
-    if (m_mode != mh_none && rec.ViewFrom < rec.ViewTo) {
-        r = Move(rec, painted, x, y, width, height, true);
+    if (m_mode != mh_none && view.ViewFrom < view.ViewTo) {
+        r = Move(rec, view, painted, x, y, width, height, true);
         if (m_mode == mh_comment) {
             const int i = painted.CommentAt(x, y);
             if (i >= 0) {
-                rec.CursorSample = rec.Comments.Sample(i);
+                view.CursorSample = rec.Comments.Sample(i);
                 r.CommentIndex = i;
                 r.EditComment = true;
             }

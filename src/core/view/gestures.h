@@ -9,6 +9,7 @@
 
 #include "core/model/graphpaint.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 
 #include <QPoint>
 #include <QString>
@@ -59,12 +60,12 @@ public:
     // A press on the graph. Only the left button over a non-empty view starts a track; returns
     // whether it did. edgeDisplay: the edge strip is shown above the plot. painted: what the last
     // paint of the graph returned (here and below).
-    bool MouseDown(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
+    bool MouseDown(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
                    bool edgeDisplay);
     // A move (button held or not); width and height are the paint box's.
-    TMouseResult MouseMove(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width, int height);
+    TMouseResult MouseMove(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width, int height);
     // A release. Only the left button ends a track.
-    TMouseResult MouseUp(TRecording& rec, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
+    TMouseResult MouseUp(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
                          int width, int height);
 
     TMausHandler MouseMode() const { return m_mode; }
@@ -73,7 +74,7 @@ public:
     int PressCenter() const { return m_pressCenter; }
 
 private:
-    TMouseResult Move(TRecording& rec, const GraphPaintResult& painted, int x, int y, int width, int height,
+    TMouseResult Move(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width, int height,
                       bool finalCall);
     void Track(int x, int y);
 

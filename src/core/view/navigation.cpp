@@ -23,27 +23,27 @@ int RoundInt(double x) {
     return int(r);
 }
 
-bool ViewIsEmpty(const TRecording& rec) { return rec.ViewFrom >= rec.ViewTo; }
+bool ViewIsEmpty(const TViewState& view) { return view.ViewFrom >= view.ViewTo; }
 
 // Sets the range and reports whether it differs from before.
-bool SetRange(TRecording& rec, int from, int to) {
-    const bool changed = from != rec.ViewFrom || to != rec.ViewTo;
-    rec.ViewFrom = from;
-    rec.ViewTo = to;
+bool SetRange(TViewState& view, int from, int to) {
+    const bool changed = from != view.ViewFrom || to != view.ViewTo;
+    view.ViewFrom = from;
+    view.ViewTo = to;
     return changed;
 }
 
-int Middle(const TRecording& rec) {
-    return int((std::int64_t(rec.ViewFrom) + rec.ViewTo) / 2);
+int Middle(const TViewState& view) {
+    return int((std::int64_t(view.ViewFrom) + view.ViewTo) / 2);
 }
 
 }  // namespace
 
-bool RelZoomHere(TRecording& rec, int c, double f) {
-    if (ViewIsEmpty(rec)) return false;
+bool RelZoomHere(const TRecording& rec, TViewState& view, int c, double f) {
+    if (ViewIsEmpty(view)) return false;
     const int last = rec.LastIndex();
-    const int left = std::max(RoundInt((double(c) - rec.ViewFrom) * f), kMinZoomSide);
-    const int right = std::max(RoundInt((double(rec.ViewTo) - c) * f), kMinZoomSide);
+    const int left = std::max(RoundInt((double(c) - view.ViewFrom) * f), kMinZoomSide);
+    const int right = std::max(RoundInt((double(view.ViewTo) - c) * f), kMinZoomSide);
     std::int64_t from = std::int64_t(c) - left;
     std::int64_t to = std::int64_t(c) + right;
     if (from < 0) from = 0;
@@ -51,47 +51,47 @@ bool RelZoomHere(TRecording& rec, int c, double f) {
     // A centre far outside the view (a circle gesture off the graph) or a tiny recording could
     // leave nothing visible, and every mouse handler would then stop working.
     if (from >= to) return false;
-    return SetRange(rec, int(from), int(to));
+    return SetRange(view, int(from), int(to));
 }
 
-bool RelZoom(TRecording& rec, double f) { return RelZoomHere(rec, Middle(rec), f); }
+bool RelZoom(const TRecording& rec, TViewState& view, double f) { return RelZoomHere(rec, view, Middle(view), f); }
 
-bool ScrollToPos(TRecording& rec, int c) {
-    if (ViewIsEmpty(rec)) return false;
+bool ScrollToPos(const TRecording& rec, TViewState& view, int c) {
+    if (ViewIsEmpty(view)) return false;
     const int last = rec.LastIndex();
-    const int span = rec.ViewTo - rec.ViewFrom;
+    const int span = view.ViewTo - view.ViewFrom;
     std::int64_t from = std::max<std::int64_t>(std::int64_t(c) - span / 2, 0);
     std::int64_t to = from + span;
     if (to > last) {
         to = last;
         from = std::max<std::int64_t>(std::int64_t(last) - span, 0);
     }
-    return SetRange(rec, int(from), int(to));
+    return SetRange(view, int(from), int(to));
 }
 
-bool Scroll(TRecording& rec, double fraction) {
-    if (ViewIsEmpty(rec)) return false;
-    const double shift = std::nearbyint(double(rec.ViewTo - rec.ViewFrom) * fraction);
-    return ScrollToPos(rec, RoundInt(double(Middle(rec)) + shift));
+bool Scroll(const TRecording& rec, TViewState& view, double fraction) {
+    if (ViewIsEmpty(view)) return false;
+    const double shift = std::nearbyint(double(view.ViewTo - view.ViewFrom) * fraction);
+    return ScrollToPos(rec, view, RoundInt(double(Middle(view)) + shift));
 }
 
-bool ViewAll(TRecording& rec) { return SetRange(rec, 0, rec.LastIndex()); }
+bool ViewAll(const TRecording& rec, TViewState& view) { return SetRange(view, 0, rec.LastIndex()); }
 
-int SampleAtX(const TRecording& rec, int x, int width, bool limitToView) {
-    if (width <= 0) return rec.ViewFrom;
-    const int s = RoundInt(double(x) / double(width) * double(rec.ViewTo - rec.ViewFrom) + rec.ViewFrom);
+int SampleAtX(const TViewState& view, int x, int width, bool limitToView) {
+    if (width <= 0) return view.ViewFrom;
+    const int s = RoundInt(double(x) / double(width) * double(view.ViewTo - view.ViewFrom) + view.ViewFrom);
     if (!limitToView) return s;
-    return std::clamp(s, std::min(rec.ViewFrom, rec.ViewTo), std::max(rec.ViewFrom, rec.ViewTo));
+    return std::clamp(s, std::min(view.ViewFrom, view.ViewTo), std::max(view.ViewFrom, view.ViewTo));
 }
 
-std::optional<TScrollbarState> ScrollbarState(const TRecording& rec) {
+std::optional<TScrollbarState> ScrollbarState(const TRecording& rec, const TViewState& view) {
     const int last = rec.LastIndex();
     if (last < 1) return std::nullopt;
     TScrollbarState s;
     s.Minimum = 0;
     s.Maximum = last;
-    s.PageSize = rec.ViewTo - rec.ViewFrom;
-    s.Position = rec.ViewFrom;
+    s.PageSize = view.ViewTo - view.ViewFrom;
+    s.Position = view.ViewFrom;
     int p = s.PageSize;
     if (std::int64_t(s.Position) + s.PageSize > s.Maximum) p = s.Maximum - s.Position;
     p = std::min(p, 1000);
@@ -99,35 +99,35 @@ std::optional<TScrollbarState> ScrollbarState(const TRecording& rec) {
     return s;
 }
 
-bool ScrollbarScroll(TRecording& rec, int position) {
-    const int page = rec.ViewTo - rec.ViewFrom;
-    return ScrollToPos(rec, int(std::clamp<std::int64_t>(std::int64_t(position) + page / 2,
+bool ScrollbarScroll(const TRecording& rec, TViewState& view, int position) {
+    const int page = view.ViewTo - view.ViewFrom;
+    return ScrollToPos(rec, view, int(std::clamp<std::int64_t>(std::int64_t(position) + page / 2,
                                                          std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max())));
 }
 
-std::optional<TWheelZoom> WheelZoom(const TRecording& rec, int x, int width, int delta) {
-    if (ViewIsEmpty(rec) || width <= 0 || delta == 0) return std::nullopt;
-    const double span = double(rec.ViewTo - rec.ViewFrom);
+std::optional<TWheelZoom> WheelZoom(const TViewState& view, int x, int width, int delta) {
+    if (ViewIsEmpty(view) || width <= 0 || delta == 0) return std::nullopt;
+    const double span = double(view.ViewTo - view.ViewFrom);
     TWheelZoom w;
-    w.Center = SampleAtX(rec, x, width, false);
+    w.Center = SampleAtX(view, x, width, false);
     const double f = std::min(std::log(span / 10.0) / 20.0 + 1.0, 1.5);
     w.Factor = delta > 0 ? 1.0 / f : f;
     return w;
 }
 
-bool MouseWheel(TRecording& rec, int x, int width, int delta) {
-    const auto w = WheelZoom(rec, x, width, delta);
-    return w && RelZoomHere(rec, w->Center, w->Factor);
+bool MouseWheel(const TRecording& rec, TViewState& view, int x, int width, int delta) {
+    const auto w = WheelZoom(view, x, width, delta);
+    return w && RelZoomHere(rec, view, w->Center, w->Factor);
 }
 
-bool ExecuteNav(TRecording& rec, TNavCommand cmd) {
+bool ExecuteNav(const TRecording& rec, TViewState& view, TNavCommand cmd) {
     switch (cmd) {
-    case TNavCommand::ZoomIn: return RelZoom(rec, kZoomInFactor);
-    case TNavCommand::ZoomOut: return RelZoom(rec, kZoomOutFactor);
-    case TNavCommand::Left: return Scroll(rec, -kScrollStep);
-    case TNavCommand::Right: return Scroll(rec, kScrollStep);
-    case TNavCommand::ViewAll: return ViewAll(rec);
+    case TNavCommand::ZoomIn: return RelZoom(rec, view, kZoomInFactor);
+    case TNavCommand::ZoomOut: return RelZoom(rec, view, kZoomOutFactor);
+    case TNavCommand::Left: return Scroll(rec, view, -kScrollStep);
+    case TNavCommand::Right: return Scroll(rec, view, kScrollStep);
+    case TNavCommand::ViewAll: return ViewAll(rec, view);
     case TNavCommand::None: break;
     }
     return false;
@@ -154,9 +154,9 @@ TNavCommand NavCommandForKey(int key, bool shift, bool control) {
     }
 }
 
-QString CursorTimeText(const TRecording& rec) {
-    if (rec.CursorSample < 0 || rec.CursorSample >= rec.SampleCount()) return QString();
-    const double t = rec.TimeAxis[std::size_t(rec.CursorSample)];
+QString CursorTimeText(const TRecording& rec, const TViewState& view) {
+    if (view.CursorSample < 0 || view.CursorSample >= rec.SampleCount()) return QString();
+    const double t = rec.TimeAxis[std::size_t(view.CursorSample)];
     // Round to tenths first and show that instant, so that 59.96 s reads ":00,0" of the next
     // second rather than ":59,0".
     const double tenths = std::nearbyint(t * 24.0 * 36000.0);
@@ -164,16 +164,16 @@ QString CursorTimeText(const TRecording& rec) {
     return DefaultDateTimeText(tenths / (24.0 * 36000.0)) + u',' + QString::number(digit);
 }
 
-QString CursorToolTip(const TRecording& rec) {
+QString CursorToolTip(const TRecording& rec, const TViewState& view) {
     const QString crlf = QStringLiteral("\r\n");
-    QString s = CursorTimeText(rec) + crlf;
+    QString s = CursorTimeText(rec, view) + crlf;
     const int n = std::min(rec.ChannelCount(), kMaxChannels);
     for (int i = 0; i < n; ++i) {
-        if (!rec.ChannelShown[std::size_t(i)]) continue;
+        if (!view.ChannelShown[std::size_t(i)]) continue;
         const TKanal* ch = rec.Channel(i);
         QString value;
-        if (rec.CursorSample >= 0 && rec.CursorSample < ch->SampleCount())
-            value = FormatFixed(ch->GetValue(rec.CursorSample), 5, 2);
+        if (view.CursorSample >= 0 && view.CursorSample < ch->SampleCount())
+            value = FormatFixed(ch->GetValue(view.CursorSample), 5, 2);
         s += ch->DisplayName() + u'=' + value + u' ' + ch->UnitText + crlf;
     }
     return s + Msg(MsgId::RightClickForComment);

@@ -98,23 +98,23 @@ int NearestSampleScan(const DoubleVec& axis, TDateTime t, int fallback) {
 
 bool CanSelectTimeRange(const TRecording& rec) { return rec.SampleCount() > 0; }
 
-void TimeRangeOfView(const TRecording& rec, TDateTime& from, TDateTime& to) {
+void TimeRangeOfView(const TRecording& rec, const TViewState& view, TDateTime& from, TDateTime& to) {
     from = to = 0;
     if (!CanSelectTimeRange(rec)) return;
     const int last = rec.LastIndex();
-    from = rec.TimeAxis[std::size_t(std::clamp(rec.ViewFrom, 0, last))];
-    to = rec.TimeAxis[std::size_t(std::clamp(rec.ViewTo, 0, last))];
+    from = rec.TimeAxis[std::size_t(std::clamp(view.ViewFrom, 0, last))];
+    to = rec.TimeAxis[std::size_t(std::clamp(view.ViewTo, 0, last))];
 }
 
-bool SelectTimeRange(TRecording& rec, TDateTime from, TDateTime to) {
+bool SelectTimeRange(const TRecording& rec, TViewState& view, TDateTime from, TDateTime to) {
     if (!CanSelectTimeRange(rec)) return false;
     const int last = rec.LastIndex();
     // Bisection needs time stamps that never decrease; otherwise every sample is looked at.
     auto nearest = [&](TDateTime t, int fallback) {
         return rec.TimeAxisAscending ? NearestSample(rec.TimeAxis, t, fallback) : NearestSampleScan(rec.TimeAxis, t, fallback);
     };
-    int a = nearest(from, rec.ViewFrom);
-    int b = nearest(to, rec.ViewTo);
+    int a = nearest(from, view.ViewFrom);
+    int b = nearest(to, view.ViewTo);
     if (b < a) std::swap(a, b);
     if (b - a < kMinWindow) {
         a = b - kMinWindow / 2;
@@ -122,13 +122,13 @@ bool SelectTimeRange(TRecording& rec, TDateTime from, TDateTime to) {
     }
     a = std::max(a, 0);
     b = std::min(b, last);
-    const bool changed = a != rec.ViewFrom || b != rec.ViewTo;
-    rec.ViewFrom = a;
-    rec.ViewTo = b;
+    const bool changed = a != view.ViewFrom || b != view.ViewTo;
+    view.ViewFrom = a;
+    view.ViewTo = b;
     return changed;
 }
 
-bool SelectTimeRange(TRecording& rec, const QString& fromText, const QString& toText) {
+bool SelectTimeRange(const TRecording& rec, TViewState& view, const QString& fromText, const QString& toText) {
     TDateTime from = 0, to = 0;
     try {
         from = ParseMaskDateTime(fromText);
@@ -140,7 +140,7 @@ bool SelectTimeRange(TRecording& rec, const QString& fromText, const QString& to
     } catch (const KavError& e) {
         throw e.withContext(Msg(MsgId::To));
     }
-    return SelectTimeRange(rec, from, to);
+    return SelectTimeRange(rec, view, from, to);
 }
 
 }  // namespace kav

@@ -2,6 +2,7 @@
 // Choosing the visible range by typing its start and end as date and time.
 
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 
 #include <QString>
 
@@ -24,15 +25,15 @@ int NearestSampleScan(const DoubleVec& axis, TDateTime t, int fallback);
 // Whether the dialog can be offered: the recording has samples.
 bool CanSelectTimeRange(const TRecording& rec);
 // The times the dialog starts with: those of the view's ends (limited to the recording).
-void TimeRangeOfView(const TRecording& rec, TDateTime& from, TDateTime& to);
+void TimeRangeOfView(const TRecording& rec, const TViewState& view, TDateTime& from, TDateTime& to);
 
 // Moves the view to the samples nearest to `from` and `to` (in either order), widened to a
 // window of 100 samples around the end when narrower, limited to the recording. Returns whether
 // the range changed. Bisects only when rec.TimeAxisAscending is set.
-bool SelectTimeRange(TRecording& rec, TDateTime from, TDateTime to);
+bool SelectTimeRange(const TRecording& rec, TViewState& view, TDateTime from, TDateTime to);
 // The dialog was confirmed with these field texts. Both are converted before anything moves:
 // a field that is not a valid date and time throws KavError (naming the field) and the view
 // stays as it was.
-bool SelectTimeRange(TRecording& rec, const QString& fromText, const QString& toText);
+bool SelectTimeRange(const TRecording& rec, TViewState& view, const QString& fromText, const QString& toText);
 
 }  // namespace kav

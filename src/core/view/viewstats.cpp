@@ -9,13 +9,6 @@
 namespace kav {
 namespace {
 
-bool RangeValid(const TRecording& rec, int from, int to) { return from < to && from >= 0 && to <= rec.LastIndex(); }
-
-// The view's mean sample interval, the one the edge criteria and the edge rate use.
-double RangeInterval(const TRecording& rec, int from, int to) {
-    return (rec.TimeAxis[std::size_t(to)] - rec.TimeAxis[std::size_t(from)]) / (to - from);
-}
-
 // Runs the jobs over the cores; the first error in list order wins, as if they had run one
 // after the other. Small ranges are not worth a thread start.
 template <typename Job>
@@ -35,48 +28,75 @@ void RunChannels(std::size_t jobs, double samples, Job job) {
         if (e) std::rethrow_exception(e);
 }
 
-}  // namespace
-
-void makestats(TRecording& rec, bool allChannels, int width, const TMinMaxPyramidCache* pyramids) {
-    if (!RangeValid(rec, rec.ViewFrom, rec.ViewTo)) return;
-    const int slots = std::min(width, rec.ViewTo - rec.ViewFrom);
-    const double interval = RangeInterval(rec, rec.ViewFrom, rec.ViewTo);
-
-    std::vector<TKanal*> work;
-    for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!allChannels && !rec.ChannelShown[std::size_t(i)]) continue;
-        TKanal* k = rec.Channel(i);
-        k->SampleInterval = interval;
-        k->StatParams.MarkSlots = slots;
-        k->StatParams.FromIndex = rec.ViewFrom;
-        k->StatParams.ToIndex = rec.ViewTo;
-        if (!(k->StatParams == k->Stats.Params)) work.push_back(k);
-    }
-    if (work.empty()) return;
-    const double samples = double(rec.ViewTo - rec.ViewFrom + 1) * double(work.size());
-    RunChannels(work.size(), samples, [&](std::size_t j) {
-        const auto pyramid = pyramids ? pyramids->Cached(*work[j]) : nullptr;
-        work[j]->ComputeStats(pyramid.get());
-    });
-}
-
-std::vector<TKanal::RangeStats> RangeStatistics(const TRecording& rec, int from, int to, bool allChannels, int width) {
-    std::vector<TKanal::RangeStats> stats(std::size_t(rec.ChannelCount()));
-    if (!RangeValid(rec, from, to)) return stats;
-    const double interval = RangeInterval(rec, from, to);
+std::vector<int> ChannelsAsked(const TRecording& rec, const TViewState& view, bool allChannels) {
     std::vector<int> work;
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (allChannels || (i < kMaxChannels && rec.ChannelShown[std::size_t(i)])) work.push_back(i);
-    const double samples = double(to - from + 1) * double(work.size());
+        if (allChannels || view.Shown(i)) work.push_back(i);
+    return work;
+}
+
+}  // namespace
+
+TKanalStatParams ViewStatParams(const TKanal& k, const TViewState& view, int width) {
+    TKanalStatParams params;
+    params.SetCriterion(k.Criterion);
+    params.MarkSlots = std::min(width, view.ViewTo - view.ViewFrom);
+    params.FromIndex = view.ViewFrom;
+    params.ToIndex = view.ViewTo;
+    return params;
+}
+
+double RangeInterval(const TRecording& rec, int from, int to) {
+    if (!(from < to && from >= 0 && to <= rec.LastIndex())) return 0;
+    return (rec.TimeAxis[std::size_t(to)] - rec.TimeAxis[std::size_t(from)]) / (to - from);
+}
+
+TViewStats makestats(TRecording& rec, const TViewState& view, const TStatsCache& cache, bool allChannels, int width,
+                     const TMinMaxPyramidCache* pyramids) {
+    TViewStats out;
+    out.Channels.resize(std::size_t(rec.ChannelCount()));
+    if (!view.RangeValid(rec)) return out;
+    out.SampleInterval = RangeInterval(rec, view.ViewFrom, view.ViewTo);
+
+    // Channels left out still show figures the cache holds for this very request.
+    std::vector<int> work;
+    const std::vector<int> asked = ChannelsAsked(rec, view, allChannels);
+    for (int i = 0; i < rec.ChannelCount(); ++i) {
+        const TKanal& k = *rec.Channel(i);
+        out.Channels[std::size_t(i)] = cache.Cached(k, ViewStatParams(k, view, width));
+    }
+    for (int i : asked)
+        if (!out.Channels[std::size_t(i)]) work.push_back(i);
+    if (!work.empty()) {
+        const double samples = double(view.ViewTo - view.ViewFrom + 1) * double(work.size());
+        RunChannels(work.size(), samples, [&](std::size_t j) {
+            const TKanal& k = *rec.Channel(work[j]);
+            const auto pyramid = pyramids ? pyramids->Cached(k) : nullptr;
+            out.Channels[std::size_t(work[j])] = cache.Of(k, ViewStatParams(k, view, width), out.SampleInterval, pyramid.get());
+        });
+    }
+    // The first figures of a channel choose its criterion, which is kept from then on.
+    for (int i : asked) {
+        TKanal& k = *rec.Channel(i);
+        const TKanal::RangeStats* r = out.Of(i);
+        if (k.Criterion.Threshold < 0 && r && r->Valid) k.Criterion = r->Stats.Params.Criterion();
+    }
+    return out;
+}
+
+TViewStats RangeStatistics(const TRecording& rec, const TViewState& view, bool allChannels, int width) {
+    TViewStats out;
+    out.Channels.resize(std::size_t(rec.ChannelCount()));
+    if (!view.RangeValid(rec)) return out;
+    out.SampleInterval = RangeInterval(rec, view.ViewFrom, view.ViewTo);
+    const std::vector<int> work = ChannelsAsked(rec, view, allChannels);
+    const double samples = double(view.ViewTo - view.ViewFrom + 1) * double(work.size());
     RunChannels(work.size(), samples, [&](std::size_t j) {
         const TKanal& k = *rec.Channel(work[j]);
-        TKanalStatParams params = k.StatParams;
-        params.MarkSlots = std::min(width, to - from);
-        params.FromIndex = from;
-        params.ToIndex = to;
-        stats[std::size_t(work[j])] = k.StatsOf(params, interval);
+        out.Channels[std::size_t(work[j])] =
+            std::make_shared<const TKanal::RangeStats>(k.StatsOf(ViewStatParams(k, view, width), out.SampleInterval));
     });
-    return stats;
+    return out;
 }
 
 }  // namespace kav

@@ -2,6 +2,7 @@
 
 #include "render/graphpainter.h"
 #include "core/model/recording.h"
+#include "core/model/viewstate.h"
 #include "render/rendercolor.h"
 
 #include <QHeaderView>
@@ -16,7 +17,8 @@
 
 namespace kav {
 
-TChannelTree::TChannelTree(TRecording& rec, QWidget* parent) : QTreeWidget(parent), m_rec(rec) {
+TChannelTree::TChannelTree(TRecording& rec, const TViewState& view, StatsSource statsOf, QWidget* parent)
+    : QTreeWidget(parent), m_rec(rec), m_view(view), m_statsOf(std::move(statsOf)) {
     setObjectName(QStringLiteral("ChannelTree"));
     setColumnCount(1);
     header()->hide();
@@ -60,14 +62,15 @@ void TChannelTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         if (i < 0 || i >= m_rec.ChannelCount()) return;
         painter->save();
         QFont f = font();
-        f.setBold(i == m_rec.SelectedChannel);
+        f.setBold(i == m_view.SelectedChannel);
         painter->setFont(f);
         const TRect box{row.left(), row.top(), row.right() + 1, row.bottom() + 1};
         try {
             // A channel the last view's statistics left out (a hidden one) gets its own now.
-            TKanal* k = m_rec.Channel(i);
-            if (!k->StatsValid()) k->UpdateStats();
-            if (!(DrawComparedBox && DrawComparedBox(*painter, box, i))) DrawStatsBox(*painter, box, m_rec, i);
+            TViewStats stats;
+            stats.Channels.resize(std::size_t(m_rec.ChannelCount()));
+            if (m_statsOf) stats.Channels[std::size_t(i)] = m_statsOf(i);
+            if (!(DrawComparedBox && DrawComparedBox(*painter, box, i))) DrawStatsBox(*painter, box, m_rec, m_view, stats, i);
         } catch (const std::exception&) {
             // No figures to show: a cross, as for a recording without samples; the graph reports the error.
             painter->fillRect(QRect(box.Left, box.Top, box.Width(), box.Height()), Qt::white);

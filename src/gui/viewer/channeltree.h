@@ -4,6 +4,7 @@
 // and show or hide them.
 
 #include "core/base/kavtypes.h"
+#include "core/view/statscache.h"
 
 #include <QTreeWidget>
 
@@ -13,11 +14,14 @@ namespace kav {
 
 class TKanal;
 class TRecording;
+struct TViewState;
 
 class TChannelTree : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TChannelTree(TRecording& rec, QWidget* parent = nullptr);
+    // `statsOf` gives a channel's statistics for the view (the window's, computed when missing).
+    using StatsSource = std::function<TStatsCache::Result(int channel)>;
+    TChannelTree(TRecording& rec, const TViewState& view, StatsSource statsOf, QWidget* parent = nullptr);
 
     // The normal row height; a statistics node is ten of them.
     int RowHeight() const;
@@ -49,6 +53,8 @@ private:
     QRect RowRect(const QTreeWidgetItem* item) const;
     void DrawChannelNode(QPainter* painter, const QRect& row, const QTreeWidgetItem* item, TKanal* ch) const;
     TRecording& m_rec;
+    const TViewState& m_view;
+    StatsSource m_statsOf;
 };
 
 }  // namespace kav

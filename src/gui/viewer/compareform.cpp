@@ -63,7 +63,8 @@ void TComparisonState::UpdateViewStats(const TRecording& mine, TDateTime t0, TDa
     for (int i = 0; i < mine.ChannelCount(); ++i) {
         const TKanal* k = Other->Channel(Partner[std::size_t(i)]);
         if (!k || to >= k->SampleCount()) continue;
-        TKanalStatParams p = k->StatParams;
+        TKanalStatParams p;
+        p.SetCriterion(k->Criterion);
         p.FromIndex = from;
         p.ToIndex = to;
         p.MarkSlots = std::max(1, std::min(width, to - from));

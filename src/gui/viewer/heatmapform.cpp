@@ -118,6 +118,7 @@ HeatMapValue THeatMapForm::Value() const { return ValueBox->currentIndex() == 1 
 void THeatMapForm::FillChannels() {
     if (!Viewer) return;
     const TRecording& rec = Viewer->Recording();
+    const TViewState& view = Viewer->View();
     QStringList names;
     for (int i = 0; i < rec.ChannelCount(); ++i) names << rec.Channel(i)->DisplayName();
     QStringList now;
@@ -126,9 +127,9 @@ void THeatMapForm::FillChannels() {
     // A new recording: its selected (or first shown) channel.
     ChannelBox->clear();
     ChannelBox->addItems(names);
-    int pick = rec.SelectedChannel;
+    int pick = view.SelectedChannel;
     for (int i = 0; i < rec.ChannelCount() && !(pick >= 0 && pick < rec.ChannelCount()); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) pick = i;
+        if (view.ChannelShown[std::size_t(i)]) pick = i;
     ChannelBox->setCurrentIndex(pick >= 0 && pick < rec.ChannelCount() ? pick : 0);
 }
 

@@ -196,10 +196,11 @@ std::vector<quint64> TLongTermForm::Signature() const {
     std::vector<quint64> s;
     if (!Viewer) return s;
     const TRecording& rec = Viewer->Recording();
+    const TViewState& view = Viewer->View();
     s.push_back(quint64(reinterpret_cast<quintptr>(rec.TimeAxis.data())));
     s.push_back(quint64(rec.TimeAxis.size()));
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) {
+        if (view.ChannelShown[std::size_t(i)]) {
             s.push_back(quint64(i));
             s.push_back(rec.Channel(i)->ValuesVersion());
         }
@@ -214,12 +215,13 @@ void TLongTermForm::Compute() {
     m_delay->stop();
     if (!Viewer) return;
     const TRecording& rec = Viewer->Recording();
+    const TViewState& view = Viewer->View();
     m_signature = Signature();
     QString why;
     const std::optional<DailyWindowOptions> opt = Options(&why);
     std::vector<int> channels;
     for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (rec.ChannelShown[std::size_t(i)]) channels.push_back(i);
+        if (view.ChannelShown[std::size_t(i)]) channels.push_back(i);
     if (opt && channels.empty()) why = Tr(TextId::LongTermNoChannel);
     if (!opt || channels.empty()) {
         m_figures.reset();

@@ -88,18 +88,25 @@ void TQUMAForm::A_EdgeExecute() {
 }
 
 void TQUMAForm::A_FlankenkritExecute() {
-    if (!m_rec.Channel(m_rec.SelectedChannel)) return;
+    if (!m_rec.Channel(m_view.SelectedChannel)) return;
     TFlKritForm form(this);
     // Every change in the open dialog reaches the channels at once; the repaint is deferred
     // and so runs behind the modal dialog.
-    const TChannelListState before = TChannelListState::Of(m_rec);
-    TFlankenkritSession session(m_rec, form.Logic(), [this] { RepaintGraph(); });
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
+    TStatsCache::Result selected;
+    try {
+        selected = ChannelStats(m_view.SelectedChannel);
+    } catch (const KavError&) {
+        // No figures: the dialog proposes from zero; the graph reports the error.
+    }
+    TFlankenkritSession session(m_rec, m_view.SelectedChannel, selected ? &selected->Stats : nullptr, form.Logic(),
+                                [this] { RepaintGraph(); });
     form.SyncWidgets();
     const bool ok = form.exec() == QDialog::Accepted;
     session.Finish(ok);
     RepaintGraph();
-    if (ok && !before.SameCriteria(TChannelListState::Of(m_rec)))
-        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(MsgId::SetEdgeCriteria), true, [this](bool) { RepaintGraph(); }));
+    if (ok && !before.SameCriteria(TChannelListState::Of(m_rec, m_view)))
+        PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, Msg(MsgId::SetEdgeCriteria), true, [this](bool) { RepaintGraph(); }));
 }
 
 // --- comments and title ---
@@ -108,9 +115,9 @@ void TQUMAForm::A_CommentExecute() {
     // Without a recording there is no position to comment on.
     if (m_rec.SampleCount() == 0) return;
     // K pressed while the pointer is not on the graph (a keyboard-only user): the middle of the view.
-    if (std::exchange(m_commentByKey, false) && !GraphPaintbox->underMouse() && m_rec.ViewFrom <= m_rec.ViewTo)
-        m_rec.CursorSample = m_rec.ViewFrom + (m_rec.ViewTo - m_rec.ViewFrom) / 2;
-    const TCommentEdit edit = CollectComment(m_rec, m_rec.CursorSample);
+    if (std::exchange(m_commentByKey, false) && !GraphPaintbox->underMouse() && m_view.ViewFrom <= m_view.ViewTo)
+        m_view.CursorSample = m_view.ViewFrom + (m_view.ViewTo - m_view.ViewFrom) / 2;
+    const TCommentEdit edit = CollectComment(m_rec, m_view.CursorSample);
     TMultiinputForm form(this);
     form.setWindowTitle(Msg(MsgId::EnterCommentForPosition));
     form.Memo->setPlainText(MemoText(edit.Memo));
@@ -124,7 +131,7 @@ void TQUMAForm::A_CommentExecute() {
 }
 
 void TQUMAForm::PopupMenuPPopup() {
-    const TCommentPopup p = CommentPopup(m_rec);
+    const TCommentPopup p = CommentPopup(m_rec, m_view);
     K_loesch->setVisible(p.DeleteVisible);
     K_loesch->setData(-1);
     if (p.Found < 0) return;
@@ -136,7 +143,7 @@ void TQUMAForm::PopupMenuPPopup() {
 
 void TQUMAForm::K_loeschClick() {
     TCommentList before = m_rec.Comments;
-    if (DeleteCommentsAt(m_rec, K_loesch->data().toInt())) PushTexts(std::move(before), UndoText(TUndoText::DeleteComment));
+    if (DeleteCommentsAt(m_rec, m_view, K_loesch->data().toInt())) PushTexts(std::move(before), UndoText(TUndoText::DeleteComment));
     RepaintGraph();
 }
 
@@ -144,14 +151,14 @@ void TQUMAForm::A_DeleteVisibleCommentsExecute() {
     // Entries emptied earlier are not counted: the question names what the user can see.
     const auto visible =
         std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TCommentList::Item& k) {
-            return !k.IsEmpty() && k.SampleIndex >= m_rec.ViewFrom && k.SampleIndex <= m_rec.ViewTo;
+            return !k.IsEmpty() && k.SampleIndex >= m_view.ViewFrom && k.SampleIndex <= m_view.ViewTo;
         });
     if (visible == 0) return;
     const QString question = visible == 1 ? UndoText(TUndoText::DeleteVisibleOne)
                                           : UndoText(TUndoText::DeleteVisibleMany).arg(visible);
     if (!Prompts().Confirm(this, Msg(MsgId::Question), question)) return;
     TCommentList before = m_rec.Comments;
-    if (DeleteVisibleComments(m_rec) > 0) PushTexts(std::move(before), Msg(MsgId::DeleteVisibleComments));
+    if (DeleteVisibleComments(m_rec, m_view) > 0) PushTexts(std::move(before), Msg(MsgId::DeleteVisibleComments));
     RepaintGraph();
 }
 
@@ -179,13 +186,13 @@ void TQUMAForm::A_vonbisExecute() {
     if (!CanSelectTimeRange(m_rec)) return;
     TvonbisF form(this);
     TDateTime from = 0, to = 0;
-    TimeRangeOfView(m_rec, from, to);
+    TimeRangeOfView(m_rec, m_view, from, to);
     form.SetFrom(from);
     form.SetTo(to);
     if (form.exec() != QDialog::Accepted) return;
     try {
         // Both fields are read before the view moves: a bad one changes nothing.
-        SelectTimeRange(m_rec, form.FromText(), form.ToText());
+        SelectTimeRange(m_rec, m_view, form.FromText(), form.ToText());
     } catch (const KavError& e) {
         Prompts().ShowMessage(this, e.message());
         return;

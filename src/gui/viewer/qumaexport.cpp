@@ -80,7 +80,7 @@ void TQUMAForm::A_KMLerzeugen2Execute() {
     const QString target = dialog.FileNameEdit->text().trimmed();
     if (!OutputAllowed(this, target, {m_rec.DocumentFileName, gpx})) return;
     try {
-        SaveKml(pos, m_rec, s, target);
+        SaveKml(pos, m_rec, m_view, s, target);
         ShowWritten(target);
     } catch (const KavError& e) {
         Prompts().ShowMessage(this, e.message());

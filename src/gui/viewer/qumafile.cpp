@@ -129,7 +129,9 @@ void TQUMAForm::ResetRecording() {
     UndoStack->clear();  // its steps belong to the recording that goes
     ChannelTree->clear();
     m_rec.ClearRecording();
+    m_view.ForgetRecording();
     m_rec.Comments.Add({}, 0);  // the viewer's start state holds one empty entry
+    m_statsCache.Clear();
     m_graphPaint = {};
     m_pyramids.Clear();
 }
@@ -145,9 +147,10 @@ void TQUMAForm::LoadFile(const QString& name) {
         hooks.begin = [&progress](const QString& caption, const QString& text) { progress.Begin(caption, text); };
         hooks.update = [&progress](double f) { progress.Step(f); };
         try {
-            const ShownChannels before = ShownChannelsOf(m_rec);
+            const ShownChannels before = ShownChannelsOf(m_rec, m_view);
             result = Loader(m_rec, name, hooks);
-            if (result.outcome == LoadOutcome::Loaded) PrepareRecording(m_rec, before, std::max(1, GraphPaintbox->width()));
+            if (result.outcome == LoadOutcome::Loaded)
+                PrepareRecording(m_rec, m_view, m_statsCache, before, std::max(1, GraphPaintbox->width()));
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {
@@ -192,7 +195,7 @@ bool TQUMAForm::A_SaveExecute() {
     if (m_busy) return false;
     m_saveDeclined = false;
     // Nothing loaded: never write an empty recording over a file.
-    if (m_rec.ViewFrom == m_rec.ViewTo || m_rec.SampleCount() == 0) return true;
+    if (m_view.ViewFrom == m_view.ViewTo || m_rec.SampleCount() == 0) return true;
     QString error;
     {
         BusyScope busy(m_busy);

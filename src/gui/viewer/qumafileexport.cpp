@@ -51,41 +51,36 @@ void TQUMAForm::A_ExportGraphExecute() {
     if (m_rec.SampleCount() == 0) return;
     // The graph at its size on the screen, in the form of the copies (as kavsoft-cli graph).
     const int w = std::max(1, GraphPaintbox->width()), h = std::max(1, GraphPaintbox->height());
-    GraphOptions opt;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
+    GraphOptions opt = GraphOptionsNow();
     QString written;
     ExportPicture(
         this, QSize(w, h),
         [&](QPainter& p) {
             // The screen's statistics, brought up to date as its paint does.
+            TViewStats stats;
             try {
-                makestats(m_rec, opt.showEdges, w, &m_pyramids);
+                stats = makestats(m_rec, m_view, m_statsCache, opt.showEdges, w, &m_pyramids);
             } catch (const KavError& e) {
                 return e.message();
             }
-            return PaintGraphView(p, w, h, m_rec, opt);
+            return PaintGraphView(p, w, h, m_rec, m_view, stats, opt);
         },
         &written);
     ShowWritten(written);
 }
 
 void TQUMAForm::A_ExportAllExecute() {
-    if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec).isEmpty()) return;
-    GraphOptions opt;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
+    if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec, m_view).isEmpty()) return;
+    GraphOptions opt = GraphOptionsNow();
     QString written;
     ExportPicture(
         this, CopyAllSize(),
         [&](QPainter& p) {
-            PaintCopyAll(p, m_rec, opt);
+            try {
+                PaintCopyAll(p, m_rec, m_view, ScreenStats(), opt);
+            } catch (const KavError& e) {
+                return e.message();
+            }
             return QString();
         },
         &written);
@@ -93,14 +88,14 @@ void TQUMAForm::A_ExportAllExecute() {
 }
 
 void TQUMAForm::A_ExportHistoExecute() {
-    if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec).isEmpty()) return;
+    if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec, m_view).isEmpty()) return;
     QString written;
     ExportPicture(
-        this, HistogramsSize(m_rec),
+        this, HistogramsSize(m_rec, m_view),
         [&](QPainter& p) {
             // As Copy histograms: every channel's statistics for the graph's width first.
-            makestats(m_rec, true, std::max(1, GraphPaintbox->width()));
-            PaintHistograms(p, m_rec);
+            const TViewStats stats = makestats(m_rec, m_view, m_statsCache, true, std::max(1, GraphPaintbox->width()));
+            PaintHistograms(p, m_rec, m_view, stats);
             return QString();
         },
         &written);
@@ -114,9 +109,9 @@ void TQUMAForm::A_ExportValuesExecute() {
     if (form.exec() != QDialog::Accepted) return;
     CsvExportOptions opt = form.Options();
     for (int c = 0; c < m_rec.ChannelCount(); ++c)
-        if (m_rec.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
-    opt.From = form.WholeRecording() ? 0 : std::max(0, m_rec.ViewFrom);
-    opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_rec.ViewTo, m_rec.LastIndex());
+        if (m_view.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
+    opt.From = form.WholeRecording() ? 0 : std::max(0, m_view.ViewFrom);
+    opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_view.ViewTo, m_rec.LastIndex());
     const QString path = Prompts().SaveFileName(
         this, {QStringLiteral("CSV (*.csv)"), Tr(TextId::ExcelWorkbookFilter), Tr(TextId::TextFileFilter)});
     if (path.isEmpty() || !OutputAllowed(this, path, {m_rec.DocumentFileName})) return;
@@ -131,13 +126,14 @@ void TQUMAForm::A_ExportValuesExecute() {
         progress->show();
     }
     QString error;
+    QStringList notes;  // a workbook by periods, a comment cut to a cell's length
     try {
         const auto step = [&progress](double fraction) {
             if (progress) progress->Update(fraction);
             return true;
         };
         if (IsXlsxName(path))
-            ExportXlsxFile(path, m_rec, opt, step);
+            ExportXlsxFile(path, m_rec, opt, step, &notes);
         else
             ExportCsvFile(path, m_rec, opt, step);
     } catch (const KavError& e) {
@@ -146,8 +142,12 @@ void TQUMAForm::A_ExportValuesExecute() {
     progress.reset();
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;
-    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
-    else ShowWritten(path);
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    if (!notes.isEmpty()) Prompts().ShowMessage(this, notes.join(u'\n'));
+    ShowWritten(path);
 }
 
 }  // namespace kav

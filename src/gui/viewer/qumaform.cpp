@@ -76,6 +76,27 @@ TQUMAForm::~TQUMAForm() {
     m_rec.ClearChannels();
 }
 
+GraphOptions TQUMAForm::GraphOptionsNow() {
+    GraphOptions opt;
+    opt.showEdges = A_Edge->isChecked();
+    opt.whiteBackground = A_schraffierung->isChecked();
+    opt.buttonFace = palette().color(QPalette::Button);
+    opt.windowText = palette().color(QPalette::WindowText);
+    opt.pyramids = &m_pyramids;
+    return opt;
+}
+
+TViewStats TQUMAForm::ScreenStats() {
+    return makestats(m_rec, m_view, m_statsCache, A_Edge->isChecked(), std::max(1, GraphPaintbox->width()), &m_pyramids);
+}
+
+TStatsCache::Result TQUMAForm::ChannelStats(int i) {
+    const TKanal* k = m_rec.Channel(i);
+    if (!k || !m_view.RangeValid(m_rec)) return nullptr;
+    return m_statsCache.Of(*k, ViewStatParams(*k, m_view, std::max(1, GraphPaintbox->width())),
+                           RangeInterval(m_rec, m_view.ViewFrom, m_view.ViewTo));
+}
+
 void TQUMAForm::CreateLayout() {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -96,7 +117,8 @@ void TQUMAForm::CreateLayout() {
     panelLayout->addWidget(GroupBox1);
     auto* groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->setContentsMargins(2, 2, 2, 2);
-    ChannelTree = new TChannelTree(m_rec, GroupBox1);
+    ChannelTree = new TChannelTree(
+        m_rec, m_view, [this](int i) { return ChannelStats(i); }, GroupBox1);
     groupLayout->addWidget(ChannelTree);
     Splitter1->addWidget(Panel1);
 
@@ -121,7 +143,7 @@ void TQUMAForm::CreateLayout() {
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({kViewerTreeWidth, kViewerGraphWidth});
 
-    StatusBox = new TStatusBox(m_rec, central);
+    StatusBox = new TStatusBox(m_rec, m_view, central);
     outer->addWidget(StatusBox);
     setCentralWidget(central);
     setTabOrder(GraphPaintbox, ChannelTree);
@@ -336,11 +358,11 @@ void TQUMAForm::CreateMenus() {
 }
 
 void TQUMAForm::FormCreate() {
-    m_rec.SelectedChannel = -1;
-    m_rec.ManualTop = -1;
-    m_rec.ViewFrom = 0;
-    m_rec.ViewTo = -1;
-    m_rec.InitPalette();
+    m_view.SelectedChannel = -1;
+    m_view.ManualTop = -1;
+    m_view.ViewFrom = 0;
+    m_view.ViewTo = -1;
+    m_view.InitPalette();
     m_rec.Comments.clear();
     m_rec.Comments.Add({}, 0);
     m_rec.AudioComments.clear();
@@ -426,14 +448,14 @@ int TQUMAForm::AskSaveChanges() { return Prompts().AskSaveChanges(this); }
 // --- small handlers ---
 
 void TQUMAForm::A_SK_AutoExecute() {
-    m_rec.ManualTop = -1;
+    m_view.ManualTop = -1;
     RepaintGraph();
     A_SK_Auto->setChecked(true);
     m_scaleAction = A_SK_Auto;
 }
 
 void TQUMAForm::A_SK_ManuExecute() {
-    const QString proposal = QString::number(m_rec.ManualTop > 0 ? m_rec.ManualTop : qint64(std::nearbyint(m_graphPaint.YTop)));
+    const QString proposal = QString::number(m_view.ManualTop > 0 ? m_view.ManualTop : qint64(std::nearbyint(m_graphPaint.YTop)));
     QString answer = proposal;
     Prompts().InputText(Msg(MsgId::Scaling), Msg(MsgId::ValueAtTop), answer);  // cancelled: the proposal stays
     bool ok = false;
@@ -443,14 +465,14 @@ void TQUMAForm::A_SK_ManuExecute() {
         Prompts().ShowMessage(this, Tr(TextId::NotAValidInteger).arg(answer));
         return;
     }
-    m_rec.ManualTop = top;
+    m_view.ManualTop = top;
     RepaintGraph();
     A_SK_Manu->setChecked(true);
     m_scaleAction = A_SK_Manu;
 }
 
 void TQUMAForm::PopupMenu2Popup() {
-    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    const TKanal* ch = m_rec.Channel(m_view.SelectedChannel);
     if (!ch) return;
     const char code = ch->UnitCode;
     const bool hf = code == 'U' || code == 'u';
@@ -479,17 +501,13 @@ void TQUMAForm::RepaintGraph_() {
     const int w = std::max(1, GraphPaintbox->width());
     const int h = std::max(1, GraphPaintbox->height());
     GraphPaintbox->SetBitmapSize(w, h);
-    GraphOptions opt;
+    GraphOptions opt = GraphOptionsNow();
     opt.onScreen = true;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
     QString error;
-    if (m_rec.ViewFrom < m_rec.ViewTo) {
+    TViewStats stats;
+    if (m_view.ViewFrom < m_view.ViewTo) {
         try {
-            makestats(m_rec, opt.showEdges, w, &m_pyramids);
+            stats = makestats(m_rec, m_view, m_statsCache, opt.showEdges, w, &m_pyramids);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());  // the graph is drawn all the same
         }
@@ -498,15 +516,15 @@ void TQUMAForm::RepaintGraph_() {
     {
         QPainter p(&GraphPaintbox->Bitmap);
         m_graphPaint = {};
-        const QString failure = PaintGraphView(p, w, h, m_rec, opt, &m_graphPaint);
+        const QString failure = PaintGraphView(p, w, h, m_rec, m_view, stats, opt, &m_graphPaint);
         if (error.isEmpty()) error = failure;
     }
-    if (m_rec.ViewFrom < m_rec.ViewTo) {
+    if (m_view.ViewFrom < m_view.ViewTo) {
         ChannelTree->viewport()->update();
         const int last = m_rec.LastIndex();
-        if (m_rec.ViewFrom >= 0 && m_rec.ViewTo <= last) {
-            StatusPanels[1]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewFrom)]));
-            StatusPanels[2]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_rec.ViewTo)]));
+        if (m_view.ViewFrom >= 0 && m_view.ViewTo <= last) {
+            StatusPanels[1]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_view.ViewFrom)]));
+            StatusPanels[2]->setText(DefaultDateTimeText(m_rec.TimeAxis[std::size_t(m_view.ViewTo)]));
         }
     }
     GraphPaintbox->update();

@@ -14,6 +14,7 @@
 #include "gui/viewer/longtermform.h"
 #include "gui/viewer/neupaintbox.h"
 #include "render/overlay.h"
+#include "render/report.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -42,7 +43,9 @@ void TQUMAForm::CreateLongTerm() {
         if (!c || !c->Result || i < 0 || i >= int(c->Partner.size()) || c->Partner[std::size_t(i)] < 0) return false;
         const TKanal& k = *m_rec.Channel(i);
         const TKanal::RangeStats& other = c->ViewStats[std::size_t(i)];
-        DrawComparedStatsBox(p, box, k, k.Stats, k.StatsValid(), other.Stats, other.Valid, c->OtherIsBefore);
+        const TStatsCache::Result mine = ChannelStats(i);
+        DrawComparedStatsBox(p, box, k, mine ? mine->Stats : TKanalstats(), mine && mine->Valid, other.Stats, other.Valid,
+                             c->OtherIsBefore);
         return true;
     };
 }
@@ -92,7 +95,13 @@ bool TQUMAForm::CompareWith(const QString& name) {
         };
         try {
             result = Loader(*other, name, hooks);
-            if (result.outcome == LoadOutcome::Loaded) PrepareRecording(*other, ShownChannels{}, kStatisticsWidth);
+            if (result.outcome == LoadOutcome::Loaded) {
+                // The other recording's criteria are chosen as after any load; its figures over
+                // this window's view come from the comparison.
+                TViewState otherView;
+                const TStatsCache otherCache;
+                PrepareRecording(*other, otherView, otherCache, ShownChannels{}, kStatisticsWidth);
+            }
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::bad_alloc&) {
@@ -157,6 +166,16 @@ void TQUMAForm::EndComparison() {
     RepaintGraph();
 }
 
+void TQUMAForm::AddComparisonToReport(TReportOptions& o) const {
+    if (LongTermForm)
+        if (const std::optional<DailyWindowOptions> w = LongTermForm->Options()) o.LongTermWindow = w->Window;
+    if (!Comparison || !Comparison->Result) return;
+    o.CompareRecording = Comparison->Other.get();
+    o.CompareFileName = Comparison->FileName;
+    o.CompareIsBefore = Comparison->OtherIsBefore;
+    o.Compare = Comparison->Options;
+}
+
 const GraphOverlay* TQUMAForm::PrepareComparison(int width) {
     if (!Comparison) return nullptr;
     // Channels deleted, added or a new recording: pair them again.
@@ -168,9 +187,9 @@ const GraphOverlay* TQUMAForm::PrepareComparison(int width) {
         }
         if (CompareForm) CompareForm->ShowState();
     }
-    if (!Comparison->Result || m_rec.ViewFrom < 0 || m_rec.ViewTo > m_rec.LastIndex() || m_rec.ViewFrom >= m_rec.ViewTo)
-        return nullptr;
-    Comparison->UpdateViewStats(m_rec, m_rec.TimeAxis[std::size_t(m_rec.ViewFrom)], m_rec.TimeAxis[std::size_t(m_rec.ViewTo)], width);
+    if (!Comparison->Result || !m_view.RangeValid(m_rec)) return nullptr;
+    Comparison->UpdateViewStats(m_rec, m_rec.TimeAxis[std::size_t(m_view.ViewFrom)], m_rec.TimeAxis[std::size_t(m_view.ViewTo)],
+                                width);
     return &Comparison->Overlay;
 }
 

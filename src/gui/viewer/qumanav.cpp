@@ -53,17 +53,17 @@ void TQUMAForm::CreateNavigation() {
 }
 
 void TQUMAForm::ExecuteNavigation(TNavCommand command) {
-    if (ExecuteNav(m_rec, command)) RepaintGraph();
+    if (ExecuteNav(m_rec, m_view, command)) RepaintGraph();
 }
 
 void TQUMAForm::A_ViewallExecute() {
-    ViewAll(m_rec);
+    ViewAll(m_rec, m_view);
     UpdateScrollbar();
     RepaintGraph();
 }
 
 void TQUMAForm::UpdateScrollbar() {
-    if (const auto s = ScrollbarState(m_rec)) {
+    if (const auto s = ScrollbarState(m_rec, m_view)) {
         const QSignalBlocker block(GraphScrollbar);
         GraphScrollbar->setRange(s->Minimum, std::max(s->Minimum, s->Maximum - s->PageSize));
         GraphScrollbar->setPageStep(s->PageSize);
@@ -74,7 +74,7 @@ void TQUMAForm::UpdateScrollbar() {
 }
 
 void TQUMAForm::GraphScrollbarScroll(int position) {
-    if (ScrollbarScroll(m_rec, position)) RepaintGraph();
+    if (ScrollbarScroll(m_rec, m_view, position)) RepaintGraph();
 }
 
 void TQUMAForm::GraphPaintboxMouseWheel(QWheelEvent* event) {
@@ -85,7 +85,7 @@ void TQUMAForm::GraphPaintboxMouseWheel(QWheelEvent* event) {
     while (std::abs(m_wheelRest) >= kWheelNotch) {
         const int notch = m_wheelRest > 0 ? kWheelNotch : -kWheelNotch;
         m_wheelRest -= notch;
-        changed = MouseWheel(m_rec, x, GraphPaintbox->width(), notch) || changed;
+        changed = MouseWheel(m_rec, m_view, x, GraphPaintbox->width(), notch) || changed;
     }
     if (changed) RepaintGraph();
 }
@@ -93,26 +93,26 @@ void TQUMAForm::GraphPaintboxMouseWheel(QWheelEvent* event) {
 void TQUMAForm::GraphPaintboxMouseDown(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     // A drag of the threshold line changes the edge criterion: undone as one step.
-    m_criteriaAtPress = TChannelListState::Of(m_rec);
-    m_mouse.MouseDown(m_rec, m_graphPaint, event->button(), p.x(), p.y(), A_Edge->isChecked());
+    m_criteriaAtPress = TChannelListState::Of(m_rec, m_view);
+    m_mouse.MouseDown(m_rec, m_view, m_graphPaint, event->button(), p.x(), p.y(), A_Edge->isChecked());
 }
 
 void TQUMAForm::GraphPaintboxMouseMove(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    ApplyMouseResult(m_mouse.MouseMove(m_rec, m_graphPaint, p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height()));
+    ApplyMouseResult(m_mouse.MouseMove(m_rec, m_view, m_graphPaint, p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height()));
 }
 
 void TQUMAForm::GraphPaintboxMouseUp(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const bool thresholdDrag = m_mouse.MouseMode() == mh_threshold;
     const TMouseResult r =
-        m_mouse.MouseUp(m_rec, m_graphPaint, event->button(), p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height());
+        m_mouse.MouseUp(m_rec, m_view, m_graphPaint, event->button(), p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height());
     ApplyMouseResult(r);
     GraphPaintbox->SetThresholdLine(std::nullopt);
-    const TChannelListState now = TChannelListState::Of(m_rec);
+    const TChannelListState now = TChannelListState::Of(m_rec, m_view);
     // Only the drag counts: a paint meanwhile may have given a channel its default criterion.
     if (thresholdDrag && m_criteriaAtPress.SameChannels(now) && !m_criteriaAtPress.SameCriteria(now))
-        PushUndo(new TChannelsCommand(m_rec, std::move(m_criteriaAtPress), {}, UndoText(TUndoText::EdgeThreshold), true,
+        PushUndo(new TChannelsCommand(m_rec, m_view, std::move(m_criteriaAtPress), {}, UndoText(TUndoText::EdgeThreshold), true,
                                       [this](bool) { RepaintGraph(); }));
     m_criteriaAtPress = {};
     // The player runs first and the window waits for it; a comment dialog comes afterwards.
@@ -137,16 +137,16 @@ void TQUMAForm::ApplyMouseResult(const TMouseResult& result) {
 
 void TQUMAForm::GraphPaintboxContextMenu(const QPoint& pos) {
     // The pop-up acts on the sample under the mouse, even when no move has reported it yet.
-    if (m_rec.ViewFrom < m_rec.ViewTo) m_rec.CursorSample = SampleAtX(m_rec, pos.x(), GraphPaintbox->width(), true);
+    if (m_view.ViewFrom < m_view.ViewTo) m_view.CursorSample = SampleAtX(m_view, pos.x(), GraphPaintbox->width(), true);
     PopupMenuP->popup(GraphPaintbox->mapToGlobal(pos));
 }
 
 void TQUMAForm::MouseMoveTimerTimer() {
     MouseMoveTimer.stop();
     StatusBox->update();
-    if (m_rec.CursorSample < 0 || m_rec.CursorSample >= m_rec.SampleCount()) return;
-    StatusPanels[0]->setText(CursorTimeText(m_rec));
-    QString tip = CursorToolTip(m_rec);
+    if (m_view.CursorSample < 0 || m_view.CursorSample >= m_rec.SampleCount()) return;
+    StatusPanels[0]->setText(CursorTimeText(m_rec, m_view));
+    QString tip = CursorToolTip(m_rec, m_view);
     // A crowded graph may show a comment shortened; over its box the tip has the whole text.
     const QPoint at = GraphPaintbox->mapFromGlobal(QCursor::pos());
     for (std::size_t i = 0; i < std::size_t(m_rec.Comments.size()) && i < m_graphPaint.CommentBoxes.size(); ++i) {

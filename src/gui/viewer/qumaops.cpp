@@ -79,7 +79,7 @@ void TQUMAForm::CreateChannelOps() {
 }
 
 void TQUMAForm::UpdateTeslaGaus() {
-    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    const TKanal* ch = m_rec.Channel(m_view.SelectedChannel);
     if (!ch || (ch->UnitCode != 'B' && ch->UnitCode != 'b')) return;
     const bool nT = ch->UnitCode == 'B';
     A_TeslaGaus->setText(nT ? QStringLiteral("nT -> mG") : QStringLiteral("mG -> nT"));
@@ -89,17 +89,17 @@ void TQUMAForm::UpdateTeslaGaus() {
 // --- channel operations ---
 
 void TQUMAForm::A_KDeleteExecute() {
-    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    const TKanal* ch = m_rec.Channel(m_view.SelectedChannel);
     if (!ch) return;
     QString text = Msg(MsgId::ReallyDeleteChannel);
     text.replace(QStringLiteral("%0"), ch->DisplayName());
     if (QMessageBox::question(this, Msg(MsgId::Question), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    const TChannelListState before = TChannelListState::Of(m_rec);
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     std::vector<std::unique_ptr<TKanal>> removed;
-    removed.push_back(TakeChannel(m_rec, m_rec.SelectedChannel));
+    removed.push_back(TakeChannel(m_rec, m_view, m_view.SelectedChannel));
     // The channel itself is kept for undo, not a copy of its samples.
-    PushUndo(new TChannelsCommand(m_rec, before, std::move(removed), Msg(MsgId::DeleteChannel), true, [this](bool) {
+    PushUndo(new TChannelsCommand(m_rec, m_view, before, std::move(removed), Msg(MsgId::DeleteChannel), true, [this](bool) {
         RebuildChannelTree();
         RepaintGraph();
     }));
@@ -108,17 +108,17 @@ void TQUMAForm::A_KDeleteExecute() {
 }
 
 void TQUMAForm::A_KRenameExecute() {
-    TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    TKanal* ch = m_rec.Channel(m_view.SelectedChannel);
     if (!ch) return;
     // Cancel keeps the shown text, which is stored all the same.
     QString name = ch->DisplayName();
     Prompts().InputText(Msg(MsgId::ChannelName), Msg(MsgId::ChannelName), name);
-    const TChannelListState before = TChannelListState::Of(m_rec);
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     const bool renamed = ch->Name != name;
     ch->SetName(name);
     m_rec.Modified = true;
     if (renamed) {
-        PushUndo(new TChannelsCommand(m_rec, before, {}, Msg(MsgId::RenameChannel), true, [this](bool) {
+        PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, Msg(MsgId::RenameChannel), true, [this](bool) {
             RebuildChannelTree();
             RepaintGraph();
         }));
@@ -128,33 +128,33 @@ void TQUMAForm::A_KRenameExecute() {
 }
 
 void TQUMAForm::A_KFarbeaendernExecute() {
-    TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    TKanal* ch = m_rec.Channel(m_view.SelectedChannel);
     if (!ch) return;
     QColorDialog dialog(QColor(RedOf(ch->Color), GreenOf(ch->Color), BlueOf(ch->Color)), this);
     dialog.setObjectName(QStringLiteral("ColorDialog"));
     if (dialog.exec() != QDialog::Accepted) return;
     const QColor c = dialog.selectedColor();
     if (!c.isValid()) return;
-    const TChannelListState before = TChannelListState::Of(m_rec);
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     const TColorRGB colour = RGB(c.red(), c.green(), c.blue());
     if (ch->Color == colour) return;
     ch->Color = colour;
     // A colour is for the screen only; the file does not hold it.
-    PushUndo(new TChannelsCommand(m_rec, before, {}, UndoText(TUndoText::ChangeColour), false,
+    PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, UndoText(TUndoText::ChangeColour), false,
                                   [this](bool) { RepaintGraph(); }));
     RepaintGraph();
 }
 
 void TQUMAForm::A_KanaelesummierenExecute() {
-    if (!m_rec.Channel(m_rec.SelectedChannel)) return;
-    const TChannelListState before = TChannelListState::Of(m_rec);
+    if (!m_rec.Channel(m_view.SelectedChannel)) return;
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     QString error;
     const bool marks = MarksModified(m_rec, [&] {
-        error = Busy([&] { UpdateStatsForView(m_rec, SumChannels(m_rec), std::max(1, GraphPaintbox->width())); });
+        error = Busy([&] { UpdateStatsForView(m_rec, m_view, m_statsCache, SumChannels(m_rec, m_view), std::max(1, GraphPaintbox->width())); });
     });
     if (m_rec.ChannelCount() > int(before.Entries.size())) {
         TKanal* sum = m_rec.Channels.back().get();
-        PushUndo(new TChannelsCommand(m_rec, before, {}, UndoText(TUndoText::SumChannels), marks,
+        PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, UndoText(TUndoText::SumChannels), marks,
                                       [this, sum](bool undone) { ChannelsChanged(undone ? nullptr : sum); }));
     }
     RebuildChannelTree();
@@ -165,18 +165,18 @@ void TQUMAForm::A_KanaelesummierenExecute() {
 void TQUMAForm::A_TeslaGausExecute() {
     QString error;
     char code = 0;
-    const TChannelListState before = TChannelListState::Of(m_rec);
-    TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
+    TKanal* ch = m_rec.Channel(m_view.SelectedChannel);
     if (!ch || (ch->UnitCode != 'B' && ch->UnitCode != 'b')) return;
     const QString caption = ch->UnitCode == 'B' ? QStringLiteral("nT -> mG") : QStringLiteral("mG -> nT");
     // The samples before: scaling back in floats would not give them exactly.
     auto contents = std::make_unique<TKanal>(*ch);
     {
         WaitCursor wait;
-        code = ConvertTeslaGauss(m_rec);
+        code = ConvertTeslaGauss(m_rec, m_view);
         if (code == 0) return;
         try {
-            m_rec.Channel(m_rec.SelectedChannel)->UpdateStats();
+            UpdateStatsForView(m_rec, m_view, m_statsCache, m_view.SelectedChannel, std::max(1, GraphPaintbox->width()));
         } catch (const KavError& e) {
             error = e.message();
         }
@@ -185,10 +185,10 @@ void TQUMAForm::A_TeslaGausExecute() {
     const bool nowGauss = code == 'b';
     A_TeslaGaus->setText(nowGauss ? QStringLiteral("mG -> nT") : QStringLiteral("nT -> mG"));
     A_TeslaGaus->setData(nowGauss ? kTagMilligaussToNanotesla : kTagNanoteslaToMilligauss);
-    auto* command = new TChannelsCommand(m_rec, before, {}, caption, true, [this, ch](bool) {
+    auto* command = new TChannelsCommand(m_rec, m_view, before, {}, caption, true, [this, ch](bool) {
         QString failure;
         try {
-            ch->UpdateStats();
+            UpdateStatsForView(m_rec, m_view, m_statsCache, m_rec.IndexOf(ch), std::max(1, GraphPaintbox->width()));
         } catch (const KavError& e) {
             failure = e.message();
         }
@@ -205,24 +205,31 @@ void TQUMAForm::A_TeslaGausExecute() {
 }
 
 void TQUMAForm::A_KEinheitExecute() {
-    const TKanal* ch = m_rec.Channel(m_rec.SelectedChannel);
+    const TKanal* ch = m_rec.Channel(m_view.SelectedChannel);
     if (!ch) return;
     TEinheitenform form(this);
     // The dialog opens on the root formula in mV/m, its examples at the channel's minimum, mean
     // and maximum as last computed.
     form.TargetUnit = QStringLiteral("mV/m");
-    form.Examples[0].x = ch->Stats.Minimum;
-    form.Examples[1].x = ch->Stats.Mean;
-    form.Examples[2].x = ch->Stats.Maximum;
+    TStatsCache::Result stats;
+    try {
+        stats = ChannelStats(m_view.SelectedChannel);
+    } catch (const KavError&) {
+        // No figures: the examples start at zero.
+    }
+    const TKanalstats figures = stats ? stats->Stats : TKanalstats();
+    form.Examples[0].x = figures.Minimum;
+    form.Examples[1].x = figures.Mean;
+    form.Examples[2].x = figures.Maximum;
     form.Formula = TFormula{0, 0, 0, 19.4164};
     if (form.exec() != QDialog::Accepted) return;
     int added = -1;
-    const TChannelListState before = TChannelListState::Of(m_rec);
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     QString error;
     const bool marks = MarksModified(m_rec, [&] {
         error = Busy([&] {
-            added = ConvertByFormula(m_rec, form.Formula, form.TargetUnit);
-            UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
+            added = ConvertByFormula(m_rec, m_view, form.Formula, form.TargetUnit);
+            UpdateStatsForView(m_rec, m_view, m_statsCache, added, std::max(1, GraphPaintbox->width()));
         });
     });
     if (added >= 0) {
@@ -234,16 +241,16 @@ void TQUMAForm::A_KEinheitExecute() {
 }
 
 void TQUMAForm::A_HFumrechnenExecute() {
-    if (!m_rec.Channel(m_rec.SelectedChannel)) return;
+    if (!m_rec.Channel(m_view.SelectedChannel)) return;
     double factor = 0;
     if (!AskHFFactor(this, factor)) return;
     int added = -1;
-    const TChannelListState before = TChannelListState::Of(m_rec);
+    const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     QString error;
     const bool marks = MarksModified(m_rec, [&] {
         error = Busy([&] {
-            added = ConvertHF(m_rec, factor);
-            UpdateStatsForView(m_rec, added, std::max(1, GraphPaintbox->width()));
+            added = ConvertHF(m_rec, m_view, factor);
+            UpdateStatsForView(m_rec, m_view, m_statsCache, added, std::max(1, GraphPaintbox->width()));
         });
     });
     if (added >= 0) {
@@ -256,7 +263,7 @@ void TQUMAForm::A_HFumrechnenExecute() {
 
 void TQUMAForm::PushConversion(const TChannelListState& before, const QString& text, bool marksModified) {
     TKanal* added = m_rec.Channels.back().get();
-    PushUndo(new TChannelsCommand(m_rec, before, {}, text, marksModified,
+    PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, text, marksModified,
                                   [this, added](bool undone) { ChannelsChanged(undone ? nullptr : added); }));
 }
 
@@ -273,15 +280,9 @@ void TQUMAForm::A_CopyAllExecute() {
     QString error;
     {
         WaitCursor wait;
-        GraphOptions opt;
-        opt.showEdges = A_Edge->isChecked();
-        opt.whiteBackground = A_schraffierung->isChecked();
-        opt.buttonFace = palette().color(QPalette::Button);
-        opt.windowText = palette().color(QPalette::WindowText);
-        opt.pyramids = &m_pyramids;
-    opt.pyramids = &m_pyramids;
+        GraphOptions opt = GraphOptionsNow();
         try {
-            img = RenderCopyAll(m_rec, opt);
+            img = RenderCopyAll(m_rec, m_view, ScreenStats(), opt);
         } catch (const KavError& e) {
             error = e.message();
         }
@@ -294,8 +295,8 @@ void TQUMAForm::A_CopyHistoExecute() {
     QImage img;
     const QString error = Busy([&] {
         // Every channel's statistics for the graph's width first (makestats throws KavError).
-        makestats(m_rec, true, std::max(1, GraphPaintbox->width()), &m_pyramids);
-        img = RenderHistograms(m_rec);
+        const TViewStats stats = makestats(m_rec, m_view, m_statsCache, true, std::max(1, GraphPaintbox->width()), &m_pyramids);
+        img = RenderHistograms(m_rec, m_view, stats);
     });
     // With no shown channel there is no picture: the clipboard keeps what it holds.
     if (!error.isEmpty()) Prompts().ShowMessage(this, error);
@@ -303,6 +304,14 @@ void TQUMAForm::A_CopyHistoExecute() {
     ChannelTree->viewport()->update();  // every channel's statistics are new
 }
 
-void TQUMAForm::A_CopyHistoDateExecute() { QGuiApplication::clipboard()->setText(HistogramDataText(m_rec)); }
+void TQUMAForm::A_CopyHistoDateExecute() {
+    TViewStats stats;
+    try {
+        stats = ScreenStats();
+    } catch (const KavError&) {
+        // The channels without figures give their name lines only; the graph reports the error.
+    }
+    QGuiApplication::clipboard()->setText(HistogramDataText(m_rec, m_view, stats));
+}
 
 }  // namespace kav

@@ -37,6 +37,7 @@ void TQUMAForm::A_ReportExecute() {
     o.Graph.whiteBackground = A_schraffierung->isChecked();
     o.Graph.buttonFace = palette().color(QPalette::Button);
     o.Graph.windowText = palette().color(QPalette::WindowText);
+    AddComparisonToReport(o);
     const QString path = form.OutputFile();
 
     m_busy = true;
@@ -50,7 +51,7 @@ void TQUMAForm::A_ReportExecute() {
         progress.Update(double(done) / std::max(1, total));
         return true;
     };
-    const QString error = WriteSurveyReport(m_rec, o, path);
+    const QString error = WriteSurveyReport(m_rec, m_view, o, path);
     progress.hide();
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;

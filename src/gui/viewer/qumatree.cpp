@@ -23,6 +23,7 @@ int NestingDepth(const TKanal* ch, int guard = 0) {
 
 struct TreeBuilder {
     TRecording& rec;
+    const TViewState& view;
     TChannelTree* tree;
     std::set<const TKanal*> added;
 
@@ -41,7 +42,7 @@ struct TreeBuilder {
         added.insert(ch);
         for (TKanal* child : ch->Children)
             if (child && !added.count(child)) Add(child, node);
-        const bool open = i >= 0 && (i == rec.SelectedChannel || rec.ChannelShown[std::size_t(i)]);
+        const bool open = i >= 0 && (i == view.SelectedChannel || view.Shown(i));
         // Only the node itself: its components keep their own state, so a new sum starts
         // collapsed without hiding the channels it was made from.
         node->setExpanded(open);
@@ -54,14 +55,14 @@ void TQUMAForm::RebuildChannelTree() {
     {
         const QSignalBlocker block(ChannelTree);
         ChannelTree->clear();
-        TreeBuilder builder{m_rec, ChannelTree, {}};
+        TreeBuilder builder{m_rec, m_view, ChannelTree, {}};
         for (int d = 10; d >= 0; --d)
             for (const auto& ch : m_rec.Channels)
                 if (NestingDepth(ch.get()) >= d && !builder.added.count(ch.get())) builder.Add(ch.get(), nullptr);
 
         // The selected channel's node is marked where it is: making it current must not scroll
         // to it, which would open a collapsed sum above it behind the graph's back.
-        if (QTreeWidgetItem* selected = ChannelNode(m_rec.SelectedChannel)) {
+        if (QTreeWidgetItem* selected = ChannelNode(m_view.SelectedChannel)) {
             const bool autoScroll = ChannelTree->hasAutoScroll();
             ChannelTree->setAutoScroll(false);
             ChannelTree->setCurrentItem(selected);
@@ -72,7 +73,7 @@ void TQUMAForm::RebuildChannelTree() {
             QTreeWidgetItem* item = *it;
             if (TChannelTree::IsStatNode(item)) continue;
             const int i = m_rec.IndexOf(TChannelTree::ChannelOf(item));
-            if (i >= 0) m_rec.ChannelShown[std::size_t(i)] = item->isExpanded();
+            if (i >= 0) m_view.ChannelShown[std::size_t(i)] = item->isExpanded();
         }
     }
     ChannelTree->viewport()->update();
@@ -94,19 +95,19 @@ QTreeWidgetItem* TQUMAForm::ChannelNode(int channel) const {
 void TQUMAForm::ChannelTreeExpanded(QTreeWidgetItem* item) {
     ChannelTree->setCurrentItem(item);
     const int i = m_rec.IndexOf(TChannelTree::ChannelOf(item));
-    if (i >= 0) m_rec.ChannelShown[std::size_t(i)] = true;
+    if (i >= 0) m_view.ChannelShown[std::size_t(i)] = true;
     RepaintGraph();
 }
 
 void TQUMAForm::ChannelTreeCollapsed(QTreeWidgetItem* item) {
     const int i = m_rec.IndexOf(TChannelTree::ChannelOf(item));
-    if (i >= 0) m_rec.ChannelShown[std::size_t(i)] = false;
+    if (i >= 0) m_view.ChannelShown[std::size_t(i)] = false;
     RepaintGraph();
 }
 
 void TQUMAForm::ChannelTreeSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = ChannelTree->selectedItems();
-    if (!selected.isEmpty()) m_rec.SelectedChannel = m_rec.IndexOf(TChannelTree::ChannelOf(selected.first()));
+    if (!selected.isEmpty()) m_view.SelectedChannel = m_rec.IndexOf(TChannelTree::ChannelOf(selected.first()));
     ChannelTree->viewport()->update();  // the bold name follows the selection
     RepaintGraph();
 }
@@ -118,7 +119,7 @@ void TQUMAForm::ChannelTreeClick() {
         if (!item->text(0).contains(QStringLiteral("STAT"))) continue;
         item->setSelected(false);
         if (QTreeWidgetItem* parent = item->parent()) ChannelTree->setCurrentItem(parent);
-        m_rec.SelectedChannel = TChannelTree::StatNumber(item);
+        m_view.SelectedChannel = TChannelTree::StatNumber(item);
         A_Flankenkrit->trigger();
         break;
     }

@@ -64,7 +64,7 @@ void TQUMAForm::ChannelsChanged(TKanal* added) {
     if (index >= 0) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            UpdateStatsForView(m_rec, index, std::max(1, GraphPaintbox->width()));
+            UpdateStatsForView(m_rec, m_view, m_statsCache, index, std::max(1, GraphPaintbox->width()));
         } catch (const KavError& e) {
             error = e.message();
         }

@@ -8,14 +8,15 @@
 
 namespace kav {
 
-TStatusBox::TStatusBox(TRecording& rec, QWidget* parent) : QWidget(parent), m_rec(rec) {
+TStatusBox::TStatusBox(const TRecording& rec, const TViewState& view, QWidget* parent)
+    : QWidget(parent), m_rec(rec), m_view(view) {
     setObjectName(QStringLiteral("StatusBox"));
     setFixedHeight(21);
 }
 
 void TStatusBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    PaintStatusBox(p, TRect{0, 0, width(), height()}, m_rec, palette().color(QPalette::Button),
+    PaintStatusBox(p, TRect{0, 0, width(), height()}, m_rec, m_view, palette().color(QPalette::Button),
                    palette().color(QPalette::ButtonText));
 }
 

@@ -6,11 +6,12 @@
 namespace kav {
 
 class TRecording;
+struct TViewState;
 
 class TStatusBox : public QWidget {
     Q_OBJECT
 public:
-    TStatusBox(TRecording& rec, QWidget* parent = nullptr);
+    TStatusBox(const TRecording& rec, const TViewState& view, QWidget* parent = nullptr);
 
 Q_SIGNALS:
     void Clicked();
@@ -20,7 +21,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    TRecording& m_rec;
+    const TRecording& m_rec;
+    const TViewState& m_view;
 };
 
 }  // namespace kav

@@ -140,7 +140,7 @@ void TWerttabF::FormShow() {
     TrennerGB->SetItemIndex(2);
     DecSeparator->SetItemIndex(DecimalSeparator() == QStringLiteral(",") ? 0 : 1);
     MPMButton->setVisible(false);
-    if (Viewer) Zeitpunkt->SetItemIndex(int(ChooseEventSource(Viewer->Recording())));
+    if (Viewer) Zeitpunkt->SetItemIndex(int(ChooseEventSource(Viewer->Recording(), Viewer->View())));
     WertArtRGClick();
 }
 
@@ -165,7 +165,7 @@ TValueTableSettings TWerttabF::Settings() const {
 
 void TWerttabF::BuildTable() {
     if (!Viewer) return;
-    m_table = kav::BuildTable(Viewer->Recording(), Settings());
+    m_table = kav::BuildTable(Viewer->Recording(), Viewer->View(), Settings());
     const QString text = m_table.Text();
     // The table follows every repaint; rewriting the same text would reset the user's scrolling.
     if (WerteMemo->toPlainText() != text) {
