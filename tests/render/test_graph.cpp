@@ -491,3 +491,17 @@ TEST(TimeAxis, LabelsOnTheirOwnWhiteBox) {
     EXPECT_GT(elsewhere, 0) << "the curve runs through the label row";
     EXPECT_EQ(red, 0) << "but not through the labels";
 }
+
+// A tab in a comment or the title (typed before the comment dialog's Tab moved the focus) shows
+// as a blank: the same picture as with a blank, not a box widened by the tab.
+TEST(Graph, TabsInCommentsAndTitleShowAsBlanks) {
+    auto picture = [](const char* comment, const char* title) {
+        auto rec = Recording(101);
+        AddChannel(*rec, "X", 'B', kRed, [](int i) { return float(i % 7); });
+        makestats(*rec, false, 400);
+        rec->Comments.Add(QString::fromUtf8(comment), 50);
+        rec->Title = QString::fromUtf8(title);
+        return Graph(*rec, 400, 300);
+    };
+    EXPECT_EQ(picture("CKitchen\twindow", "Walk\tone"), picture("CKitchen window", "Walk one"));
+}
