@@ -214,7 +214,7 @@ TEST(Keyboard, CommentAndTitleDialogsAreDrivenByKeys) {
     v.show();
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
-    v.GraphPaintbox->setFocus();
+    kavtest::W(v).GraphPaintbox->setFocus();
     auto typeAndLeave = [](bool byAltLetter) {
         kavtest::AnswerNextModal([byAltLetter](QWidget* w) {
             auto* f = qobject_cast<kav::TMultiinputForm*>(w);
@@ -242,11 +242,11 @@ TEST(Keyboard, CommentAndTitleDialogsAreDrivenByKeys) {
         });
     };
     typeAndLeave(false);
-    QTest::keyClick(v.GraphPaintbox, Qt::Key_K);
+    QTest::keyClick(kavtest::W(v).GraphPaintbox, Qt::Key_K);
     ASSERT_EQ(v.Recording().Comments.size(), 2);
     EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CFenster"));
 
     typeAndLeave(true);
-    v.A_Ueberschrift->trigger();
+    kavtest::W(v).A_Ueberschrift->trigger();
     EXPECT_EQ(v.Recording().Title, QStringLiteral("Fenster"));
 }
