@@ -77,6 +77,11 @@ void TSplashArea::Place() {
                     .toAlignedRect());
 }
 
+bool TSplashArea::hitButton(const QPoint& pos) const {
+    const QPoint at = mapToParent(pos);
+    return static_cast<const TSplashImage*>(parentWidget())->InPicture(at.x(), at.y(), Area);
+}
+
 void TSplashArea::paintEvent(QPaintEvent*) {
     if (!hasFocus() && !underMouse()) return;
     QPainter p(this);
@@ -248,11 +253,13 @@ void TKAVsoftF::OpenFiles(const QStringList& files) {
     for (const QString& f : files) OpenChosenFile(f);
 }
 
-bool TKAVsoftF::inImageRect(int x, int y, const TRect& r) const {
-    const double px = double(Image1->Picture.width()) * x / Image1->width();
-    const double py = double(Image1->Picture.height()) * y / Image1->height();
+bool TSplashImage::InPicture(int x, int y, const TRect& r) const {
+    const double px = double(Picture.width()) * x / std::max(1, width());
+    const double py = double(Picture.height()) * y / std::max(1, height());
     return r.Left <= px && px <= r.Right && r.Top <= py && py <= r.Bottom;
 }
+
+bool TKAVsoftF::inImageRect(int x, int y, const TRect& r) const { return Image1->InPicture(x, y, r); }
 
 void TKAVsoftF::Image1MouseUp(int x, int y) {
     if (inImageRect(x, y, kSplashViewerArea)) startx(1);
