@@ -1,5 +1,6 @@
 // kavsoft-cli: the recording, drawing and export functions of the program, headless.
 #include "cli/cli.h"
+#include "core/base/atomicfile.h"
 #include "core/base/filename.h"
 
 #include <QGuiApplication>
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     if (out.status() != QTextStream::Ok || stdoutDevice.Errno() != 0) {
         const int e = stdoutDevice.Errno();
         err << "kavsoft-cli: cannot write to standard output: "
-            << (e ? QString::fromLocal8Bit(std::strerror(e)) : QStringLiteral("write error")) << "\n";
+            << (e ? kav::SystemErrorText(e) : QStringLiteral("write error")) << "\n";
         rc = kav::cli::ExitFailed;
     }
     err.flush();

@@ -15,7 +15,20 @@
 
 namespace kav {
 
-QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+namespace {
+
+// strerror_r comes in two forms: the XSI one fills the buffer and returns 0, the GNU one returns
+// the text (in the buffer or a constant).
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) { return result == 0 ? buffer : "Unknown error"; }
+[[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
+
+}  // namespace
+
+// strerror may share one buffer among threads, and the summary's workers report errors at once.
+QString SystemErrorText(int err) {
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(ErrorTextOf(strerror_r(err, buffer, sizeof buffer), buffer));
+}
 
 // The device handed to streaming writers. It never throws (its callers are Qt code); the first
 // refusal is remembered with the system's reason and reported by Commit.
