@@ -9,6 +9,7 @@
 #include "core/io/logreader.h"
 #include "gui/multipoint/qumampform.h"
 #include "render/splash.h"
+#include "core/base/languagefile.h"
 #include "core/text/messages.h"
 #include "gui/viewer/qumaform.h"
 
