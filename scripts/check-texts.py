@@ -9,11 +9,11 @@ such a text:
   - any literal with a letter handed straight to a widget's caption (setText, setWindowTitle,
     setToolTip, setPlaceholderText, addItem(s), a QLabel, QGroupBox, QCheckBox, QRadioButton or
     QPushButton made with it).
-Comments, the tables themselves and the arguments of QCommandLineOption (the tool's help) are not
-read. What must stay as it is (markup, file
+Comments, the tables themselves, date and time formats ("yyyy-MM-dd HH:mm") and the arguments of
+QCommandLineOption (the tool's help) are not read. What must stay as it is (markup, file
 patterns, keys of stored settings, the help of the command-line tool, which is its manual like
 the man pages) is listed in scripts/texts-allowed.txt: a path alone allows its whole file, a
-path with `: TEXT` one literal of that file, a path with `@ NAME` the literals inside the
+path with `: TEXT` one literal of that file (in double quotes when it ends in a blank), a path with `@ NAME` the literals inside the
 braces of the definition that starts with NAME; a path may hold the wildcards * and ?. Every
 entry says why.
 
@@ -31,6 +31,8 @@ TABLES = {"src/core/text/texts.inc", "src/core/text/messages_table.cpp", "src/co
           "src/core/text/msgid.h"}
 
 SENTENCE = re.compile(r"[A-Za-z\u00c0-\u024f]{2,}[ ,;:'\u2019]+[A-Za-z\u00c0-\u024f]{2,}")
+# A date or time format such as "yyyy-MM-dd HH:mm:ss": letters that are no words.
+DATE_FORMAT = re.compile(r"[yMdHhmszAPap0 .:/-]+")
 CAPTION_SINKS = re.compile(
     r"(?:setText|setWindowTitle|setToolTip|setPlaceholderText|setStatusTip|setWhatsThis|addItems?|setTitle|"
     r"QLabel|QGroupBox|QCheckBox|QRadioButton|QPushButton|QAction|addAction|addMenu|QMenu)\s*\(\s*"
@@ -114,6 +116,9 @@ def load_allowed():
             continue
         if ": " in line:
             path, text = line.split(": ", 1)
+            # In quotes where blanks at an end belong to it.
+            if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
+                text = text[1:-1]
             literals.setdefault(path, set()).add(text)
         elif " @ " in line:
             path, name = line.split(" @ ", 1)
@@ -149,6 +154,8 @@ def main():
             if any(a <= at <= b for a, b in spans) or text in allowed or in_option_definition(code, at):
                 continue
             plain = readable(text)
+            if DATE_FORMAT.fullmatch(text):
+                continue
             before = code[max(0, at - 80):at]
             if SENTENCE.search(plain) or (re.search(r"[A-Za-z]", plain) and CAPTION_SINKS.search(before)):
                 line = code.count("\n", 0, at) + 1

@@ -3,6 +3,7 @@
 #include "cli/recordingcli.h"
 
 #include "render/report.h"
+#include "core/text/texts.h"
 
 #include "core/gps/kmlexport.h"
 
@@ -133,7 +134,7 @@ int RunReport(const QStringList& args, Io& io) {
     o.Address = TextOption(p, QStringLiteral("address"));
     o.Consultant = TextOption(p, QStringLiteral("consultant"));
     // A page of text, not a book.
-    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, QStringLiteral("remarks file"));
+    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, Tr(TextId::WhatRemarksFile));
     if (!o.LogoFile.isEmpty()) {
         // Refused before a long log is read; the report reads it again where it lays out the page.
         TReportLogo logo;

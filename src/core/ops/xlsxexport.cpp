@@ -3,6 +3,7 @@
 #include "core/base/atomicfile.h"
 #include "core/io/logwriter.h"
 #include "core/model/units.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ struct WorkbookDeleter {
 };
 
 [[noreturn]] void Refuse(const QString& path, const QString& why) {
-    throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+    throw KavError(Tr(TextId::FileCannotWrite).arg(path, why));
 }
 
 QByteArray Utf8(const QString& s) { return s.toUtf8(); }
@@ -51,8 +52,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                     const CsvProgress& progress) {
     const qint64 total = CheckedExportRows(rec, opt);
     if (total > kXlsxMaxSamples)
-        Refuse(path, QStringLiteral("a worksheet holds at most %1 rows, the range has %2 samples; export a shorter "
-                                    "range or a .csv file")
+        Refuse(path, Tr(TextId::XlsxTooManyRows)
                          .arg(kXlsxMaxSamples)
                          .arg(total));
 
@@ -60,16 +60,16 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
     // through the atomic writer, so that the target is replaced only when it is complete.
     TAtomicFile out(path);
     QTemporaryDir work;
-    if (!work.isValid()) Refuse(path, QStringLiteral("no temporary folder (%1)").arg(work.errorString()));
+    if (!work.isValid()) Refuse(path, Tr(TextId::XlsxNoTemporaryFolder).arg(work.errorString()));
     const QByteArray scratch = QFile::encodeName(work.filePath(QStringLiteral("values.xlsx")));
     const QByteArray tmpdir = QFile::encodeName(work.path());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
     options.tmpdir = const_cast<char*>(tmpdir.constData());
     std::unique_ptr<lxw_workbook, WorkbookDeleter> wb(workbook_new_opt(scratch.constData(), &options));
-    if (!wb) Refuse(path, QStringLiteral("the workbook cannot be created"));
+    if (!wb) Refuse(path, Tr(TextId::XlsxNotCreated));
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), "Values");
-    if (!ws) Refuse(path, QStringLiteral("the workbook cannot be created"));
+    if (!ws) Refuse(path, Tr(TextId::XlsxNotCreated));
 
     lxw_format* header = workbook_add_format(wb.get());
     format_set_bold(header);
