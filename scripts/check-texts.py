@@ -9,13 +9,14 @@ such a text:
   - any literal with a letter handed straight to a widget's caption (setText, setWindowTitle,
     setToolTip, setPlaceholderText, addItem(s), a QLabel, QGroupBox, QCheckBox, QRadioButton or
     QPushButton made with it).
-Comments, the tables themselves, date and time formats ("yyyy-MM-dd HH:mm") and the arguments of
-QCommandLineOption (the tool's help) are not read. What must stay as it is (markup, file
+Comments, the tables themselves, markup (a literal with a tag or an attribute), date and time
+formats ("yyyy-MM-dd HH:mm") and the arguments of QCommandLineOption (the tool's help) are not
+read. What must stay as it is (markup, file
 patterns, keys of stored settings, the help of the command-line tool, which is its manual like
 the man pages) is listed in scripts/texts-allowed.txt: a path alone allows its whole file, a
 path with `: TEXT` one literal of that file (in double quotes when it ends in a blank), a path with `@ NAME` the literals inside the
 braces of the definition that starts with NAME; a path may hold the wildcards * and ?. Every
-entry says why.
+entry says why. It fails as well on a row of the table that no code reads.
 
 Usage: scripts/check-texts.py [repository]   (prints every text found, exits 1 when there is one)
 """
@@ -32,7 +33,9 @@ TABLES = {"src/core/text/texts.inc", "src/core/text/messages_table.cpp", "src/co
 
 SENTENCE = re.compile(r"[A-Za-z\u00c0-\u024f]{2,}[ ,;:'\u2019]+[A-Za-z\u00c0-\u024f]{2,}")
 # A date or time format such as "yyyy-MM-dd HH:mm:ss": letters that are no words.
-DATE_FORMAT = re.compile(r"[yMdHhmszAPap0 .:/-]+")
+DATE_FORMAT = re.compile(r"[yMdHhmszAPapTZ0 .:/-]+")
+# XML or HTML: a tag or an attribute.
+MARKUP = re.compile(r'<[/?!A-Za-z]|[A-Za-z]=\\"')
 CAPTION_SINKS = re.compile(
     r"(?:setText|setWindowTitle|setToolTip|setPlaceholderText|setStatusTip|setWhatsThis|addItems?|setTitle|"
     r"QLabel|QGroupBox|QCheckBox|QRadioButton|QPushButton|QAction|addAction|addMenu|QMenu)\s*\(\s*"
@@ -154,12 +157,21 @@ def main():
             if any(a <= at <= b for a, b in spans) or text in allowed or in_option_definition(code, at):
                 continue
             plain = readable(text)
-            if DATE_FORMAT.fullmatch(text):
+            if DATE_FORMAT.fullmatch(text) or MARKUP.search(text):
                 continue
             before = code[max(0, at - 80):at]
             if SENTENCE.search(plain) or (re.search(r"[A-Za-z]", plain) and CAPTION_SINKS.search(before)):
                 line = code.count("\n", 0, at) + 1
                 faults.append(f'{rel}:{line}: "{text}"')
+    # Every row of the table is read somewhere: a row left over after its text went is noise.
+    table = (ROOT / "src/core/text/texts.inc").read_text(encoding="utf-8")
+    used = set()
+    for path in (ROOT / "src").rglob("*"):
+        if path.suffix in (".cpp", ".h") and path.name != "texts.h":
+            used.update(re.findall(r"TextId::(\w+)", path.read_text(encoding="utf-8")))
+    for name in re.findall(r"^KAV_TEXT\((\w+),", table, re.M):
+        if name not in used:
+            faults.append(f"src/core/text/texts.inc: {name} is read nowhere")
     for f in faults:
         print(f)
     if faults:

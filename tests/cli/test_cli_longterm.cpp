@@ -313,3 +313,24 @@ TEST(CliLongTerm, CompareMultiPointFilesPerQuantityAndPoint) {
         {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--picture"), dir.filePath(QStringLiteral("x.gif"))}, 2, "PNG, SVG or PDF"},
     });
 }
+
+TEST(CliLongTerm, ReportWithTheNightsAndABeforeAfterSection) {
+    QTemporaryDir dir;
+    const QString log = kavtest::WriteFile(dir, QStringLiteral("nights.txt"), ThreeNights());
+    const QString before = kavtest::WriteFile(dir, QStringLiteral("before.txt"), Damped(log, 2, 1));
+    const QString out = dir.filePath(QStringLiteral("report.html"));
+    const Result r = Cli({QStringLiteral("report"), log, out, QStringLiteral("--compare"), before, QStringLiteral("--compare-align"),
+                          QStringLiteral("window"), QStringLiteral("--long-term-window"), QStringLiteral("21:00-07:00")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString html = QString::fromUtf8(ReadAll(out));
+    for (const char* part : {"Long-term evaluation 21:00–07:00", "Hours of the day", "Before / after", "before.txt", "50.0 %"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
+    const Result s = Cli({QStringLiteral("report"), log, out, QStringLiteral("--sections"), QStringLiteral("graph")});
+    ASSERT_EQ(s.code, 0) << s.err.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(ReadAll(out)).contains(QStringLiteral("Hours of the day")));
+    ExpectRefused({
+        {{QStringLiteral("report"), log, out, QStringLiteral("--compare-align"), QStringLiteral("sideways")}, 2, "--compare-align"},
+        {{QStringLiteral("report"), log, out, QStringLiteral("--long-term-window"), QStringLiteral("7-9")}, 2, "not a daily window"},
+        {{QStringLiteral("report"), log, out, QStringLiteral("--compare"), dir.filePath(QStringLiteral("x.4PM"))}, 2, "first --mp"},
+    });
+}

@@ -35,8 +35,6 @@ using kav::TWerttabF;
 
 namespace {
 
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QLatin1String(name); }
-
 // Settles the deferred repaint the way the event loop would.
 void Settle(TQUMAForm& v) {
     QTest::qWait(1);
@@ -44,9 +42,9 @@ void Settle(TQUMAForm& v) {
 }
 
 TWerttabF* OpenTable(TQUMAForm& v) {
-    v.A_Wertetabelle->trigger();
-    EXPECT_TRUE(v.ValueTableForm && v.ValueTableForm->isVisible());
-    return v.ValueTableForm;
+    kavtest::W(v).A_Wertetabelle->trigger();
+    EXPECT_TRUE(kavtest::W(v).ValueTableForm && kavtest::W(v).ValueTableForm->isVisible());
+    return kavtest::W(v).ValueTableForm;
 }
 
 int Rows(const TWerttabF& t) { return int(t.WerteMemo->toPlainText().count(u'\n')) - 1; }
@@ -58,7 +56,7 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
     TQUMAForm v;
     v.resize(1432, 776);
     v.show();
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     ASSERT_GT(v.Recording().SampleCount(), 1000);
     Settle(v);
     TWerttabF* t = OpenTable(v);
@@ -74,11 +72,11 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
     EXPECT_TRUE(t->WerteMemo->toPlainText().startsWith(QStringLiteral("\"Datum Uhrzeit\"\tX\n")));
 
     // Zooming in leaves fewer comments in view: the table follows at the next repaint.
-    for (int k = 0; k < 3; ++k) v.A_Zoom_p->trigger();
+    for (int k = 0; k < 3; ++k) kavtest::W(v).A_Zoom_p->trigger();
     Settle(v);
     EXPECT_LT(Rows(*t), all);
     EXPECT_EQ(t->WerteMemo->toPlainText(), t->Table().Text());
-    v.A_Viewall->trigger();
+    kavtest::W(v).A_Viewall->trigger();
     Settle(v);
     EXPECT_EQ(Rows(*t), all);
 
@@ -95,7 +93,7 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
     t->BitBtn1->click();
     EXPECT_FALSE(t->isVisible());
     OpenTable(v);
-    EXPECT_EQ(v.ValueTableForm, t) << "one table per viewer";
+    EXPECT_EQ(kavtest::W(v).ValueTableForm, t) << "one table per viewer";
     EXPECT_EQ(t->WertArtRG->ItemIndex(), 1);
     EXPECT_FALSE(t->DauerBox->isHidden());
     EXPECT_EQ(t->OffsetEdit->value(), 0);
@@ -158,9 +156,9 @@ TEST(KmlExport, DemoThroughTheDialog) {
     QTemporaryDir dir;
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     const QString out = dir.filePath(QStringLiteral("walk.kml"));
-    prompts.openNames.push_back(Example("demo.gpx"));
+    prompts.openNames.push_back(kavtest::ExamplePath("demo.gpx"));
     double suggested = -1;
     QString proposedName;
     QImage preview(300, 300, QImage::Format_RGB32);
@@ -182,10 +180,10 @@ TEST(KmlExport, DemoThroughTheDialog) {
         d->FileNameEdit->setText(out);
         d->OkButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_EQ(prompts.openDirs, QStringList{QStringLiteral(KAV_EXAMPLES_DIR)});
     EXPECT_EQ(suggested, 7200) << "the spoken note and the first waypoint: UTC against summer time";
-    EXPECT_EQ(proposedName, Example("demo.kml"));
+    EXPECT_EQ(proposedName, kavtest::ExamplePath("demo.kml"));
     int green = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x) green += preview.pixel(x, y) == qRgb(0, 255, 0);
@@ -198,12 +196,12 @@ TEST(KmlExport, DemoThroughTheDialog) {
     EXPECT_EQ(kml.count("<LineString>"), v.Recording().ChannelCount());
     EXPECT_EQ(kml.count("<Point>"), 5) << "a pin per text comment";
     EXPECT_TRUE(kml.contains("<name>demo.txt</name>"));
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
 
     // The track is this log's now: the next export selects it, the report's dialog proposes it.
-    v.A_KMLerzeugen2->trigger();  // cancelled in the file dialog
-    EXPECT_EQ(prompts.openDirs.value(1), Example("demo.gpx"));
-    EXPECT_EQ(kav::TReportForm(&v, v.Recording().DocumentFileName).GpxEdit->text(), Example("demo.gpx"));
+    kavtest::W(v).A_KMLerzeugen2->trigger();  // cancelled in the file dialog
+    EXPECT_EQ(prompts.openDirs.value(1), kavtest::ExamplePath("demo.gpx"));
+    EXPECT_EQ(kav::TReportForm(&v, v.Recording().DocumentFileName).GpxEdit->text(), kavtest::ExamplePath("demo.gpx"));
 }
 
 TEST(KmlExport, FailuresWriteNothing) {
@@ -213,13 +211,13 @@ TEST(KmlExport, FailuresWriteNothing) {
     kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
 
     // Cancelled: nothing at all.
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_TRUE(prompts.messages.isEmpty());
 
     // A broken GPX: its message, no dialog.
     const QString bad = kavtest::WriteFile(dir, QStringLiteral("bad.gpx"), "<gpx><trk><trkseg>");
     prompts.openNames.push_back(bad);
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].startsWith(bad)) << prompts.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad.kml"))));
@@ -229,29 +227,29 @@ TEST(KmlExport, FailuresWriteNothing) {
         dir, QStringLiteral("one.gpx"),
         "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>2012-10-17T11:00:00Z</time></trkpt></trkseg></trk></gpx>");
     prompts.openNames.push_back(one);
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_EQ(prompts.messages.size(), 1);
 
     // A target that cannot be written: a message; "Close" writes nothing.
-    prompts.openNames.push_back(Example("demo.gpx"));
+    prompts.openNames.push_back(kavtest::ExamplePath("demo.gpx"));
     const QString blocked = dir.filePath(QStringLiteral("bad.gpx/x.kml"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* d = qobject_cast<kav::TGPS_ExportF*>(w);
         d->FileNameEdit->setText(blocked);
         d->OkButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     ASSERT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(prompts.messages[1], QStringLiteral("Cannot create \"%1\": Not a directory").arg(blocked));
 
-    prompts.openNames.push_back(Example("demo.gpx"));
+    prompts.openNames.push_back(kavtest::ExamplePath("demo.gpx"));
     const QString closed = dir.filePath(QStringLiteral("closed.kml"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* d = qobject_cast<kav::TGPS_ExportF*>(w);
         d->FileNameEdit->setText(closed);
         d->CloseButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_FALSE(QFile::exists(closed));
 }
 
@@ -259,7 +257,7 @@ TEST(KmlExport, FailuresWriteNothing) {
 // recording's time, or had points without a time, is named in the dialog.
 TEST(KmlExport, SaveDialogAndTrackNotes) {
     QTemporaryDir dir;
-    QFile demo(Example("demo.gpx"));
+    QFile demo(kavtest::ExamplePath("demo.gpx"));
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     const QByteArray original = demo.readAll();
     const QString walk = kavtest::WriteFile(dir, QStringLiteral("walk.GPX"), original);
@@ -272,7 +270,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
 
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     const QString chosen = dir.filePath(QStringLiteral("elsewhere/chosen.kml"));
     prompts.openNames.push_back(walk);
     prompts.saveNames.push_back(chosen);
@@ -286,7 +284,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
         afterButton = d->FileNameEdit->text();
         d->CloseButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_EQ(prompts.saveDirs, QStringList{dir.path()});
     EXPECT_EQ(prompts.saveProposals, QStringList{QStringLiteral("walk.kml")});
     EXPECT_EQ(afterButton, chosen);
@@ -303,7 +301,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
         noteShifted = d->HinweisL->text();
         d->CloseButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_TRUE(note.contains(QStringLiteral("track points without a time were left out"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("Only 0 % of the exported time span 2012-10-17T"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("track's time span 2012-10-18T"))) << note.toStdString();
@@ -315,7 +313,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
 TEST(GsmImport, HiddenPlaceholder) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    EXPECT_FALSE(v.A_GSMeinlesen->isVisible());
+    EXPECT_FALSE(kavtest::W(v).A_GSMeinlesen->isVisible());
     v.A_GSMeinlesenExecute();  // cancelled
     EXPECT_TRUE(prompts.messages.isEmpty());
     v.Recording().DocumentFileName = QStringLiteral("/data/walk/log.txt");

@@ -31,8 +31,6 @@ using kav::TQumaMPForm;
 
 namespace {
 
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QString::fromLatin1(name); }
-
 // The multi-point windows that are open now.
 QList<TQumaMPForm*> MPWindows() {
     QList<TQumaMPForm*> out;
@@ -59,13 +57,13 @@ std::unique_ptr<TQumaMPForm> WindowOf(int n, int paintWidth, int paintHeight = 5
 TEST(MPWindow, LauncherOpensAWindowPerFileAndCopiesACharts) {
     kavtest::ScriptedPrompts prompts;
     kav::TKAVsoftF launcher;
-    EXPECT_EQ(launcher.OpenChosenFile(Example("demo.9PM")), kav::StartRoute::MultiPoint);
-    EXPECT_EQ(launcher.OpenChosenFile(Example("demo.4PM")), kav::StartRoute::MultiPoint);
+    EXPECT_EQ(launcher.OpenChosenFile(kavtest::ExamplePath("demo.9PM")), kav::StartRoute::MultiPoint);
+    EXPECT_EQ(launcher.OpenChosenFile(kavtest::ExamplePath("demo.4PM")), kav::StartRoute::MultiPoint);
     const QList<TQumaMPForm*> windows = MPWindows();
     ASSERT_EQ(windows.size(), 2);
     EXPECT_EQ(launcher.ViewerForm(), nullptr);
     TQumaMPForm* f = windows.first()->windowTitle().endsWith(u"9PM") ? windows.first() : windows.last();
-    EXPECT_EQ(f->windowTitle(), "KAVsee MPM: " + Example("demo.9PM"));
+    EXPECT_EQ(f->windowTitle(), "KAVsee MPM: " + kavtest::ExamplePath("demo.9PM"));
     ASSERT_EQ(f->DataSets().size(), 6u);
     EXPECT_EQ(f->DataSets()[0]->PointCount, 9);
     EXPECT_EQ(f->einzgrkopieren->actions().size(), 6);
@@ -116,7 +114,7 @@ TEST(MPWindow, ViewerOpenShowsTheWindowModally) {
         sets = int(f->DataSets().size());
         f->BeendenA->trigger();
     });
-    viewer.LoadFile(Example("demo.6PM"));
+    viewer.LoadFile(kavtest::ExamplePath("demo.6PM"));
     EXPECT_EQ(sets, 6);
     EXPECT_TRUE(MPWindows().isEmpty());
     EXPECT_EQ(viewer.Recording().SampleCount(), 0);  // the viewer's recording is not touched
@@ -235,7 +233,7 @@ TEST(MPWindow, CopyAllOfFiveChartsIsTwoColumnsByThree) {
 TEST(MPWindow, HFConversionOfTheVoltageColumns) {
     kavtest::ScriptedPrompts prompts;
     auto f = std::make_unique<TQumaMPForm>();
-    ASSERT_TRUE(f->LoadFromFile(Example("mixed.9PM")));
+    ASSERT_TRUE(f->LoadFromFile(kavtest::ExamplePath("mixed.9PM")));
     EXPECT_TRUE(f->BearbeitenM->actions().contains(f->AHFEinheit));
     EXPECT_TRUE(f->AHFEinheit->isVisible());
     const auto hf = std::find_if(f->DataSets().begin(), f->DataSets().end(), [](const auto& d) { return d->UnitCode == 'U'; });
@@ -255,7 +253,7 @@ TEST(MPWindow, HFConversionOfTheVoltageColumns) {
     EXPECT_FALSE(f->AHFEinheit->isVisible());
 
     TQumaMPForm plain;
-    ASSERT_TRUE(plain.LoadFromFile(Example("demo.9PM")));
+    ASSERT_TRUE(plain.LoadFromFile(kavtest::ExamplePath("demo.9PM")));
     EXPECT_TRUE(plain.AHFEinheit->isVisible());  // demo.9PM has the body voltage U in mV
     EXPECT_FALSE(WindowOf(2, 700)->AHFEinheit->isVisible());  // flux density only
 }

@@ -24,10 +24,7 @@ using kav::TQUMAForm;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 const QByteArray kLog = "BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;CK\xc3\xbc" "che\n05.03.2012 14:22:52,3;3;4;\n"
                         "05.03.2012 14:22:53,3;5;6;\n";
@@ -56,14 +53,14 @@ TEST(SaveDialogs, SaveDialogsRefuseTheirInputsAndOtherKinds) {
     prompts.saveNames = {log};
     kavtest::AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     v.show();
-    v.A_ExportValues->trigger();
+    kavtest::W(v).A_ExportValues->trigger();
     ASSERT_EQ(prompts.messages.size(), 2);
     EXPECT_TRUE(prompts.messages[1].contains(QStringLiteral("is also an input"))) << prompts.messages[1].toStdString();
     EXPECT_EQ(ReadAll(log), kLog);
 
     // A picture over the log: refused by its kind.
     prompts.saveNames = {log};
-    v.A_ExportGraph->trigger();
+    kavtest::W(v).A_ExportGraph->trigger();
     ASSERT_EQ(prompts.messages.size(), 3);
     EXPECT_TRUE(prompts.messages[2].contains(QStringLiteral("is a recording"))) << prompts.messages[2].toStdString();
     EXPECT_EQ(ReadAll(log), kLog);
@@ -84,7 +81,7 @@ TEST(SaveDialogs, SaveDialogsRefuseTheirInputsAndOtherKinds) {
         form->OutputEdit->setText(report);
         form->Buttons->button(QDialogButtonBox::Ok)->click();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(prompts.messages.size(), 4);
     EXPECT_TRUE(prompts.messages[3].contains(QStringLiteral("is also an input"))) << prompts.messages[3].toStdString();

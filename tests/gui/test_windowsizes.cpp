@@ -45,8 +45,6 @@ using kav::TQUMAForm;
 
 namespace {
 
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QLatin1String(name); }
-
 // Buttons in a scrolled part are reached by scrolling.
 bool InScrollArea(const QWidget* w) {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
@@ -69,7 +67,7 @@ TEST(WindowSizes, ViewerStaysOnTheLaptopScreenWhileWorking) {
     v.show();
     v.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     auto inside = [&](const char* when) {
         QApplication::processEvents();
         EXPECT_TRUE(available.contains(v.frameGeometry())) << when << ": " << v.frameGeometry().width() << " x "
@@ -77,11 +75,11 @@ TEST(WindowSizes, ViewerStaysOnTheLaptopScreenWhileWorking) {
     };
     inside("loaded");
     // Y and Z shown by Space in the channel tree.
-    v.ChannelTree->setFocus();
-    v.ChannelTree->setCurrentItem(v.ChannelTree->topLevelItem(0));
+    kavtest::W(v).ChannelTree->setFocus();
+    kavtest::W(v).ChannelTree->setCurrentItem(kavtest::W(v).ChannelTree->topLevelItem(0));
     for (int k = 0; k < 2; ++k) {
-        QTest::keyClick(v.ChannelTree, Qt::Key_Down);
-        QTest::keyClick(v.ChannelTree, Qt::Key_Space);
+        QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Down);
+        QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Space);
     }
     EXPECT_TRUE(v.View().ChannelShown[1] && v.View().ChannelShown[2]);
     inside("X, Y, Z");
@@ -94,9 +92,9 @@ TEST(WindowSizes, ViewerStaysOnTheLaptopScreenWhileWorking) {
         form->OutputEdit->setText(out);
         form->accept();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
     EXPECT_TRUE(QFile::exists(out));
-    EXPECT_TRUE(v.StatusBar1->isVisible());
+    EXPECT_TRUE(kavtest::W(v).StatusBar1->isVisible());
     inside("report written");
     // The offscreen platform gives the focus back to no window when a dialog closes.
     v.activateWindow();
@@ -109,15 +107,15 @@ TEST(WindowSizes, ViewerStaysOnTheLaptopScreenWhileWorking) {
         QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
         ASSERT_TRUE(v.menuBar()->hasFocus());
         QTest::keyClick(window, Qt::Key_V);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return v.M_Ansicht->isVisible(); }, 10000));
-        ASSERT_EQ(v.M_Ansicht->activeAction(), v.A_Edge) << "the menu's first entry";
-        QTest::keyClick(v.M_Ansicht, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return kavtest::W(v).M_Ansicht->isVisible(); }, 10000));
+        ASSERT_EQ(kavtest::W(v).M_Ansicht->activeAction(), kavtest::W(v).A_Edge) << "the menu's first entry";
+        QTest::keyClick(kavtest::W(v).M_Ansicht, Qt::Key_Return);
     };
     edgeFromTheViewMenu();
-    EXPECT_TRUE(v.A_Edge->isChecked());
+    EXPECT_TRUE(kavtest::W(v).A_Edge->isChecked());
     inside("edge display");
     edgeFromTheViewMenu();
-    EXPECT_FALSE(v.A_Edge->isChecked());
+    EXPECT_FALSE(kavtest::W(v).A_Edge->isChecked());
     inside("edge display off");
 }
 
@@ -157,7 +155,7 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
         TQUMAForm viewer;
         kavtest::PutOnScreen(&viewer, screen);
         viewer.show();
-        viewer.LoadFile(Example("demo.txt"));
+        viewer.LoadFile(kavtest::ExamplePath("demo.txt"));
         for (const auto& [name, make] : rows) {
             SCOPED_TRACE(testing::Message() << name << " on " << size.width() << "x" << size.height());
             std::unique_ptr<QWidget> w = make(viewer);

@@ -26,27 +26,9 @@ std::unique_ptr<Shown> Flat(int n, float v, char code = 'B') {
 
 // An 8-bit mono sound file of n samples at 8000 Hz with a rising loudness.
 QByteArray Wave(int n) {
-    QByteArray b("RIFF");
-    auto le32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i) b.append(char(v >> (8 * i)));
-    };
-    auto le16 = [&](quint16 v) {
-        b.append(char(v));
-        b.append(char(v >> 8));
-    };
-    le32(quint32(36 + n));
-    b.append("WAVEfmt ");
-    le32(16);
-    le16(1);
-    le16(1);
-    le32(8000);
-    le32(8000);
-    le16(1);
-    le16(8);
-    b.append("data");
-    le32(quint32(n));
-    for (int i = 0; i < n; ++i) b.append(char(128 + (i % 2 ? 1 : -1) * (i * 100 / n)));
-    return b;
+    QByteArray data(n, 0);
+    for (int i = 0; i < n; ++i) data[i] = char(128 + (i % 2 ? 1 : -1) * (i * 100 / n));
+    return kavtest::WaveFile(data);
 }
 
 }  // namespace

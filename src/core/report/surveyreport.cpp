@@ -300,7 +300,7 @@ QString BuildReportChapter(const TRecording& rec, const TViewState& view, const 
 
     if (!in.GpxFile.isEmpty() && in.Sections.Track)
         if (QString error = ReadTrack(rec, in.GpxFile, m); !error.isEmpty()) return error;
-    return {};
+    return AddLongTermToChapter(rec, in, m);
 }
 
 QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportModel& m) {
@@ -333,7 +333,7 @@ QString BuildReportModel(const TRecording& rec, const TViewState& view, const TR
     if (in.Sections.MultiPoint || in.Sections.Summary)
         for (const QString& file : in.MultiPointFiles)
             if (QString error = ReadMultiPoint(file, m); !error.isEmpty()) return error;
-    return {};
+    return AddMultiPointComparison(in, m);
 }
 
 }  // namespace kav

@@ -10,6 +10,7 @@
 #include "core/model/viewstate.h"
 #include "core/multipoint/mpdataset.h"
 #include "core/ops/valuetable.h"
+#include "core/report/longtermreport.h"
 
 #include <QDate>
 #include <QString>
@@ -37,6 +38,9 @@ struct TReportSections {
     bool Statistics = true;  // statistics box and histogram of every shown channel
     bool MultiPoint = true;  // the charts of MultiPointFiles
     bool Track = true;       // the track of GpxFile with the comment pins
+    bool LongTerm = true;    // the figures over the nights' window, for a recording over more than a day
+    bool HeatMap = true;     // the week picture of every shown channel, for a recording over more than a day
+    bool Comparison = true;  // before / after with CompareRecording or CompareMultiPointFile
 };
 
 // The measuring device of the title page; empty fields are left out.
@@ -67,6 +71,16 @@ struct TReportInput {
     bool FixedWindow = false;
     QString GpxFile;              // none when empty
     QStringList MultiPointFiles;  // in this order
+    // The long-term figures' daily window.
+    DailyWindow LongTermWindow;
+    // A recording of the same place to compare with (not owned; none when null), its file name,
+    // whether it was made before, and how the two are aligned.
+    const TRecording* CompareRecording = nullptr;
+    QString CompareFileName;
+    bool CompareIsBefore = true;
+    CompareOptions Compare;
+    // A multi-point file compared with the first of MultiPointFiles; none when empty.
+    QString CompareMultiPointFile;
 };
 
 // The window of a comment: the samples FirstSample ... LastSample (inclusive, within the view).
@@ -188,6 +202,9 @@ struct TReportChapter {
     std::vector<TKanalstats> Statistics;  // per shown channel, over the view
     bool HasTrack = false;
     TReportTrack Track;
+    std::optional<TReportLongTerm> LongTerm;
+    std::vector<TReportHeatMap> HeatMaps;
+    std::optional<TReportComparison> Comparison;
 };
 
 struct TReportModel {
@@ -203,6 +220,7 @@ struct TReportModel {
     double Delay = 0, Duration = 0;
     std::vector<TReportChapter> Chapters;  // one per recording, in order
     std::vector<TReportMultiPoint> MultiPoints;
+    std::optional<TReportMultiPointComparison> MultiPointComparison;
 };
 
 // Gathers the report of rec's view and shown channels. Reads the GPX and multi-point files and
@@ -210,6 +228,11 @@ struct TReportModel {
 // channels' own). Returns the message of a failure (a file that cannot be read, statistics that
 // cannot be computed, a view of fewer than two samples), empty on success.
 QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& input, TReportModel& model);
+// The long-term parts of a chapter (built by BuildReportChapter): the nights' figures and week
+// pictures of a recording over more than a day, the comparison with in.CompareRecording.
+QString AddLongTermToChapter(const TRecording& rec, const TReportInput& in, TReportChapter& chapter);
+// The comparison of in.CompareMultiPointFile with the first multi-point file (by BuildReportModel).
+QString AddMultiPointComparison(const TReportInput& in, TReportModel& model);
 // One recording's chapter (its summary, sections, statistics and track).
 QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& input,
                            TReportChapter& chapter);
