@@ -7,6 +7,8 @@
 #include "core/text/numtext.h"
 #include "core/text/texts.h"
 
+#include <QIODevice>
+
 namespace kav::cli {
 namespace {
 
@@ -67,11 +69,18 @@ int RunValueTable(const QStringList& args, Io& io) {
     if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
     s.Source = source >= 0 ? TEventSource(source) : ChooseEventSource(rec, view);
 
-    const TValueTable table = BuildTable(rec, view, s);
-    io.out << table.Text();
+    // Written while it is made: a table of millions of rows holds no line.
+    const TValueTable table = WriteTable(rec, view, s, [&io](const char* data, std::size_t size) {
+        if (QIODevice* device = io.out.device()) {
+            io.out.flush();
+            device->write(data, qint64(size));
+        } else {
+            io.out << QString::fromUtf8(data, qsizetype(size));
+        }
+    });
     if (p.isSet(QStringLiteral("multipoint"))) {
         if (!table.MultiPointOffered) {
-            io.err << Tr(TextId::CliTableRowsNotMultiPoint).arg(table.Events.size()) << "\n";
+            io.err << Tr(TextId::CliTableRowsNotMultiPoint).arg(table.Rows) << "\n";
             return ExitFailed;
         }
         if (!WriteMultiPointPicture(TablePointSets(rec, table), p.value(QStringLiteral("multipoint")), io))
