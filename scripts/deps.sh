@@ -24,7 +24,7 @@ done
 # pybind11 and Python's headers to build it, NumPy and pandas to run it. Qt's Wayland plugin for
 # a desktop without X.
 run_pkgs=(cmake ninja-build g++ git ccache pkg-config
-          qt6-base-dev qt6-svg-dev libgl-dev zlib1g-dev libxlsxwriter-dev
+          qt6-base-dev qt6-svg-dev libgl-dev zlib1g-dev
           qt6-translations-l10n fonts-dejavu-core sox
           pybind11-dev python3-dev python3-numpy python3-pandas qt6-wayland)
 # The suites and benchmarks, and the readers the tests hand the exported files to (KML, SVG,

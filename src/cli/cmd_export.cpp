@@ -25,6 +25,7 @@ int RunExport(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("decimal"), QStringLiteral("decimal separator"), QStringLiteral("D")));
     p.addOption(QCommandLineOption(QStringLiteral("bom")));
     p.addOption(QCommandLineOption(QStringLiteral("time"), QStringLiteral("time form"), QStringLiteral("T")));
+    p.addOption(QCommandLineOption(QStringLiteral("aggregate"), QStringLiteral("period"), QStringLiteral("P")));
     if (!ParseOrHelp(p, args, ExportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ExportCommand());
     CheckOutput(pos[1], {pos[0]});
@@ -37,6 +38,12 @@ int RunExport(const QStringList& args, Io& io) {
     opt.Time = Choice(p, QStringLiteral("time"), {QStringLiteral("iso"), QStringLiteral("local")}) ? CsvTimeForm::Local
                                                                                                    : CsvTimeForm::Iso;
     opt.Bom = p.isSet(QStringLiteral("bom"));
+    if (p.isSet(QStringLiteral("aggregate"))) {
+        const std::optional<ExportPeriod> period = ExportPeriodOf(p.value(QStringLiteral("aggregate")));
+        if (!period)
+            throw UsageError{QStringLiteral("--aggregate: '%1' is not one of 1s|10s|1min|10min|1h").arg(p.value(QStringLiteral("aggregate")))};
+        opt.Aggregate = *period;
+    }
 
     TRecording rec;
     TViewState view;
@@ -49,10 +56,13 @@ int RunExport(const QStringList& args, Io& io) {
     opt.From = all ? 0 : view.ViewFrom;
     opt.To = all ? rec.LastIndex() : view.ViewTo;
     const QString out = OutputPath(pos[1]);
-    if (IsXlsxName(out))
-        ExportXlsxFile(out, rec, opt);
-    else
+    if (IsXlsxName(out)) {
+        QStringList notes;
+        ExportXlsxFile(out, rec, opt, {}, &notes);
+        for (const QString& note : notes) PrintError(io, note);
+    } else {
         ExportCsvFile(out, rec, opt);
+    }
     return ExitOk;
 }
 
@@ -63,7 +73,7 @@ const Command& ExportCommand() {
         "export", "LOG OUT.csv|.xlsx [view options] [--all-samples] [...]   the values for spreadsheets",
         "Usage: kavsoft-cli export LOG OUT.csv|OUT.xlsx [--show LIST] [--from I --to J] [--all-samples]\n"
         "                          [--separator tab|comma|semicolon] [--decimal comma|point] [--bom]\n"
-        "                          [--time iso|local]\n"
+        "                          [--time iso|local] [--aggregate 1s|10s|1min|10min|1h]\n"
         "Loads LOG and writes the values of the shown channels for the view as delimited text to\n"
         "OUT.csv: a header line with \"Time\", each channel's name and unit in brackets and \"Comment\",\n"
         "then one line per sample with its time, the values (empty where a channel has no value) and\n"
@@ -74,7 +84,13 @@ const Command& ExportCommand() {
         "OUT.xlsx: a workbook instead, with the same columns: times as date-times, values as numbers\n"
         "rounded to the digits a log holds (3, 2, 1 or 0 decimals by size), each value cell filled in\n"
         "the colour of its evaluation level, the header row frozen, and a sheet \"Chart\" with a line\n"
-        "per channel; at most 1048575 samples. The text options do not apply to it.\n"
+        "per channel in its colour; the texts follow --lang. A range of more samples than a sheet\n"
+        "holds (1048575) is written by the shortest period below whose rows fit, said on standard\n"
+        "error; a comment longer than a cell holds keeps its first 32767 characters, also said there.\n"
+        "The text options do not apply to it.\n"
+        "  --aggregate P      a row per period P (1s, 10s, 1min, 10min or 1h of the clock): its start,\n"
+        "                     and per channel its minimum, mean and maximum (\"NAME [UNIT] min\",\n"
+        "                     \"... mean\", \"... max\"), the period's comments joined by \" | \"\n"
         "  --show LIST        channels written: 'all', 'none' or indices such as 0,2,3 (default all)\n"
         "  --from I, --to J   the view (sample indices, inclusive); default: the range the loader leaves\n"
         "  --all-samples      every sample of the recording instead of the view\n"

@@ -352,7 +352,8 @@ TRect LegendRect(const QPainter& p, const TRect& plot, const TRecording& rec, co
         if (!Shown(rec, view, i)) continue;
         ++n;
         const QFontMetrics fm(i == view.SelectedChannel ? bold : normal, p.device());
-        w = std::max(w, fm.horizontalAdvance(LegendText(*rec.Channel(i), units)));
+        // The brackets of a unit leave the box a little room: a printer's glyphs run wider.
+        w = std::max(w, fm.horizontalAdvance(LegendText(*rec.Channel(i), units)) + (units ? 4 : 0));
     }
     TRect box{plot.Right - w - 12, plot.Top + 4, plot.Right - 4, plot.Top + 12 + n * th};
     // A legend over the value labels would hide them: then it stands left of the widest one it meets.

@@ -492,6 +492,40 @@ QString XmlText(const QString& text) {
     return out;
 }
 
+namespace {
+
+// Qt writes every line of a batch as an element of its own; a run of such two-point lines in one
+// group becomes one path, a quarter of the bytes (a graph of many columns is thousands of lines).
+QByteArray CompactSvg(const QByteArray& svg) {
+    static const QByteArray head = "<polyline fill=\"none\" vector-effect=\"none\" points=\"";
+    QByteArray out;
+    out.reserve(svg.size() / 2);
+    QByteArray path;
+    const auto flush = [&] {
+        if (path.isEmpty()) return;
+        out += "<path fill=\"none\" vector-effect=\"none\" d=\"" + path + "\"/>\n";
+        path.clear();
+    };
+    for (const QByteArray& line : svg.split('\n')) {
+        // points="x1,y1 x2,y2 " />
+        if (line.startsWith(head) && line.endsWith("\" />")) {
+            const QList<QByteArray> points = line.mid(head.size(), line.size() - head.size() - 4).trimmed().split(' ');
+            if (points.size() == 2) {
+                path += 'M' + points[0] + 'L' + points[1];
+                continue;
+            }
+        }
+        flush();
+        out += line;
+        out += '\n';
+    }
+    flush();
+    out.chop(1);
+    return out;
+}
+
+}  // namespace
+
 QByteArray PictureSvg(const TDocImage& image) {
     QByteArray svg;
     QBuffer buffer(&svg);
@@ -504,7 +538,7 @@ QByteArray PictureSvg(const TDocImage& image) {
     QPainter p(&generator);
     if (image.Picture) p.drawPicture(0, 0, *image.Picture);
     p.end();
-    return svg;
+    return CompactSvg(svg);
 }
 
 QByteArray PicturePng(const TDocImage& image, int scale) {

@@ -147,6 +147,10 @@ Picture GraphPicture(const TRecording& rec, const TViewState& view, int from, in
     }
     Picture image = NewPicture();
     QPainter p(image.get());
+    // The report's font, at the size the window's graph writes in.
+    QFont font(QString::fromLatin1(kReportFontFamily));
+    font.setPixelSize(12);
+    p.setFont(font);
     p.fillRect(QRect(0, 0, w, h), Qt::white);
     QString error;
     try {

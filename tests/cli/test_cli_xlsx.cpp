@@ -107,7 +107,7 @@ TEST(CliXlsx, DemoWorkbookHasTypedValuesLevelsCommentsAndAChart) {
     EXPECT_EQ(x2c.readAllStandardOutput().count('\n'), o.value("rows").toInt() + 1);
 }
 
-TEST(CliXlsx, TooManyRowsAndUnwritableTargetsAreRefusedAndKeepTheOldFile) {
+TEST(CliXlsx, UnwritableTargetsAndUnknownPeriodsAreRefusedAndKeepTheOldFile) {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("old.xlsx"));
     QFile f(xlsx);
@@ -117,5 +117,9 @@ TEST(CliXlsx, TooManyRowsAndUnwritableTargetsAreRefusedAndKeepTheOldFile) {
     const clitest::Result r = Cli({QStringLiteral("export"), clitest::Demo(), dir.path() + QStringLiteral("/no/such.xlsx")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("no/such.xlsx")) << r.err.toStdString();
+    EXPECT_EQ(clitest::ReadAll(xlsx), QByteArray("old"));
+    const clitest::Result bad = Cli({QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--aggregate"), QStringLiteral("2min")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains("1s|10s|1min|10min|1h")) << bad.err.toStdString();
     EXPECT_EQ(clitest::ReadAll(xlsx), QByteArray("old"));
 }

@@ -6,6 +6,7 @@
 #include "core/model/datetime.h"
 #include "core/ops/channelops.h"
 #include "core/ops/xlsxexport.h"
+#include "core/text/messages.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace kav;
@@ -255,4 +257,130 @@ TEST(CsvExport, ConvertedChannelIsRoundedAsTheWorkbookHasIt) {
         ++cells;
     }
     EXPECT_EQ(cells, 5);
+}
+
+namespace {
+
+// One member of a zip file through unzip (empty when unzip is missing or fails).
+QByteArray Unzipped(const QString& zip, const QString& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) return {};
+    return unzip.readAllStandardOutput();
+}
+
+// A channel of n samples dt seconds apart from 12:00:00.000, value(i) each, into rec.
+void Fill(TRecording& rec, int n, double dt, const std::function<float(int)>& value, const QString& name = "X") {
+    if (rec.TimeAxis.empty())
+        for (int i = 0; i < n; ++i) rec.TimeAxis.push_back(EncodeDateTime({2024, 3, 4, 12, 0, 0, 0}) + i * dt * kSecond);
+    auto k = std::make_unique<TKanal>(name, 'B');
+    k->SetSampleCount(n);
+    {
+        auto w = k->WriteSamples();
+        for (int i = 0; i < n; ++i) w.Values()[std::size_t(i)] = value(i);
+    }
+    rec.Channels.push_back(std::move(k));
+}
+
+}  // namespace
+
+// A row per period of the clock: its start, each channel's minimum, mean and maximum of the
+// finite samples in it, the comments of the period joined by " | ", checked against a
+// recomputation from the samples; a period without a finite value has empty cells.
+TEST(CsvExport, RowsByPeriodsHoldMinimumMeanAndMaximum) {
+    TRecording rec;
+    // 0.4 s apart from 12:00:00.000: periods of 10 s hold 25 samples each.
+    Fill(rec, 100, 0.4, [](int i) { return i >= 50 && i < 75 ? std::numeric_limits<float>::quiet_NaN() : float(i % 7) * 1.25f; });
+    rec.Comments = {{QStringLiteral("Cerste"), 3}, {QStringLiteral("Czweite"), 20}, {QStringLiteral("C=dritte"), 30}};
+    CsvExportOptions opt = CsvAllOf(rec);
+    opt.Decimal = u'.';
+    opt.Aggregate = ExportPeriod::TenSeconds;
+    const QList<QByteArray> lines = Csv(rec, opt).split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "Time;\"X [nT] min\";\"X [nT] mean\";\"X [nT] max\";Comment\r");
+    const char* const starts[] = {"12:00:00.000", "12:00:10.000", "12:00:20.000", "12:00:30.000"};
+    for (int p = 0; p < 4; ++p) {
+        const QList<QByteArray> cells = lines[p + 1].trimmed().split(';');
+        ASSERT_EQ(cells.size(), 5) << p;
+        EXPECT_TRUE(cells[0].endsWith(starts[p])) << cells[0].toStdString();
+        double lo = 1e9, hi = -1e9, sum = 0;
+        int count = 0;
+        for (int i = 25 * p; i < 25 * (p + 1); ++i) {
+            const float v = rec.Channels[0]->Values()[std::size_t(i)];
+            if (std::isnan(v)) continue;
+            lo = std::min<double>(lo, v), hi = std::max<double>(hi, v), sum += v, ++count;
+        }
+        if (count == 0) {
+            EXPECT_TRUE(cells[1].isEmpty() && cells[2].isEmpty() && cells[3].isEmpty()) << p;
+        } else {
+            EXPECT_EQ(cells[1].toDouble(), lo) << p;
+            EXPECT_NEAR(cells[2].toDouble(), sum / count, 0.0005) << p;
+            EXPECT_EQ(cells[3].toDouble(), hi) << p;
+        }
+    }
+    EXPECT_EQ(lines[1].trimmed().split(';')[4], "\"erste | zweite\"");
+    EXPECT_EQ(lines[2].trimmed().split(';')[4], "'=dritte");
+}
+
+// A workbook of more samples than a sheet holds is written by the shortest period whose rows fit,
+// and says which; a comment longer than a cell holds keeps its first 32767 characters and is
+// named; nothing but the workbook is written, in its folder or the temporary one.
+TEST(CsvExport, WorkbookByPeriodsAndLongCommentsWithANote) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip is not installed";
+    TRecording rec;
+    const int n = int(kXlsxMaxSamples) + 5000;
+    Fill(rec, n, 0.1, [](int i) { return float(i % 1000) * 0.5f; });
+    const QString longText = QStringLiteral("C") + QString(40000, u'x');
+    rec.Comments = {{longText, 12}};
+    QTemporaryDir dir, tmp;
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const QString xlsx = dir.filePath(QStringLiteral("week.xlsx"));
+    QStringList notes;
+    CsvExportOptions opt = CsvAllOf(rec);
+    EXPECT_EQ(XlsxPeriodFor(rec, opt), ExportPeriod::Second);
+    ASSERT_TRUE(ExportXlsxFile(xlsx, rec, opt, {}, &notes));
+    qunsetenv("TMPDIR");
+    ASSERT_EQ(notes.size(), 2) << notes.join(u'\n').toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("1s"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[1].contains(QStringLiteral("40000"))) << notes[1].toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("week.xlsx")});
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+    const QByteArray sheet = Unzipped(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const int periods = (n + 9) / 10;
+    EXPECT_EQ(sheet.count("<row "), periods + 1);
+    EXPECT_TRUE(sheet.contains("<t>X [nT] min</t>") && sheet.contains("<t>X [nT] mean</t>") && sheet.contains("<t>X [nT] max</t>"));
+    const QRegularExpression comment(QStringLiteral("<t>(x+)</t>"));
+    const auto m = comment.match(QString::fromUtf8(sheet));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.captured(1).size(), 32767);
+}
+
+// The chart sheet's chart is titled, its axes titled with the time and the channels' units, each
+// line in its channel's colour, and its value axis does not borrow the cells' decimals; in German
+// the sheets, heads and titles are German.
+TEST(CsvExport, WorkbookChartIsTitledAndColouredInTheLanguage) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip is not installed";
+    auto rec = Sample();
+    rec->Channels[0]->Color = RGB(0x12, 0x34, 0x56);
+    rec->DocumentFileName = QStringLiteral("/x/Wohnung.txt");
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("c.xlsx"));
+    const int before = CurrentLanguage();
+    SetCurrentLanguage(LangGerman);
+    const bool done = ExportXlsxFile(xlsx, *rec, CsvAllOf(*rec));
+    SetCurrentLanguage(before);
+    ASSERT_TRUE(done);
+    const QString chart = QString::fromUtf8(Unzipped(xlsx, QStringLiteral("xl/charts/chart1.xml")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("<a:t>Messwerte von Wohnung.txt</a:t>"))) << chart.toStdString();
+    EXPECT_TRUE(chart.contains(QStringLiteral("<a:t>Zeit</a:t>")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("<a:t>Messwert [nT, V/m]</a:t>")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("<a:srgbClr val=\"123456\"/>")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("<c:numFmt formatCode=\"General\" sourceLinked=\"0\"/>")));
+    EXPECT_FALSE(chart.contains(QStringLiteral("sourceLinked=\"1\"")));
+    const QByteArray workbook = Unzipped(xlsx, QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains("<sheet name=\"Werte\"") && workbook.contains("<sheet name=\"Diagramm\"")) << workbook.toStdString();
+    const QByteArray sheet = Unzipped(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains("<t>Zeit</t>") && sheet.contains("<t>Kommentar</t>"));
+    EXPECT_TRUE(chart.contains(QStringLiteral("Werte!$B$2:$B$6")));
 }

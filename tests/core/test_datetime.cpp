@@ -39,6 +39,11 @@ TEST(DateTime, Texts) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(DefaultDateTimeText(t), QStringLiteral("05.03.12 14:22:51"));
     EXPECT_EQ(DefaultDateTimeText(std::floor(t)), QStringLiteral("05.03.12"));
+    EXPECT_EQ(FullDateText(t), QStringLiteral("05.03.2012"));
+    // The zone goes, and with it the brackets a locale puts it in.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    EXPECT_EQ(LongTimeText(t), QStringLiteral("14:22:51"));
+    EXPECT_EQ(FullDateText(t), QStringLiteral("5/3/2012"));
     QLocale::setDefault(QLocale::c());
 }
 

@@ -141,7 +141,7 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
 namespace {
 
 kav::TKanalStatParams ScreenParams(const kav::TQUMAForm& v, const kav::TKanal& k) {
-    return kav::ViewStatParams(k, v.View(), std::max(1, v.GraphPaintbox->width()));
+    return kav::ViewStatParams(k, v.View(), std::max(1, W(v).GraphPaintbox->width()));
 }
 
 }  // namespace

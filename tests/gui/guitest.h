@@ -7,6 +7,7 @@
 #include "core/model/recording.h"
 #include "core/model/viewstate.h"
 #include "core/view/statscache.h"
+#include "gui/viewer/qumaform.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,10 @@ struct FakeLoader {
 
 // Runs `answer` on the next modal dialog; fails (and closes it) when none comes or it stays open.
 void AnswerNextModal(std::function<void(QWidget*)> answer);
+
+// The viewer's widgets, to check what it shows and to press its buttons.
+inline kav::TQUMAFormWidgets& W(kav::TQUMAForm& v) { return v.WidgetsForTests(); }
+inline const kav::TQUMAFormWidgets& W(const kav::TQUMAForm& v) { return v.WidgetsForTests(); }
 
 // The statistics the viewer keeps for channel i in its view at the graph's width, null when it
 // has computed none (never computes).

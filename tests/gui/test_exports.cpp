@@ -44,9 +44,9 @@ void Settle(TQUMAForm& v) {
 }
 
 TWerttabF* OpenTable(TQUMAForm& v) {
-    v.A_Wertetabelle->trigger();
-    EXPECT_TRUE(v.ValueTableForm && v.ValueTableForm->isVisible());
-    return v.ValueTableForm;
+    kavtest::W(v).A_Wertetabelle->trigger();
+    EXPECT_TRUE(kavtest::W(v).ValueTableForm && kavtest::W(v).ValueTableForm->isVisible());
+    return kavtest::W(v).ValueTableForm;
 }
 
 int Rows(const TWerttabF& t) { return int(t.WerteMemo->toPlainText().count(u'\n')) - 1; }
@@ -74,11 +74,11 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
     EXPECT_TRUE(t->WerteMemo->toPlainText().startsWith(QStringLiteral("\"Datum Uhrzeit\"\tX\n")));
 
     // Zooming in leaves fewer comments in view: the table follows at the next repaint.
-    for (int k = 0; k < 3; ++k) v.A_Zoom_p->trigger();
+    for (int k = 0; k < 3; ++k) kavtest::W(v).A_Zoom_p->trigger();
     Settle(v);
     EXPECT_LT(Rows(*t), all);
     EXPECT_EQ(t->WerteMemo->toPlainText(), t->Table().Text());
-    v.A_Viewall->trigger();
+    kavtest::W(v).A_Viewall->trigger();
     Settle(v);
     EXPECT_EQ(Rows(*t), all);
 
@@ -95,7 +95,7 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
     t->BitBtn1->click();
     EXPECT_FALSE(t->isVisible());
     OpenTable(v);
-    EXPECT_EQ(v.ValueTableForm, t) << "one table per viewer";
+    EXPECT_EQ(kavtest::W(v).ValueTableForm, t) << "one table per viewer";
     EXPECT_EQ(t->WertArtRG->ItemIndex(), 1);
     EXPECT_FALSE(t->DauerBox->isHidden());
     EXPECT_EQ(t->OffsetEdit->value(), 0);
@@ -182,7 +182,7 @@ TEST(KmlExport, DemoThroughTheDialog) {
         d->FileNameEdit->setText(out);
         d->OkButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_EQ(prompts.openDirs, QStringList{QStringLiteral(KAV_EXAMPLES_DIR)});
     EXPECT_EQ(suggested, 7200) << "the spoken note and the first waypoint: UTC against summer time";
     EXPECT_EQ(proposedName, Example("demo.kml"));
@@ -198,10 +198,10 @@ TEST(KmlExport, DemoThroughTheDialog) {
     EXPECT_EQ(kml.count("<LineString>"), v.Recording().ChannelCount());
     EXPECT_EQ(kml.count("<Point>"), 5) << "a pin per text comment";
     EXPECT_TRUE(kml.contains("<name>demo.txt</name>"));
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
 
     // The track is this log's now: the next export selects it, the report's dialog proposes it.
-    v.A_KMLerzeugen2->trigger();  // cancelled in the file dialog
+    kavtest::W(v).A_KMLerzeugen2->trigger();  // cancelled in the file dialog
     EXPECT_EQ(prompts.openDirs.value(1), Example("demo.gpx"));
     EXPECT_EQ(kav::TReportForm(&v, v.Recording().DocumentFileName).GpxEdit->text(), Example("demo.gpx"));
 }
@@ -213,13 +213,13 @@ TEST(KmlExport, FailuresWriteNothing) {
     kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
 
     // Cancelled: nothing at all.
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_TRUE(prompts.messages.isEmpty());
 
     // A broken GPX: its message, no dialog.
     const QString bad = kavtest::WriteFile(dir, QStringLiteral("bad.gpx"), "<gpx><trk><trkseg>");
     prompts.openNames.push_back(bad);
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].startsWith(bad)) << prompts.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad.kml"))));
@@ -229,7 +229,7 @@ TEST(KmlExport, FailuresWriteNothing) {
         dir, QStringLiteral("one.gpx"),
         "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>2012-10-17T11:00:00Z</time></trkpt></trkseg></trk></gpx>");
     prompts.openNames.push_back(one);
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_EQ(prompts.messages.size(), 1);
 
     // A target that cannot be written: a message; "Close" writes nothing.
@@ -240,7 +240,7 @@ TEST(KmlExport, FailuresWriteNothing) {
         d->FileNameEdit->setText(blocked);
         d->OkButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     ASSERT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(prompts.messages[1], QStringLiteral("Cannot create \"%1\": Not a directory").arg(blocked));
 
@@ -251,7 +251,7 @@ TEST(KmlExport, FailuresWriteNothing) {
         d->FileNameEdit->setText(closed);
         d->CloseButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_FALSE(QFile::exists(closed));
 }
 
@@ -286,7 +286,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
         afterButton = d->FileNameEdit->text();
         d->CloseButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_EQ(prompts.saveDirs, QStringList{dir.path()});
     EXPECT_EQ(prompts.saveProposals, QStringList{QStringLiteral("walk.kml")});
     EXPECT_EQ(afterButton, chosen);
@@ -303,7 +303,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
         noteShifted = d->HinweisL->text();
         d->CloseButton->click();
     });
-    v.A_KMLerzeugen2->trigger();
+    kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_TRUE(note.contains(QStringLiteral("track points without a time were left out"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("Only 0 % of the exported time span 2012-10-17T"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("track's time span 2012-10-18T"))) << note.toStdString();
@@ -315,7 +315,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
 TEST(GsmImport, HiddenPlaceholder) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    EXPECT_FALSE(v.A_GSMeinlesen->isVisible());
+    EXPECT_FALSE(kavtest::W(v).A_GSMeinlesen->isVisible());
     v.A_GSMeinlesenExecute();  // cancelled
     EXPECT_TRUE(prompts.messages.isEmpty());
     v.Recording().DocumentFileName = QStringLiteral("/data/walk/log.txt");

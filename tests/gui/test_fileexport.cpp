@@ -36,7 +36,7 @@ TEST(FileExport, ViewerPicturesInEachFormatAndTheScaleOfThePng) {
     TQUMAForm v;
     kavtest::FillRecording(v.Recording(), v.View(), 2, 200);
     v.RebuildChannelTree();
-    EXPECT_TRUE(v.M_Datei->actions().contains(v.A_ExportValues));
+    EXPECT_TRUE(kavtest::W(v).M_Datei->actions().contains(kavtest::W(v).A_ExportValues));
 
     const QString svg = dir.filePath(QStringLiteral("graph.svg")), pdf = dir.filePath(QStringLiteral("histo.pdf")),
                   png = dir.filePath(QStringLiteral("all.png"));
@@ -45,13 +45,13 @@ TEST(FileExport, ViewerPicturesInEachFormatAndTheScaleOfThePng) {
         t = QStringLiteral("2");
         return true;
     });
-    v.A_ExportGraph->trigger();
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + svg);
-    v.A_ExportHisto->trigger();
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + pdf);
-    v.A_ExportAll->trigger();
-    v.A_ExportAll->trigger();
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + png);  // the failure wrote nothing
+    kavtest::W(v).A_ExportGraph->trigger();
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + svg);
+    kavtest::W(v).A_ExportHisto->trigger();
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + pdf);
+    kavtest::W(v).A_ExportAll->trigger();
+    kavtest::W(v).A_ExportAll->trigger();
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + png);  // the failure wrote nothing
     EXPECT_TRUE(ReadAll(svg).contains("<svg"));
     EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
     EXPECT_EQ(QImage(png).size(), QSize(3000, 2000));
@@ -80,16 +80,16 @@ TEST(FileExport, ViewerValuesOfTheWholeRecordingWithTheChosenSeparators) {
         form->accept();
     });
     v.show();
-    v.A_ExportValues->trigger();
+    kavtest::W(v).A_ExportValues->trigger();
     // The status bar names the file, and its button hands the folder to the desktop.
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
-    ASSERT_TRUE(v.StatusBar1->isVisible());
-    ASSERT_TRUE(v.OpenFolderButton->isVisible());
-    EXPECT_EQ(v.OpenFolderButton->text(), QStringLiteral("Open folder"));
-    v.OpenFolderButton->click();
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + out);
+    ASSERT_TRUE(kavtest::W(v).StatusBar1->isVisible());
+    ASSERT_TRUE(kavtest::W(v).OpenFolderButton->isVisible());
+    EXPECT_EQ(kavtest::W(v).OpenFolderButton->text(), QStringLiteral("Open folder"));
+    kavtest::W(v).OpenFolderButton->click();
     EXPECT_EQ(prompts.openedFolders, QStringList{QDir(dir.path()).absolutePath()});
-    v.StatusBar1->clearMessage();
-    EXPECT_FALSE(v.StatusBar1->isVisible());
+    kavtest::W(v).StatusBar1->clearMessage();
+    EXPECT_FALSE(kavtest::W(v).StatusBar1->isVisible());
     const QStringList lines = QString::fromUtf8(ReadAll(out)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 102);  // header, 100 samples, the empty rest after the last line break
     const QStringList header = lines[0].split(u'\t');
@@ -118,4 +118,36 @@ TEST(FileExport, MultiPointChartsAsFiles) {
     const QByteArray svg = ReadAll(all);
     EXPECT_TRUE(svg.contains("K3 [nT]</text>") || svg.contains(">K3 [nT]")) << "names as text";
     EXPECT_EQ(QImage(one).size(), QSize(500, 500));
+}
+
+// A row per period chosen in the dialog: the period's start and each shown channel's minimum,
+// mean and maximum.
+TEST(FileExport, ViewerValuesByPeriods) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
+    v.RebuildChannelTree();
+    const QString out = dir.filePath(QStringLiteral("periods.csv"));
+    prompts.saveNames = {out};
+    kavtest::AnswerNextModal([](QWidget* w) {
+        auto* form = qobject_cast<kav::TExportValuesForm*>(w);
+        ASSERT_NE(form, nullptr);
+        form->AllRadio->setChecked(true);
+        ASSERT_EQ(form->PeriodBox->count(), 6);
+        // With its row of periods the dialog still fits a screen of 800 x 600 with a frame.
+        EXPECT_LE(form->sizeHint().width(), 780);
+        EXPECT_LE(form->sizeHint().height(), 540);
+        form->PeriodBox->setCurrentIndex(5);  // an hour
+        form->accept();
+    });
+    v.show();
+    kavtest::W(v).A_ExportValues->trigger();
+    const QStringList lines = QString::fromUtf8(ReadAll(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_LT(lines.size(), 101);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" min")) && lines[0].contains(QStringLiteral(" mean")) &&
+                lines[0].contains(QStringLiteral(" max")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
 }

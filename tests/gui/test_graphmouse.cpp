@@ -84,8 +84,8 @@ TEST(Navigation, ActionsAndCursorKeysMoveTheView) {
         View expected;
     };
     const Case cases[] = {
-        {v.A_Zoom_p, {1125, 1875}}, {v.A_Zoom_m, {750, 2250}}, {v.A_Right, {1300, 2300}},
-        {v.A_Left, {700, 1700}},    {v.A_Viewall, {0, 9999}},
+        {kavtest::W(v).A_Zoom_p, {1125, 1875}}, {kavtest::W(v).A_Zoom_m, {750, 2250}}, {kavtest::W(v).A_Right, {1300, 2300}},
+        {kavtest::W(v).A_Left, {700, 1700}},    {kavtest::W(v).A_Viewall, {0, 9999}},
     };
     for (const Case& c : cases) {
         v.View().ViewFrom = 1000;
@@ -94,26 +94,26 @@ TEST(Navigation, ActionsAndCursorKeysMoveTheView) {
         EXPECT_EQ(ViewOf(v), c.expected) << c.action->objectName().toStdString();
     }
     // "Show all" brings the scroll bar along at once.
-    EXPECT_EQ(v.GraphScrollbar->value(), 0);
-    EXPECT_EQ(v.GraphScrollbar->pageStep(), 9999);
+    EXPECT_EQ(kavtest::W(v).GraphScrollbar->value(), 0);
+    EXPECT_EQ(kavtest::W(v).GraphScrollbar->pageStep(), 9999);
     EXPECT_TRUE(v.RepaintPending());
 
     // A key that the focused control ignores still moves the view exactly once.
     v.View().ViewFrom = 1000;
     v.View().ViewTo = 2000;
-    QTest::keyClick(v.GraphPaintbox, Qt::Key_Up);
+    QTest::keyClick(kavtest::W(v).GraphPaintbox, Qt::Key_Up);
     EXPECT_EQ(ViewOf(v), (View{1125, 1875}));
-    QTest::keyClick(v.GraphPaintbox, Qt::Key_Right);
+    QTest::keyClick(kavtest::W(v).GraphPaintbox, Qt::Key_Right);
     EXPECT_EQ(ViewOf(v), (View{1350, 2100}));
 }
 
 TEST(Navigation, WheelZoomsAroundTheMouseOneNotchAtATime) {
     TQUMAForm v;
     Prepare(v, 10000, {1000, 2000});
-    const QPoint at(v.GraphPaintbox->width() / 4, 100);
-    const int centre = kav::SampleAtX(v.View(), at.x(), v.GraphPaintbox->width(), false);
+    const QPoint at(kavtest::W(v).GraphPaintbox->width() / 4, 100);
+    const int centre = kav::SampleAtX(v.View(), at.x(), kavtest::W(v).GraphPaintbox->width(), false);
 
-    Wheel(v.GraphPaintbox, at, 120);  // away from the user: zoom in around the mouse
+    Wheel(kavtest::W(v).GraphPaintbox, at, 120);  // away from the user: zoom in around the mouse
     const View in = ViewOf(v);
     EXPECT_LT(in.to - in.from, 1000);
     EXPECT_LE(in.from, centre);
@@ -123,20 +123,20 @@ TEST(Navigation, WheelZoomsAroundTheMouseOneNotchAtATime) {
     // Half notches (touch pads) add up to one.
     v.View().ViewFrom = 1000;
     v.View().ViewTo = 2000;
-    Wheel(v.GraphPaintbox, at, 60);
+    Wheel(kavtest::W(v).GraphPaintbox, at, 60);
     EXPECT_EQ(ViewOf(v), (View{1000, 2000}));
-    Wheel(v.GraphPaintbox, at, 60);
+    Wheel(kavtest::W(v).GraphPaintbox, at, 60);
     EXPECT_EQ(ViewOf(v), in);
 
-    Wheel(v.GraphPaintbox, at, -120);
-    Wheel(v.GraphPaintbox, at, -120);
+    Wheel(kavtest::W(v).GraphPaintbox, at, -120);
+    Wheel(kavtest::W(v).GraphPaintbox, at, -120);
     EXPECT_GT(ViewOf(v).to - ViewOf(v).from, 1000);
 }
 
 TEST(Navigation, ScrollBarFollowsTheViewAndMovesIt) {
     TQUMAForm v;
     Prepare(v, 10000, {1000, 2000});
-    QScrollBar* bar = v.GraphScrollbar;
+    QScrollBar* bar = kavtest::W(v).GraphScrollbar;
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 9999 - 1000);
     EXPECT_EQ(bar->pageStep(), 1000);
@@ -155,7 +155,7 @@ TEST(Navigation, ScrollBarFollowsTheViewAndMovesIt) {
 TEST(GraphMouse, DraggingMovesTheViewWithTheHand) {
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000});
-    QWidget* box = v.GraphPaintbox;
+    QWidget* box = kavtest::W(v).GraphPaintbox;
     const int y = box->height() / 2;
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(600, y));
     for (int x = 590; x >= 400; x -= 10) QTest::mouseMove(box, QPoint(x, y));
@@ -173,7 +173,7 @@ TEST(GraphMouse, CirclesZoomClockwiseInAndAnticlockwiseOut) {
     for (const bool clockwise : {true, false}) {
         TQUMAForm v;
         Prepare(v, 10000, {4000, 5000});
-        QWidget* box = v.GraphPaintbox;
+        QWidget* box = kavtest::W(v).GraphPaintbox;
         const std::vector<QPoint> path = Circle(QPoint(box->width() / 2, box->height() / 2), 100, clockwise);
         QTest::mousePress(box, Qt::LeftButton, {}, path.front());
         for (std::size_t i = 1; i < path.size(); ++i) QTest::mouseMove(box, path[i]);
@@ -190,7 +190,7 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000});
-    QWidget* box = v.GraphPaintbox;
+    QWidget* box = kavtest::W(v).GraphPaintbox;
 
     // Left, curving down and round to the right, released where the last move ended.
     std::vector<QPoint> path{{500, 100}};
@@ -237,7 +237,7 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
         f->Memo->setPlainText(QStringLiteral("weg"));
         f->BitBtn1->click();
     });
-    v.A_Comment->trigger();
+    kavtest::W(v).A_Comment->trigger();
     EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CTrafo\nStation"));
     EXPECT_FALSE(v.Recording().Modified);
     EXPECT_TRUE(v.RepaintPending());
@@ -246,10 +246,10 @@ TEST(GraphMouse, CGestureAndCommentClickOpenTheCommentDialog) {
 TEST(GraphMouse, DraggingInTheEdgeStripSetsTheSelectedChannelsThreshold) {
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000}, 2);
-    v.A_Edge->trigger();
+    kavtest::W(v).A_Edge->trigger();
     v.GraphPaint().YTop = 100;
     v.GraphPaint().YBottom = 0;
-    QWidget* box = v.GraphPaintbox;
+    QWidget* box = kavtest::W(v).GraphPaintbox;
     const int top = 7 * 2;
     const int h = box->height() - top;
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 5));
@@ -258,12 +258,12 @@ TEST(GraphMouse, DraggingInTheEdgeStripSetsTheSelectedChannelsThreshold) {
     const kav::TEdgeCriterion& p = v.Recording().Channel(0)->Criterion;
     EXPECT_EQ(p.Kind, kav::fs_schwelle);
     EXPECT_DOUBLE_EQ(p.Threshold, double(h - (100 - top)) / h * 100);
-    EXPECT_EQ(v.GraphPaintbox->ThresholdLine(), 100);
+    EXPECT_EQ(kavtest::W(v).GraphPaintbox->ThresholdLine(), 100);
     EXPECT_EQ(box->cursor().shape(), Qt::SplitVCursor);
     EXPECT_TRUE(v.Recording().Modified);
     EXPECT_EQ(ViewOf(v), (View{4000, 5000}));  // no scrolling meanwhile
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(300, 100));
-    EXPECT_FALSE(v.GraphPaintbox->ThresholdLine().has_value());
+    EXPECT_FALSE(kavtest::W(v).GraphPaintbox->ThresholdLine().has_value());
 }
 
 TEST(GraphMouse, ClickOnAnAudioBarPlaysItsFile) {
@@ -289,7 +289,7 @@ TEST(GraphMouse, ClickOnAnAudioBarPlaysItsFile) {
     v.Recording().AudioComments.push_back(std::move(wave));
     v.GraphPaint().AudioBars.assign(v.Recording().AudioComments.size(), kav::TRect::None());
     v.GraphPaint().AudioBars.back() = kav::TRect{300, 50, 340, 70};
-    QTest::mouseClick(v.GraphPaintbox, Qt::LeftButton, {}, QPoint(320, 60));
+    QTest::mouseClick(kavtest::W(v).GraphPaintbox, Qt::LeftButton, {}, QPoint(320, 60));
     kav::SetPlayerProgram(before);
 
     QFile played(dir.filePath(QStringLiteral("played.txt")));
@@ -302,18 +302,18 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000});
     kav::AddComment(v.Recording(), QStringLiteral("Ceins & zwei"), 100);
-    QWidget* box = v.GraphPaintbox;
+    QWidget* box = kavtest::W(v).GraphPaintbox;
 
     const QPoint at(box->width() / 2, 200);
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(box, &move);
     EXPECT_EQ(v.View().CursorSample, 4500);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 10000));
-    EXPECT_TRUE(v.StatusPanels[0]->text().endsWith(QStringLiteral(",0"))) << v.StatusPanels[0]->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kavtest::W(v).MouseMoveTimer.isActive(); }, 10000));
+    EXPECT_TRUE(kavtest::W(v).StatusPanels[0]->text().endsWith(QStringLiteral(",0"))) << kavtest::W(v).StatusPanels[0]->text().toStdString();
     const QStringList tip = box->toolTip().split(u'\n');
     ASSERT_EQ(tip.size(), 3);  // time, the shown channel, the hint
-    EXPECT_EQ(tip[0], v.StatusPanels[0]->text());
+    EXPECT_EQ(tip[0], kavtest::W(v).StatusPanels[0]->text());
     EXPECT_EQ(tip[1], QStringLiteral("K0=%1 nT").arg(QStringLiteral("0.00").rightJustified(5)));
     EXPECT_EQ(tip[2], QStringLiteral("Right-click for comment"));
 
@@ -322,13 +322,13 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     QContextMenuEvent menu(QContextMenuEvent::Mouse, right, box->mapToGlobal(right));
     QApplication::sendEvent(box, &menu);
     EXPECT_EQ(v.View().CursorSample, kav::SampleAtX(v.View(), right.x(), box->width(), true));
-    EXPECT_TRUE(v.PopupMenuP->isVisible());
-    EXPECT_TRUE(v.K_loesch->isVisible());
-    EXPECT_EQ(v.K_loesch->text(), QStringLiteral("eins && zwei Delete"));
-    EXPECT_EQ(v.K_loesch->data().toInt(), 100);
-    EXPECT_FALSE(v.A_Play->isVisible());
-    v.K_loesch->trigger();
-    v.PopupMenuP->hide();
+    EXPECT_TRUE(kavtest::W(v).PopupMenuP->isVisible());
+    EXPECT_TRUE(kavtest::W(v).K_loesch->isVisible());
+    EXPECT_EQ(kavtest::W(v).K_loesch->text(), QStringLiteral("eins && zwei Delete"));
+    EXPECT_EQ(kavtest::W(v).K_loesch->data().toInt(), 100);
+    EXPECT_FALSE(kavtest::W(v).A_Play->isVisible());
+    kavtest::W(v).K_loesch->trigger();
+    kavtest::W(v).PopupMenuP->hide();
     EXPECT_TRUE(v.Recording().Comments.back().Text().isEmpty());
     EXPECT_EQ(v.View().CursorSample, 100);
     EXPECT_TRUE(v.Recording().Modified);
@@ -338,15 +338,15 @@ TEST(GraphMouse, KeyLInTheOpenPopupDeletesTheOfferedComment) {
     TQUMAForm v;
     Prepare(v, 10000, {4000, 5000});
     kav::AddComment(v.Recording(), QStringLiteral("Cweg"), 100);
-    QWidget* box = v.GraphPaintbox;
+    QWidget* box = kavtest::W(v).GraphPaintbox;
     const QPoint right(box->width() / 4, 200);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, right, box->mapToGlobal(right));
     QApplication::sendEvent(box, &menu);
-    ASSERT_TRUE(v.PopupMenuP->isVisible());
-    QTest::keyClick(v.PopupMenuP, Qt::Key_X);  // another key deletes nothing
+    ASSERT_TRUE(kavtest::W(v).PopupMenuP->isVisible());
+    QTest::keyClick(kavtest::W(v).PopupMenuP, Qt::Key_X);  // another key deletes nothing
     EXPECT_EQ(v.Recording().Comments.back().Text(), QStringLiteral("Cweg"));
-    QTest::keyClick(v.PopupMenuP, Qt::Key_L);
-    EXPECT_FALSE(v.PopupMenuP->isVisible());
+    QTest::keyClick(kavtest::W(v).PopupMenuP, Qt::Key_L);
+    EXPECT_FALSE(kavtest::W(v).PopupMenuP->isVisible());
     EXPECT_TRUE(v.Recording().Comments.back().Text().isEmpty());
     EXPECT_TRUE(v.Recording().Modified);
 }

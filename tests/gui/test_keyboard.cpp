@@ -83,14 +83,14 @@ TEST(Keyboard, EveryMenuHasMnemonicsInEveryLanguage) {
     }
     kav::SetCurrentLanguage(kav::LangEnglish);
     TQUMAForm v;
-    EXPECT_EQ(v.A_Open->shortcut(), QKeySequence(QKeySequence::Open));
-    EXPECT_EQ(v.A_Save->shortcut(), QKeySequence(QKeySequence::Save));
-    EXPECT_EQ(v.A_SaveAs->shortcut(), QKeySequence(QKeySequence::SaveAs));
-    EXPECT_EQ(v.A_Quit->shortcut(), QKeySequence(QKeySequence::Close));
-    EXPECT_EQ(v.A_QuitAll->shortcut(), QKeySequence(QKeySequence::Quit));
-    EXPECT_EQ(v.A_CopyAll->shortcut(), QKeySequence(QKeySequence::Copy));
-    EXPECT_EQ(v.A_Manual->shortcut(), QKeySequence(QKeySequence::HelpContents));
-    EXPECT_TRUE(v.M_Hilfe->actions().contains(v.A_Manual));
+    EXPECT_EQ(kavtest::W(v).A_Open->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(kavtest::W(v).A_Save->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(kavtest::W(v).A_SaveAs->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    EXPECT_EQ(kavtest::W(v).A_Quit->shortcut(), QKeySequence(QKeySequence::Close));
+    EXPECT_EQ(kavtest::W(v).A_QuitAll->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(kavtest::W(v).A_CopyAll->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(kavtest::W(v).A_Manual->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    EXPECT_TRUE(kavtest::W(v).M_Hilfe->actions().contains(kavtest::W(v).A_Manual));
 }
 
 // The launcher's two areas are reached by Tab and opened by Enter or Space.
@@ -124,35 +124,35 @@ TEST(Keyboard, ChannelTreeIsDrivenByKeys) {
     v.RebuildChannelTree();
     v.show();
     kav::TViewState& view = v.View();
-    ASSERT_EQ(ChannelNodeTexts(v.ChannelTree).size(), 3);
+    ASSERT_EQ(ChannelNodeTexts(kavtest::W(v).ChannelTree).size(), 3);
     const auto range = [&view] { return std::make_pair(view.ViewFrom, view.ViewTo); };
     const auto before = range();
 
-    v.ChannelTree->setFocus();
-    v.ChannelTree->setCurrentItem(v.ChannelTree->topLevelItem(0));
-    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
+    kavtest::W(v).ChannelTree->setFocus();
+    kavtest::W(v).ChannelTree->setCurrentItem(kavtest::W(v).ChannelTree->topLevelItem(0));
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Down);
     EXPECT_EQ(view.SelectedChannel, 1);
     EXPECT_EQ(range(), before);  // no zoom
     const bool shown = view.ChannelShown[1];
-    QTest::keyClick(v.ChannelTree, Qt::Key_Space);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Space);
     EXPECT_EQ(view.ChannelShown[1], !shown);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Return);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Return);
     EXPECT_EQ(view.ChannelShown[1], shown);
     // With channel 1 shown, its statistics box lies between it and channel 2: Down skips it.
-    QTest::keyClick(v.ChannelTree, Qt::Key_Right);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Right);
     EXPECT_TRUE(view.ChannelShown[1]);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Down);
     EXPECT_EQ(view.SelectedChannel, 2);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Home);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Home);
     EXPECT_EQ(view.SelectedChannel, 0);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Up);  // at the top: stays
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Up);  // at the top: stays
     EXPECT_EQ(view.SelectedChannel, 0);
     EXPECT_EQ(range(), before);
 
     // The graph's keys still work on the graph.
     view.ViewFrom = 20;
     view.ViewTo = 60;
-    QTest::keyClick(v.GraphPaintbox, Qt::Key_Right);
+    QTest::keyClick(kavtest::W(v).GraphPaintbox, Qt::Key_Right);
     EXPECT_NE(range(), std::make_pair(20, 60));
 }
 
@@ -167,7 +167,7 @@ TEST(Keyboard, EnterSavesInTheUnsavedChangesPrompt) {
 // Help ▸ Manual (F1) shows the manual of this build.
 TEST(Keyboard, HelpManualShowsTheManual) {
     TQUMAForm v;
-    v.A_Manual->trigger();
+    kavtest::W(v).A_Manual->trigger();
     QTextBrowser* manual = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u"ManualWindow") manual = qobject_cast<QTextBrowser*>(w);
@@ -189,14 +189,14 @@ TEST(Keyboard, KCommentsTheMiddleOfTheViewWithoutThePointer) {
     v.View().ViewTo = 60;
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
-    v.GraphPaintbox->setFocus();
+    kavtest::W(v).GraphPaintbox->setFocus();
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* f = qobject_cast<kav::TMultiinputForm*>(w);
         ASSERT_NE(f, nullptr);
         f->Memo->setPlainText(QStringLiteral("Fenster"));
         f->BitBtn2->click();
     });
-    QTest::keyClick(v.GraphPaintbox, Qt::Key_K);
+    QTest::keyClick(kavtest::W(v).GraphPaintbox, Qt::Key_K);
     ASSERT_EQ(v.Recording().Comments.size(), 2);
     EXPECT_EQ(v.Recording().Comments[1].SampleIndex, 40);
     EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CFenster"));

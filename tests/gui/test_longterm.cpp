@@ -55,8 +55,8 @@ TEST(LongTermForm, FiguresPerNightFollowTheSettingsAndTheShownChannels) {
     TQUMAForm v;
     ThreeDays(v);
     v.RebuildChannelTree();
-    v.A_LongTerm->trigger();
-    TLongTermForm* f = v.LongTermForm;
+    kavtest::W(v).A_LongTerm->trigger();
+    TLongTermForm* f = kavtest::W(v).LongTermForm;
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->isVisible());
     ASSERT_TRUE(f->Figures());
@@ -118,8 +118,8 @@ TEST(HeatMapForm, ShowsTheChosenChannelsDaysAndCopiesThePicture) {
     TQUMAForm v;
     ThreeDays(v);
     v.RebuildChannelTree();
-    v.A_HeatMap->trigger();
-    THeatMapForm* f = v.HeatMapForm;
+    kavtest::W(v).A_HeatMap->trigger();
+    THeatMapForm* f = kavtest::W(v).HeatMapForm;
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->Grid());
     EXPECT_EQ(f->Channel(), 0);
@@ -151,10 +151,10 @@ TEST(CompareForm, ASecondRecordingOverTheFirstWithItsTableAndBoxes) {
     ASSERT_EQ(r.Channels.size(), 2u);
     EXPECT_DOUBLE_EQ(r.Channels[0].Reduction[CmpMaximum], 50);
     EXPECT_DOUBLE_EQ(r.Channels[0].Reduction[CmpMedian], 50);
-    ASSERT_NE(v.CompareForm, nullptr);
-    EXPECT_TRUE(v.CompareForm->isVisible());
-    EXPECT_EQ(v.CompareForm->Table->rowCount(), 2);
-    EXPECT_TRUE(v.CompareForm->TableText().contains(QStringLiteral("50.0 %")));
+    ASSERT_NE(kavtest::W(v).CompareForm, nullptr);
+    EXPECT_TRUE(kavtest::W(v).CompareForm->isVisible());
+    EXPECT_EQ(kavtest::W(v).CompareForm->Table->rowCount(), 2);
+    EXPECT_TRUE(kavtest::W(v).CompareForm->TableText().contains(QStringLiteral("50.0 %")));
 
     // The graph draws the other recording over the view; the box of a paired channel compares.
     v.RepaintGraph_();
@@ -163,19 +163,19 @@ TEST(CompareForm, ASecondRecordingOverTheFirstWithItsTableAndBoxes) {
     EXPECT_DOUBLE_EQ(v.Comparison->ViewStats[0].Stats.Maximum, 600);
 
     // The nights' window: only the heater's hours, 600 against 300.
-    v.CompareForm->AlignBox->setCurrentIndex(2);
-    Q_EMIT v.CompareForm->AlignBox->activated(2);
+    kavtest::W(v).CompareForm->AlignBox->setCurrentIndex(2);
+    Q_EMIT kavtest::W(v).CompareForm->AlignBox->activated(2);
     EXPECT_EQ(v.Comparison->Result->Options.Align, CompareAlign::Window);
     EXPECT_DOUBLE_EQ(v.Comparison->Result->Channels[0].BeforeFigures.Minimum, 30);
 
     // The other one as after: the values rose, the reduction is negative.
-    v.CompareForm->RoleBox->setCurrentIndex(1);
-    Q_EMIT v.CompareForm->RoleBox->activated(1);
+    kavtest::W(v).CompareForm->RoleBox->setCurrentIndex(1);
+    Q_EMIT kavtest::W(v).CompareForm->RoleBox->activated(1);
     EXPECT_DOUBLE_EQ(v.Comparison->Result->Channels[0].Reduction[CmpMaximum], -100);
 
-    v.CompareForm->EndButton->click();
+    kavtest::W(v).CompareForm->EndButton->click();
     EXPECT_EQ(v.Comparison, nullptr);
-    EXPECT_FALSE(v.CompareForm->isVisible());
+    EXPECT_FALSE(kavtest::W(v).CompareForm->isVisible());
 }
 
 TEST(MPCompareForm, TwoMeasurementsOfAPlacePerQuantityAndPoint) {

@@ -70,8 +70,8 @@ TEST(Languages, ExportCaptionsOfTheWindowsAreGerman) {
     LanguageGuard guard;
     kav::SetCurrentLanguage(kav::LangGerman);
     kav::TQUMAForm viewer;
-    EXPECT_EQ(kav::WithoutMnemonic(viewer.A_ExportAll->text()), QStringLiteral("Alles exportieren…"));
-    EXPECT_EQ(kav::WithoutMnemonic(viewer.A_ExportGraph->text()), QStringLiteral("Grafik exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(viewer).A_ExportAll->text()), QStringLiteral("Alles exportieren…"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(viewer).A_ExportGraph->text()), QStringLiteral("Grafik exportieren…"));
     kav::TExportValuesForm form(&viewer);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Werte exportieren"));
     kav::TQumaMPForm mp;
@@ -114,7 +114,7 @@ TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     kav::AddComment(v.Recording(), QStringLiteral("C") + whole, 500);
     v.RepaintGraph_();
     const kav::TRect b = v.GraphPaint().CommentBoxes.back();
-    QWidget* box = v.GraphPaintbox;
+    QWidget* box = kavtest::W(v).GraphPaintbox;
     ASSERT_FALSE(b.IsNone());
     ASSERT_LT(b.Width(), box->fontMetrics().horizontalAdvance(whole)) << "the comment fits; nothing to show";
 
@@ -124,6 +124,6 @@ TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(box, &move);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.MouseMoveTimer.isActive(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kavtest::W(v).MouseMoveTimer.isActive(); }, 10000));
     EXPECT_TRUE(box->toolTip().startsWith(whole + u'\n')) << qPrintable(box->toolTip());
 }

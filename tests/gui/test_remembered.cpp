@@ -32,12 +32,12 @@ QStringList Names(int from, int to, const QString& dir) {
 
 QStringList RecentMenuEntries(const TQUMAForm& v) {
     QStringList entries;
-    for (const QAction* a : v.M_Recent->actions()) entries << a->data().toString();
+    for (const QAction* a : kavtest::W(v).M_Recent->actions()) entries << a->data().toString();
     return entries;
 }
 
 QAction* RecentMenuAction(const TQUMAForm& v, const QString& name) {
-    for (QAction* a : v.M_Recent->actions())
+    for (QAction* a : kavtest::W(v).M_Recent->actions())
         if (a->data().toString() == name) return a;
     ADD_FAILURE() << "no recent-files entry for " << qPrintable(name);
     return nullptr;
@@ -105,7 +105,7 @@ TEST(Remembered, RecentFilesFoldersAndLayoutSurviveARestartOfTheViewer) {
     {
         auto v = MakeViewer(loader);
         EXPECT_TRUE(RecentMenuEntries(*v).isEmpty());
-        EXPECT_FALSE(v->M_Recent->isEnabled());
+        EXPECT_FALSE(kavtest::W(*v).M_Recent->isEnabled());
         prompts.openNames = {a, b};
         v->File_OpenClick();
         v->File_OpenClick();
@@ -119,10 +119,10 @@ TEST(Remembered, RecentFilesFoldersAndLayoutSurviveARestartOfTheViewer) {
         v->show();
         // Inside the offscreen screen (800×600): a remembered geometry is fitted to its screen.
         v->setGeometry(40, 50, 720, 520);
-        v->Splitter1->setSizes({300, 420});
+        kavtest::W(*v).Splitter1->setSizes({300, 420});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get(), 20000));
         geometry = v->geometry();
-        splitterSizes = v->Splitter1->sizes();
+        splitterSizes = kavtest::W(*v).Splitter1->sizes();
         EXPECT_TRUE(v->close());
     }
 
@@ -131,7 +131,7 @@ TEST(Remembered, RecentFilesFoldersAndLayoutSurviveARestartOfTheViewer) {
     v->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get(), 20000));
     EXPECT_EQ(v->geometry().size(), geometry.size());
-    EXPECT_EQ(v->Splitter1->sizes(), splitterSizes);
+    EXPECT_EQ(kavtest::W(*v).Splitter1->sizes(), splitterSizes);
     prompts.openDirs.clear();
     prompts.saveDirs.clear();
     v->File_OpenClick();  // cancelled

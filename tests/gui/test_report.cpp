@@ -38,7 +38,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     v.View().ViewFrom = 20;
     v.View().ViewTo = 180;
     v.RebuildChannelTree();
-    ASSERT_TRUE(v.M_Datei->actions().contains(v.A_Report));
+    ASSERT_TRUE(kavtest::W(v).M_Datei->actions().contains(kavtest::W(v).A_Report));
 
     const QString out = dir.filePath(QStringLiteral("survey"));
     QImage logoImage(300, 100, QImage::Format_RGB32);
@@ -84,7 +84,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
         chosen = form->Options();
         form->accept();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
 
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     ASSERT_EQ(prompts.confirmTexts.size(), 1);
@@ -106,7 +106,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
     QFile pdf(out + QStringLiteral(".pdf"));  // the suffix is added
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
-    EXPECT_EQ(v.StatusBar1->currentMessage(), QStringLiteral("written: ") + out + QStringLiteral(".pdf"));
+    EXPECT_EQ(kavtest::W(v).StatusBar1->currentMessage(), QStringLiteral("written: ") + out + QStringLiteral(".pdf"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(v.View().ViewFrom, 20);
     EXPECT_EQ(v.View().ViewTo, 180);
@@ -129,7 +129,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
         EXPECT_EQ(form->OutputFile(), odt);
         form->accept();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     QFile odtFile(odt);
     ASSERT_TRUE(odtFile.open(QIODevice::ReadOnly));
@@ -146,7 +146,7 @@ TEST(Report, DialogChoicesWriteThePdf) {
         form->OutputEdit->setText(second);
         form->accept();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_EQ(prompts.confirmTexts.size(), 2);
     EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("gone.gpx"))) << prompts.messages[0].toStdString();

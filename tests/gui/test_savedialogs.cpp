@@ -56,14 +56,14 @@ TEST(SaveDialogs, SaveDialogsRefuseTheirInputsAndOtherKinds) {
     prompts.saveNames = {log};
     kavtest::AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     v.show();
-    v.A_ExportValues->trigger();
+    kavtest::W(v).A_ExportValues->trigger();
     ASSERT_EQ(prompts.messages.size(), 2);
     EXPECT_TRUE(prompts.messages[1].contains(QStringLiteral("is also an input"))) << prompts.messages[1].toStdString();
     EXPECT_EQ(ReadAll(log), kLog);
 
     // A picture over the log: refused by its kind.
     prompts.saveNames = {log};
-    v.A_ExportGraph->trigger();
+    kavtest::W(v).A_ExportGraph->trigger();
     ASSERT_EQ(prompts.messages.size(), 3);
     EXPECT_TRUE(prompts.messages[2].contains(QStringLiteral("is a recording"))) << prompts.messages[2].toStdString();
     EXPECT_EQ(ReadAll(log), kLog);
@@ -84,7 +84,7 @@ TEST(SaveDialogs, SaveDialogsRefuseTheirInputsAndOtherKinds) {
         form->OutputEdit->setText(report);
         form->Buttons->button(QDialogButtonBox::Ok)->click();
     });
-    v.A_Report->trigger();
+    kavtest::W(v).A_Report->trigger();
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(prompts.messages.size(), 4);
     EXPECT_TRUE(prompts.messages[3].contains(QStringLiteral("is also an input"))) << prompts.messages[3].toStdString();

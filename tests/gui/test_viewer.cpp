@@ -80,15 +80,15 @@ TEST(Viewer, ActionsStartWithTheirCaptionsKeysAndStates) {
         EXPECT_EQ(a->isEnabled(), c.enabled && c.visible) << c.name;  // hidden actions are off
         EXPECT_EQ(a->isChecked(), c.checked) << c.name;
     }
-    EXPECT_EQ(v.A_Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(v.A_Save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_TRUE(v.A_Zoom_p->shortcuts().contains(QKeySequence(Qt::Key_PageUp)));
-    EXPECT_TRUE(v.A_Zoom_m->shortcuts().contains(QKeySequence(Qt::Key_PageDown)));
-    EXPECT_EQ(v.A_Viewall->shortcut(), QKeySequence(Qt::Key_A));
-    EXPECT_EQ(v.A_SK_Auto->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
-    EXPECT_EQ(v.A_Comment->shortcut(), QKeySequence(Qt::Key_K));
-    EXPECT_EQ(v.A_SK_Auto->actionGroup(), v.A_SK_Manu->actionGroup());
-    EXPECT_TRUE(v.A_SK_Auto->actionGroup()->isExclusive());
+    EXPECT_EQ(kavtest::W(v).A_Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(kavtest::W(v).A_Save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(kavtest::W(v).A_Zoom_p->shortcuts().contains(QKeySequence(Qt::Key_PageUp)));
+    EXPECT_TRUE(kavtest::W(v).A_Zoom_m->shortcuts().contains(QKeySequence(Qt::Key_PageDown)));
+    EXPECT_EQ(kavtest::W(v).A_Viewall->shortcut(), QKeySequence(Qt::Key_A));
+    EXPECT_EQ(kavtest::W(v).A_SK_Auto->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
+    EXPECT_EQ(kavtest::W(v).A_Comment->shortcut(), QKeySequence(Qt::Key_K));
+    EXPECT_EQ(kavtest::W(v).A_SK_Auto->actionGroup(), kavtest::W(v).A_SK_Manu->actionGroup());
+    EXPECT_TRUE(kavtest::W(v).A_SK_Auto->actionGroup()->isExclusive());
 }
 
 TEST(Viewer, StartsEmptyWithTheFixedPaletteAndOneEmptyComment) {
@@ -103,16 +103,16 @@ TEST(Viewer, StartsEmptyWithTheFixedPaletteAndOneEmptyComment) {
     EXPECT_TRUE(r.Comments[0].Text().isEmpty());
     EXPECT_EQ(view.ChannelPalette[3], kav::RGB(255, 128, 0));
     EXPECT_FALSE(r.Modified);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 0);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("KAVsee"));
 
     // The empty graph is a white field crossed by an X.
     v.resize(800, 500);
     v.show();
     v.RepaintGraph_();
-    const QImage& img = v.GraphPaintbox->Bitmap;
-    const QSize s = v.GraphPaintbox->BitmapSize();
-    EXPECT_EQ(s, v.GraphPaintbox->size());
+    const QImage& img = kavtest::W(v).GraphPaintbox->Bitmap;
+    const QSize s = kavtest::W(v).GraphPaintbox->BitmapSize();
+    EXPECT_EQ(s, kavtest::W(v).GraphPaintbox->size());
     EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(Qt::black));
     EXPECT_EQ(QColor(img.pixel(img.width() / 2, 2)), QColor(Qt::white));
 }
@@ -167,10 +167,10 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     const QString good = kavtest::WriteFile(dir, "good.txt", "x");
 
     v.LoadFile(good);
-    EXPECT_TRUE(v.A_Save->isEnabled());
-    EXPECT_TRUE(v.A_SaveAs->isEnabled());
+    EXPECT_TRUE(kavtest::W(v).A_Save->isEnabled());
+    EXPECT_TRUE(kavtest::W(v).A_SaveAs->isEnabled());
     EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + good);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 2);
     EXPECT_TRUE(v.RepaintPending());
 
     // What the load left out is shown after the recording is.
@@ -181,7 +181,7 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     };
     v.LoadFile(good);
     EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("one\r\n\r\ntwo")});
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 2);
     prompts.messages.clear();
 
     // An invalid file leaves the previous recording.
@@ -191,7 +191,7 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     v.LoadFile(good);
     EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("Invalid file")});
     EXPECT_EQ(v.Recording().ChannelCount(), 2);
-    EXPECT_TRUE(v.A_Save->isEnabled());
+    EXPECT_TRUE(kavtest::W(v).A_Save->isEnabled());
 
     // A read error empties the recording, and Save cannot write the empty one over the file.
     v.Loader = [](kav::TRecording& rec, const QString&, const kav::LoadProgress&) -> kav::LoadResult {
@@ -202,9 +202,9 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     v.LoadFile(good);
     EXPECT_EQ(prompts.messages.last(), QStringLiteral("bad date\r\n12\r\n05.13.2012"));
     EXPECT_EQ(v.Recording().ChannelCount(), 0);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
-    EXPECT_FALSE(v.A_Save->isEnabled());
-    EXPECT_FALSE(v.A_SaveAs->isEnabled());
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 0);
+    EXPECT_FALSE(kavtest::W(v).A_Save->isEnabled());
+    EXPECT_FALSE(kavtest::W(v).A_SaveAs->isEnabled());
 }
 
 TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
@@ -231,10 +231,10 @@ TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
     EXPECT_EQ(calls, 1);
     // What was read is prepared for this window: statistics of every channel for its graph.
     const kav::TKanal& k = *v.Recording().Channel(1);
-    const auto kept = v.StatsCache().Cached(k, kav::ViewStatParams(k, v.View(), std::max(1, v.GraphPaintbox->width())));
+    const auto kept = v.StatsCache().Cached(k, kav::ViewStatParams(k, v.View(), std::max(1, kavtest::W(v).GraphPaintbox->width())));
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->Valid);
-    EXPECT_EQ(kept->Stats.Params.MarkSlots, std::max(1, v.GraphPaintbox->width()));
+    EXPECT_EQ(kept->Stats.Params.MarkSlots, std::max(1, kavtest::W(v).GraphPaintbox->width()));
     EXPECT_EQ(v.findChild<kav::TProgressForm*>(), nullptr);
     EXPECT_TRUE(v.isVisible());
 }
@@ -314,9 +314,9 @@ TEST(Viewer, CursorKeysMoveTheGraphExceptInTheChannelTree) {
     TQUMAForm v;
     Load(v, 3, 50);
     v.show();
-    QSignalSpy left(v.A_Left, &QAction::triggered), right(v.A_Right, &QAction::triggered),
-        in(v.A_Zoom_p, &QAction::triggered), out(v.A_Zoom_m, &QAction::triggered);
-    for (QWidget* w : {static_cast<QWidget*>(v.GraphPaintbox), static_cast<QWidget*>(v.StatusBox)}) {
+    QSignalSpy left(kavtest::W(v).A_Left, &QAction::triggered), right(kavtest::W(v).A_Right, &QAction::triggered),
+        in(kavtest::W(v).A_Zoom_p, &QAction::triggered), out(kavtest::W(v).A_Zoom_m, &QAction::triggered);
+    for (QWidget* w : {static_cast<QWidget*>(kavtest::W(v).GraphPaintbox), static_cast<QWidget*>(kavtest::W(v).StatusBox)}) {
         QTest::keyClick(w, Qt::Key_Left);
         QTest::keyClick(w, Qt::Key_Right);
         QTest::keyClick(w, Qt::Key_Up);
@@ -328,14 +328,14 @@ TEST(Viewer, CursorKeysMoveTheGraphExceptInTheChannelTree) {
     EXPECT_EQ(in.count(), 2);
     EXPECT_EQ(out.count(), 4);
 
-    v.ChannelTree->setFocus();
-    v.ChannelTree->setCurrentItem(v.ChannelNode(0));
-    QTest::keyClick(v.ChannelTree, Qt::Key_Down);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Up);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Left);
-    QTest::keyClick(v.ChannelTree, Qt::Key_Right);
+    kavtest::W(v).ChannelTree->setFocus();
+    kavtest::W(v).ChannelTree->setCurrentItem(v.ChannelNode(0));
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Down);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Up);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Left);
+    QTest::keyClick(kavtest::W(v).ChannelTree, Qt::Key_Right);
     EXPECT_EQ(left.count() + right.count() + in.count() + out.count(), 10);
-    EXPECT_EQ(v.ChannelTree->currentItem(), v.ChannelNode(0));
+    EXPECT_EQ(kavtest::W(v).ChannelTree->currentItem(), v.ChannelNode(0));
     EXPECT_TRUE(v.ChannelNode(0)->isExpanded());
 }
 
@@ -346,7 +346,7 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     v.show();
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
-    v.GraphPaintbox->setFocus();
+    kavtest::W(v).GraphPaintbox->setFocus();
     QWindow* window = v.windowHandle();
     QTest::keyClick(window, Qt::Key_Up);  // zoomed in, so that zooming out would show
     const int from = v.View().ViewFrom, to = v.View().ViewTo;
@@ -356,16 +356,16 @@ TEST(Viewer, KeysForTheMenuBarDoNotMoveTheGraph) {
     QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
     ASSERT_TRUE(v.menuBar()->hasFocus()) << "Alt did not activate the menu bar";
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_TRUE(v.M_Datei->isVisible());
+    EXPECT_TRUE(kavtest::W(v).M_Datei->isVisible());
     QTest::keyClick(window, Qt::Key_Down);  // within the open menu
     EXPECT_EQ(v.View().ViewFrom, from);
     EXPECT_EQ(v.View().ViewTo, to);
     QTest::keyClick(window, Qt::Key_Escape);
     QTest::keyClick(window, Qt::Key_Escape);
-    v.M_Datei->close();
+    kavtest::W(v).M_Datei->close();
 
     // Back on the graph, the same key zooms out.
-    v.GraphPaintbox->setFocus();
+    kavtest::W(v).GraphPaintbox->setFocus();
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_GT(v.View().ViewTo - v.View().ViewFrom, to - from);
 }
@@ -382,10 +382,10 @@ TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
         t = QStringLiteral("abc");
         return true;
     });
-    v.A_SK_Manu->trigger();
+    kavtest::W(v).A_SK_Manu->trigger();
     EXPECT_EQ(proposed, QStringLiteral("20"));
     EXPECT_EQ(v.View().ManualTop, -1);
-    EXPECT_TRUE(v.A_SK_Auto->isChecked());
+    EXPECT_TRUE(kavtest::W(v).A_SK_Auto->isChecked());
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("abc")));
 
@@ -393,21 +393,21 @@ TEST(Viewer, ManualScaleTakesAnIntegerAndKeepsTheScaleOtherwise) {
         t = QStringLiteral(" 300 ");
         return true;
     });
-    v.A_SK_Manu->trigger();
+    kavtest::W(v).A_SK_Manu->trigger();
     EXPECT_EQ(v.View().ManualTop, 300);
-    EXPECT_TRUE(v.A_SK_Manu->isChecked());
+    EXPECT_TRUE(kavtest::W(v).A_SK_Manu->isChecked());
 
     prompts.inputs.push_back([&proposed](QString& t) {  // cancelled: the proposal is taken
         proposed = t;
         return false;
     });
-    v.A_SK_Manu->trigger();
+    kavtest::W(v).A_SK_Manu->trigger();
     EXPECT_EQ(proposed, QStringLiteral("300"));
     EXPECT_EQ(v.View().ManualTop, 300);
 
-    v.A_SK_Auto->trigger();
+    kavtest::W(v).A_SK_Auto->trigger();
     EXPECT_EQ(v.View().ManualTop, -1);
-    EXPECT_TRUE(v.A_SK_Auto->isChecked());
+    EXPECT_TRUE(kavtest::W(v).A_SK_Auto->isChecked());
 }
 
 TEST(Viewer, ChannelMenuOffersTheConversionsOfTheSelectedUnit) {
@@ -420,30 +420,30 @@ TEST(Viewer, ChannelMenuOffersTheConversionsOfTheSelectedUnit) {
     const Case cases[] = {{0, true, false, true}, {1, false, true, false}, {2, false, false, true}};
     for (const Case& c : cases) {
         v.View().SelectedChannel = c.channel;
-        Q_EMIT v.M_Kanal->aboutToShow();
-        EXPECT_EQ(v.A_TeslaGaus->isVisible(), c.tesla) << c.channel;
-        EXPECT_EQ(v.A_HFumrechnen->isVisible(), c.hf) << c.channel;
-        EXPECT_EQ(v.A_KEinheit->isVisible(), c.units) << c.channel;
+        Q_EMIT kavtest::W(v).M_Kanal->aboutToShow();
+        EXPECT_EQ(kavtest::W(v).A_TeslaGaus->isVisible(), c.tesla) << c.channel;
+        EXPECT_EQ(kavtest::W(v).A_HFumrechnen->isVisible(), c.hf) << c.channel;
+        EXPECT_EQ(kavtest::W(v).A_KEinheit->isVisible(), c.units) << c.channel;
     }
     v.View().SelectedChannel = -1;  // nothing selected: visibility stays
-    Q_EMIT v.PopupMenu2->aboutToShow();
-    EXPECT_TRUE(v.A_KEinheit->isVisible());
+    Q_EMIT kavtest::W(v).PopupMenu2->aboutToShow();
+    EXPECT_TRUE(kavtest::W(v).A_KEinheit->isVisible());
 }
 
 // The first panel is 200 wide, the other two share the rest equally; the bar never asks for more
 // than its first panel and its spacing, however wide it was before.
 TEST(Viewer, StatusBarPanelsShareTheWidthBeyondTheFirst) {
     TQUMAForm v;
-    EXPECT_FALSE(v.StatusBar1->isVisible());
+    EXPECT_FALSE(kavtest::W(v).StatusBar1->isVisible());
     v.show();
-    v.StatusBar1->show();
+    kavtest::W(v).StatusBar1->show();
     for (int width : {600, 1400, 500}) {
-        v.StatusBar1->resize(width, 21);
-        v.StatusBar1->layout()->activate();
-        EXPECT_EQ(v.StatusPanels[0]->width(), 200) << width;
-        EXPECT_LE(std::abs(v.StatusPanels[1]->width() - v.StatusPanels[2]->width()), 1) << width;
-        EXPECT_NEAR(v.StatusPanels[1]->width(), (width - 200) / 2, 8) << width;
-        EXPECT_LT(v.StatusBar1->minimumSizeHint().width(), 220) << width;
+        kavtest::W(v).StatusBar1->resize(width, 21);
+        kavtest::W(v).StatusBar1->layout()->activate();
+        EXPECT_EQ(kavtest::W(v).StatusPanels[0]->width(), 200) << width;
+        EXPECT_LE(std::abs(kavtest::W(v).StatusPanels[1]->width() - kavtest::W(v).StatusPanels[2]->width()), 1) << width;
+        EXPECT_NEAR(kavtest::W(v).StatusPanels[1]->width(), (width - 200) / 2, 8) << width;
+        EXPECT_LT(kavtest::W(v).StatusBar1->minimumSizeHint().width(), 220) << width;
     }
 }
 
@@ -464,7 +464,7 @@ TEST(ChannelTree, ExpandShowsCollapseHidesSelectSelects) {
     TQUMAForm v;
     Load(v, 3, 20);
     v.show();
-    ASSERT_EQ(v.ChannelTree->topLevelItemCount(), 3);
+    ASSERT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 3);
     QTreeWidgetItem* n0 = v.ChannelNode(0);
     QTreeWidgetItem* n2 = v.ChannelNode(2);
     EXPECT_TRUE(n0->isExpanded());  // shown channel
@@ -480,11 +480,11 @@ TEST(ChannelTree, ExpandShowsCollapseHidesSelectSelects) {
     // A press on the hand-drawn mark toggles the node like the toolkit's own mark.
     QTreeWidgetItem* n1 = v.ChannelNode(1);
     const int h = n1->sizeHint(0).height();
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {},
-                      QPoint(h / 2, v.ChannelTree->visualItemRect(n1).top() + h / 2));
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {},
+                      QPoint(h / 2, kavtest::W(v).ChannelTree->visualItemRect(n1).top() + h / 2));
     EXPECT_TRUE(n1->isExpanded());
     EXPECT_TRUE(v.View().ChannelShown[1]);
-    v.ChannelTree->setCurrentItem(n0->child(0));  // the statistics node selects its channel
+    kavtest::W(v).ChannelTree->setCurrentItem(n0->child(0));  // the statistics node selects its channel
     EXPECT_EQ(v.View().SelectedChannel, 0);
     EXPECT_TRUE(v.RepaintPending());
 }
@@ -500,8 +500,8 @@ TEST(ChannelTree, SumChannelListsItsComponentsBeneathIt) {
     r.Channels.push_back(std::move(sum));
     v.RebuildChannelTree();
 
-    ASSERT_EQ(v.ChannelTree->topLevelItemCount(), 1);
-    QTreeWidgetItem* top = v.ChannelTree->topLevelItem(0);
+    ASSERT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = kavtest::W(v).ChannelTree->topLevelItem(0);
     EXPECT_EQ(top->text(0), QStringLiteral("Total"));
     ASSERT_EQ(top->childCount(), 3);
     EXPECT_EQ(top->child(0)->text(0), QStringLiteral("STAT2"));
@@ -514,12 +514,12 @@ TEST(ChannelTree, ClickOnStatisticsWithEdgeDisplaySelectsTheChannelNode) {
     Load(v, 3, 20);
     v.show();
     v.ChannelNode(1)->setExpanded(true);
-    v.A_Edge->setChecked(true);
-    QSignalSpy criteria(v.A_Flankenkrit, &QAction::triggered);
+    kavtest::W(v).A_Edge->setChecked(true);
+    QSignalSpy criteria(kavtest::W(v).A_Flankenkrit, &QAction::triggered);
     kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     QTreeWidgetItem* stat = v.ChannelNode(1)->child(0);
-    const QRect r = v.ChannelTree->visualItemRect(stat);
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, r.center());
+    const QRect r = kavtest::W(v).ChannelTree->visualItemRect(stat);
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(criteria.count(), 1);
     EXPECT_EQ(v.View().SelectedChannel, 1);
     EXPECT_TRUE(v.ChannelNode(1)->isSelected());

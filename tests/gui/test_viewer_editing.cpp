@@ -47,26 +47,26 @@ void RunEdgeDialog(TQUMAForm& v, std::function<void(kav::TFlKritForm*)> answer) 
         ASSERT_NE(f, nullptr);
         answer(f);
     });
-    v.A_Flankenkrit->trigger();
+    kavtest::W(v).A_Flankenkrit->trigger();
 }
 
 }  // namespace
 
 TEST(EdgeCriteria, EdgeDisplayEnablesTheDialogAction) {
     TQUMAForm v;
-    EXPECT_FALSE(v.A_Flankenkrit->isEnabled());
-    v.A_Edge->trigger();
-    EXPECT_TRUE(v.A_Edge->isChecked());
-    EXPECT_TRUE(v.A_Flankenkrit->isEnabled());
+    EXPECT_FALSE(kavtest::W(v).A_Flankenkrit->isEnabled());
+    kavtest::W(v).A_Edge->trigger();
+    EXPECT_TRUE(kavtest::W(v).A_Edge->isChecked());
+    EXPECT_TRUE(kavtest::W(v).A_Flankenkrit->isEnabled());
     EXPECT_TRUE(v.RepaintPending());
-    v.A_Edge->trigger();
-    EXPECT_FALSE(v.A_Flankenkrit->isEnabled());
+    kavtest::W(v).A_Edge->trigger();
+    EXPECT_FALSE(kavtest::W(v).A_Flankenkrit->isEnabled());
 }
 
 TEST(EdgeCriteria, DialogPreviewsInTheChannelsAndCancelRestoresThem) {
     TQUMAForm v;
     Prepare(v, 3, 200);
-    v.A_Edge->trigger();
+    kavtest::W(v).A_Edge->trigger();
     Params(v, 0) = {80, kav::fs_schwelle};
     Params(v, 1).Threshold = 5;
     Params(v, 2).Threshold = 7;
@@ -113,7 +113,7 @@ TEST(EdgeCriteria, DialogPreviewsInTheChannelsAndCancelRestoresThem) {
 TEST(EdgeCriteria, OkWithAllChannelsAppliesTheCriterionEverywhere) {
     TQUMAForm v;
     Prepare(v, 3, 200);
-    v.A_Edge->trigger();
+    kavtest::W(v).A_Edge->trigger();
     v.View().SelectedChannel = 1;
     Params(v, 1).Kind = kav::fs_absAnst;
     Params(v, 1).Threshold = 3;
@@ -134,7 +134,7 @@ TEST(EdgeCriteria, OkWithAllChannelsAppliesTheCriterionEverywhere) {
 
     // Without a selected channel the dialog does not open.
     v.View().SelectedChannel = -1;
-    v.A_Flankenkrit->trigger();
+    kavtest::W(v).A_Flankenkrit->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -142,14 +142,14 @@ TEST(EdgeCriteria, ClickOnAStatisticsBoxOpensTheDialogForItsChannel) {
     TQUMAForm v;
     Prepare(v, 3, 20);
     v.ChannelNode(1)->setExpanded(true);
-    v.A_Edge->trigger();
+    kavtest::W(v).A_Edge->trigger();
     QString caption;
     kavtest::AnswerNextModal([&caption](QWidget* w) {
         caption = w->windowTitle();
         qobject_cast<kav::TFlKritForm*>(w)->CancelBtn->click();
     });
     QTreeWidgetItem* stat = v.ChannelNode(1)->child(0);
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, v.ChannelTree->visualItemRect(stat).center());
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, kavtest::W(v).ChannelTree->visualItemRect(stat).center());
     EXPECT_EQ(caption, QStringLiteral("K1"));
     EXPECT_EQ(v.View().SelectedChannel, 1);
 }
@@ -166,7 +166,7 @@ TEST(Comments, TitleAndDeletingTheVisibleComments) {
         f->Memo->setPlainText(QStringLiteral("Messung\nWohnzimmer"));
         f->BitBtn2->click();
     });
-    v.A_Ueberschrift->trigger();
+    kavtest::W(v).A_Ueberschrift->trigger();
     EXPECT_EQ(v.Recording().Title, QStringLiteral("Messung\nWohnzimmer"));
     EXPECT_TRUE(v.Recording().Modified);
 
@@ -175,7 +175,7 @@ TEST(Comments, TitleAndDeletingTheVisibleComments) {
     for (const int s : {99, 100, 200, 201}) kav::AddComment(v.Recording(), QStringLiteral("Cx"), s);
     kavtest::ScriptedPrompts prompts;
     prompts.confirmAnswers.push_back(true);
-    v.A_DeleteVisibleComments->trigger();
+    kavtest::W(v).A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts, QStringList{QStringLiteral("Delete 2 visible comments?")});
     const auto& c = v.Recording().Comments;
     EXPECT_EQ(c[1].Text(), QStringLiteral("Cx"));
@@ -205,7 +205,7 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         f->bisEdit->setText(kav::FormatMaskDateTime(t[300]));
         f->BitBtn2->click();
     });
-    v.A_vonbis->trigger();
+    kavtest::W(v).A_vonbis->trigger();
     EXPECT_EQ(v.View().ViewFrom, 300);
     EXPECT_EQ(v.View().ViewTo, 700);
     EXPECT_TRUE(v.RepaintPending());
@@ -220,7 +220,7 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         EXPECT_TRUE(f->ToText().contains(u'_')) << f->ToText().toStdString();
         f->BitBtn2->click();
     });
-    v.A_vonbis->trigger();
+    kavtest::W(v).A_vonbis->trigger();
     EXPECT_EQ(v.View().ViewFrom, 300);
     EXPECT_EQ(v.View().ViewTo, 700);
     ASSERT_EQ(prompts.messages.size(), 1);
@@ -232,7 +232,7 @@ TEST(TimeRange, DialogMovesTheViewOrReportsTheBadField) {
         opened = qobject_cast<kav::TvonbisF*>(w) != nullptr;
         qobject_cast<QDialog*>(w)->reject();
     });
-    QTest::mouseClick(v.StatusBox, Qt::LeftButton);
+    QTest::mouseClick(kavtest::W(v).StatusBox, Qt::LeftButton);
     EXPECT_TRUE(opened);
 }
 

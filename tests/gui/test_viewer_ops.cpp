@@ -64,7 +64,7 @@ void Load(TQUMAForm& v, const QString& codes, std::initializer_list<float> value
 
 QStringList TopLevelTexts(const TQUMAForm& v) {
     QStringList t;
-    for (int i = 0; i < v.ChannelTree->topLevelItemCount(); ++i) t << v.ChannelTree->topLevelItem(i)->text(0);
+    for (int i = 0; i < kavtest::W(v).ChannelTree->topLevelItemCount(); ++i) t << kavtest::W(v).ChannelTree->topLevelItem(i)->text(0);
     return t;
 }
 
@@ -82,18 +82,18 @@ kavtest::ScriptedPrompts& Scripted() { return static_cast<kavtest::ScriptedPromp
 
 // A press on the hand-drawn expand mark of a channel node, as the user opens or closes it.
 void ClickMark(TQUMAForm& v, QTreeWidgetItem* node) {
-    v.ChannelTree->scrollToItem(node);
+    kavtest::W(v).ChannelTree->scrollToItem(node);
     int level = 0;
     for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent()) ++level;
-    const QRect r = v.ChannelTree->visualItemRect(node);
+    const QRect r = kavtest::W(v).ChannelTree->visualItemRect(node);
     const int h = r.height();
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, QPoint((h / 2) * (level + 1), r.top() + h / 2));
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, QPoint((h / 2) * (level + 1), r.top() + h / 2));
 }
 
 // A click on a channel node's name: selects the channel.
 void ClickName(TQUMAForm& v, QTreeWidgetItem* node) {
-    v.ChannelTree->scrollToItem(node);
-    QTest::mouseClick(v.ChannelTree->viewport(), Qt::LeftButton, {}, v.ChannelTree->visualItemRect(node).center());
+    kavtest::W(v).ChannelTree->scrollToItem(node);
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, kavtest::W(v).ChannelTree->visualItemRect(node).center());
 }
 
 // X, Y, Z in nT on one-second samples, nothing shown, X selected, the window on screen.
@@ -116,13 +116,13 @@ TEST(ChannelOps, DeleteAsksAndTheLastChannelMovesIn) {
     v.RebuildChannelTree();
 
     AnswerQuestion(QMessageBox::No);
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     EXPECT_EQ(v.Recording().ChannelCount(), 4);
     EXPECT_FALSE(v.Recording().Modified);
 
     QString text, title;
     AnswerQuestion(QMessageBox::Yes, &text, &title);
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     EXPECT_EQ(title, QStringLiteral("Question"));
     EXPECT_EQ(text, QStringLiteral("Really delete channel K1?"));
     const kav::TRecording& r = v.Recording();
@@ -138,7 +138,7 @@ TEST(ChannelOps, DeleteAsksAndTheLastChannelMovesIn) {
     // The last channel selected: the selection stays a valid index.
     v.View().SelectedChannel = 2;
     AnswerQuestion(QMessageBox::Yes);
-    RunFromMenu(v.PopupMenu2, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KDelete);
     EXPECT_EQ(r.ChannelCount(), 2);
     EXPECT_EQ(view.SelectedChannel, 1);
 }
@@ -147,14 +147,14 @@ TEST(ChannelOps, DeletingTheOnlyChannelEmptiesTheTree) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {1}, 20);
     AnswerQuestion(QMessageBox::Yes);
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     EXPECT_EQ(v.Recording().ChannelCount(), 0);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 0);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 0);
     EXPECT_EQ(v.View().SelectedChannel, -1);
-    v.A_KDelete->trigger();  // nothing selected: no question
-    v.A_KRename->trigger();
-    v.A_TeslaGaus->trigger();
-    v.A_Kanaelesummieren->trigger();
+    kavtest::W(v).A_KDelete->trigger();  // nothing selected: no question
+    kavtest::W(v).A_KRename->trigger();
+    kavtest::W(v).A_TeslaGaus->trigger();
+    kavtest::W(v).A_Kanaelesummieren->trigger();
     EXPECT_EQ(v.Recording().ChannelCount(), 0);
 }
 
@@ -171,7 +171,7 @@ TEST(ChannelOps, RenameStoresTheShownNameEvenOnCancel) {
             offered = t;
             return false;
         });
-        RunFromMenu(v.M_Kanal, v.A_KRename);
+        RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KRename);
         EXPECT_EQ(offered, kav::Msg(kav::MsgId::Total78));
         EXPECT_EQ(v.Recording().Channel(0)->Name, lang == kav::LangGerman ? QStringLiteral("Summe") : QStringLiteral("Total"));
         EXPECT_TRUE(v.Recording().Modified);
@@ -180,7 +180,7 @@ TEST(ChannelOps, RenameStoresTheShownNameEvenOnCancel) {
             t = QStringLiteral("Neu");
             return true;
         });
-        RunFromMenu(v.PopupMenu2, v.A_KRename);
+        RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KRename);
         EXPECT_EQ(v.Recording().Channel(0)->Name, QStringLiteral("Neu"));
         EXPECT_EQ(v.ChannelNode(0)->text(0), QStringLiteral("Neu"));
     }
@@ -199,7 +199,7 @@ TEST(ChannelOps, ColourChangesTheDrawingColourOnly) {
         d->setCurrentColor(QColor(10, 20, 30));
         d->reject();
     });
-    RunFromMenu(v.PopupMenu2, v.A_KFarbeaendern);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KFarbeaendern);
     EXPECT_EQ(offered, QColor(kav::RedOf(before), kav::GreenOf(before), kav::BlueOf(before)));
     EXPECT_EQ(v.Recording().Channel(0)->Color, before);
 
@@ -209,7 +209,7 @@ TEST(ChannelOps, ColourChangesTheDrawingColourOnly) {
         d->setCurrentColor(QColor(10, 20, 30));
         d->accept();
     });
-    RunFromMenu(v.PopupMenu2, v.A_KFarbeaendern);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KFarbeaendern);
     EXPECT_EQ(v.Recording().Channel(0)->Color, kav::RGB(10, 20, 30));
     EXPECT_FALSE(v.Recording().Modified);
     EXPECT_TRUE(v.RepaintPending());
@@ -219,7 +219,7 @@ TEST(ChannelOps, SumOfTheShownChannels) {
     TQUMAForm v;
     Load(v, QStringLiteral("B"), {3, 4, 100}, 1000, 2);
     kav::makestats(v.Recording(), v.View(), v.StatsCache(), false, 500);  // as the screen paint after loading leaves them
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     const kav::TRecording& r = v.Recording();
     const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 4);
@@ -229,8 +229,8 @@ TEST(ChannelOps, SumOfTheShownChannels) {
     // The edge criterion of the last shown channel, the range and slots of the graph's view.
     EXPECT_EQ(sum.Criterion.Threshold, r.Channel(1)->Criterion.Threshold);
     EXPECT_EQ(sum.Criterion.Kind, r.Channel(1)->Criterion.Kind);
-    EXPECT_EQ(kav::ViewStatParams(sum, view, std::max(1, v.GraphPaintbox->width())),
-              (kav::TKanalStatParams{0, 999, std::max(1, v.GraphPaintbox->width()), sum.Criterion.Threshold,
+    EXPECT_EQ(kav::ViewStatParams(sum, view, std::max(1, kavtest::W(v).GraphPaintbox->width())),
+              (kav::TKanalStatParams{0, 999, std::max(1, kavtest::W(v).GraphPaintbox->width()), sum.Criterion.Threshold,
                                      sum.Criterion.Kind}));
     EXPECT_TRUE(kavtest::KeptStats(v, 3)) << "computed for that request";
     EXPECT_FALSE(view.ChannelShown[3]);
@@ -259,7 +259,7 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         ClickMark(v, v.ChannelNode(2));
         ClickName(v, v.ChannelNode(0));
         ASSERT_EQ(view.SelectedChannel, 0);
-        RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+        RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
         ASSERT_EQ(r.ChannelCount(), 4);
         kav::TKanal* xyz = r.Channel(3);
         EXPECT_FLOAT_EQ(xyz->Values()[0], 13.0f);
@@ -270,9 +270,9 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         ASSERT_EQ(view.SelectedChannel, 2);
         if (deleteZ) {
             AnswerQuestion(QMessageBox::Yes);
-            RunFromMenu(v.M_Kanal, v.A_KDelete);
+            RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
         } else {
-            RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+            RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_TeslaGaus);
         }
         v.RepaintGraph_();
         const int xyzIndex = r.IndexOf(xyz);
@@ -281,7 +281,7 @@ TEST(ChannelOps, AnEarlierSumKeepsItsValuesWhenAComponentGoes) {
         for (int c = 0; c < r.ChannelCount(); ++c)
             if (view.ChannelShown[std::size_t(c)] != (c == 0 || c == xyzIndex)) ClickMark(v, v.ChannelNode(c));
         ClickName(v, v.ChannelNode(0));
-        RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+        RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
         v.RepaintGraph_();
 
         EXPECT_FLOAT_EQ(xyz->Values()[0], 13.0f);
@@ -314,7 +314,7 @@ TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
     ClickName(v, v.ChannelNode(0));
     v.RepaintGraph_();
 
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     ASSERT_EQ(r.ChannelCount(), 4);
     const kav::TKanal& sum = *r.Channel(3);
     const double perHour = 5 * 3600.0 / 3599.0;  // five upward crossings in 3599 s
@@ -344,10 +344,10 @@ TEST(ChannelOps, SumOfDifferentUnitsIsRefused) {
     TQUMAForm v;
     Load(v, QStringLiteral("Bb"), {3, 4}, 100, 2);
     Scripted().messages.clear();
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     EXPECT_EQ(Scripted().messages, QStringList{QStringLiteral("Only channels with the same unit can be added")});
     EXPECT_EQ(v.Recording().ChannelCount(), 2);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 2);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 2);
     Scripted().messages.clear();
 }
 
@@ -357,7 +357,7 @@ TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
     Load(v, QStringLiteral("B"), {3, 4}, 100, 0);
     v.show();
     v.ChannelNode(0)->setExpanded(false);  // the selected channel's node opens with the tree
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     kav::TRecording& r = v.Recording();
     kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
@@ -368,13 +368,13 @@ TEST(ChannelOps, ChannelsWithoutSamplesAreDrawnWithoutHarm) {
         ASSERT_NE(f, nullptr);
         f->BitBtn1->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KEinheit);
     ASSERT_EQ(r.ChannelCount(), 4);
     EXPECT_EQ(r.Channel(3)->SampleCount(), 0);
     v.ChannelNode(2)->setExpanded(true);
     view.CursorSample = 50;
     v.RepaintGraph_();
-    v.A_CopyAll->trigger();
+    kavtest::W(v).A_CopyAll->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1500, 1000));
 }
 
@@ -383,25 +383,25 @@ TEST(ChannelOps, NanoteslaMilligaussFollowsTheUnit) {
     Load(v, QStringLiteral("B"), {250, 1}, 10);
     kav::TKanal& k = *v.Recording().Channel(0);
     const auto version = k.ValuesVersion();
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
-    EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 1);
-    RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kavtest::W(v).A_TeslaGaus->data().toInt(), 1);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("mG"));
     EXPECT_EQ(k.Values()[0], 2.5f);
     EXPECT_NE(k.ValuesVersion(), version);
     EXPECT_TRUE(v.Recording().Modified);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("mG -> nT"));
-    EXPECT_EQ(v.A_TeslaGaus->data().toInt(), 2);
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("mG -> nT"));
+    EXPECT_EQ(kavtest::W(v).A_TeslaGaus->data().toInt(), 2);
 
     // Another channel selected: the caption names its conversion.
     v.View().SelectedChannel = 1;
-    Q_EMIT v.M_Kanal->aboutToShow();
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
+    Q_EMIT kavtest::W(v).M_Kanal->aboutToShow();
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
     v.View().SelectedChannel = 0;
-    RunFromMenu(v.PopupMenu2, v.A_TeslaGaus);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_TeslaGaus);
     EXPECT_EQ(k.UnitText, QStringLiteral("nT"));
     EXPECT_FLOAT_EQ(k.Values()[0], 250.0f);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_TeslaGaus->text()), QStringLiteral("nT -> mG"));
 }
 
 TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
@@ -445,7 +445,7 @@ TEST(FormulaDialog, OpensWithTheRootFormulaAndFitsWhileDIsZero) {
         f->EinheitenCombo->setCurrentText(QStringLiteral("mW/m^2"));
         f->BitBtn1->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KEinheit);
     const kav::TRecording& r = v.Recording();
     const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 2);
@@ -495,7 +495,7 @@ TEST(FormulaDialog, RefusedFitSaysWhyAndSmallValuesReadInFull) {
         EXPECT_EQ(f->ExampleOut[2]->text(), QStringLiteral("0.015"));
         f->BitBtn2->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KEinheit);
 }
 
 TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {
@@ -507,13 +507,13 @@ TEST(FormulaDialog, CancelMakesNothingAndVoltsGetTheHFConversion) {
         f->EinheitenCombo->setCurrentText(QStringLiteral("V/m"));
         f->BitBtn2->click();
     });
-    RunFromMenu(v.PopupMenu2, v.A_KEinheit);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_KEinheit);
     EXPECT_EQ(v.Recording().ChannelCount(), 2);
     EXPECT_FALSE(v.Recording().Modified);
 
     v.View().SelectedChannel = 1;
-    Q_EMIT v.M_Kanal->aboutToShow();
-    EXPECT_FALSE(v.A_KEinheit->isVisible());
+    Q_EMIT kavtest::W(v).M_Kanal->aboutToShow();
+    EXPECT_FALSE(kavtest::W(v).A_KEinheit->isVisible());
 }
 
 TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
@@ -529,7 +529,7 @@ TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
         f->ASCombo->setCurrentIndex(1);
         f->BitBtn2->click();
     });
-    RunFromMenu(v.M_Kanal, v.A_HFumrechnen);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_HFumrechnen);
     const kav::TRecording& r = v.Recording();
     const kav::TViewState& view = v.View();
     ASSERT_EQ(r.ChannelCount(), 3);
@@ -544,7 +544,7 @@ TEST(HFDialog, ConvertsTheSelectedVoltageChannel) {
     EXPECT_TRUE(r.Modified);
 
     kavtest::AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    RunFromMenu(v.PopupMenu2, v.A_HFumrechnen);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_HFumrechnen);
     EXPECT_EQ(r.ChannelCount(), 3);
 }
 
@@ -558,22 +558,22 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     v.RepaintGraph_();
     QClipboard* clip = QGuiApplication::clipboard();
 
-    RunFromMenu(v.M_Edit, v.A_CopyImage);
+    RunFromMenu(kavtest::W(v).M_Edit, kavtest::W(v).A_CopyImage);
     QImage img = clip->image();
-    const QImage& screen = v.GraphPaintbox->Bitmap;
+    const QImage& screen = kavtest::W(v).GraphPaintbox->Bitmap;
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.size(), screen.size());
     for (QPoint p : {QPoint(0, 0), QPoint(screen.width() / 2, screen.height() / 2), QPoint(screen.width() - 1, screen.height() - 1)})
         EXPECT_EQ(img.pixel(p), screen.pixel(p));
 
     clip->clear();
-    RunFromMenu(v.M_Edit, v.A_CopyAll);
+    RunFromMenu(kavtest::W(v).M_Edit, kavtest::W(v).A_CopyAll);
     img = clip->image();
     ASSERT_EQ(img.size(), QSize(1500, 1000));
     EXPECT_EQ(QColor(img.pixel(2, 2)), QColor(Qt::white));
     EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), kav::RenderCopyAll(v.Recording(), v.View(), v.ScreenStats(), kav::GraphOptions{}).convertToFormat(QImage::Format_RGB32));
 
-    RunFromMenu(v.PopupMenu2, v.A_CopyHisto);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_CopyHisto);
     img = clip->image();
     EXPECT_EQ(img.size(), QSize(256, 384));
     EXPECT_EQ(QColor(img.pixel(255, 0)), QColor(Qt::white));
@@ -587,7 +587,7 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     figures.Histogram = {5, 3, 0, 0, 0, 0, 0, 0, 0, 2};
     kavtest::SetKeptStats(v, 0, figures);
     v.View().ChannelShown[1] = false;
-    RunFromMenu(v.PopupMenu2, v.A_CopyHistoDate);
+    RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_CopyHistoDate);
     const QStringList lines = clip->text().split(u'\n');
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[0], QStringLiteral("X"));
@@ -599,10 +599,10 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     // Nothing shown: Copy all and Copy histograms leave the clipboard, the data becomes empty.
     v.View().ChannelShown.fill(false);
     clip->setText(QStringLiteral("kept"));
-    v.A_CopyAll->trigger();
-    v.A_CopyHisto->trigger();
+    kavtest::W(v).A_CopyAll->trigger();
+    kavtest::W(v).A_CopyHisto->trigger();
     EXPECT_EQ(clip->text(), QStringLiteral("kept"));
-    v.A_CopyHistoDate->trigger();
+    kavtest::W(v).A_CopyHistoDate->trigger();
     EXPECT_TRUE(clip->text().isEmpty());
 }
 
@@ -613,6 +613,6 @@ TEST(Viewer, AboutFromTheHelpMenu) {
         seen = qobject_cast<kav::TAboutForm*>(w) != nullptr;
         static_cast<QDialog*>(w)->accept();
     });
-    RunFromMenu(v.M_Hilfe, v.A_About);
+    RunFromMenu(kavtest::W(v).M_Hilfe, kavtest::W(v).A_About);
     EXPECT_TRUE(seen);
 }

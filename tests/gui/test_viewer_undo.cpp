@@ -85,7 +85,7 @@ void EditComment(TQUMAForm& v, int sample, const QString& text) {
         f->Memo->setPlainText(text);
         f->BitBtn2->click();
     });
-    v.A_Comment->trigger();
+    kavtest::W(v).A_Comment->trigger();
 }
 
 QStringList CommentTexts(const TQUMAForm& v) {
@@ -101,32 +101,32 @@ TEST(Undo, CommentEditGoesBackAndComesAgainByKey) {
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
     Open(v, {5, 6}, 300, 1);
-    EXPECT_TRUE(v.M_Edit->actions().contains(v.A_Undo));
-    EXPECT_TRUE(v.M_Edit->actions().contains(v.A_Redo));
-    EXPECT_FALSE(v.A_Undo->isEnabled());
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo"));
+    EXPECT_TRUE(kavtest::W(v).M_Edit->actions().contains(kavtest::W(v).A_Undo));
+    EXPECT_TRUE(kavtest::W(v).M_Edit->actions().contains(kavtest::W(v).A_Redo));
+    EXPECT_FALSE(kavtest::W(v).A_Undo->isEnabled());
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo"));
 
     EditComment(v, 50, QStringLiteral("Trafo"));
     EditComment(v, 50, QStringLiteral("Trafo Keller"));
     EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("CTrafo Keller")});
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Edit comment"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo Edit comment"));
     EXPECT_TRUE(v.Recording().Modified);
 
     PressUndo(v);
     EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("CTrafo")});
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Add comment"));
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Redo->text()), QStringLiteral("Redo Edit comment"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo Add comment"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Redo->text()), QStringLiteral("Redo Edit comment"));
     EXPECT_TRUE(v.RepaintPending());
     PressUndo(v);
     EXPECT_TRUE(CommentTexts(v).isEmpty());
     EXPECT_FALSE(v.Recording().Modified);  // back where the recording was loaded
-    EXPECT_FALSE(v.A_Undo->isEnabled());
+    EXPECT_FALSE(kavtest::W(v).A_Undo->isEnabled());
 
     PressRedo(v);
     PressRedo(v);
     EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("CTrafo Keller")});
     EXPECT_TRUE(v.Recording().Modified);
-    EXPECT_FALSE(v.A_Redo->isEnabled());
+    EXPECT_FALSE(kavtest::W(v).A_Redo->isEnabled());
 
 }
 
@@ -137,11 +137,11 @@ TEST(Undo, CaptionsFollowTheLanguage) {
     {
         TQUMAForm v;
         Open(v, {5, 6}, 300, 1);
-        EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig"));
+        EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig"));
         EditComment(v, 50, QStringLiteral("Trafo"));
-        EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig: Kommentar hinzuf\u00fcgen"));
-        v.A_Undo->trigger();
-        EXPECT_EQ(kav::WithoutMnemonic(v.A_Redo->text()), QStringLiteral("Wiederherstellen: Kommentar hinzuf\u00fcgen"));
+        EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig: Kommentar hinzuf\u00fcgen"));
+        kavtest::W(v).A_Undo->trigger();
+        EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Redo->text()), QStringLiteral("Wiederherstellen: Kommentar hinzuf\u00fcgen"));
     }
     kav::SetCurrentLanguage(language);
 }
@@ -164,10 +164,10 @@ TEST(Undo, ChannelDeleteBringsTheSameChannelBack) {
     ASSERT_GT(maximum, mean);
 
     kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     ASSERT_EQ(r.ChannelCount(), 3);
     EXPECT_EQ(r.Channel(1), k3);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Delete channel"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo Delete channel"));
 
     PressUndo(v);
     ASSERT_EQ(r.ChannelCount(), 4);
@@ -186,13 +186,13 @@ TEST(Undo, ChannelDeleteBringsTheSameChannelBack) {
     ASSERT_NE(v.ChannelNode(1), nullptr);
     EXPECT_EQ(v.ChannelNode(1)->text(0), QStringLiteral("K1"));
     EXPECT_TRUE(v.ChannelNode(1)->isExpanded());
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 4);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 4);
     EXPECT_FALSE(r.Modified);
 
     PressRedo(v);
     EXPECT_EQ(r.ChannelCount(), 3);
     EXPECT_EQ(r.Channel(1), k3);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 3);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 3);
     EXPECT_TRUE(r.Modified);
 }
 
@@ -204,16 +204,16 @@ TEST(Undo, SumAndTheComponentsItFroze) {
     Open(v, {3, 4, 100}, 1000, 2);
     kav::TRecording& r = v.Recording();
     kav::TViewState& view = v.View();
-    RunFromMenu(v.M_Kanal, v.A_Kanaelesummieren);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_Kanaelesummieren);
     ASSERT_EQ(r.ChannelCount(), 4);
     kav::TKanal* sum = r.Channel(3);
     EXPECT_EQ(sum->Children.size(), 2u);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Sum channels"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo Sum channels"));
     EXPECT_FALSE(r.Modified);  // as without undo: a sum alone is not a change to save
 
     PressUndo(v);
     EXPECT_EQ(r.ChannelCount(), 3);
-    EXPECT_EQ(v.ChannelTree->topLevelItemCount(), 3);
+    EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 3);
     EXPECT_FALSE(r.Modified);
 
     // Redo in another view: the sum's statistics are those of the view now.
@@ -236,7 +236,7 @@ TEST(Undo, SumAndTheComponentsItFroze) {
     // Deleting K1 freezes the sum; undo gives it its components again.
     view.SelectedChannel = 1;
     kavtest::AnswerNextModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
-    RunFromMenu(v.M_Kanal, v.A_KDelete);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KDelete);
     EXPECT_TRUE(sum->Children.empty());
     PressUndo(v);
     EXPECT_EQ(sum->Children, (std::vector<kav::TKanal*>{r.Channel(0), r.Channel(1)}));
@@ -251,18 +251,18 @@ TEST(Undo, ConversionGivesBackTheExactSamples) {
     Open(v, {3.3f}, 100, 1);
     kav::TRecording& r = v.Recording();
     const kav::FloatVec before = r.Channel(0)->Values();
-    RunFromMenu(v.M_Kanal, v.A_TeslaGaus);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_TeslaGaus);
     EXPECT_EQ(r.Channel(0)->UnitCode, 'b');
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo nT -> mG"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo nT -> mG"));
     PressUndo(v);
     EXPECT_EQ(r.Channel(0)->UnitCode, 'B');
     EXPECT_EQ(r.Channel(0)->Values(), before);
-    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
+    EXPECT_EQ(kavtest::W(v).A_TeslaGaus->text(), QStringLiteral("nT -> mG"));
     EXPECT_FALSE(r.Modified);
     PressRedo(v);
     EXPECT_EQ(r.Channel(0)->UnitCode, 'b');
     EXPECT_FLOAT_EQ(r.Channel(0)->Values()[0], 0.033f);
-    EXPECT_EQ(v.A_TeslaGaus->text(), QStringLiteral("mG -> nT"));
+    EXPECT_EQ(kavtest::W(v).A_TeslaGaus->text(), QStringLiteral("mG -> nT"));
 }
 
 // Undo to the state last saved means nothing is unsaved; undo past it means there is again.
@@ -284,7 +284,7 @@ TEST(Undo, ModifiedFollowsTheSavePoint) {
         t = QStringLiteral("Nord");
         return true;
     });
-    RunFromMenu(v.M_Kanal, v.A_KRename);
+    RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KRename);
     ASSERT_TRUE(r.Modified);
     ASSERT_TRUE(v.A_SaveExecute());  // Save is on only after a file was opened
     ASSERT_EQ(saves, 1);
@@ -292,10 +292,10 @@ TEST(Undo, ModifiedFollowsTheSavePoint) {
 
     kav::AddComment(r, QStringLiteral("Cx"), 10);
     view.CursorSample = 10;
-    Q_EMIT v.PopupMenuP->aboutToShow();
-    v.K_loesch->trigger();
+    Q_EMIT kavtest::W(v).PopupMenuP->aboutToShow();
+    kavtest::W(v).K_loesch->trigger();
     EXPECT_TRUE(r.Modified);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Delete comment"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo Delete comment"));
     PressUndo(v);
     EXPECT_FALSE(r.Modified);
     EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("Cx")});
@@ -307,7 +307,7 @@ TEST(Undo, ModifiedFollowsTheSavePoint) {
     prompts.saveAnswers.push_back(kav::kAnswerNo);
     EXPECT_TRUE(v.close());
     EXPECT_EQ(prompts.saveQuestions, 1);
-    v.A_Redo->trigger();
+    kavtest::W(v).A_Redo->trigger();
     EXPECT_FALSE(r.Modified);
     EXPECT_EQ(r.Channel(0)->Name, QStringLiteral("Nord"));
 
@@ -315,8 +315,8 @@ TEST(Undo, ModifiedFollowsTheSavePoint) {
     kavtest::FakeLoader loader;
     v.Loader = std::ref(loader);
     v.LoadFile(QStringLiteral("/nowhere/other.txt"));
-    EXPECT_FALSE(v.A_Undo->isEnabled());
-    EXPECT_FALSE(v.A_Redo->isEnabled());
+    EXPECT_FALSE(kavtest::W(v).A_Undo->isEnabled());
+    EXPECT_FALSE(kavtest::W(v).A_Redo->isEnabled());
     EXPECT_FALSE(r.Modified);
 }
 
@@ -334,13 +334,13 @@ TEST(Undo, DeleteVisibleCommentsAsksWithTheCount) {
     const QStringList all = CommentTexts(v);
 
     prompts.confirmAnswers = {false, true};
-    v.A_DeleteVisibleComments->trigger();
+    kavtest::W(v).A_DeleteVisibleComments->trigger();
     EXPECT_EQ(CommentTexts(v), all);
     EXPECT_FALSE(r.Modified);
-    v.A_DeleteVisibleComments->trigger();
+    kavtest::W(v).A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts, QStringList(2, QStringLiteral("Delete 4 visible comments?")));
     EXPECT_EQ(CommentTexts(v), (QStringList{QStringLiteral("Cx99"), QStringLiteral("Cx201")}));
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Delete visible comments"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo Delete visible comments"));
 
     PressUndo(v);
     EXPECT_EQ(CommentTexts(v), all);
@@ -350,11 +350,11 @@ TEST(Undo, DeleteVisibleCommentsAsksWithTheCount) {
     view.ViewFrom = 0;
     view.ViewTo = 99;
     prompts.confirmAnswers = {false};
-    v.A_DeleteVisibleComments->trigger();
+    kavtest::W(v).A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts.last(), QStringLiteral("Delete 1 visible comment?"));
     view.ViewFrom = 250;
     view.ViewTo = 299;
-    v.A_DeleteVisibleComments->trigger();
+    kavtest::W(v).A_DeleteVisibleComments->trigger();
     EXPECT_EQ(prompts.confirmTexts.size(), 3);
 }
 
@@ -370,19 +370,19 @@ TEST(Undo, TitleAndThresholdLine) {
         f->Memo->setPlainText(QStringLiteral("Messung"));
         f->BitBtn2->click();
     });
-    v.A_Ueberschrift->trigger();
+    kavtest::W(v).A_Ueberschrift->trigger();
     EXPECT_EQ(r.Title, QStringLiteral("Messung"));
 
     // The threshold line: with edges shown, a drag from the edge strip at the top of the graph.
-    v.A_Edge->trigger();
+    kavtest::W(v).A_Edge->trigger();
     r.Channel(0)->Criterion.Kind = kav::fs_relAnst;
     const kav::TEdgeCriterion before = r.Channel(0)->Criterion;
-    QWidget* g = v.GraphPaintbox;
+    QWidget* g = kavtest::W(v).GraphPaintbox;
     QTest::mousePress(g, Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(g, QPoint(300, 100));
     QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(300, 100));
     ASSERT_EQ(r.Channel(0)->Criterion.Kind, kav::fs_schwelle);
-    EXPECT_EQ(kav::WithoutMnemonic(v.A_Undo->text()), QStringLiteral("Undo Edge threshold"));
+    EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("Undo Edge threshold"));
     PressUndo(v);
     EXPECT_EQ(r.Channel(0)->Criterion.Threshold, before.Threshold);
     EXPECT_EQ(r.Channel(0)->Criterion.Kind, before.Kind);

@@ -27,6 +27,8 @@ QString WithoutZone(QString fmt) {
         if (!quoted && c == u't') continue;
         out.append(c);
     }
+    // Spanish writes the zone in brackets ("H:mm:ss (t)"): they go with it.
+    out.replace(QStringLiteral("()"), QString());
     return out.trimmed();
 }
 

@@ -83,6 +83,23 @@ char* RoundedValueChars(char* p, float v, char decimal) {
 
 void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += QuoteDelimited(item, separator).toStdString(); }
 
+// SpreadsheetText and QuoteDelimited of UTF-8 text, as UTF-8.
+std::string SpreadsheetQuoted(std::string_view text, QChar separator) {
+    std::string item;
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
+                          text[0] == '\r'))
+        item += '\'';
+    item.append(text);
+    if (!NeedsDelimitedQuotes(std::string_view(item), separator)) return item;
+    std::string q = "\"";
+    for (char c : item) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    q += '"';
+    return q;
+}
+
 // Time texts are made by hand: QDateTime's formatting would cost more than the rest of a line.
 // The date part is made once a day; a time stamp costs its time of day only.
 class TimeFormatter {
@@ -247,37 +264,47 @@ QString ExportColumnTitle(const TKanal& ch) {
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
     const qint64 total = CheckedExportRows(rec, opt);
     const bool empty = total == 0;
+    // The rows first..last; an empty range (To before From) writes the header alone.
+    const qint64 first = empty ? 0 : opt.From;
+    const qint64 last = empty ? -1 : opt.To;
+    const std::vector<PeriodRow> periods = empty ? std::vector<PeriodRow>() : PeriodRows(rec, first, last, opt.Aggregate);
+    const bool byPeriods = opt.Aggregate != ExportPeriod::None;
 
     const QChar sep = opt.Separator;
     const std::string sepText = QString(sep).toStdString();
     std::string header;
     if (opt.Bom) header += "\xEF\xBB\xBF";
     AppendQuoted(header, QStringLiteral("Time"), sep);
+    static const char* const kFigures[] = {" min", " mean", " max"};
     for (int c : opt.Channels) {
-        header += sepText;
-        AppendQuoted(header, SpreadsheetText(ExportColumnTitle(*rec.Channel(c))), sep);
+        const QString title = ExportColumnTitle(*rec.Channel(c));
+        for (int f = 0; f < (byPeriods ? 3 : 1); ++f) {
+            header += sepText;
+            AppendQuoted(header, SpreadsheetText(byPeriods ? title + QLatin1String(kFigures[f]) : title), sep);
+        }
     }
     header += sepText;
     AppendQuoted(header, QStringLiteral("Comment"), sep);
     header += "\r\n";
 
-    // The rows first..last; an empty range (To before From) writes the header alone.
-    const qint64 first = empty ? 0 : opt.From;
-    const qint64 last = empty ? -1 : opt.To;
-    // The comment cells of the rows, ready as text.
-    std::vector<std::pair<qint64, std::string>> commentCells;
-    for (const auto& [sample, text] : CommentsBySample(rec))
-        if (sample >= first && sample <= last) {
-            std::string cell;
-            AppendQuoted(cell, SpreadsheetText(text), sep);
-            commentCells.emplace_back(sample, std::move(cell));
-        }
+    // The comment cells by row, quoted from their UTF-8 text: no string of the program's own for
+    // each comment.
+    const qint64 rows = byPeriods ? qint64(periods.size()) : std::max<qint64>(0, last - first + 1);
+    auto rowOf = [&](int sample) -> qint64 {
+        if (sample < first || sample > last) return -1;
+        if (!byPeriods) return sample - first;
+        const auto it = std::upper_bound(periods.begin(), periods.end(), qint64(sample),
+                                         [](qint64 s, const PeriodRow& p) { return s < p.first; });
+        return qint64(it - periods.begin()) - 1;
+    };
+    const TRowComments comments(rec, rowOf, byPeriods ? std::string_view(" | ") : std::string_view("\n"));
     std::vector<const TKanal*> channels;
     for (int c : opt.Channels) channels.push_back(rec.Channel(c));
     const bool decimalIsSeparator = opt.Decimal == sep;
     const char decimal = char(opt.Decimal.toLatin1());
     constexpr std::size_t kNumberBytes = 32;  // the longest float text is 15 bytes
-    const std::size_t rowMax = (channels.size() + 1) * (sepText.size() + kNumberBytes + 2) + 2;
+    const std::size_t cells = channels.size() * (byPeriods ? 3 : 1) + 1;
+    const std::size_t rowMax = cells * (sepText.size() + kNumberBytes + 2) + 2;
 
     auto write = [&dev](const char* data, std::size_t size) {
         if (dev.write(data, qint64(size)) != qint64(size))
@@ -287,7 +314,6 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
     write(header.data(), header.size());
 
     // Rows in blocks on the budget's cores, each block's time texts with their own day cache.
-    const qint64 rows = std::max<qint64>(0, last - first + 1);
     const auto blocks = std::size_t((rows + kBlockRows - 1) / kBlockRows);
     // One byte in nearly every case: no copy loop for it.
     const char sep0 = sepText[0];
@@ -296,41 +322,59 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
         else p = std::copy(sepText.begin(), sepText.end(), p);
         return p;
     };
+    auto putValue = [&](char* p, float v) {
+        if (!std::isfinite(v)) return p;
+        if (decimalIsSeparator) *p++ = '"';
+        p = RoundedValueChars(p, v, decimal);
+        if (decimalIsSeparator) *p++ = '"';
+        return p;
+    };
     auto format = [&](std::size_t b, TextBlock& text) {
-        const qint64 from = first + qint64(b) * kBlockRows;
-        const qint64 to = std::min(last + 1, from + kBlockRows);
+        const qint64 from = qint64(b) * kBlockRows;
+        const qint64 to = std::min(rows, from + kBlockRows);
         TimeFormatter time(opt.Time, opt.Decimal, sep);
-        auto comment = std::lower_bound(commentCells.begin(), commentCells.end(), from,
-                                        [](const auto& c, qint64 sample) { return c.first < sample; });
+        std::size_t k = comments.LowerBound(from);
+        std::string quoted;
         char* p = text.Start();
-        for (qint64 i = from; i < to; ++i) {
-            p = time.Put(text, p, rec.TimeAxis[std::size_t(i)]);
-            const bool hasComment = comment != commentCells.end() && comment->first == i;
-            p = text.Room(p, rowMax + (hasComment ? comment->second.size() : 0));
+        for (qint64 r = from; r < to; ++r) {
+            const qint64 i = first + r;
+            p = time.Put(text, p, byPeriods ? periods[std::size_t(r)].start : rec.TimeAxis[std::size_t(i)]);
+            const bool hasComment = k < comments.Size() && comments.Row(k) == r;
+            if (hasComment) {
+                quoted = SpreadsheetQuoted(comments.Text(k), sep);
+                ++k;
+            }
+            p = text.Room(p, rowMax + (hasComment ? quoted.size() : 0));
             for (const TKanal* ch : channels) {
+                if (byPeriods) {
+                    const PeriodRow& period = periods[std::size_t(r)];
+                    float lo = 0, hi = 0;
+                    double mean = 0;
+                    const bool any = PeriodFigures(*ch, period.first, period.last, lo, mean, hi);
+                    p = putSeparator(p);
+                    if (any) p = putValue(p, lo);
+                    p = putSeparator(p);
+                    if (any) p = putValue(p, float(mean));
+                    p = putSeparator(p);
+                    if (any) p = putValue(p, hi);
+                    continue;
+                }
                 p = putSeparator(p);
                 if (i >= ch->SampleCount()) continue;
-                const float v = ch->Values()[std::size_t(i)];
-                if (!std::isfinite(v)) continue;
-                if (decimalIsSeparator) *p++ = '"';
-                p = RoundedValueChars(p, v, decimal);
-                if (decimalIsSeparator) *p++ = '"';
+                p = putValue(p, ch->Values()[std::size_t(i)]);
             }
             p = putSeparator(p);
-            if (hasComment) {
-                p = std::copy(comment->second.begin(), comment->second.end(), p);
-                ++comment;
-            }
+            if (hasComment) p = std::copy(quoted.begin(), quoted.end(), p);
             *p++ = '\r';
             *p++ = '\n';
         }
         text.Finish(p);
     };
-    qint64 due = opt.From + kProgressRows - 1;  // the next row after which progress is told
+    qint64 due = kProgressRows - 1;  // the next row after which progress is told
     auto written = [&](std::size_t done) {
-        const qint64 end = std::min(last + 1, first + qint64(done) * kBlockRows);
+        const qint64 end = std::min(rows, qint64(done) * kBlockRows);
         for (; progress && due < end; due += kProgressRows)
-            if (!progress(double(due - opt.From + 1) / total)) return false;
+            if (!progress(double(due + 1) / double(rows))) return false;
         return true;
     };
     if (!WriteBlocks(blocks, format, write, written)) return false;

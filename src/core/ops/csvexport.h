@@ -5,6 +5,7 @@
 // as text.
 
 #include "core/model/recording.h"
+#include "core/ops/exportrows.h"
 
 #include <QChar>
 #include <QString>
@@ -30,6 +31,9 @@ struct CsvExportOptions {
     QChar Decimal = u',';
     bool Bom = false;  // a UTF-8 byte-order mark first, for spreadsheets that guess the encoding
     CsvTimeForm Time = CsvTimeForm::Iso;
+    // A row per period instead of one per sample: its start, and each channel's minimum, mean
+    // and maximum ("NAME [UNIT] min", "… mean", "… max"), the period's comments joined by " | ".
+    ExportPeriod Aggregate = ExportPeriod::None;
 };
 
 // The options for every channel and every sample of rec.

@@ -1,4 +1,5 @@
 #include "gui/app/aboutform.h"
+#include "gui/app/screenfit.h"
 
 #include "gui/app/prompts.h"
 #include "core/text/messages.h"
@@ -6,13 +7,11 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kav {
@@ -82,11 +81,7 @@ void TAboutForm::showEvent(QShowEvent* event) {
     L_Version->setText(AboutVersionLine());
     ListBox1->clear();
     ListBox1->addItems(AboutHistory());
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect g = frameGeometry();
-        g.moveCenter(screen->availableGeometry().center());
-        move(g.topLeft());
-    }
+    CenterOnItsScreen(this);
     QDialog::showEvent(event);
 }
 

@@ -1,12 +1,11 @@
 #include "gui/app/multiinputform.h"
+#include "gui/app/screenfit.h"
 
 #include "core/text/messages.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kav {
@@ -54,11 +53,7 @@ void TMultiinputForm::showEvent(QShowEvent* event) {
     BitBtn1->setText(Msg(MsgId::Cancel84));
     BitBtn2->setText(Msg(MsgId::OK));
     BitBtn3->setText(Msg(MsgId::Empty));
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect g = frameGeometry();
-        g.moveCenter(screen->availableGeometry().center());
-        move(g.topLeft());
-    }
+    CenterOnItsScreen(this);  // the screen of the window it is asked from
     QDialog::showEvent(event);
 }
 

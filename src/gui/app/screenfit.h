@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class QScreen;
+class QScrollArea;
 class QWidget;
 
 namespace kav {
@@ -20,5 +22,16 @@ void FitToScreen(QWidget* window);
 
 // Fits `window` each time it is about to be shown (before it appears on the screen).
 void FitToScreenOnShow(QWidget* window);
+
+// The screen a window opens on: where it was put (a remembered or chosen position), else its
+// owner's, else its own; the primary screen as the last resort.
+QScreen* ScreenOf(const QWidget* window);
+// Moves `window` so that its frame is centred on ScreenOf(window)'s free area.
+void CenterOnItsScreen(QWidget* window);
+
+// The body of a dialog (everything but its buttons) in a scroll area that is as large as the body
+// wherever the screen has room and scrolls where it has not; the dialog is then fitted to its
+// screen whenever it is shown, so its buttons stay on the screen.
+QScrollArea* ScrollingBody(QWidget* dialog, QWidget* body);
 
 }  // namespace kav

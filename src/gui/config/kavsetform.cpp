@@ -344,11 +344,7 @@ void TKAVSetF::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect g = frameGeometry();
-            g.moveCenter(screen->availableGeometry().center());
-            move(g.topLeft());
-        }
+        CenterOnItsScreen(this);
     }
     if (m_options.settime) Timer1->start();
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kav {
 
@@ -35,6 +36,11 @@ TExportValuesForm::TExportValuesForm(QWidget* owner) : QDialog(owner) {
     layout->addWidget(range);
 
     auto* form = new QFormLayout;
+    PeriodBox = new QComboBox(this);
+    PeriodBox->setObjectName(QStringLiteral("PeriodBox"));
+    PeriodBox->addItem(Tr(TextId::ExportEverySample));
+    for (ExportPeriod period : kExportPeriods) PeriodBox->addItem(Tr(TextId::ExportPerPeriod).arg(ExportPeriodName(period)));
+    form->addRow(Tr(TextId::ExportByPeriods), PeriodBox);
     SeparatorBox = new QComboBox(this);
     SeparatorBox->setObjectName(QStringLiteral("SeparatorBox"));
     SeparatorBox->addItems({Tr(TextId::Semicolon), Tr(TextId::Tab), Tr(TextId::Comma)});
@@ -69,6 +75,8 @@ CsvExportOptions TExportValuesForm::Options() const {
     opt.Decimal = decimals[std::clamp(DecimalBox->currentIndex(), 0, 1)];
     opt.Time = TimeBox->currentIndex() == 1 ? CsvTimeForm::Local : CsvTimeForm::Iso;
     opt.Bom = BomBox->isChecked();
+    const int period = PeriodBox->currentIndex();
+    opt.Aggregate = period >= 1 && period <= int(std::size(kExportPeriods)) ? kExportPeriods[period - 1] : ExportPeriod::None;
     return opt;
 }
 

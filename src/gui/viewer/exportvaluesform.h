@@ -1,6 +1,6 @@
 #pragma once
-// The choices of "Export values...": the range (view or whole recording) and the text form
-// (separators, time stamps, byte-order mark) of the spreadsheet file.
+// The choices of "Export values...": the range (view or whole recording), a row per sample or per
+// period, and the text form (separators, time stamps, byte-order mark) of the spreadsheet file.
 
 #include "core/ops/csvexport.h"
 
@@ -27,6 +27,7 @@ public:
     QComboBox* DecimalBox = nullptr;    // comma, point
     QComboBox* TimeBox = nullptr;       // ISO, local
     QCheckBox* BomBox = nullptr;
+    QComboBox* PeriodBox = nullptr;     // every sample, then min / mean / max per 1 s ... 1 h
 };
 
 }  // namespace kav

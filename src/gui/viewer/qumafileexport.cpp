@@ -51,12 +51,7 @@ void TQUMAForm::A_ExportGraphExecute() {
     if (m_rec.SampleCount() == 0) return;
     // The graph at its size on the screen, in the form of the copies (as kavsoft-cli graph).
     const int w = std::max(1, GraphPaintbox->width()), h = std::max(1, GraphPaintbox->height());
-    GraphOptions opt;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
+    GraphOptions opt = GraphOptionsNow();
     QString written;
     ExportPicture(
         this, QSize(w, h),
@@ -76,12 +71,7 @@ void TQUMAForm::A_ExportGraphExecute() {
 
 void TQUMAForm::A_ExportAllExecute() {
     if (m_rec.SampleCount() == 0 || HistogramsSize(m_rec, m_view).isEmpty()) return;
-    GraphOptions opt;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
+    GraphOptions opt = GraphOptionsNow();
     QString written;
     ExportPicture(
         this, CopyAllSize(),
@@ -136,13 +126,14 @@ void TQUMAForm::A_ExportValuesExecute() {
         progress->show();
     }
     QString error;
+    QStringList notes;  // a workbook by periods, a comment cut to a cell's length
     try {
         const auto step = [&progress](double fraction) {
             if (progress) progress->Update(fraction);
             return true;
         };
         if (IsXlsxName(path))
-            ExportXlsxFile(path, m_rec, opt, step);
+            ExportXlsxFile(path, m_rec, opt, step, &notes);
         else
             ExportCsvFile(path, m_rec, opt, step);
     } catch (const KavError& e) {
@@ -151,8 +142,12 @@ void TQUMAForm::A_ExportValuesExecute() {
     progress.reset();
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;
-    if (!error.isEmpty()) Prompts().ShowMessage(this, error);
-    else ShowWritten(path);
+    if (!error.isEmpty()) {
+        Prompts().ShowMessage(this, error);
+        return;
+    }
+    if (!notes.isEmpty()) Prompts().ShowMessage(this, notes.join(u'\n'));
+    ShowWritten(path);
 }
 
 }  // namespace kav

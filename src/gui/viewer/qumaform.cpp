@@ -76,6 +76,16 @@ TQUMAForm::~TQUMAForm() {
     m_rec.ClearChannels();
 }
 
+GraphOptions TQUMAForm::GraphOptionsNow() {
+    GraphOptions opt;
+    opt.showEdges = A_Edge->isChecked();
+    opt.whiteBackground = A_schraffierung->isChecked();
+    opt.buttonFace = palette().color(QPalette::Button);
+    opt.windowText = palette().color(QPalette::WindowText);
+    opt.pyramids = &m_pyramids;
+    return opt;
+}
+
 TViewStats TQUMAForm::ScreenStats() {
     return makestats(m_rec, m_view, m_statsCache, A_Edge->isChecked(), std::max(1, GraphPaintbox->width()), &m_pyramids);
 }
@@ -491,13 +501,8 @@ void TQUMAForm::RepaintGraph_() {
     const int w = std::max(1, GraphPaintbox->width());
     const int h = std::max(1, GraphPaintbox->height());
     GraphPaintbox->SetBitmapSize(w, h);
-    GraphOptions opt;
+    GraphOptions opt = GraphOptionsNow();
     opt.onScreen = true;
-    opt.showEdges = A_Edge->isChecked();
-    opt.whiteBackground = A_schraffierung->isChecked();
-    opt.buttonFace = palette().color(QPalette::Button);
-    opt.windowText = palette().color(QPalette::WindowText);
-    opt.pyramids = &m_pyramids;
     QString error;
     TViewStats stats;
     if (m_view.ViewFrom < m_view.ViewTo) {

@@ -14,6 +14,8 @@
 #include "core/model/viewstate.h"
 #include "core/view/statscache.h"
 #include "core/view/viewstats.h"
+#include "gui/viewer/qumawidgets.h"
+#include "render/graphpainter.h"
 #include "gui/viewer/undocommands.h"
 
 #include <QMainWindow>
@@ -51,7 +53,7 @@ class TStatusBox;
 class TWerttabF;
 class TWrittenNotice;
 
-class TQUMAForm : public QMainWindow {
+class TQUMAForm : public QMainWindow, private TQUMAFormWidgets {
     Q_OBJECT
 public:
     explicit TQUMAForm(QWidget* parent = nullptr);
@@ -66,10 +68,16 @@ public:
     // the shown ones), for the view and the graph's width, from the window's cache. Throws
     // KavError as the statistics do.
     TViewStats ScreenStats();
+    // The graph as the window's actions and palette draw it (edge display, white background,
+    // the pyramids), in its export form; the screen paint adds onScreen and the comparison.
+    GraphOptions GraphOptionsNow();
     // Channel i's statistics for the view and the graph's width (a hidden one too); null for an
     // invalid view or channel. Throws KavError as the statistics do.
     TStatsCache::Result ChannelStats(int i);
     const TStatsCache& StatsCache() const { return m_statsCache; }
+    // The widgets, for tests that check what the window shows and press its buttons.
+    TQUMAFormWidgets& WidgetsForTests() { return *this; }
+    const TQUMAFormWidgets& WidgetsForTests() const { return *this; }
 
     // The reader and writer; replaceable so the window can be driven without files. What the
     // reader loaded is prepared for the window (PrepareRecording) afterwards.
@@ -164,7 +172,6 @@ public:
     void A_KMLerzeugen2Execute();
     // Placeholder of a GSM import (the action is hidden): names the chosen file, reads nothing.
     void A_GSMeinlesenExecute();
-    QPointer<TWerttabF> ValueTableForm;
     // --- exports to files ---
     // The export form of the graph at the graph's size, the Copy all and Copy histograms
     // pictures, as PNG, SVG or PDF; the shown channels' values as a spreadsheet file.
@@ -176,7 +183,6 @@ public:
     void A_ReportExecute();
     // A file was exported: "written: FILE" in the status bar, with a button that opens its folder.
     void ShowWritten(const QString& path);
-    QToolButton* OpenFolderButton = nullptr;
 
     // --- long-term evaluation (qumalongterm.cpp) ---
     // The figures over a daily window of the shown channels; the week picture of a channel.
@@ -194,17 +200,10 @@ public:
     // After a change of the alignment or the role of the other recording.
     void RecomputeComparison();
     std::shared_ptr<TComparisonState> Comparison;
-    QPointer<TCompareForm> CompareForm;
-    QAction* A_CompareWith = nullptr;
-    QPointer<TLongTermForm> LongTermForm;
-    QPointer<THeatMapForm> HeatMapForm;
-    QAction* A_LongTerm = nullptr;
-    QAction* A_HeatMap = nullptr;
 
     // --- undo (qumaundo.cpp) ---
     // Every change of the recording is pushed here after it was made; the stack's clean state
     // is the last load or save, and Modified follows it on undo and redo.
-    QUndoStack* UndoStack = nullptr;
     void PushUndo(TRecordingCommand* command);
     // --- remembered state: recent files, window layout ---
     // Opens an entry of the recent-files menu as File/Open would; a file that is gone is dropped
@@ -216,84 +215,6 @@ public:
     void A_SK_AutoExecute();
     void A_SK_ManuExecute();
     void PopupMenu2Popup();
-
-    // Components.
-    QSplitter* Splitter1 = nullptr;  // channel tree | graph
-    QWidget* Panel1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    TChannelTree* ChannelTree = nullptr;
-    QWidget* RightPanel = nullptr;
-    TNeuPaintbox* GraphPaintbox = nullptr;
-    QScrollBar* GraphScrollbar = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {};
-    TStatusBox* StatusBox = nullptr;
-    QTimer IdleTimer1;
-    QTimer MouseMoveTimer;
-
-    // Menus.
-    QMenu* M_Datei = nullptr;
-    QMenu* M_Recent = nullptr;
-    QMenu* M_Edit = nullptr;
-    QMenu* M_Ansicht = nullptr;
-    QMenu* M_YSkalierung = nullptr;
-    QMenu* M_Kanal = nullptr;
-    QMenu* M_Extras = nullptr;
-    QMenu* M_Hilfe = nullptr;
-    QMenu* PopupMenuP = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QAction* K_loesch = nullptr;
-
-    // The action list.
-    QAction* A_Open = nullptr;
-    QAction* A_Save = nullptr;
-    QAction* A_SaveAs = nullptr;
-    QAction* A_Print = nullptr;
-    QAction* A_Quit = nullptr;
-    QAction* A_QuitAll = nullptr;  // Ctrl+Q, in no menu
-    QAction* A_Comment = nullptr;
-    QAction* A_CopyImage = nullptr;
-    QAction* A_CopyAll = nullptr;
-    QAction* A_CopyHisto = nullptr;
-    QAction* A_CopyHistoDate = nullptr;
-    QAction* A_Ueberschrift = nullptr;
-    QAction* A_Zoom_p = nullptr;
-    QAction* A_Zoom_m = nullptr;
-    QAction* A_Left = nullptr;
-    QAction* A_Right = nullptr;
-    QAction* A_Viewall = nullptr;
-    QAction* A_SK_Auto = nullptr;
-    QAction* A_SK_Manu = nullptr;
-    QAction* A_Edge = nullptr;
-    QAction* A_vonbis = nullptr;
-    QAction* A_schraffierung = nullptr;
-    QAction* A_DeleteVisibleComments = nullptr;
-    QAction* A_Flankenkrit = nullptr;
-    QAction* A_Findoddities = nullptr;
-    QAction* A_FindEdges = nullptr;
-    QAction* A_KMLerzeugen = nullptr;
-    QAction* A_KMLerzeugen2 = nullptr;
-    QAction* A_GSMeinlesen = nullptr;
-    QAction* A_Wertetabelle = nullptr;
-    QAction* A_KDelete = nullptr;
-    QAction* A_KRename = nullptr;
-    QAction* A_KEinheit = nullptr;
-    QAction* A_TeslaGaus = nullptr;
-    QAction* A_KFarbeaendern = nullptr;
-    QAction* A_Kanaelesummieren = nullptr;
-    QAction* A_HFumrechnen = nullptr;
-    QAction* A_Manual = nullptr;
-    QAction* A_About = nullptr;
-    QAction* A_Play = nullptr;
-    QAction* A_ExportGraph = nullptr;
-    QAction* A_ExportAll = nullptr;
-    QAction* A_ExportHisto = nullptr;
-    QAction* A_ExportValues = nullptr;
-    QAction* A_Report = nullptr;
-    QAction* A_Undo = nullptr;
-    QAction* A_Redo = nullptr;
-    QActionGroup* ScaleGroup = nullptr;
-    QList<QAction*> ActionList1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -280,13 +280,7 @@ void TQUMAForm::A_CopyAllExecute() {
     QString error;
     {
         WaitCursor wait;
-        GraphOptions opt;
-        opt.showEdges = A_Edge->isChecked();
-        opt.whiteBackground = A_schraffierung->isChecked();
-        opt.buttonFace = palette().color(QPalette::Button);
-        opt.windowText = palette().color(QPalette::WindowText);
-        opt.pyramids = &m_pyramids;
-    opt.pyramids = &m_pyramids;
+        GraphOptions opt = GraphOptionsNow();
         try {
             img = RenderCopyAll(m_rec, m_view, ScreenStats(), opt);
         } catch (const KavError& e) {

@@ -4,6 +4,7 @@
 #include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "gui/app/remembered.h"
+#include "gui/app/screenfit.h"
 #include "core/text/messages.h"
 #include "gui/app/outputprompt.h"
 
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kav {
@@ -97,13 +99,16 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     setWindowTitle(Tr(TextId::CreateReportTitle));
     // Two columns, so that the dialog fits a small screen: what the title page says at the left,
     // what goes into the report at the right.
+    // The fields scroll where the screen is too low for them; OK and Cancel stay below on it.
     auto* layout = new QVBoxLayout(this);
-    auto* columns = new QGridLayout;
+    auto* body = new QWidget(this);
+    auto* columns = new QGridLayout(body);
+    columns->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     columns->addLayout(left, 0, 0);
     columns->addLayout(right, 0, 1);
-    layout->addLayout(columns);
+
 
     auto* title = new QGroupBox(Tr(TextId::TitlePage), this);
     auto* titleLayout = new QFormLayout(title);
@@ -228,6 +233,7 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Ok)->setText(Msg(MsgId::OK));
     Buttons->button(QDialogButtonBox::Cancel)->setText(Msg(MsgId::Cancel84));
+    layout->addWidget(ScrollingBody(this, body), 1);  // once the body holds its fields
     layout->addWidget(Buttons);
 
     if (!documentFileName.isEmpty()) {

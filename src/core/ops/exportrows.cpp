@@ -1,0 +1,112 @@
+#include "core/ops/exportrows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kav {
+
+QString ExportPeriodName(ExportPeriod p) {
+    switch (p) {
+    case ExportPeriod::Second: return QStringLiteral("1s");
+    case ExportPeriod::TenSeconds: return QStringLiteral("10s");
+    case ExportPeriod::Minute: return QStringLiteral("1min");
+    case ExportPeriod::TenMinutes: return QStringLiteral("10min");
+    case ExportPeriod::Hour: return QStringLiteral("1h");
+    case ExportPeriod::None: break;
+    }
+    return {};
+}
+
+std::optional<ExportPeriod> ExportPeriodOf(const QString& name) {
+    for (ExportPeriod p : kExportPeriods)
+        if (ExportPeriodName(p) == name) return p;
+    return std::nullopt;
+}
+
+qint64 ExportPeriodMs(ExportPeriod p) {
+    switch (p) {
+    case ExportPeriod::Second: return 1000;
+    case ExportPeriod::TenSeconds: return 10000;
+    case ExportPeriod::Minute: return 60000;
+    case ExportPeriod::TenMinutes: return 600000;
+    case ExportPeriod::Hour: return 3600000;
+    case ExportPeriod::None: break;
+    }
+    return 0;
+}
+
+std::vector<PeriodRow> PeriodRows(const TRecording& rec, qint64 from, qint64 to, ExportPeriod p) {
+    std::vector<PeriodRow> rows;
+    const qint64 ms = ExportPeriodMs(p);
+    if (ms <= 0 || to < from) return rows;
+    constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+    qint64 current = kNone;
+    for (qint64 i = from; i <= to; ++i) {
+        // Whole milliseconds of the date-time, as its text rounds them, so that a sample at
+        // 12:00:00.000 falls in the period that starts then.
+        const double t = rec.TimeAxis[std::size_t(i)];
+        const double x = std::nearbyint(t * 86400000.0);
+        const qint64 period = std::isfinite(x) && std::fabs(x) < 9e18 ? qint64(std::floor(x / double(ms))) : kNone + 1;
+        if (period != current || rows.empty()) {
+            current = period;
+            rows.push_back({i, i, period == kNone + 1 ? t : double(period) * double(ms) / 86400000.0});
+        } else {
+            rows.back().last = i;
+        }
+    }
+    return rows;
+}
+
+bool PeriodFigures(const TKanal& ch, qint64 first, qint64 last, float& minimum, double& mean, float& maximum) {
+    const qint64 end = std::min<qint64>(last, qint64(ch.SampleCount()) - 1);
+    const float* v = ch.Values().data();
+    double sum = 0;
+    qint64 count = 0;
+    for (qint64 i = first; i <= end; ++i) {
+        const float x = v[i];
+        if (!std::isfinite(x)) continue;
+        if (count == 0) minimum = maximum = x;
+        minimum = x < minimum ? x : minimum;
+        maximum = x > maximum ? x : maximum;
+        sum += x;
+        ++count;
+    }
+    if (count == 0) return false;
+    mean = sum / double(count);
+    return true;
+}
+
+std::size_t TRowComments::LowerBound(qint64 row) const {
+    return std::size_t(std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Entry& e, qint64 r) { return e.row < r; }) -
+                       m_rows.begin());
+}
+
+void TRowComments::Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner) {
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.row < b.row; });
+    for (const Item& it : items) {
+        // Without the kind letter: its whole character, should it be no ASCII letter.
+        const std::string_view all = rec.Comments[it.comment].Utf8;
+        std::size_t skip = 1;
+        while (skip < all.size() && (static_cast<unsigned char>(all[skip]) & 0xC0) == 0x80) ++skip;
+        const std::string_view text = all.substr(std::min(skip, all.size()));
+        if (!m_rows.empty() && m_rows.back().row == it.row) {
+            m_bytes.append(joiner);
+            m_rows.back().length += joiner.size();
+        } else {
+            m_rows.push_back({it.row, m_bytes.size(), 0});
+        }
+        const std::size_t before = m_bytes.size();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r') {
+                m_bytes += text[i];
+            } else {
+                m_bytes += '\n';
+                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            }
+        }
+        m_rows.back().length += m_bytes.size() - before;
+    }
+}
+
+}  // namespace kav

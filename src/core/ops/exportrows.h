@@ -1,0 +1,77 @@
+#pragma once
+// What the values exports (CSV and workbook) write row by row: the comments of each row as UTF-8
+// in one buffer, and the rows of an export by periods (a second, ten seconds, a minute, ten
+// minutes, an hour), each with its start and the samples it takes.
+
+#include "core/model/recording.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav {
+
+enum class ExportPeriod { None, Second, TenSeconds, Minute, TenMinutes, Hour };
+
+// "1s", "10s", "1min", "10min", "1h" (empty for None), and back.
+QString ExportPeriodName(ExportPeriod p);
+std::optional<ExportPeriod> ExportPeriodOf(const QString& name);
+// The period's length in milliseconds (0 for None).
+qint64 ExportPeriodMs(ExportPeriod p);
+// The periods from the shortest.
+constexpr ExportPeriod kExportPeriods[] = {ExportPeriod::Second, ExportPeriod::TenSeconds, ExportPeriod::Minute,
+                                           ExportPeriod::TenMinutes, ExportPeriod::Hour};
+
+// A row of an export by periods: the samples first..last (a run of samples in one period of the
+// clock, counted from midnight) and the period's start.
+struct PeriodRow {
+    qint64 first = 0, last = 0;
+    TDateTime start = 0;
+};
+std::vector<PeriodRow> PeriodRows(const TRecording& rec, qint64 from, qint64 to, ExportPeriod p);
+
+// Minimum, mean and maximum of a channel's finite samples first..last; false when it has none.
+bool PeriodFigures(const TKanal& ch, qint64 first, qint64 last, float& minimum, double& mean, float& maximum);
+
+// The texts of the comments by row: for each row that has any, the live comments without their
+// kind letter (CR LF and CR as LF) in list order, joined by `joiner`. rowOf gives the row of a
+// sample (or -1: left out). All texts sit in one buffer.
+class TRowComments {
+public:
+    template <typename RowOf>
+    TRowComments(const TRecording& rec, RowOf rowOf, std::string_view joiner) {
+        std::vector<Item> items;
+        int k = 0;
+        for (const TCommentList::Item c : rec.Comments) {
+            const qint64 row = c.IsEmpty() ? -1 : rowOf(c.SampleIndex);
+            if (row >= 0) items.push_back({row, k});
+            ++k;
+        }
+        Build(rec, items, joiner);
+    }
+
+    std::size_t Size() const { return m_rows.size(); }
+    qint64 Row(std::size_t k) const { return m_rows[k].row; }
+    std::string_view Text(std::size_t k) const { return {m_bytes.data() + m_rows[k].offset, m_rows[k].length}; }
+    // The first entry whose row is row or after.
+    std::size_t LowerBound(qint64 row) const;
+
+private:
+    struct Item {
+        qint64 row;
+        int comment;
+    };
+    struct Entry {
+        qint64 row;
+        std::size_t offset, length;
+    };
+    void Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner);
+
+    std::vector<Entry> m_rows;
+    std::string m_bytes;
+};
+
+}  // namespace kav
