@@ -2,6 +2,8 @@
 #include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
+#include "cli/longtermcli.h"
+
 #include "render/report.h"
 
 #include "core/gps/kmlexport.h"
@@ -36,15 +38,19 @@ TReportSections Sections(const QCommandLineParser& p) {
     if (!p.isSet(QStringLiteral("sections"))) return {};
     TReportSections s;
     s.Summary = s.Graph = s.Comments = s.Statistics = s.MultiPoint = s.Track = false;
+    s.LongTerm = s.HeatMap = s.Comparison = false;
     const std::pair<const char*, bool*> names[] = {{"summary", &s.Summary},       {"graph", &s.Graph},
                                                    {"comments", &s.Comments},     {"statistics", &s.Statistics},
-                                                   {"mp", &s.MultiPoint},         {"track", &s.Track}};
+                                                   {"mp", &s.MultiPoint},         {"track", &s.Track},
+                                                   {"longterm", &s.LongTerm},     {"heatmap", &s.HeatMap},
+                                                   {"compare", &s.Comparison}};
     for (const QString& word : p.value(QStringLiteral("sections")).split(u',', Qt::SkipEmptyParts)) {
         bool known = false;
         for (const auto& [name, flag] : names)
             if (word.trimmed() == QLatin1String(name)) *flag = known = true;
         if (!known)
-            throw UsageError{QStringLiteral("--sections: '%1' is none of summary, graph, comments, statistics, mp, track").arg(word)};
+            throw UsageError{QStringLiteral("--sections: '%1' is none of summary, graph, comments, statistics, mp, track, "
+                                            "longterm, heatmap, compare").arg(word)};
     }
     return s;
 }
@@ -117,6 +123,7 @@ int RunReport(const QStringList& args, Io& io) {
     for (const char* name : {"client", "address", "consultant", "remarks", "logo", "value", "sections", "device", "serial",
                              "calibrated", "calibration-due", "uncertainty", "reference"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
+    AddReportLongTermOptions(p);
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
     if (ReportFormatOf(pos[1]) == TReportFormat::Unknown)
@@ -148,6 +155,8 @@ int RunReport(const QStringList& args, Io& io) {
     LoadForCommand(rec, view, cache, pos[0], kReportGraphWidth, io);
     if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
     if (!ApplyGraphStateOptions(p, rec, view, io, o.Graph)) return ExitFailed;
+    TRecording compared;
+    ApplyReportLongTermOptions(p, o, compared, io);
     if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);
     // Written all the same: the consultant decides what a late calibration means for the survey.
     const QString overdue = CalibrationWarning(o.Instrument, rec.TimeAxis.back(), QFileInfo(rec.DocumentFileName).fileName());
@@ -204,6 +213,12 @@ const Command& ReportCommand() {
         "  --window D,L       the value window of the summary, from D to D + L seconds (default -3,2.9);\n"
         "                     given, the comment sections show this window too instead of the time from\n"
         "                     each comment to the next (at most 10 minutes)\n"
+        "  --long-term-window HH:MM-HH:MM  the nights' window of the long-term figures (default 22:00-06:00);\n"
+        "                     a recording over more than a day gets them and its week pictures\n"
+        "  --compare FILE     a 'Before / after' section: FILE (a recording, or a multi-point file compared\n"
+        "                     with the first --mp) measured before this one, or after it with --compare-after\n"
+        "  --compare-align start|time-of-day|window  how the recordings are aligned (default start;\n"
+        "                     window: the nights of --long-term-window)\n"
         "Exit status: 0 success, 1 a file was refused or the report could not be written, 2 wrong usage.\n",
         RunReport};
     return c;

@@ -3,7 +3,9 @@
 
 #include "cli/recordingcli.h"
 #include "core/model/datetime.h"
+#include "core/base/filekinds.h"
 #include "core/ops/preparerecording.h"
+#include "render/report.h"
 
 #include <QDate>
 
@@ -46,6 +48,40 @@ std::optional<DailyWindowOptions> WindowOptions(const QCommandLineParser& p) {
         }
     }
     return opt;
+}
+
+void AddReportLongTermOptions(QCommandLineParser& parser) {
+    parser.addOption(QCommandLineOption(QStringLiteral("long-term-window"), QStringLiteral("nights' window"), QStringLiteral("HH:MM-HH:MM")));
+    parser.addOption(QCommandLineOption(QStringLiteral("compare"), QStringLiteral("recording to compare with"), QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("compare-after")));
+    parser.addOption(QCommandLineOption(QStringLiteral("compare-align"), QStringLiteral("alignment"), QStringLiteral("start|time-of-day|window")));
+}
+
+void ApplyReportLongTermOptions(const QCommandLineParser& p, TReportOptions& o, TRecording& compared, Io& io) {
+    if (p.isSet(QStringLiteral("long-term-window"))) {
+        const QString text = p.value(QStringLiteral("long-term-window"));
+        const std::optional<DailyWindow> w = ParseDailyWindow(text);
+        if (!w) throw UsageError{QStringLiteral("--long-term-window: '%1' is not a daily window HH:MM-HH:MM").arg(text)};
+        o.LongTermWindow = *w;
+    }
+    const QString align = p.value(QStringLiteral("compare-align"));
+    o.Compare.Window = o.LongTermWindow;
+    if (align == u"time-of-day") o.Compare.Align = CompareAlign::TimeOfDay;
+    else if (align == u"window") o.Compare.Align = CompareAlign::Window;
+    else if (!align.isEmpty() && align != u"start") throw UsageError{QStringLiteral("--compare-align must be start, time-of-day or window")};
+    o.CompareIsBefore = !p.isSet(QStringLiteral("compare-after"));
+    const QString file = p.value(QStringLiteral("compare"));
+    if (file.isEmpty()) return;
+    if (IsMultiPointName(file)) {
+        if (o.MultiPointFiles.isEmpty()) throw UsageError{QStringLiteral("--compare %1: a multi-point file is compared with the first --mp").arg(file)};
+        o.CompareMultiPointFile = file;
+        return;
+    }
+    TViewState view;
+    const TStatsCache cache;
+    LoadForCommand(compared, view, cache, file, kStatisticsWidth, io);
+    o.CompareRecording = &compared;
+    o.CompareFileName = file;
 }
 
 WindowProgress TerminalProgress() {

@@ -16,6 +16,7 @@
 #include "render/odtwriter.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
+#include "render/reportlongterm.h"
 #include "render/reporttext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -910,7 +911,9 @@ bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportMo
             if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, step);
             if (m.Sections.Statistics) AddStatistics(w, rec, c);
         }
+        for (const TReportChapter& c : m.Chapters) AddLongTermBlocks(doc, rec, view, o.CompareRecording, c, o.Graph);
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
+        AddMultiPointComparisonBlocks(doc, m);
         for (const TReportChapter& c : m.Chapters)
             if (m.Sections.Track && c.HasTrack) AddTrack(w, c);
         step();

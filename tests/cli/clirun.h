@@ -18,6 +18,9 @@
 
 namespace clitest {
 
+// A command-line argument from UTF-8 text.
+inline QString S(const char* s) { return QString::fromUtf8(s); }
+
 struct Result {
     int code = -1;
     QByteArray out, err;
@@ -73,9 +76,6 @@ inline void ExpectRefused(std::initializer_list<Refused> cases) {
     }
 }
 
-inline QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 }  // namespace clitest

@@ -14,8 +14,6 @@ using namespace clitest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 // Two nT channels, one in mG, one in mV and one in V/m, three samples.
 QString Fixture(const QTemporaryDir& dir) {
     return kavtest::WriteFile(dir, S("in.txt"),

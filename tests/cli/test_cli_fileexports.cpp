@@ -11,12 +11,7 @@
 
 using namespace clitest;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QLatin1String(name); }
 
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
@@ -48,8 +43,8 @@ TEST(CliExports, PictureFormatsByTheExtension) {
     const QStringList commands[] = {{S("graph"), Demo(), S("--show"), S("all")},
                                     {S("copy-all"), Demo()},
                                     {S("histograms"), Demo(), S("--show"), S("0,3")},
-                                    {S("mp-chart"), Example("demo.9PM")},
-                                    {S("mp-chart"), Example("demo.4PM"), S("--single"), S("1")}};
+                                    {S("mp-chart"), kavtest::ExamplePath("demo.9PM")},
+                                    {S("mp-chart"), kavtest::ExamplePath("demo.4PM"), S("--single"), S("1")}};
     for (const QStringList& cmd : commands) {
         for (const char* ext : {"svg", "PDF"}) {
             const QString out = dir.filePath(S("out.") + QLatin1String(ext));

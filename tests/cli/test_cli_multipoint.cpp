@@ -12,23 +12,16 @@
 
 using namespace clitest;
 
-namespace {
-
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QString::fromLatin1(name); }
-QString S(const char* s) { return QString::fromUtf8(s); }
-
-}  // namespace
-
 TEST(CliMultiPoint, InfoListsTheDataSetsAsTheWindowReadsThem) {
-    const Result r = Cli({S("mp-info"), Example("mixed.9PM")});
+    const Result r = Cli({S("mp-info"), kavtest::ExamplePath("mixed.9PM")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject d = r.json();
-    EXPECT_EQ(d[S("Caption")].toString(), "KAVsee MPM: " + Example("mixed.9PM"));
+    EXPECT_EQ(d[S("Caption")].toString(), "KAVsee MPM: " + kavtest::ExamplePath("mixed.9PM"));
     const QJsonArray sets = d[S("DataSets")].toArray();
     QStringList codes;
     for (const auto& s : sets) codes << s.toObject()[S("UnitCode")].toString();
     EXPECT_EQ(codes, QStringList({S("B"), S("B"), S("b"), S("U"), S("E")}));  // grouped by the first unit
-    const kav::MPReadResult direct = kav::ReadMPFile(Example("mixed.9PM"));
+    const kav::MPReadResult direct = kav::ReadMPFile(kavtest::ExamplePath("mixed.9PM"));
     for (qsizetype k = 0; k < sets.size(); ++k) {
         const QJsonObject s = sets[k].toObject();
         const auto& ds = *direct.dataSets[std::size_t(k)];
@@ -45,16 +38,16 @@ TEST(CliMultiPoint, InfoListsTheDataSetsAsTheWindowReadsThem) {
 TEST(CliMultiPoint, ChartPictures) {
     QTemporaryDir dir;
     const QString abs = dir.filePath(S("abs.png")), rel = dir.filePath(S("rel.png")), one = dir.filePath(S("one.png"));
-    const Result a = Cli({S("mp-chart"), Example("demo.9PM"), abs});
+    const Result a = Cli({S("mp-chart"), kavtest::ExamplePath("demo.9PM"), abs});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
-    const Result r = Cli({S("mp-chart"), Example("demo.9PM"), rel, S("--mode"), S("2=1"), S("--mode"), S("0=2")});
+    const Result r = Cli({S("mp-chart"), kavtest::ExamplePath("demo.9PM"), rel, S("--mode"), S("2=1"), S("--mode"), S("0=2")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QImage absImg(abs), relImg(rel);
     EXPECT_EQ(absImg.width(), 1000);  // six charts: round(√6) = 2 columns of 500 pixels
     EXPECT_EQ(relImg.size(), absImg.size());
     EXPECT_NE(relImg, absImg);  // the relative modes change the charts
 
-    const Result s = Cli({S("mp-chart"), Example("demo.4PM"), one, S("--single"), S("3")});
+    const Result s = Cli({S("mp-chart"), kavtest::ExamplePath("demo.4PM"), one, S("--single"), S("3")});
     ASSERT_EQ(s.code, 0) << s.err.toStdString();
     EXPECT_EQ(QImage(one).size(), QSize(500, 500));
     EXPECT_EQ(QImage(one).pixel(499, 0) & 0xFFFFFF, 0xE0E0E0u);  // the light grey ground
@@ -82,12 +75,12 @@ TEST(CliMultiPoint, RefusedFilesAndWrongUsage) {
         {{S("mp-info"), wide}, 1, "names more than 256 quantities"},
         {{S("mp-chart"), wide, out}, 1, "names more than 256 quantities"},
         {{S("mp-info"), zero}, 1, "is not a regular file"},
-        {{S("mp-chart"), Example("demo.9PM"), out, S("--single"), S("6")}, 1, "no data set 6"},
-        {{S("mp-chart"), Example("demo.9PM"), out, S("--mode"), S("9=1")}, 1, "no data set 9"},
-        {{S("mp-chart"), Example("demo.9PM"), out, S("--mode"), S("1=4")}, 2, "--mode"},
-        {{S("mp-chart"), Example("demo.9PM"), out, S("--mode"), S("x")}, 2, "--mode"},
-        {{S("mp-chart"), Example("demo.9PM"), out, S("--single"), S("a")}, 2, "not a whole number"},
-        {{S("mp-chart"), Example("demo.9PM"), dir.filePath(S("out.bmp"))}, 2, "PNG"},
+        {{S("mp-chart"), kavtest::ExamplePath("demo.9PM"), out, S("--single"), S("6")}, 1, "no data set 6"},
+        {{S("mp-chart"), kavtest::ExamplePath("demo.9PM"), out, S("--mode"), S("9=1")}, 1, "no data set 9"},
+        {{S("mp-chart"), kavtest::ExamplePath("demo.9PM"), out, S("--mode"), S("1=4")}, 2, "--mode"},
+        {{S("mp-chart"), kavtest::ExamplePath("demo.9PM"), out, S("--mode"), S("x")}, 2, "--mode"},
+        {{S("mp-chart"), kavtest::ExamplePath("demo.9PM"), out, S("--single"), S("a")}, 2, "not a whole number"},
+        {{S("mp-chart"), kavtest::ExamplePath("demo.9PM"), dir.filePath(S("out.bmp"))}, 2, "PNG"},
     });
     EXPECT_EQ(QDir(dir.path()).entryList({S("*.png"), S("*.bmp")}, QDir::Files), QStringList());
 }

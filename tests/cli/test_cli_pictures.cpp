@@ -12,8 +12,6 @@ using namespace clitest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 // Pixels of the lowest evaluation band's light green.
 int BandPixels(const QImage& img) {
     int n = 0;

@@ -20,8 +20,6 @@ using namespace clitest;
 
 namespace {
 
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QLatin1String(name); }
-
 // Runs a poppler tool; its exit status and standard output/error.
 Result Tool(const QString& tool, const QStringList& args) {
     QProcess p;
@@ -62,7 +60,7 @@ TEST(CliReport, DemoReportHoldsTitleSummaryCommentsAndTheStatisticsOfTheView) {
     const QString out = dir.filePath(QStringLiteral("report.pdf"));
     const QString remarks = kavtest::WriteFile(dir, QStringLiteral("remarks.txt"), "Measured with the windows closed.\nSecond line\n");
     const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"),
-                          QStringLiteral("--gpx"), Example("demo.gpx"), QStringLiteral("--mp"), Example("demo.4PM"),
+                          QStringLiteral("--gpx"), kavtest::ExamplePath("demo.gpx"), QStringLiteral("--mp"), kavtest::ExamplePath("demo.4PM"),
                           QStringLiteral("--client"), QStringLiteral("Familie Muster"), QStringLiteral("--consultant"),
                           QStringLiteral("A. Berater"), QStringLiteral("--remarks"), remarks});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -151,7 +149,7 @@ TEST(CliReport, OdtKeepsHeadingsTablesAndComments) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("report.odt"));
     const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--mp"),
-                          Example("demo.4PM"), QStringLiteral("--client"), QStringLiteral("Familie Muster")});
+                          kavtest::ExamplePath("demo.4PM"), QStringLiteral("--client"), QStringLiteral("Familie Muster")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const Result test = Tool(QStringLiteral("unzip"), {QStringLiteral("-tq"), out});
     EXPECT_EQ(test.code, 0) << test.out.toStdString();
@@ -318,7 +316,7 @@ TEST(CliReport, ReportInTheLanguageOfLang) {
     if (!HavePoppler()) GTEST_SKIP() << "pdftotext missing (Debian poppler-utils)";
     QTemporaryDir dir;
     const QStringList common{QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--gpx"), DemoGpx(), QStringLiteral("--mp"),
-                             Example("demo.9PM"), QStringLiteral("--device"), QStringLiteral("NFA"), QStringLiteral("--calibration-due"),
+                             kavtest::ExamplePath("demo.9PM"), QStringLiteral("--device"), QStringLiteral("NFA"), QStringLiteral("--calibration-due"),
                              QStringLiteral("2013-01-31"), QStringLiteral("--reference"), QStringLiteral("eu1999")};
     const QString english = dir.filePath(QStringLiteral("en.pdf"));
     ASSERT_EQ(Cli(QStringList{QStringLiteral("report"), Demo(), english} + common).code, 0);

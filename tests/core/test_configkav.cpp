@@ -18,10 +18,7 @@ namespace {
 
 QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 // The record the window fills when saved untouched: the factory preset, clock 2024-05-17 12:34:56.
 TConfigKAV DefaultConfig() {

@@ -25,17 +25,7 @@ namespace {
 QByteArray Wave(int n, int rate = 8000) {
     QByteArray data(n, char(128));
     for (int i = 0; i < n; ++i) data[i] = char(128 + int(100 * std::sin(i * 0.3)));
-    auto le32 = [](std::uint32_t v) {
-        QByteArray b;
-        for (int k = 0; k < 4; ++k) b += char((v >> (8 * k)) & 0xff);
-        return b;
-    };
-    QByteArray w = "RIFF" + le32(std::uint32_t(36 + n)) + "WAVEfmt " + le32(16);
-    const char fmt[] = {1, 0, 1, 0};
-    w += QByteArray(fmt, 4) + le32(std::uint32_t(rate)) + le32(std::uint32_t(rate));
-    const char tail[] = {1, 0, 8, 0};
-    w += QByteArray(tail, 4) + "data" + le32(std::uint32_t(n)) + data;
-    return w;
+    return kavtest::WaveFile(data, rate);
 }
 
 // A file loaded as the windows load it: read, then prepared.

@@ -169,10 +169,7 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
 
 QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 QByteArray Csv(const TRecording& rec, const CsvExportOptions& opt) {
     QBuffer buf;

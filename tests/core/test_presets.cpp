@@ -17,10 +17,7 @@ using namespace kav;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 // Restores the language and empties the list after each test.
 class PresetsTest : public ::testing::Test {

@@ -16,21 +16,9 @@ using namespace kav;
 namespace {
 
 // An 8-bit mono sound file of n samples at 8 kHz, its samples all `level`.
-QByteArray Wave(int n, char level = 100) {
-    auto le32 = [](std::uint32_t v) {
-        QByteArray b;
-        for (int k = 0; k < 4; ++k) b += char((v >> (8 * k)) & 0xff);
-        return b;
-    };
-    const char fmt[] = {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0};
-    return "RIFF" + le32(std::uint32_t(36 + n)) + "WAVEfmt " + le32(16) + QByteArray(fmt, 16) + "data" +
-           le32(std::uint32_t(n)) + QByteArray(n, level);
-}
+QByteArray Wave(int n, char level = 100) { return kavtest::WaveFile(QByteArray(n, level)); }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 QStringList FilesIn(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -8,6 +8,7 @@
 #include "core/model/viewstate.h"
 #include "core/view/statscache.h"
 #include "gui/viewer/qumaform.h"
+#include "tests/common/testutil.h"
 
 #include <QString>
 #include <QStringList>

@@ -35,8 +35,6 @@ using kav::TWerttabF;
 
 namespace {
 
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QLatin1String(name); }
-
 // Settles the deferred repaint the way the event loop would.
 void Settle(TQUMAForm& v) {
     QTest::qWait(1);
@@ -58,7 +56,7 @@ TEST(ValueTableWindow, FollowsTheDemosView) {
     TQUMAForm v;
     v.resize(1432, 776);
     v.show();
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     ASSERT_GT(v.Recording().SampleCount(), 1000);
     Settle(v);
     TWerttabF* t = OpenTable(v);
@@ -158,9 +156,9 @@ TEST(KmlExport, DemoThroughTheDialog) {
     QTemporaryDir dir;
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     const QString out = dir.filePath(QStringLiteral("walk.kml"));
-    prompts.openNames.push_back(Example("demo.gpx"));
+    prompts.openNames.push_back(kavtest::ExamplePath("demo.gpx"));
     double suggested = -1;
     QString proposedName;
     QImage preview(300, 300, QImage::Format_RGB32);
@@ -185,7 +183,7 @@ TEST(KmlExport, DemoThroughTheDialog) {
     kavtest::W(v).A_KMLerzeugen2->trigger();
     EXPECT_EQ(prompts.openDirs, QStringList{QStringLiteral(KAV_EXAMPLES_DIR)});
     EXPECT_EQ(suggested, 7200) << "the spoken note and the first waypoint: UTC against summer time";
-    EXPECT_EQ(proposedName, Example("demo.kml"));
+    EXPECT_EQ(proposedName, kavtest::ExamplePath("demo.kml"));
     int green = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x) green += preview.pixel(x, y) == qRgb(0, 255, 0);
@@ -202,8 +200,8 @@ TEST(KmlExport, DemoThroughTheDialog) {
 
     // The track is this log's now: the next export selects it, the report's dialog proposes it.
     kavtest::W(v).A_KMLerzeugen2->trigger();  // cancelled in the file dialog
-    EXPECT_EQ(prompts.openDirs.value(1), Example("demo.gpx"));
-    EXPECT_EQ(kav::TReportForm(&v, v.Recording().DocumentFileName).GpxEdit->text(), Example("demo.gpx"));
+    EXPECT_EQ(prompts.openDirs.value(1), kavtest::ExamplePath("demo.gpx"));
+    EXPECT_EQ(kav::TReportForm(&v, v.Recording().DocumentFileName).GpxEdit->text(), kavtest::ExamplePath("demo.gpx"));
 }
 
 TEST(KmlExport, FailuresWriteNothing) {
@@ -233,7 +231,7 @@ TEST(KmlExport, FailuresWriteNothing) {
     EXPECT_EQ(prompts.messages.size(), 1);
 
     // A target that cannot be written: a message; "Close" writes nothing.
-    prompts.openNames.push_back(Example("demo.gpx"));
+    prompts.openNames.push_back(kavtest::ExamplePath("demo.gpx"));
     const QString blocked = dir.filePath(QStringLiteral("bad.gpx/x.kml"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* d = qobject_cast<kav::TGPS_ExportF*>(w);
@@ -244,7 +242,7 @@ TEST(KmlExport, FailuresWriteNothing) {
     ASSERT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(prompts.messages[1], QStringLiteral("Cannot create \"%1\": Not a directory").arg(blocked));
 
-    prompts.openNames.push_back(Example("demo.gpx"));
+    prompts.openNames.push_back(kavtest::ExamplePath("demo.gpx"));
     const QString closed = dir.filePath(QStringLiteral("closed.kml"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* d = qobject_cast<kav::TGPS_ExportF*>(w);
@@ -259,7 +257,7 @@ TEST(KmlExport, FailuresWriteNothing) {
 // recording's time, or had points without a time, is named in the dialog.
 TEST(KmlExport, SaveDialogAndTrackNotes) {
     QTemporaryDir dir;
-    QFile demo(Example("demo.gpx"));
+    QFile demo(kavtest::ExamplePath("demo.gpx"));
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     const QByteArray original = demo.readAll();
     const QString walk = kavtest::WriteFile(dir, QStringLiteral("walk.GPX"), original);
@@ -272,7 +270,7 @@ TEST(KmlExport, SaveDialogAndTrackNotes) {
 
     kavtest::ScriptedPrompts prompts;
     TQUMAForm v;
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     const QString chosen = dir.filePath(QStringLiteral("elsewhere/chosen.kml"));
     prompts.openNames.push_back(walk);
     prompts.saveNames.push_back(chosen);

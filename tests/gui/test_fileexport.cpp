@@ -23,10 +23,7 @@ using kav::TQUMAForm;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 }  // namespace
 

@@ -31,10 +31,7 @@ using kav::TRadioGroup;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 // English messages, the factory preset alone, expert mode off; restored afterwards.
 class KAVsetTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +31,6 @@
 using kav::TQumaMPForm;
 
 namespace {
-
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QString::fromLatin1(name); }
 
 // The multi-point windows that are open now.
 QList<TQumaMPForm*> MPWindows() {
@@ -59,13 +58,13 @@ std::unique_ptr<TQumaMPForm> WindowOf(int n, int paintWidth, int paintHeight = 5
 TEST(MPWindow, LauncherOpensAWindowPerFileAndCopiesACharts) {
     kavtest::ScriptedPrompts prompts;
     kav::TKAVsoftF launcher;
-    EXPECT_EQ(launcher.OpenChosenFile(Example("demo.9PM")), kav::StartRoute::MultiPoint);
-    EXPECT_EQ(launcher.OpenChosenFile(Example("demo.4PM")), kav::StartRoute::MultiPoint);
+    EXPECT_EQ(launcher.OpenChosenFile(kavtest::ExamplePath("demo.9PM")), kav::StartRoute::MultiPoint);
+    EXPECT_EQ(launcher.OpenChosenFile(kavtest::ExamplePath("demo.4PM")), kav::StartRoute::MultiPoint);
     const QList<TQumaMPForm*> windows = MPWindows();
     ASSERT_EQ(windows.size(), 2);
     EXPECT_EQ(launcher.ViewerForm(), nullptr);
     TQumaMPForm* f = windows.first()->windowTitle().endsWith(u"9PM") ? windows.first() : windows.last();
-    EXPECT_EQ(f->windowTitle(), "KAVsee MPM: " + Example("demo.9PM"));
+    EXPECT_EQ(f->windowTitle(), "KAVsee MPM: " + kavtest::ExamplePath("demo.9PM"));
     ASSERT_EQ(f->DataSets().size(), 6u);
     EXPECT_EQ(f->DataSets()[0]->PointCount, 9);
     EXPECT_EQ(f->einzgrkopieren->actions().size(), 6);
@@ -116,7 +115,7 @@ TEST(MPWindow, ViewerOpenShowsTheWindowModally) {
         sets = int(f->DataSets().size());
         f->BeendenA->trigger();
     });
-    viewer.LoadFile(Example("demo.6PM"));
+    viewer.LoadFile(kavtest::ExamplePath("demo.6PM"));
     EXPECT_EQ(sets, 6);
     EXPECT_TRUE(MPWindows().isEmpty());
     EXPECT_EQ(viewer.Recording().SampleCount(), 0);  // the viewer's recording is not touched
@@ -235,7 +234,7 @@ TEST(MPWindow, CopyAllOfFiveChartsIsTwoColumnsByThree) {
 TEST(MPWindow, HFConversionOfTheVoltageColumns) {
     kavtest::ScriptedPrompts prompts;
     auto f = std::make_unique<TQumaMPForm>();
-    ASSERT_TRUE(f->LoadFromFile(Example("mixed.9PM")));
+    ASSERT_TRUE(f->LoadFromFile(kavtest::ExamplePath("mixed.9PM")));
     EXPECT_TRUE(f->BearbeitenM->actions().contains(f->AHFEinheit));
     EXPECT_TRUE(f->AHFEinheit->isVisible());
     const auto hf = std::find_if(f->DataSets().begin(), f->DataSets().end(), [](const auto& d) { return d->UnitCode == 'U'; });
@@ -255,7 +254,62 @@ TEST(MPWindow, HFConversionOfTheVoltageColumns) {
     EXPECT_FALSE(f->AHFEinheit->isVisible());
 
     TQumaMPForm plain;
-    ASSERT_TRUE(plain.LoadFromFile(Example("demo.9PM")));
+    ASSERT_TRUE(plain.LoadFromFile(kavtest::ExamplePath("demo.9PM")));
     EXPECT_TRUE(plain.AHFEinheit->isVisible());  // demo.9PM has the body voltage U in mV
     EXPECT_FALSE(WindowOf(2, 700)->AHFEinheit->isVisible());  // flux density only
+}
+
+// The window as it opens on a 1366×768 screen and made as large as the screen: every chart's
+// values keep apart and its legend's labels on the band, for the demo files of every layout, and
+// a chart switched to a relative mode by its pop-up menu says so in its title.
+TEST(MPWindow, ChartsAtTheLaptopsSizesKeepTheirTextsApart) {
+    kavtest::ScriptedPrompts prompts;
+    QScreen* laptop = kavtest::ScreenOfSize(1366, 768);
+    ASSERT_NE(laptop, nullptr);
+    for (const char* file : {"demo.9PM", "demo.6PM", "demo.4PM", "mixed.9PM"}) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(testing::Message() << file << (large ? " at the screen's size" : " as it opens"));
+            TQumaMPForm f;
+            kavtest::PutOnScreen(&f, laptop);
+            ASSERT_TRUE(f.LoadFromFile(kavtest::ExamplePath(file)));
+            f.show();
+            if (large) f.setGeometry(laptop->availableGeometry().marginsRemoved(QMargins(4, 30, 4, 4)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 20000));
+            QApplication::processEvents();
+            const QImage shot = f.PaintBox->grab().toImage();
+            for (int k = 0; k < int(f.DataSets().size()); ++k) {
+                const QRect chart = f.ChartRect(k);
+                if (!QRect(QPoint(0, 0), shot.size()).contains(chart)) continue;  // scrolled out of sight
+                const kav::TMPDataSet& ds = *f.DataSets()[std::size_t(k)];
+                std::vector<QString> texts;
+                const std::vector<QRect> boxes = kav::MPChartTextBoxes(ds, chart.size(), &texts);
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                        EXPECT_FALSE(boxes[i].adjusted(-2, 0, 2, 0).intersects(boxes[j]))
+                            << ds.Name.toStdString() << ": \"" << texts[i].toStdString() << "\" and \"" << texts[j].toStdString() << "\"";
+                for (std::size_t i = std::size_t(ds.PointCount); i < boxes.size(); ++i) {
+                    const QPoint left = chart.topLeft() + QPoint(boxes[i].left() - 1, boxes[i].center().y());
+                    EXPECT_NE(shot.pixel(left) & 0xffffff, 0xffffffu) << ds.Name.toStdString() << ": legend label " << texts[i].toStdString();
+                }
+            }
+        }
+    }
+
+    TQumaMPForm f;
+    kavtest::PutOnScreen(&f, laptop);
+    ASSERT_TRUE(f.LoadFromFile(kavtest::ExamplePath("demo.9PM")));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 20000));
+    QWindow* window = f.windowHandle();
+    const QPoint atChart1 = f.PaintBox->mapTo(&f, f.ChartRect(1).center());
+    QTest::mouseMove(window, atChart1);
+    QTest::mousePress(window, Qt::RightButton, {}, atChart1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+    QTest::mouseRelease(window, Qt::RightButton, {}, atChart1);
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, f.GraphPopup);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f.rel_maxA).center());
+    ASSERT_EQ(f.DataSets()[1]->GetRelativeMode(), 2);
+    EXPECT_EQ(kav::MPChartTitle(*f.DataSets()[1]), f.DataSets()[1]->Name + QStringLiteral(", relative to the maximum"));
+    EXPECT_EQ(kav::MPChartTitle(*f.DataSets()[0]), f.DataSets()[0]->Name);
 }

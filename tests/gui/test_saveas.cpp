@@ -16,21 +16,9 @@ using kav::TQUMAForm;
 
 namespace {
 
-QByteArray Wave(int n) {
-    auto le32 = [](std::uint32_t v) {
-        QByteArray b;
-        for (int k = 0; k < 4; ++k) b += char((v >> (8 * k)) & 0xff);
-        return b;
-    };
-    const char fmt[] = {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0};
-    return "RIFF" + le32(std::uint32_t(36 + n)) + "WAVEfmt " + le32(16) + QByteArray(fmt, 16) + "data" +
-           le32(std::uint32_t(n)) + QByteArray(n, char(90));
-}
+QByteArray Wave(int n) { return kavtest::WaveFile(QByteArray(n, char(90))); }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 QByteArray Log(const char* reference) {
     return QByteArray("BB Date;X;Y;User\n"

@@ -24,10 +24,7 @@ using kav::TQUMAForm;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 const QByteArray kLog = "BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;CK\xc3\xbc" "che\n05.03.2012 14:22:52,3;3;4;\n"
                         "05.03.2012 14:22:53,3;5;6;\n";

@@ -45,8 +45,6 @@ using kav::TQUMAForm;
 
 namespace {
 
-QString Example(const char* name) { return QStringLiteral(KAV_EXAMPLES_DIR "/") + QLatin1String(name); }
-
 // Buttons in a scrolled part are reached by scrolling.
 bool InScrollArea(const QWidget* w) {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
@@ -69,7 +67,7 @@ TEST(WindowSizes, ViewerStaysOnTheLaptopScreenWhileWorking) {
     v.show();
     v.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
-    v.LoadFile(Example("demo.txt"));
+    v.LoadFile(kavtest::ExamplePath("demo.txt"));
     auto inside = [&](const char* when) {
         QApplication::processEvents();
         EXPECT_TRUE(available.contains(v.frameGeometry())) << when << ": " << v.frameGeometry().width() << " x "
@@ -157,7 +155,7 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
         TQUMAForm viewer;
         kavtest::PutOnScreen(&viewer, screen);
         viewer.show();
-        viewer.LoadFile(Example("demo.txt"));
+        viewer.LoadFile(kavtest::ExamplePath("demo.txt"));
         for (const auto& [name, make] : rows) {
             SCOPED_TRACE(testing::Message() << name << " on " << size.width() << "x" << size.height());
             std::unique_ptr<QWidget> w = make(viewer);

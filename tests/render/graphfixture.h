@@ -8,6 +8,7 @@
 #include "core/model/viewstate.h"
 #include "core/view/viewstats.h"
 #include "render/rendercolor.h"
+#include "tests/common/testutil.h"
 
 #include <QFont>
 #include <QImage>
@@ -16,9 +17,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Readable QStrings in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace rt {
 

@@ -33,10 +33,7 @@ std::unique_ptr<Shown> Wave(int n) {
     return rec;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 QString CopyAllFile(const Shown& rec, const QString& path, int scale = 1) {
     return WritePicture(path, *PictureFormatOf(path), CopyAllSize(), [&rec](QPainter& p) {

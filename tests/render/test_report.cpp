@@ -41,10 +41,7 @@ std::unique_ptr<Shown> Commented() {
     return rec;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using kavtest::ReadAll;
 
 }  // namespace
 

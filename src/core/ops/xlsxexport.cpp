@@ -1,5 +1,6 @@
 #include "core/base/filename.h"
 #include "core/ops/xlsxexport.h"
+#include "core/ops/xlsxlongterm.h"
 
 #include "core/base/atomicfile.h"
 #include "core/base/parallelblocks.h"
@@ -491,6 +492,9 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
     TZipWriter zip([&out](const char* data, std::size_t size) { out.Write(data, qint64(size)); });
     const QString valuesName = Tr(TextId::WorkbookValuesSheet, language), chartName = Tr(TextId::WorkbookChartSheet, language);
     const bool chart = !cols.empty() && rows.count > 0;
+    // A recording over more than a day also gets its nights' figures, on a sheet of their own.
+    const std::string longTerm = LongTermSheetXml(rec, opt.Channels);
+    const QString longTermName = Tr(TextId::WorkbookLongTermSheet, language);
 
     std::string types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -510,6 +514,9 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                  "PartName=\"/xl/charts/chart1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>"
                  "<Override PartName=\"/xl/drawings/drawing1.xml\" "
                  "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
+    if (!longTerm.empty())
+        types += "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     types += "</Types>";
     zip.Add(QStringLiteral("[Content_Types].xml"), Bytes(types));
     zip.Add(QStringLiteral("_rels/.rels"),
@@ -526,9 +533,11 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
             Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
                   "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><Application>KAVsoft"
-                  "</Application><TitlesOfParts><vt:vector size=\"" + std::string(chart ? "2" : "1") +
+                  "</Application><TitlesOfParts><vt:vector size=\"" + std::to_string(1 + int(chart) + int(!longTerm.empty())) +
                   "\" baseType=\"lpstr\"><vt:lpstr>" + valuesXml + "</vt:lpstr>" +
-                  (chart ? "<vt:lpstr>" + chartXmlName + "</vt:lpstr>" : std::string()) + "</vt:vector></TitlesOfParts></Properties>"));
+                  (chart ? "<vt:lpstr>" + chartXmlName + "</vt:lpstr>" : std::string()) +
+                  (longTerm.empty() ? std::string() : "<vt:lpstr>" + Escaped(longTermName) + "</vt:lpstr>") +
+                  "</vt:vector></TitlesOfParts></Properties>"));
     const std::string now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
     const std::string docTitle = Escaped(DisplayFileName(QFileInfo(rec.DocumentFileName).fileName()));
     zip.Add(QStringLiteral("docProps/core.xml"),
@@ -544,6 +553,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><bookViews><workbookView/>"
                            "</bookViews><sheets><sheet name=\"" + valuesXml + "\" sheetId=\"1\" r:id=\"rId1\"/>";
     if (chart) workbook += "<sheet name=\"" + chartXmlName + "\" sheetId=\"2\" r:id=\"rId2\"/>";
+    if (!longTerm.empty()) workbook += "<sheet name=\"" + Escaped(longTermName) + "\" sheetId=\"3\" r:id=\"rId3\"/>";
     workbook += "</sheets></workbook>";
     zip.Add(QStringLiteral("xl/workbook.xml"), Bytes(workbook));
     std::string rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -553,6 +563,9 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
     if (chart)
         rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
                 "Target=\"chartsheets/sheet1.xml\"/>";
+    if (!longTerm.empty())
+        rels += "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/sheet2.xml\"/>";
     rels += "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
             "Target=\"styles.xml\"/></Relationships>";
     zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"), Bytes(rels));
@@ -675,6 +688,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                                Escaped(Tr(TextId::WorkbookChartTitle, language).arg(name)), Escaped(valueAxis), manyDays,
                                language)));
     }
+    if (!longTerm.empty()) zip.Add(QStringLiteral("xl/worksheets/sheet2.xml"), Bytes(longTerm));
     zip.Finish();
     out.Commit();
     if (progress) progress(1);

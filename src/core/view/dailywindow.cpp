@@ -158,6 +158,7 @@ Sums FirstPass(const TKanal& ch, const DoubleVec& t, const Piece& p, double medi
     double mn = std::numeric_limits<double>::infinity(), mx = -mn;
     ForEachTimed(p, t, medianMs, [&](int i, qint64, double d) {
         const double x = v[i];
+        if (!std::isfinite(x)) return;  // not a measurement: left out of every figure
         ++s.Count;
         s.Sum += x;
         mn = x < mn ? x : mn;
@@ -234,6 +235,7 @@ void SecondPass(const TKanal& ch, const Piece& p, GroupHist& a, GroupHist* b, st
     if (b) hb.assign(b->Histogram.size(), 0);
     ForEachIndex(p, [&](int i) {
         const float x = v[i];
+        if (!std::isfinite(x)) return;
         if (!a.Flat) ++a.Histogram[std::size_t(StatsBinOf(x, a.Min, a.Max, a.Bins))];
         const std::uint32_t k = OrderedKey(x);
         ++a.High[k >> 16];
@@ -251,6 +253,7 @@ void ThirdPass(const TKanal& ch, const Piece& p, GroupHist& a, GroupHist* b, std
     if (b)
         for (auto& l : lowB) l.assign(65536, 0);
     ForEachIndex(p, [&](int i) {
+        if (!std::isfinite(v[i])) return;
         const std::uint32_t k = OrderedKey(v[i]);
         const int hi = int(k >> 16), lo = int(k & 0xffff);
         for (int r = 0; r < 2; ++r)

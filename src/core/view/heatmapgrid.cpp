@@ -4,6 +4,7 @@
 #include "core/view/dailywindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -40,6 +41,7 @@ std::optional<HeatMapGrid> ComputeHeatMap(const TRecording& rec, int channel, co
                 }
                 HeatMapCell& c = (*row)[std::size_t((ms - day * kWallMsPerDay) / 3600000)];
                 const double x = v[i];
+                if (!std::isfinite(x)) continue;  // not a measurement
                 if (c.Count == 0 || x > c.Maximum) c.Maximum = x;
                 c.Sum += x;
                 ++c.Count;
