@@ -6,6 +6,8 @@
 #include "core/ops/valuetable.h"
 #include "core/text/numtext.h"
 
+#include <QIODevice>
+
 namespace kav::cli {
 namespace {
 
@@ -66,12 +68,19 @@ int RunValueTable(const QStringList& args, Io& io) {
     if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
     s.Source = source >= 0 ? TEventSource(source) : ChooseEventSource(rec, view);
 
-    const TValueTable table = BuildTable(rec, view, s);
-    io.out << table.Text();
+    // Written while it is made: a table of millions of rows holds no line.
+    const TValueTable table = WriteTable(rec, view, s, [&io](const char* data, std::size_t size) {
+        if (QIODevice* device = io.out.device()) {
+            io.out.flush();
+            device->write(data, qint64(size));
+        } else {
+            io.out << QString::fromUtf8(data, qsizetype(size));
+        }
+    });
     if (p.isSet(QStringLiteral("multipoint"))) {
         if (!table.MultiPointOffered) {
             io.err << QStringLiteral("the table has %1 rows; the multi-point evaluation takes 4, 6 or 9\n")
-                          .arg(table.Events.size());
+                          .arg(table.Rows);
             return ExitFailed;
         }
         if (!WriteMultiPointPicture(TablePointSets(rec, table), p.value(QStringLiteral("multipoint")), io))
