@@ -103,9 +103,21 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
     f.close();
     QByteArray bytes = f.data();
     if (format == PictureFormat::Svg) {
-        // Texts drawn come from logs: a control character has no glyph and no place in XML. The
-        // generator's own markup never holds one, so taking them out touches only those texts.
-        bytes.removeIf([](char c) { return c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
+        // Texts drawn come from logs: a control character or a non-character (U+FFFE, U+FFFF) has
+        // no glyph and no place in XML. The generator's own markup never holds one, so taking
+        // them out touches only those texts.
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+            if (c == 0xEF && i + 2 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0xBF &&
+                (static_cast<unsigned char>(bytes[i + 2]) & 0xFE) == 0xBE) {
+                i += 2;
+                continue;
+            }
+            bytes[kept++] = char(c);
+        }
+        bytes.truncate(kept);
         if (const QString problem = XmlWellFormedProblem(bytes); !problem.isEmpty())
             return CannotWrite(path, Tr(TextId::PictureBrokenXml).arg(problem));
     }

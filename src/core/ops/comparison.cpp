@@ -89,6 +89,7 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
         cc.Before = c;
         cc.After = partner;
         cc.Name = b.Name;
+        cc.DisplayName = b.DisplayName();
         cc.UnitText = b.UnitText;
         cc.UnitCode = b.UnitCode;
         out.Channels.push_back(cc);
@@ -242,7 +243,7 @@ ComparisonTable BuildComparisonTable(const RecordingComparison& c, const QLocale
     t.Header << Tr(TextId::CompareClasses);
     for (const ChannelComparison& cc : c.Channels) {
         QStringList r;
-        r << (cc.UnitText.isEmpty() ? cc.Name : cc.Name + QStringLiteral(" [") + cc.UnitText + u']');
+        r << (cc.UnitText.isEmpty() ? cc.DisplayName : cc.DisplayName + QStringLiteral(" [") + cc.UnitText + u']');
         for (int f = 0; f < kCompareFigureCount; ++f)
             r << LongTermValueText(CompareFigureValue(cc.BeforeFigures, f), locale)
               << LongTermValueText(CompareFigureValue(cc.AfterFigures, f), locale)
