@@ -69,7 +69,7 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
         for (int i = 0; i < before.ChannelCount(); ++i) chosen.push_back(i);
     for (int c : chosen)
         if (!before.Channel(c))
-            throw KavError(QStringLiteral("no channel %1 (the recording has %2)").arg(c).arg(before.ChannelCount()));
+            throw KavError(Tr(TextId::NoSuchChannel).arg(c).arg(before.ChannelCount()));
     if (progress && !progress(0)) return std::nullopt;
 
     // Pairs by name and unit, each channel of the after recording used once.

@@ -9,8 +9,10 @@
 #include "core/io/logreader.h"
 #include "gui/multipoint/qumampform.h"
 #include "render/splash.h"
+#include "core/base/languagefile.h"
 #include "core/text/messages.h"
 #include "gui/viewer/qumaform.h"
+#include "core/text/texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -160,7 +162,7 @@ TKAVsoftF::~TKAVsoftF() = default;
 
 void TKAVsoftF::FormCreate(const StartOptions& options) {
     m_startMode = 0;
-    VersionsLabel->setText(QStringLiteral("Version: %1").arg(KAV_VERSION_NUMBER));
+    VersionsLabel->setText(Tr(TextId::LauncherVersion).arg(KAV_VERSION_NUMBER));
     // With an option the user chose the window already; files named too wait for the viewer's
     // File/Open, except that a file named with --set alone is the editor's (CONFIG.KAV's menu entry).
     if (options.see || (options.set && options.files.isEmpty())) m_pendingViewerFiles = options.files;
