@@ -120,6 +120,7 @@ TCompareForm::TCompareForm(TQUMAForm* viewer, QWidget* parent) : QWidget(parent,
     Table->setObjectName(QStringLiteral("Table"));
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setVisible(false);
+    Table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     outer->addWidget(Table, 1);
     NoteLabel = new QLabel(this);
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
