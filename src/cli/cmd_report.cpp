@@ -2,7 +2,10 @@
 #include "cli/arguments.h"
 #include "cli/recordingcli.h"
 
+#include "cli/longtermcli.h"
+
 #include "render/report.h"
+#include "core/text/texts.h"
 
 #include "core/gps/kmlexport.h"
 
@@ -23,9 +26,9 @@ void ParseWindow(const QCommandLineParser& p, TReportOptions& o) {
     bool ok1 = false, ok2 = false;
     const double delay = parts.size() == 2 ? parts[0].trimmed().toDouble(&ok1) : 0;
     const double duration = parts.size() == 2 ? parts[1].trimmed().toDouble(&ok2) : 0;
-    if (!ok1 || !ok2) throw UsageError{QStringLiteral("--window: '%1' is not DELAY,DURATION in seconds (e.g. -3,2.9)").arg(text)};
+    if (!ok1 || !ok2) throw UsageError{Tr(TextId::CliWindowNotDelayDuration).arg(text)};
     if (!(delay >= -100 && delay <= 100 && duration >= 0 && duration <= 100))
-        throw UsageError{QStringLiteral("--window: the delay must lie in -100 ... 100, the duration in 0 ... 100 seconds")};
+        throw UsageError{Tr(TextId::CliWindowRange)};
     o.Delay = delay;
     o.Duration = duration;
     o.FixedWindow = true;
@@ -36,15 +39,18 @@ TReportSections Sections(const QCommandLineParser& p) {
     if (!p.isSet(QStringLiteral("sections"))) return {};
     TReportSections s;
     s.Summary = s.Graph = s.Comments = s.Statistics = s.MultiPoint = s.Track = false;
+    s.LongTerm = s.HeatMap = s.Comparison = false;
     const std::pair<const char*, bool*> names[] = {{"summary", &s.Summary},       {"graph", &s.Graph},
                                                    {"comments", &s.Comments},     {"statistics", &s.Statistics},
-                                                   {"mp", &s.MultiPoint},         {"track", &s.Track}};
+                                                   {"mp", &s.MultiPoint},         {"track", &s.Track},
+                                                   {"longterm", &s.LongTerm},     {"heatmap", &s.HeatMap},
+                                                   {"compare", &s.Comparison}};
     for (const QString& word : p.value(QStringLiteral("sections")).split(u',', Qt::SkipEmptyParts)) {
         bool known = false;
         for (const auto& [name, flag] : names)
             if (word.trimmed() == QLatin1String(name)) *flag = known = true;
         if (!known)
-            throw UsageError{QStringLiteral("--sections: '%1' is none of summary, graph, comments, statistics, mp, track").arg(word)};
+            throw UsageError{Tr(TextId::CliSectionsUnknown).arg(word)};
     }
     return s;
 }
@@ -56,7 +62,7 @@ QDate DateOption(const QCommandLineParser& p, const char* name) {
     const QString text = p.value(option).trimmed();
     static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     const QDate date = iso.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
-    if (!date.isValid()) throw UsageError{QStringLiteral("--%1: '%2' is not a date YYYY-MM-DD").arg(option, text)};
+    if (!date.isValid()) throw UsageError{Tr(TextId::CliNotADate).arg(option, text)};
     return date;
 }
 
@@ -68,7 +74,7 @@ TReportInstrument Instrument(const QCommandLineParser& p) {
     in.Calibrated = DateOption(p, "calibrated");
     in.CalibrationDue = DateOption(p, "calibration-due");
     if (in.Calibrated.isValid() && in.CalibrationDue.isValid() && in.CalibrationDue < in.Calibrated)
-        throw UsageError{QStringLiteral("--calibration-due: the due date lies before the last calibration")};
+        throw UsageError{Tr(TextId::CliDueBeforeCalibrated)};
     return in;
 }
 
@@ -77,14 +83,14 @@ TReportReference Reference(const QCommandLineParser& p) {
     if (value.isEmpty() || value == u"none") return TReportReference::None;
     if (value == u"eu1999") return TReportReference::Eu1999;
     if (value == u"icnirp2010") return TReportReference::Icnirp2010;
-    throw UsageError{QStringLiteral("--reference: '%1' is not one of eu1999|icnirp2010|none").arg(value)};
+    throw UsageError{Tr(TextId::CliReferenceChoices).arg(value)};
 }
 
 TValueKind ValueKind(const QCommandLineParser& p) {
     if (!p.isSet(QStringLiteral("value"))) return TValueKind::Maximum;
     const QStringList words{QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")};
     const qsizetype i = words.indexOf(p.value(QStringLiteral("value")));
-    if (i < 0) throw UsageError{QStringLiteral("--value: '%1' is not one of %2").arg(p.value(QStringLiteral("value")), words.join(u'|'))};
+    if (i < 0) throw UsageError{Tr(TextId::CliValueNotOneOf).arg(p.value(QStringLiteral("value")), words.join(u'|'))};
     return TValueKind(i);
 }
 
@@ -117,10 +123,11 @@ int RunReport(const QStringList& args, Io& io) {
     for (const char* name : {"client", "address", "consultant", "remarks", "logo", "value", "sections", "device", "serial",
                              "calibrated", "calibration-due", "uncertainty", "reference"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
+    AddReportLongTermOptions(p);
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
     if (ReportFormatOf(pos[1]) == TReportFormat::Unknown)
-        throw UsageError{QStringLiteral("%1: the report is a PDF, an OpenDocument text or HTML; name it *.pdf, *.odt or *.html").arg(pos[1])};
+        throw UsageError{Tr(TextId::CliReportExtension).arg(pos[1])};
     TReportOptions o;
     ParseWindow(p, o);
     o.Kind = ValueKind(p);
@@ -133,7 +140,7 @@ int RunReport(const QStringList& args, Io& io) {
     o.Address = TextOption(p, QStringLiteral("address"));
     o.Consultant = TextOption(p, QStringLiteral("consultant"));
     // A page of text, not a book.
-    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, QStringLiteral("remarks file"));
+    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, Tr(TextId::WhatRemarksFile));
     if (!o.LogoFile.isEmpty()) {
         // Refused before a long log is read; the report reads it again where it lays out the page.
         TReportLogo logo;
@@ -148,6 +155,8 @@ int RunReport(const QStringList& args, Io& io) {
     LoadForCommand(rec, view, cache, pos[0], kReportGraphWidth, io);
     if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
     if (!ApplyGraphStateOptions(p, rec, view, io, o.Graph)) return ExitFailed;
+    TRecording compared;
+    ApplyReportLongTermOptions(p, o, compared, io);
     if (!o.GpxFile.isEmpty()) PrintTrackNotes(rec, o.GpxFile, io);
     // Written all the same: the consultant decides what a late calibration means for the survey.
     const QString overdue = CalibrationWarning(o.Instrument, rec.TimeAxis.back(), QFileInfo(rec.DocumentFileName).fileName());
@@ -204,6 +213,12 @@ const Command& ReportCommand() {
         "  --window D,L       the value window of the summary, from D to D + L seconds (default -3,2.9);\n"
         "                     given, the comment sections show this window too instead of the time from\n"
         "                     each comment to the next (at most 10 minutes)\n"
+        "  --long-term-window HH:MM-HH:MM  the nights' window of the long-term figures (default 22:00-06:00);\n"
+        "                     a recording over more than a day gets them and its week pictures\n"
+        "  --compare FILE     a 'Before / after' section: FILE (a recording, or a multi-point file compared\n"
+        "                     with the first --mp) measured before this one, or after it with --compare-after\n"
+        "  --compare-align start|time-of-day|window  how the recordings are aligned (default start;\n"
+        "                     window: the nights of --long-term-window)\n"
         "Exit status: 0 success, 1 a file was refused or the report could not be written, 2 wrong usage.\n",
         RunReport};
     return c;

@@ -6,6 +6,10 @@
 #include "cli/jsonwriter.h"
 #include "core/view/dailywindow.h"
 
+namespace kav {
+struct TReportOptions;
+}
+
 #include <functional>
 
 namespace kav::cli {
@@ -24,6 +28,13 @@ void WriteWindowFigures(JsonStreamWriter& w, const LongTermFigures& f, bool nigh
 
 // A progress callback that writes "NN %" to standard error when it is a terminal.
 WindowProgress TerminalProgress();
+
+// report: --long-term-window, --compare FILE, --compare-after, --compare-align.
+void AddReportLongTermOptions(QCommandLineParser& parser);
+// Sets o's long-term window and comparison; a compared recording is loaded into `compared`,
+// which must live as long as o. Throws UsageError for wrong options and KavError for a file that
+// cannot be loaded.
+void ApplyReportLongTermOptions(const QCommandLineParser& p, TReportOptions& o, TRecording& compared, Io& io);
 
 const Command& HeatmapCommand();
 const Command& CompareCommand();

@@ -58,7 +58,7 @@ QSize HeatMapDefaultSize(const HeatMapGrid& grid) {
 
 void PaintHeatMap(QPainter& p, const QRect& r, const HeatMapGrid& grid, const TKanal& ch, HeatMapValue value) {
     p.save();
-    p.setClipRect(r, Qt::IntersectClip);
+    // No clip of its own: the report replays the picture inside a clip of its place.
     p.fillRect(r, Qt::white);
     p.setPen(Qt::black);
     const QFontMetrics fm(p.font(), p.device());

@@ -16,7 +16,7 @@ namespace kav {
 
 void PaintShareChart(QPainter& p, const QRect& r, const ChannelWindowFigures& figures, const TKanal& ch) {
     p.save();
-    p.setClipRect(r, Qt::IntersectClip);
+    // No clip of its own: the report replays the picture inside a clip of its place.
     p.fillRect(r, Qt::white);
     const QFontMetrics fm(p.font(), p.device());
     const int th = fm.height();

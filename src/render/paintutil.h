@@ -61,7 +61,8 @@ inline void TextOut(QPainter& p, int x, int y, const QString& s) {
 inline int TextWidth(const QPainter& p, const QString& s) { return p.fontMetrics().horizontalAdvance(s); }
 inline int TextHeight(const QPainter& p) { return p.fontMetrics().height(); }
 
-// Lines of a text: a line ends at CR, LF or CR LF; a final line break adds no empty line.
+// Lines of a text: a line ends at CR, LF or CR LF; a final line break adds no empty line. A tab
+// (typed into comments before the dialog's Tab moved the focus) shows as a blank.
 inline QStringList SplitLines(const QString& text) {
     QStringList lines;
     QString cur;
@@ -72,7 +73,7 @@ inline QStringList SplitLines(const QString& text) {
             cur.clear();
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
         } else {
-            cur.append(c);
+            cur.append(c == u'\t' ? QChar(u' ') : c);
         }
     }
     if (!cur.isEmpty()) lines.append(cur);

@@ -16,6 +16,7 @@
 #include "render/odtwriter.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
+#include "render/reportlongterm.h"
 #include "render/reporttext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -800,7 +801,7 @@ QString ReadReportLogo(const QString& file, TReportLogo& logo) {
     // The file's bytes, bounded, from a regular file only: a FIFO named as the logo would block.
     QByteArray bytes;
     try {
-        bytes = ReadFileLimited(file, kReportLogoMaxBytes, QStringLiteral("logo"));
+        bytes = ReadFileLimited(file, kReportLogoMaxBytes, Tr(TextId::WhatLogo));
     } catch (const KavError& e) {
         return refuse(e.message());
     }
@@ -910,7 +911,9 @@ bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportMo
             if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, step);
             if (m.Sections.Statistics) AddStatistics(w, rec, c);
         }
+        for (const TReportChapter& c : m.Chapters) AddLongTermBlocks(doc, rec, view, o.CompareRecording, c, o.Graph);
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
+        AddMultiPointComparisonBlocks(doc, m);
         for (const TReportChapter& c : m.Chapters)
             if (m.Sections.Track && c.HasTrack) AddTrack(w, c);
         step();

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -25,8 +26,10 @@ constexpr GridLevel kLevels[6] = {{864000, 8}, {36000, 2}, {9000, 5}, {600, 5}, 
 
 std::int64_t Tenths(double days) { return std::int64_t(std::nearbyint(days * 24 * 3600 * 10)); }
 
-// The label of a tick t tenths of a second after midnight of day0.
-QString TickLabel(int level, double day0, std::int64_t t) {
+// The label of a tick t tenths of a second after midnight of day0; a day's carries its date
+// (and the short name of the day) when the view shows a weekday twice: the name alone would
+// not tell which.
+QString TickLabel(int level, double day0, std::int64_t t, bool dated) {
     const std::int64_t dayTenths = 864000;
     const std::int64_t days = t / dayTenths;
     const std::int64_t inDay = t % dayTenths;
@@ -34,13 +37,39 @@ QString TickLabel(int level, double day0, std::int64_t t) {
     switch (level) {
     case 0: {
         const QDate d = ToQDateTime(day0 + double(days)).date();
-        return QLocale().dayName(d.dayOfWeek(), QLocale::LongFormat);
+        const QLocale locale;
+        if (!dated) return locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+        return locale.dayName(d.dayOfWeek(), QLocale::ShortFormat) + u' ' + locale.toString(d, QLocale::ShortFormat);
     }
     case 1: return QString::asprintf("%02d", h);
     case 2:
     case 3: return QString::asprintf("%02d:%02d", h, n);
     default: return QString::asprintf("%02d:%02d:%02d", h, n, s);
     }
+}
+
+// The labels that do not run into each other, coarser levels first (a day's name beats the hours
+// beside it), then left to right, with two pixels between neighbours. Returned left to right.
+std::vector<TimeTick> WithoutOverlaps(std::vector<TimeTick> ticks, const QFontMetrics& fm, int gap) {
+    std::vector<std::size_t> order(ticks.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ticks[a].level < ticks[b].level; });
+    std::vector<std::pair<int, int>> taken;
+    std::vector<bool> keep(ticks.size(), false);
+    for (std::size_t i : order) {
+        const int w = fm.horizontalAdvance(ticks[i].label);
+        const int left = ticks[i].x - w / 2, right = left + w;
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const std::pair<int, int>& r) {
+            return left < r.second + gap && r.first < right + gap;
+        });
+        if (!free) continue;
+        taken.emplace_back(left, right);
+        keep[i] = true;
+    }
+    std::vector<TimeTick> out;
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        if (keep[i]) out.push_back(std::move(ticks[i]));
+    return out;
 }
 
 }  // namespace
@@ -62,6 +91,7 @@ std::vector<TimeTick> TimeAxisTicks(const TRect& q, int mode, TDateTime t0, TDat
     if (finest < 0) return ticks;
 
     const double day0 = std::floor(t0);
+    const bool dated = std::floor(t1) - day0 >= 7;
     const std::int64_t first = Tenths(t0 - day0), last = Tenths(t1 - day0);
     // The scan visits the multiples of `scan` from (first div scan) * scan to (last div scan) *
     // scan; the drawn ticks among them are the multiples of both steps.
@@ -77,12 +107,15 @@ std::vector<TimeTick> TimeAxisTicks(const TRect& q, int mode, TDateTime t0, TDat
         tick.x = paint::RoundPx(double(t - first) / s / 10);
         if (mode == TimeAxisLabels) {
             if (!(apart > double(kLevels[level].labelWidth) * zeroWidth)) continue;
-            const QString text = TickLabel(level, day0, t);
-            if (tick.x - fm.horizontalAdvance(text) / 2 > 0) tick.label = text;
+            const QString text = TickLabel(level, day0, t, dated);
+            const int w = fm.horizontalAdvance(text);
+            if (level == 0 && !(apart > w + zeroWidth)) continue;  // a dated day needs more room
+            if (tick.x - w / 2 > 0) tick.label = text;
             else continue;
         }
         ticks.push_back(tick);
     }
+    if (mode == TimeAxisLabels) ticks = WithoutOverlaps(std::move(ticks), fm, 2);
     return ticks;
 }
 
@@ -100,10 +133,11 @@ void DrawTimeAxis(QPainter& p, const TRect& q, int mode, TDateTime t0, TDateTime
             p.setPen(QPen(QColor(g, g, g), 1));
             p.drawLine(x, q.Top, x, q.Bottom - 1);
         } else {
-            // On a white box of its own size, so that no curve runs through the text.
-            const int w = fm.horizontalAdvance(t.label);
-            const int left = x - w / 2;
-            p.fillRect(QRect(left - 1, textTop, w + 2, fm.height()), Qt::white);
+            // In white one pixel up and left, then in black: the label stands out from a curve
+            // without a box that would hide the curve's lowest values.
+            const int left = x - fm.horizontalAdvance(t.label) / 2;
+            p.setPen(Qt::white);
+            paint::TextOut(p, left - 1, textTop - 1, t.label);
             p.setPen(Qt::black);
             paint::TextOut(p, left, textTop, t.label);
         }

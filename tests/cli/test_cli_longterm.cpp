@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -312,4 +313,70 @@ TEST(CliLongTerm, CompareMultiPointFilesPerQuantityAndPoint) {
         {{QStringLiteral("compare"), Demo()}, 2, "BEFORE and AFTER"},
         {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--picture"), dir.filePath(QStringLiteral("x.gif"))}, 2, "PNG, SVG or PDF"},
     });
+}
+
+TEST(CliLongTerm, ReportWithTheNightsAndABeforeAfterSection) {
+    QTemporaryDir dir;
+    const QString log = kavtest::WriteFile(dir, QStringLiteral("nights.txt"), ThreeNights());
+    const QString before = kavtest::WriteFile(dir, QStringLiteral("before.txt"), Damped(log, 2, 1));
+    const QString out = dir.filePath(QStringLiteral("report.html"));
+    const Result r = Cli({QStringLiteral("report"), log, out, QStringLiteral("--compare"), before, QStringLiteral("--compare-align"),
+                          QStringLiteral("window"), QStringLiteral("--long-term-window"), QStringLiteral("21:00-07:00")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString html = QString::fromUtf8(ReadAll(out));
+    for (const char* part : {"Long-term evaluation 21:00–07:00", "Hours of the day", "Before / after", "before.txt", "50.0 %"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
+    const Result s = Cli({QStringLiteral("report"), log, out, QStringLiteral("--sections"), QStringLiteral("graph")});
+    ASSERT_EQ(s.code, 0) << s.err.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(ReadAll(out)).contains(QStringLiteral("Hours of the day")));
+    ExpectRefused({
+        {{QStringLiteral("report"), log, out, QStringLiteral("--compare-align"), QStringLiteral("sideways")}, 2, "--compare-align"},
+        {{QStringLiteral("report"), log, out, QStringLiteral("--long-term-window"), QStringLiteral("7-9")}, 2, "not a daily window"},
+        {{QStringLiteral("report"), log, out, QStringLiteral("--compare"), dir.filePath(QStringLiteral("x.4PM"))}, 2, "first --mp"},
+    });
+}
+
+// The workbook of a recording over more than a day has a sheet of its nights, read back by
+// openpyxl: the figures over all nights are those of stats --window.
+TEST(CliLongTerm, WorkbookSheetOfTheNights) {
+    if (!QFileInfo::exists(QString::fromLatin1(kPython))) GTEST_SKIP() << "no " << kPython;
+    QTemporaryDir dir;
+    const QString log = kavtest::WriteFile(dir, QStringLiteral("nights.txt"), ThreeNights());
+    const QString xlsx = dir.filePath(QStringLiteral("nights.xlsx"));
+    const Result r = Cli({QStringLiteral("export"), log, xlsx, QStringLiteral("--show"), QStringLiteral("0,2")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QProcess py;
+    py.start(QString::fromLatin1(kPython),
+             {QStringLiteral("-c"),
+              QStringLiteral("import json, sys, openpyxl\n"
+                             "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                             "ws = wb['Nights']\n"
+                             "print(json.dumps([[c for c in row] for row in ws.iter_rows(values_only=True)], default=str))\n"),
+              xlsx});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    if (py.exitCode() != 0 && py.readAllStandardError().contains("No module named")) GTEST_SKIP() << "no openpyxl";
+    const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    ASSERT_GT(rows.size(), 10);
+    const Result s = Cli({QStringLiteral("stats"), log, QStringLiteral("--window"), QStringLiteral("22:00-06:00"),
+                          QStringLiteral("--show"), QStringLiteral("0,2")});
+    const QJsonArray channels = s.json()[QStringLiteral("Channels")].toArray();
+    // Title, blank, then per channel a header, three nights and the row over all nights.
+    EXPECT_EQ(rows[2].toArray()[0].toString(), QStringLiteral("X [nT]"));
+    EXPECT_EQ(rows[2].toArray()[8].toString(), QStringLiteral("Median nT"));
+    for (int c = 0; c < 2; ++c) {
+        const QJsonArray all = rows[2 + c * 6 + 4].toArray();
+        const QJsonObject ref = channels[c].toObject()[QStringLiteral("All")].toObject();
+        EXPECT_EQ(all[0].toString(), QStringLiteral("All nights"));
+        EXPECT_DOUBLE_EQ(all[3].toDouble(), ref[QStringLiteral("Hours")].toDouble()) << c;
+        EXPECT_DOUBLE_EQ(all[8].toDouble(), ref[QStringLiteral("Median")].toDouble()) << c;
+        EXPECT_DOUBLE_EQ(all[10].toDouble(), ref[QStringLiteral("Percentile95")].toDouble()) << c;
+    }
+    // A recording of one afternoon has no such sheet.
+    const QString demo = dir.filePath(QStringLiteral("demo.xlsx"));
+    ASSERT_EQ(Cli({QStringLiteral("export"), Demo(), demo}).code, 0);
+    QProcess names;
+    names.start(QString::fromLatin1(kPython),
+                {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).sheetnames)"), demo});
+    ASSERT_TRUE(names.waitForFinished(60000));
+    EXPECT_FALSE(names.readAllStandardOutput().contains("Nights"));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 using namespace kav;
@@ -205,4 +206,19 @@ TEST(DailyWindow, ProgressRunsUpAndACancelGivesNothing) {
     int calls = 0;
     EXPECT_FALSE(ComputeDailyWindowFigures(rec, {0}, opt, [&](double) { return ++calls < 3; }));
     EXPECT_THROW(ComputeDailyWindowFigures(rec, {1}, opt), KavError);
+}
+
+// A sample that is not a number (a broken conversion) is left out of every figure and the time.
+TEST(DailyWindow, NonNumbersAreLeftOut) {
+    TRecording rec;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {5, nan, 7, std::numeric_limits<float>::infinity(), 9};
+    Fill(rec, 'B', At(2024, 1, 5, 23), 1000, 5, [&](int i) { return values[i]; });
+    const SampleSet all{0, {{0, 5}}, false};
+    const LongTermFigures f = FiguresOf(*rec.Channels[0], rec.TimeAxis, {&all}, 1000, {});
+    EXPECT_EQ(f.Samples, 3);
+    EXPECT_DOUBLE_EQ(f.Seconds, 3);
+    EXPECT_DOUBLE_EQ(f.Median, 7);
+    EXPECT_DOUBLE_EQ(f.Maximum, 9);
+    EXPECT_DOUBLE_EQ(f.Mean, 7);
 }

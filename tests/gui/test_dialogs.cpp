@@ -62,9 +62,10 @@ TEST(MultiinputForm, ButtonsAreCaptionedWhenShownAndEmptyClears) {
     f.SetLines({QStringLiteral("eins"), QStringLiteral("zwei")});
     EXPECT_EQ(f.Lines(), QStringList({QStringLiteral("eins"), QStringLiteral("zwei")}));
     f.show();
-    EXPECT_EQ(f.BitBtn1->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(f.BitBtn2->text(), QStringLiteral("OK"));
-    EXPECT_EQ(f.BitBtn3->text(), QStringLiteral("empty"));
+    // The captions with a letter each for Alt.
+    EXPECT_EQ(f.BitBtn1->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(f.BitBtn2->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(f.BitBtn3->text(), QStringLiteral("&empty"));
     f.BitBtn3->click();
     EXPECT_TRUE(f.Lines().isEmpty());
     EXPECT_EQ(f.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);

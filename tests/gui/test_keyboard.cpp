@@ -21,6 +21,7 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,52 @@ TEST(Keyboard, KCommentsTheMiddleOfTheViewWithoutThePointer) {
     ASSERT_EQ(v.Recording().Comments.size(), 2);
     EXPECT_EQ(v.Recording().Comments[1].SampleIndex, 40);
     EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CFenster"));
+}
+
+// The comment and title dialogs are worked by the keyboard alone: Tab and Shift+Tab move between
+// the text and the buttons (no tab is typed), Ctrl+Enter is OK, and OK and Cancel carry letters
+// of their own (Alt+letter).
+TEST(Keyboard, CommentAndTitleDialogsAreDrivenByKeys) {
+    kavtest::ScriptedPrompts prompts;
+    TQUMAForm v;
+    kavtest::FillRecording(v.Recording(), v.View(), 2, 100);
+    v.RebuildChannelTree();
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 20000));
+    kavtest::W(v).GraphPaintbox->setFocus();
+    auto typeAndLeave = [](bool byAltLetter) {
+        kavtest::AnswerNextModal([byAltLetter](QWidget* w) {
+            auto* f = qobject_cast<kav::TMultiinputForm*>(w);
+            ASSERT_NE(f, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f, 20000));
+            ASSERT_EQ(QApplication::focusWidget(), f->Memo);
+            f->Memo->selectAll();
+            QTest::keyClicks(f->Memo, QStringLiteral("Fenster"));
+            QTest::keyClick(f->Memo, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), f->Memo) << "Tab moves on";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), f->Memo) << "Shift+Tab comes back";
+            EXPECT_EQ(f->Memo->toPlainText(), QStringLiteral("Fenster"));
+            const QString ok = f->BitBtn2->text(), cancel = f->BitBtn1->text();
+            ASSERT_TRUE(ok.contains(u'&') && cancel.contains(u'&')) << ok.toStdString() << " " << cancel.toStdString();
+            EXPECT_NE(ok.at(ok.indexOf(u'&') + 1).toLower(), cancel.at(cancel.indexOf(u'&') + 1).toLower());
+            if (byAltLetter) {
+                const QChar letter = ok.at(ok.indexOf(u'&') + 1).toUpper();
+                QTest::keyClick(f->Memo, Qt::Key(letter.unicode()), Qt::AltModifier);
+            } else {
+                QTest::keyClick(f->Memo, Qt::Key_Return, Qt::ControlModifier);
+            }
+            // A button's letter presses it visibly, the click follows a moment later.
+            EXPECT_TRUE(QTest::qWaitFor([f] { return !f->isVisible(); }, 10000)) << "the dialog closed with OK";
+        });
+    };
+    typeAndLeave(false);
+    QTest::keyClick(kavtest::W(v).GraphPaintbox, Qt::Key_K);
+    ASSERT_EQ(v.Recording().Comments.size(), 2);
+    EXPECT_EQ(v.Recording().Comments[1].Text(), QStringLiteral("CFenster"));
+
+    typeAndLeave(true);
+    kavtest::W(v).A_Ueberschrift->trigger();
+    EXPECT_EQ(v.Recording().Title, QStringLiteral("Fenster"));
 }

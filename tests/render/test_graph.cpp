@@ -451,25 +451,77 @@ TEST(Graph, CrowdedCommentsKeepClearOfEachOtherAndTheLegend) {
     EXPECT_EQ(first.Top, 6) << "the first comment keeps the top row";
 }
 
-TEST(TimeAxis, LabelsOnTheirOwnWhiteBox) {
-    // A curve along the lower edge, where the time labels are written.
+// A label is written in white one pixel up and left, then in black: a halo, never a box, so the
+// curve stays visible between the letters where most recordings' low levels lie.
+TEST(TimeAxis, LabelsHaveAHaloNotABox) {
+    // A curve along the lower edge, where the time labels are written, over the bands.
     auto rec = Recording(601);
     AddChannel(*rec, "X", 'B', kRed, [](int) { return 0.2f; });
     makestats(*rec, false, 1000);
-    GraphOptions opt;
-    opt.whiteBackground = true;
-    const QImage img = Graph(*rec, 1000, 300, opt);
+    const QImage img = Graph(*rec, 1000, 300);
     const QFontMetrics fm(TestFont());
     const auto labels = TimeAxisTicks(TRect{0, 0, 1000, 300}, TimeAxisLabels, rec->TimeAxis[0], rec->TimeAxis[600], fm);
     ASSERT_FALSE(labels.empty());
-    int red = 0, elsewhere = 0;
+    int red = 0, ink = 0, halo = 0;
     for (const TimeTick& t : labels) {
         const int left = t.x - fm.horizontalAdvance(t.label) / 2;
-        for (int x = left; x < std::min(1000, left + fm.horizontalAdvance(t.label)); ++x)
-            for (int y = 300 - fm.height(); y < 300; ++y) red += At(img, x, y) == kRed;
+        for (int x = left - 1; x < std::min(1000, left + fm.horizontalAdvance(t.label)); ++x)
+            for (int y = 300 - fm.height() - 1; y < 300; ++y) {
+                red += At(img, x, y) == kRed;
+                ink += At(img, x, y) == kBlack;
+                halo += At(img, x, y) == kWhite;  // the bands hold no white
+            }
     }
-    for (int x = 0; x < 1000; ++x)
-        for (int y = 300 - fm.height(); y < 300; ++y) elsewhere += At(img, x, y) == kRed;
-    EXPECT_GT(elsewhere, 0) << "the curve runs through the label row";
-    EXPECT_EQ(red, 0) << "but not through the labels";
+    EXPECT_GT(red, 0) << "the curve shows between the letters";
+    EXPECT_GT(ink, 0);
+    EXPECT_GT(halo, 0) << "the white copy up and left";
+    EXPECT_LT(halo, ink * 3) << "a halo, not a box";
+}
+
+// Day labels carry their date when the view shows a weekday twice, and a label never runs into
+// another: a day's name keeps its place against the hours beside it (a 55-hour log on 1100
+// pixels once showed "Thursd" and "2 Frida").
+TEST(TimeAxis, DayLabelsAreDatedWhenAWeekdayRepeatsAndLabelsNeverOverlap) {
+    const QFontMetrics fm(TestFont());
+    const TRect q{0, 0, 1100, 300};
+    const TDateTime t0 = Start() + 6.0 / 24;  // Monday 4 March 2024, 16:00
+    const QLocale locale;
+    auto dated = [&](const QDate& d) { return locale.dayName(d.dayOfWeek(), QLocale::ShortFormat) + u' ' + locale.toString(d, QLocale::ShortFormat); };
+    QStringList dayLabels;
+    for (const TimeTick& t : TimeAxisTicks(q, TimeAxisLabels, t0, t0 + 9, fm))
+        if (t.level == 0) dayLabels << t.label;
+    EXPECT_TRUE(dayLabels.contains(dated(QDate(2024, 3, 6)))) << dayLabels.join(u'|').toStdString();
+    EXPECT_TRUE(dayLabels.contains(dated(QDate(2024, 3, 13)))) << "the next Wednesday, told apart by its date";
+    const auto threeDays = TimeAxisTicks(q, TimeAxisLabels, t0, t0 + 3, fm);
+    ASSERT_FALSE(threeDays.empty());
+    EXPECT_EQ(threeDays.front().label, locale.dayName(2, QLocale::LongFormat)) << "no weekday twice: the name alone";
+
+    for (const double hours : {55.0, 30.0, 80.0, 9 * 24.0}) {
+        SCOPED_TRACE(hours);
+        const auto ticks = TimeAxisTicks(q, TimeAxisLabels, t0, t0 + hours / 24, fm);
+        bool day = false;
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            day |= ticks[i].level == 0;
+            if (i == 0) continue;
+            const int lastWidth = fm.horizontalAdvance(ticks[i - 1].label);
+            const int rightOfLast = ticks[i - 1].x - lastWidth / 2 + lastWidth;
+            EXPECT_LT(rightOfLast, ticks[i].x - fm.horizontalAdvance(ticks[i].label) / 2)
+                << ticks[i - 1].label.toStdString() << " runs into " << ticks[i].label.toStdString();
+        }
+        EXPECT_TRUE(day) << "the day's label is kept";
+    }
+}
+
+// A tab in a comment or the title (typed before the comment dialog's Tab moved the focus) shows
+// as a blank: the same picture as with a blank, not a box widened by the tab.
+TEST(Graph, TabsInCommentsAndTitleShowAsBlanks) {
+    auto picture = [](const char* comment, const char* title) {
+        auto rec = Recording(101);
+        AddChannel(*rec, "X", 'B', kRed, [](int i) { return float(i % 7); });
+        makestats(*rec, false, 400);
+        rec->Comments.Add(QString::fromUtf8(comment), 50);
+        rec->Title = QString::fromUtf8(title);
+        return Graph(*rec, 400, 300);
+    };
+    EXPECT_EQ(picture("CKitchen\twindow", "Walk\tone"), picture("CKitchen window", "Walk one"));
 }

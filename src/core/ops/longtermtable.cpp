@@ -51,10 +51,10 @@ QString LevelClassText(char unitCode, const QString& unitText, int level, const 
 }
 
 LongTermTable BuildLongTermTable(const ChannelWindowFigures& figures, const TKanal& ch, const DailyWindow& window,
-                                 const QLocale& locale) {
+                                 const QLocale& locale, bool unitInHeader) {
     LongTermTable t;
     const bool nights = window.CrossesMidnight();
-    const QString unit = ch.UnitText.isEmpty() ? QString() : u' ' + ch.UnitText;
+    const QString unit = ch.UnitText.isEmpty() || !unitInHeader ? QString() : u' ' + ch.UnitText;
     t.Header << Tr(nights ? TextId::LongTermNight : TextId::LongTermDay) << Tr(TextId::LongTermFirst)
              << Tr(TextId::LongTermLast) << Tr(TextId::LongTermHours) << Tr(TextId::LongTermSamples)
              << Msg(MsgId::Minimum) + unit << Msg(MsgId::Maximum) + unit << Msg(MsgId::Average) + unit

@@ -8,6 +8,7 @@
 #include "core/model/units.h"
 #include "core/multipoint/mpfile.h"
 #include "core/text/messages.h"
+#include "core/text/numtext.h"
 #include "core/text/texts.h"
 #include "core/view/viewstats.h"
 
@@ -73,7 +74,7 @@ QString ReadMultiPoint(const QString& file, TReportModel& m) {
     return {};
 }
 
-QString ReadTrack(const TRecording& rec, const QString& file, TReportChapter& m) {
+QString ReadTrack(const TRecording& rec, const QString& file, const std::optional<double>& shift, TReportChapter& m) {
     auto track = std::make_shared<TPosDaten>(ShownFileName(rec.DocumentFileName));
     try {
         track->LoadGPX(file);
@@ -85,8 +86,8 @@ QString ReadTrack(const TRecording& rec, const QString& file, TReportChapter& m)
     t.FileName = ShownFileName(file);
     t.Start = rec.TimeAxis.front();
     t.End = rec.TimeAxis.back();
-    // The time difference the KML export suggests, rounded as its dialog shows it.
-    t.Shift = std::round(SuggestTimeDifference(*track, t.Start, AudioStartTimes(rec)) * 10) / 10 / kSecondsPerDay;
+    // The time difference given, else the one the KML export suggests, rounded as its dialog shows it.
+    t.Shift = (shift ? *shift : std::round(SuggestTimeDifference(*track, t.Start, AudioStartTimes(rec)) * 10) / 10) / kSecondsPerDay;
     for (const TReportSummaryRow& row : m.Summary) {
         double lat = 0, lon = 0;
         if (track->PositionAtTime(row.CommentTime - t.Shift, lat, lon)) t.Pins.push_back({row.Number, lat, lon});
@@ -192,6 +193,59 @@ QString CalibrationWarning(const TReportInstrument& instrument, TDateTime record
     return Tr(TextId::CalibrationWasDue).arg(fileName, FullDateText(recorded), FullDateText(instrument.CalibrationDue));
 }
 
+// A value in running text: three significant digits, no trailing zeros ("110", "2.5", "0.05").
+QString ProseValueText(double v) {
+    if (!std::isfinite(v)) return QString::number(v);
+    const int magnitude = v == 0 ? 0 : int(std::floor(std::log10(std::fabs(v))));
+    QString s = FormatFixed(v, std::clamp(2 - magnitude, 0, 5));
+    const QString separator = DecimalSeparator();
+    if (!separator.isEmpty() && s.contains(separator)) {
+        while (s.endsWith(u'0')) s.chop(1);
+        if (s.endsWith(separator)) s.chop(separator.size());
+    }
+    return s;
+}
+
+QString PlaceSummaryText(const TReportChapter& c, const TReportSummaryRow& row, TReportReference reference) {
+    // The channel of the highest class; of several, the one furthest into it (the value by the
+    // class's lower bound), so that the total speaks for its axes.
+    int best = -1;
+    double bestRatio = 0;
+    for (std::size_t k = 0; k < c.Channels.size() && k < row.Values.size(); ++k) {
+        const char code = c.Channels[k].UnitCode;
+        const int cls = row.Classes[k];
+        const double bound = cls > 0 ? EvaluationLimit(code, cls - 1) : EvaluationLimit(code, 0);
+        const double ratio = bound > 0 ? std::fabs(row.Values[k]) / bound : 0;
+        if (best < 0 || cls > row.Classes[std::size_t(best)] || (cls == row.Classes[std::size_t(best)] && ratio > bestRatio)) {
+            best = int(k);
+            bestRatio = ratio;
+        }
+    }
+    if (best < 0) return {};
+    const TReportChannel& ch = c.Channels[std::size_t(best)];
+    const double value = row.Values[std::size_t(best)];
+    const int cls = row.Classes[std::size_t(best)];
+    QString quantity = ReportQuantityName(ch.UnitCode);
+    if (quantity.isEmpty()) quantity = ch.Name;
+    QString valueText = ProseValueText(value);
+    if (!ch.UnitText.isEmpty()) valueText += u' ' + ch.UnitText;
+    QString text = cls < 0 ? Tr(TextId::PlaceSummaryNoLevels).arg(row.Place, quantity, valueText)
+                           : (LevelsFromSbm2015(ch.UnitCode) ? Tr(TextId::PlaceSummarySbm2015) : Tr(TextId::PlaceSummaryOwnLevels))
+                                 .arg(row.Place, quantity, valueText, ReportLevelName(cls));
+    const double share = ReferenceShare(reference, ch.UnitCode, value);
+    if (!std::isnan(share))
+        text += Tr(TextId::PlaceSummaryShare)
+                    .arg(ReferenceShareText(share),
+                         reference == TReportReference::Eu1999 ? Tr(TextId::ReferenceShortEu1999) : Tr(TextId::ReferenceShortIcnirp2010));
+    return text;
+}
+
+QString ReferenceShareText(double share) {
+    const double percent = share * 100;
+    if (std::fabs(percent) < 0.005) return QStringLiteral("< ") + FormatFixed(0.01, 2) + QStringLiteral(" %");
+    return FormatFixed(percent, std::fabs(percent) < 10 ? 2 : 1) + QStringLiteral(" %");
+}
+
 TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
     TReportFigures f;
     const int n = ch.SampleCount();
@@ -214,7 +268,18 @@ TReportFigures WindowFigures(const TKanal& ch, int first, int last) {
 }
 
 QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportChapter& m) {
+    TReportRecordingInput one;
+    one.Recording = &rec;
+    one.View = &view;
+    one.GpxFile = in.GpxFile;
+    return BuildReportChapter(one, in, 1, m);
+}
+
+QString BuildReportChapter(const TReportRecordingInput& r, const TReportInput& in, int firstNumber, TReportChapter& m) {
     m = TReportChapter{};
+    const TRecording& rec = *r.Recording;
+    const TViewState& view = *r.View;
+    const auto place = [&r](std::size_t j) { return j < r.Places.size() ? r.Places[j] : TReportPlaceInput{}; };
     if (rec.SampleCount() < 2 || !(view.ViewFrom >= 0 && view.ViewFrom < view.ViewTo && view.ViewTo <= rec.LastIndex()))
         return Tr(TextId::ReportViewTooShort);
     m.FileName = ShownFileName(rec.DocumentFileName);
@@ -252,11 +317,13 @@ QString BuildReportChapter(const TRecording& rec, const TViewState& view, const 
     for (std::size_t j = 0; j < order.size() && j < values.Events.size(); ++j) {
         const TCommentList::Item c = rec.Comments[order[j]];
         TReportSummaryRow row;
-        row.Number = int(j) + 1;
+        row.Number = firstNumber + int(j);
         row.CommentIndex = order[j];
         row.Time = rec.TimeAxis[std::size_t(values.Events[j].FirstSample)];
         row.CommentTime = rec.TimeAxis[std::size_t(c.SampleIndex)];
         row.Text = CommentLines(c.Text()).join(u' ').simplified();
+        row.Place = DocumentText(place(j).Description).simplified();
+        if (row.Place.isEmpty()) row.Place = row.Text;
         for (std::size_t k = 0; k < m.Channels.size(); ++k) {
             const double v = values.RowValues[k][j];
             row.Values.push_back(v);
@@ -272,13 +339,16 @@ QString BuildReportChapter(const TRecording& rec, const TViewState& view, const 
         for (std::size_t j = 0; j < windows.size(); ++j) {
             const TCommentList::Item c = rec.Comments[windows[j].CommentIndex];
             TReportSection s;
-            s.Number = int(j) + 1;
+            s.Number = firstNumber + int(j);
             s.CommentIndex = windows[j].CommentIndex;
             s.Time = rec.TimeAxis[std::size_t(c.SampleIndex)];
             s.TextLines = CommentLines(c.Text());
             s.FirstSample = windows[j].FirstSample;
             s.LastSample = windows[j].LastSample;
             s.LastPlace = j + 1 == windows.size();
+            // The windows follow the comments' time order, as the places do.
+            s.Description = DocumentText(place(j).Description).simplified();
+            s.Photos = place(j).Photos;
             for (const TReportChannel& ch : m.Channels)
                 s.Figures.push_back(WindowFigures(*rec.Channel(ch.Index), s.FirstSample, s.LastSample));
             m.CommentSections.push_back(std::move(s));
@@ -298,12 +368,20 @@ QString BuildReportChapter(const TRecording& rec, const TViewState& view, const 
         }
     }
 
-    if (!in.GpxFile.isEmpty() && in.Sections.Track)
-        if (QString error = ReadTrack(rec, in.GpxFile, m); !error.isEmpty()) return error;
-    return {};
+    if (!r.GpxFile.isEmpty() && in.Sections.Track)
+        if (QString error = ReadTrack(rec, r.GpxFile, r.GpxShift, m); !error.isEmpty()) return error;
+    return AddLongTermToChapter(rec, in, m);
 }
 
 QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& in, TReportModel& m) {
+    TReportRecordingInput one;
+    one.Recording = &rec;
+    one.View = &view;
+    one.GpxFile = in.GpxFile;
+    return BuildReportModel(std::vector<TReportRecordingInput>{one}, in, m);
+}
+
+QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, const TReportInput& in, TReportModel& m) {
     m = TReportModel{};
     // Every text that reaches the document is made fit for it here, once: control characters
     // have no place in a document.
@@ -323,17 +401,35 @@ QString BuildReportModel(const TRecording& rec, const TViewState& view, const TR
     m.Delay = in.Delay;
     m.Duration = in.Duration;
 
-    TReportChapter chapter;
-    if (QString error = BuildReportChapter(rec, view, in, chapter); !error.isEmpty()) return error;
-    m.Title = chapter.Title;
-    m.SurveyDate = chapter.RecordingStart;
-    m.Chapters.push_back(std::move(chapter));
+    for (const QString& line : in.Letterhead)
+        if (const QString text = DocumentText(line).simplified(); !text.isEmpty()) m.Letterhead << text;
+    m.SummaryText = DocumentText(in.SummaryText).trimmed();
+    m.Recommendations = DocumentText(in.Recommendations).trimmed();
+
+    if (recordings.empty()) return Tr(TextId::ReportViewTooShort);
+    int number = 1;
+    for (const TReportRecordingInput& r : recordings) {
+        TReportChapter chapter;
+        // A recording to compare with is the first chapter's.
+        TReportInput chapterInput = in;
+        if (&r != &recordings.front()) chapterInput.CompareRecording = nullptr;
+        if (QString error = BuildReportChapter(r, chapterInput, number, chapter); !error.isEmpty())
+            return recordings.size() > 1 ? ShownFileName(r.Recording->DocumentFileName) + QStringLiteral(": ") + error : error;
+        number += int(chapter.Summary.size());
+        for (const TReportSummaryRow& row : chapter.Summary)
+            if (QString line = PlaceSummaryText(chapter, row, in.Reference); !line.isEmpty()) m.PlaceSummaries << line;
+        m.Chapters.push_back(std::move(chapter));
+    }
+    // The report is named after its first recording and dated by the earliest.
+    m.Title = m.Chapters.front().Title;
+    m.SurveyDate = m.Chapters.front().RecordingStart;
+    for (const TReportChapter& c : m.Chapters) m.SurveyDate = std::min(m.SurveyDate, c.RecordingStart);
 
     // Multi-point files are read for the summary's maxima even when their charts are left out.
     if (in.Sections.MultiPoint || in.Sections.Summary)
         for (const QString& file : in.MultiPointFiles)
             if (QString error = ReadMultiPoint(file, m); !error.isEmpty()) return error;
-    return {};
+    return AddMultiPointComparison(in, m);
 }
 
 }  // namespace kav

@@ -10,6 +10,7 @@
 #include "core/model/viewstate.h"
 #include "core/multipoint/mpdataset.h"
 #include "core/ops/valuetable.h"
+#include "core/report/longtermreport.h"
 
 #include <QDate>
 #include <QString>
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kav {
@@ -37,6 +39,9 @@ struct TReportSections {
     bool Statistics = true;  // statistics box and histogram of every shown channel
     bool MultiPoint = true;  // the charts of MultiPointFiles
     bool Track = true;       // the track of GpxFile with the comment pins
+    bool LongTerm = true;    // the figures over the nights' window, for a recording over more than a day
+    bool HeatMap = true;     // the week picture of every shown channel, for a recording over more than a day
+    bool Comparison = true;  // before / after with CompareRecording or CompareMultiPointFile
 };
 
 // The measuring device of the title page; empty fields are left out.
@@ -67,6 +72,35 @@ struct TReportInput {
     bool FixedWindow = false;
     QString GpxFile;              // none when empty
     QStringList MultiPointFiles;  // in this order
+    // The long-term figures' daily window.
+    DailyWindow LongTermWindow;
+    // A recording of the same place to compare with (not owned; none when null), its file name,
+    // whether it was made before, and how the two are aligned.
+    const TRecording* CompareRecording = nullptr;
+    QString CompareFileName;
+    bool CompareIsBefore = true;
+    CompareOptions Compare;
+    // A multi-point file compared with the first of MultiPointFiles; none when empty.
+    QString CompareMultiPointFile;
+    QStringList Letterhead;  // the company's lines (name, address, phone, web); none when empty
+    // The consultant's own paragraphs after the summary the program writes; left out when empty.
+    QString SummaryText, Recommendations;
+};
+
+// What a survey adds to a measuring place (a comment in the view).
+struct TReportPlaceInput {
+    QString Description;  // a line naming the place; the comment's text stands for it when empty
+    QStringList Photos;   // files, in this order
+};
+
+// One recording of a report of several, seen in its view, with its track and its places.
+struct TReportRecordingInput {
+    const TRecording* Recording = nullptr;
+    const TViewState* View = nullptr;
+    QString GpxFile;                 // none when empty
+    std::optional<double> GpxShift;  // seconds added to the track's times; none: the KML export's suggestion
+    // By the comments in the view in time order; places beyond its end have nothing added.
+    std::vector<TReportPlaceInput> Places;
 };
 
 // The window of a comment: the samples FirstSample ... LastSample (inclusive, within the view).
@@ -124,6 +158,7 @@ struct TReportSummaryRow {
     // beside it.
     TDateTime Time = 0, CommentTime = 0;
     QString Text;                // without the kind letter; lines joined by blanks
+    QString Place;               // the place's description, else Text
     std::vector<double> Values;  // per shown channel
     std::vector<int> Classes;    // per shown channel, -1 without levels
     int Class = -1;              // the highest of Classes
@@ -136,6 +171,8 @@ struct TReportSection {
     QStringList TextLines;
     int FirstSample = 0, LastSample = 0;
     bool LastPlace = false;  // no comment follows: the window runs to the view's end
+    QString Description;     // the place's, empty when none was given
+    QStringList Photos;      // the place's photo files
     std::vector<TReportFigures> Figures;  // per shown channel
 };
 
@@ -188,6 +225,9 @@ struct TReportChapter {
     std::vector<TKanalstats> Statistics;  // per shown channel, over the view
     bool HasTrack = false;
     TReportTrack Track;
+    std::optional<TReportLongTerm> LongTerm;
+    std::vector<TReportHeatMap> HeatMaps;
+    std::optional<TReportComparison> Comparison;
 };
 
 struct TReportModel {
@@ -203,15 +243,40 @@ struct TReportModel {
     double Delay = 0, Duration = 0;
     std::vector<TReportChapter> Chapters;  // one per recording, in order
     std::vector<TReportMultiPoint> MultiPoints;
+    std::optional<TReportMultiPointComparison> MultiPointComparison;
+    QStringList Letterhead;
+    // The program's sentence per place of every chapter, in the places' order (PlaceSummaryText).
+    QStringList PlaceSummaries;
+    QString SummaryText, Recommendations;  // the consultant's
 };
+
+// The program's own sentence on a place, in the current language: its name, the quantity of the
+// highest class its summary row reached with the value, that class and the levels' source, and the
+// value's share of the reference level when one is chosen and covers the quantity ("Bedroom, bed:
+// Magnetic flux density 110 nT — strong anomaly according to SBM-2015"). Empty when no channel is
+// shown.
+QString PlaceSummaryText(const TReportChapter& chapter, const TReportSummaryRow& row, TReportReference reference);
+// A share of a reference level as a percentage: "0.12 %", "< 0.01 %", "12.5 %".
+QString ReferenceShareText(double share);
 
 // Gathers the report of rec's view and shown channels. Reads the GPX and multi-point files and
 // computes the statistics of the view for a graph kReportGraphWidth wide (apart from the
 // channels' own). Returns the message of a failure (a file that cannot be read, statistics that
 // cannot be computed, a view of fewer than two samples), empty on success.
 QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& input, TReportModel& model);
+// The report of several recordings, a chapter each in this order; the places are numbered on
+// through the chapters.
+QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, const TReportInput& input, TReportModel& model);
+// The long-term parts of a chapter (built by BuildReportChapter): the nights' figures and week
+// pictures of a recording over more than a day, the comparison with in.CompareRecording.
+QString AddLongTermToChapter(const TRecording& rec, const TReportInput& in, TReportChapter& chapter);
+// The comparison of in.CompareMultiPointFile with the first multi-point file (by BuildReportModel).
+QString AddMultiPointComparison(const TReportInput& in, TReportModel& model);
 // One recording's chapter (its summary, sections, statistics and track).
 QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& input,
+                           TReportChapter& chapter);
+// The same with the recording's track and places, its places numbered from firstNumber on.
+QString BuildReportChapter(const TReportRecordingInput& recording, const TReportInput& input, int firstNumber,
                            TReportChapter& chapter);
 
 }  // namespace kav

@@ -2,6 +2,7 @@
 
 #include "core/base/parallelblocks.h"
 #include "core/model/units.h"
+#include "core/text/texts.h"
 
 #include <QDateTime>
 
@@ -158,6 +159,7 @@ Sums FirstPass(const TKanal& ch, const DoubleVec& t, const Piece& p, double medi
     double mn = std::numeric_limits<double>::infinity(), mx = -mn;
     ForEachTimed(p, t, medianMs, [&](int i, qint64, double d) {
         const double x = v[i];
+        if (!std::isfinite(x)) return;  // not a measurement: left out of every figure
         ++s.Count;
         s.Sum += x;
         mn = x < mn ? x : mn;
@@ -234,6 +236,7 @@ void SecondPass(const TKanal& ch, const Piece& p, GroupHist& a, GroupHist* b, st
     if (b) hb.assign(b->Histogram.size(), 0);
     ForEachIndex(p, [&](int i) {
         const float x = v[i];
+        if (!std::isfinite(x)) return;
         if (!a.Flat) ++a.Histogram[std::size_t(StatsBinOf(x, a.Min, a.Max, a.Bins))];
         const std::uint32_t k = OrderedKey(x);
         ++a.High[k >> 16];
@@ -251,6 +254,7 @@ void ThirdPass(const TKanal& ch, const Piece& p, GroupHist& a, GroupHist* b, std
     if (b)
         for (auto& l : lowB) l.assign(65536, 0);
     ForEachIndex(p, [&](int i) {
+        if (!std::isfinite(v[i])) return;
         const std::uint32_t k = OrderedKey(v[i]);
         const int hi = int(k >> 16), lo = int(k & 0xffff);
         for (int r = 0; r < 2; ++r)
@@ -529,7 +533,7 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
                                                             const DailyWindowOptions& opt,
                                                             const WindowProgress& progress) {
     for (int c : channels)
-        if (!rec.Channel(c)) throw KavError(QStringLiteral("no channel %1 (the recording has %2)").arg(c).arg(rec.ChannelCount()));
+        if (!rec.Channel(c)) throw KavError(Tr(TextId::NoSuchChannel).arg(c).arg(rec.ChannelCount()));
     DailyWindowFigures out;
     out.Window = opt.Window;
     const std::thread::id caller = std::this_thread::get_id();

@@ -85,7 +85,8 @@ struct LongTermFigures {
     LongTermFigures();
 };
 
-// Figures of ch over `sets` (their samples together; durations within each set). TimeAbove
+// Figures of ch over `sets` (their samples together; durations within each set); a sample that
+// is not a finite number is left out of every figure and of the time. TimeAbove
 // counts the quantity's evaluation levels and `extraLevels`. Percentile95 is the statistics'
 // histogram estimate for these samples; when the first bin already holds 95 % of them, or the
 // values are flat, it is their minimum.

@@ -2,8 +2,10 @@
 
 #include "core/base/parallelblocks.h"
 #include "core/view/dailywindow.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -11,7 +13,7 @@ namespace kav {
 
 std::optional<HeatMapGrid> ComputeHeatMap(const TRecording& rec, int channel, const std::function<bool(double)>& progress) {
     const TKanal* ch = rec.Channel(channel);
-    if (!ch) throw KavError(QStringLiteral("no channel %1 (the recording has %2)").arg(channel).arg(rec.ChannelCount()));
+    if (!ch) throw KavError(Tr(TextId::NoSuchChannel).arg(channel).arg(rec.ChannelCount()));
     HeatMapGrid grid;
     const std::size_t n = std::size_t(std::min(ch->SampleCount(), rec.SampleCount()));
     if (progress && !progress(0)) return std::nullopt;
@@ -40,6 +42,7 @@ std::optional<HeatMapGrid> ComputeHeatMap(const TRecording& rec, int channel, co
                 }
                 HeatMapCell& c = (*row)[std::size_t((ms - day * kWallMsPerDay) / 3600000)];
                 const double x = v[i];
+                if (!std::isfinite(x)) continue;  // not a measurement
                 if (c.Count == 0 || x > c.Maximum) c.Maximum = x;
                 c.Sum += x;
                 ++c.Count;

@@ -1,9 +1,11 @@
 #include "gui/app/multiinputform.h"
+#include "gui/app/mnemonics.h"
 #include "gui/app/screenfit.h"
 
 #include "core/text/messages.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,6 +19,10 @@ TMultiinputForm::TMultiinputForm(QWidget* owner) : QDialog(owner) {
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab and Shift+Tab move on to the buttons (a comment has no use for a tab); Ctrl+Enter is OK,
+    // as Enter starts a new line.
+    Memo->setTabChangesFocus(true);
+    Memo->installEventFilter(this);
     layout->addWidget(Memo, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -49,10 +55,23 @@ QStringList TMultiinputForm::Lines() const {
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
+bool TMultiinputForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {
+            BitBtn2->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TMultiinputForm::showEvent(QShowEvent* event) {
-    BitBtn1->setText(Msg(MsgId::Cancel84));
-    BitBtn2->setText(Msg(MsgId::OK));
-    BitBtn3->setText(Msg(MsgId::Empty));
+    // OK first, so that it keeps its letter in every language.
+    QSet<QChar> letters;
+    BitBtn2->setText(WithMnemonic(Msg(MsgId::OK), letters));
+    BitBtn1->setText(WithMnemonic(Msg(MsgId::Cancel84), letters));
+    BitBtn3->setText(WithMnemonic(Msg(MsgId::Empty), letters));
     CenterOnItsScreen(this);  // the screen of the window it is asked from
     QDialog::showEvent(event);
 }

@@ -47,6 +47,7 @@ class TCompareForm;
 class THeatMapForm;
 struct GraphOverlay;
 struct TComparisonState;
+struct TReportOptions;
 class TLongTermForm;
 class TNeuPaintbox;
 class TStatusBox;
@@ -199,6 +200,8 @@ public:
     void EndComparison();
     // After a change of the alignment or the role of the other recording.
     void RecomputeComparison();
+    // The report's long-term window and the comparison shown, for its "Before / after" section.
+    void AddComparisonToReport(TReportOptions& o) const;
     std::shared_ptr<TComparisonState> Comparison;
 
     // --- undo (qumaundo.cpp) ---

@@ -14,6 +14,7 @@
 #include "gui/viewer/longtermform.h"
 #include "gui/viewer/neupaintbox.h"
 #include "render/overlay.h"
+#include "render/report.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -163,6 +164,16 @@ void TQUMAForm::EndComparison() {
     }
     ChannelTree->viewport()->update();
     RepaintGraph();
+}
+
+void TQUMAForm::AddComparisonToReport(TReportOptions& o) const {
+    if (LongTermForm)
+        if (const std::optional<DailyWindowOptions> w = LongTermForm->Options()) o.LongTermWindow = w->Window;
+    if (!Comparison || !Comparison->Result) return;
+    o.CompareRecording = Comparison->Other.get();
+    o.CompareFileName = Comparison->FileName;
+    o.CompareIsBefore = Comparison->OtherIsBefore;
+    o.Compare = Comparison->Options;
 }
 
 const GraphOverlay* TQUMAForm::PrepareComparison(int width) {

@@ -37,6 +37,7 @@ void TQUMAForm::A_ReportExecute() {
     o.Graph.whiteBackground = A_schraffierung->isChecked();
     o.Graph.buttonFace = palette().color(QPalette::Button);
     o.Graph.windowText = palette().color(QPalette::WindowText);
+    AddComparisonToReport(o);
     const QString path = form.OutputFile();
 
     m_busy = true;

@@ -164,7 +164,9 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     StatisticsBox = new QCheckBox(Tr(TextId::StatisticsOfTheShownChannels), sections);
     MultiPointBox = new QCheckBox(Tr(TextId::MultiPointCharts), sections);
     TrackBox = new QCheckBox(Tr(TextId::GPSTrack), sections);
-    for (QCheckBox* box : {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox}) {
+    LongTermBox = new QCheckBox(Tr(TextId::ReportLongTermBox), sections);
+    ComparisonBox = new QCheckBox(Tr(TextId::ReportCompareHeading), sections);
+    for (QCheckBox* box : {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox, LongTermBox, ComparisonBox}) {
         box->setChecked(true);
         sectionsLayout->addWidget(box);
     }
@@ -297,6 +299,8 @@ TReportOptions TReportForm::Options() const {
     o.Sections.Statistics = StatisticsBox->isChecked();
     o.Sections.MultiPoint = MultiPointBox->isChecked();
     o.Sections.Track = TrackBox->isChecked();
+    o.Sections.LongTerm = o.Sections.HeatMap = LongTermBox->isChecked();
+    o.Sections.Comparison = ComparisonBox->isChecked();
     o.Delay = DelaySpin->value();
     o.Duration = DurationSpin->value();
     o.FixedWindow = FixedWindowRadio->isChecked();
@@ -349,7 +353,7 @@ void TReportForm::MultiPointAddButtonClick() {
 }
 
 void TReportForm::OutputButtonClick() {
-    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)"), QStringLiteral("OpenDocument text (*.odt)"), QStringLiteral("HTML (*.html)")}, QString(), OutputEdit->text());
+    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)"), Tr(TextId::OdtFileFilter), QStringLiteral("HTML (*.html)")}, QString(), OutputEdit->text());
     if (!name.isEmpty()) OutputEdit->setText(name);
 }
 

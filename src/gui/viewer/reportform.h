@@ -61,6 +61,8 @@ public:
     QCheckBox* StatisticsBox = nullptr;
     QCheckBox* MultiPointBox = nullptr;
     QCheckBox* TrackBox = nullptr;
+    QCheckBox* LongTermBox = nullptr;    // the nights' figures and week pictures (over more than a day)
+    QCheckBox* ComparisonBox = nullptr;  // before / after, while the viewer compares
     QRadioButton* PlaceWindowRadio = nullptr;  // from each comment to the next
     QRadioButton* FixedWindowRadio = nullptr;  // Delay ... Delay + Duration
     QDoubleSpinBox* DelaySpin = nullptr;
