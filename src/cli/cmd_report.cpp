@@ -5,6 +5,7 @@
 #include "cli/longtermcli.h"
 
 #include "render/report.h"
+#include "core/text/texts.h"
 
 #include "core/gps/kmlexport.h"
 
@@ -25,9 +26,9 @@ void ParseWindow(const QCommandLineParser& p, TReportOptions& o) {
     bool ok1 = false, ok2 = false;
     const double delay = parts.size() == 2 ? parts[0].trimmed().toDouble(&ok1) : 0;
     const double duration = parts.size() == 2 ? parts[1].trimmed().toDouble(&ok2) : 0;
-    if (!ok1 || !ok2) throw UsageError{QStringLiteral("--window: '%1' is not DELAY,DURATION in seconds (e.g. -3,2.9)").arg(text)};
+    if (!ok1 || !ok2) throw UsageError{Tr(TextId::CliWindowNotDelayDuration).arg(text)};
     if (!(delay >= -100 && delay <= 100 && duration >= 0 && duration <= 100))
-        throw UsageError{QStringLiteral("--window: the delay must lie in -100 ... 100, the duration in 0 ... 100 seconds")};
+        throw UsageError{Tr(TextId::CliWindowRange)};
     o.Delay = delay;
     o.Duration = duration;
     o.FixedWindow = true;
@@ -49,8 +50,7 @@ TReportSections Sections(const QCommandLineParser& p) {
         for (const auto& [name, flag] : names)
             if (word.trimmed() == QLatin1String(name)) *flag = known = true;
         if (!known)
-            throw UsageError{QStringLiteral("--sections: '%1' is none of summary, graph, comments, statistics, mp, track, "
-                                            "longterm, heatmap, compare").arg(word)};
+            throw UsageError{Tr(TextId::CliSectionsUnknown).arg(word)};
     }
     return s;
 }
@@ -62,7 +62,7 @@ QDate DateOption(const QCommandLineParser& p, const char* name) {
     const QString text = p.value(option).trimmed();
     static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     const QDate date = iso.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
-    if (!date.isValid()) throw UsageError{QStringLiteral("--%1: '%2' is not a date YYYY-MM-DD").arg(option, text)};
+    if (!date.isValid()) throw UsageError{Tr(TextId::CliNotADate).arg(option, text)};
     return date;
 }
 
@@ -74,7 +74,7 @@ TReportInstrument Instrument(const QCommandLineParser& p) {
     in.Calibrated = DateOption(p, "calibrated");
     in.CalibrationDue = DateOption(p, "calibration-due");
     if (in.Calibrated.isValid() && in.CalibrationDue.isValid() && in.CalibrationDue < in.Calibrated)
-        throw UsageError{QStringLiteral("--calibration-due: the due date lies before the last calibration")};
+        throw UsageError{Tr(TextId::CliDueBeforeCalibrated)};
     return in;
 }
 
@@ -83,14 +83,14 @@ TReportReference Reference(const QCommandLineParser& p) {
     if (value.isEmpty() || value == u"none") return TReportReference::None;
     if (value == u"eu1999") return TReportReference::Eu1999;
     if (value == u"icnirp2010") return TReportReference::Icnirp2010;
-    throw UsageError{QStringLiteral("--reference: '%1' is not one of eu1999|icnirp2010|none").arg(value)};
+    throw UsageError{Tr(TextId::CliReferenceChoices).arg(value)};
 }
 
 TValueKind ValueKind(const QCommandLineParser& p) {
     if (!p.isSet(QStringLiteral("value"))) return TValueKind::Maximum;
     const QStringList words{QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")};
     const qsizetype i = words.indexOf(p.value(QStringLiteral("value")));
-    if (i < 0) throw UsageError{QStringLiteral("--value: '%1' is not one of %2").arg(p.value(QStringLiteral("value")), words.join(u'|'))};
+    if (i < 0) throw UsageError{Tr(TextId::CliValueNotOneOf).arg(p.value(QStringLiteral("value")), words.join(u'|'))};
     return TValueKind(i);
 }
 
@@ -127,7 +127,7 @@ int RunReport(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, ReportCommand());
     if (ReportFormatOf(pos[1]) == TReportFormat::Unknown)
-        throw UsageError{QStringLiteral("%1: the report is a PDF, an OpenDocument text or HTML; name it *.pdf, *.odt or *.html").arg(pos[1])};
+        throw UsageError{Tr(TextId::CliReportExtension).arg(pos[1])};
     TReportOptions o;
     ParseWindow(p, o);
     o.Kind = ValueKind(p);
@@ -140,7 +140,7 @@ int RunReport(const QStringList& args, Io& io) {
     o.Address = TextOption(p, QStringLiteral("address"));
     o.Consultant = TextOption(p, QStringLiteral("consultant"));
     // A page of text, not a book.
-    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, QStringLiteral("remarks file"));
+    if (p.isSet(QStringLiteral("remarks"))) o.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, Tr(TextId::WhatRemarksFile));
     if (!o.LogoFile.isEmpty()) {
         // Refused before a long log is read; the report reads it again where it lays out the page.
         TReportLogo logo;
