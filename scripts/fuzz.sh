@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds (in build-fuzz/, with clang) and runs one libFuzzer target for SECONDS seconds:
 #   scripts/fuzz.sh fuzz_logload 600
-# Targets: fuzz_logload fuzz_fields fuzz_wave fuzz_statparams fuzz_mpfile fuzz_gpx fuzz_presets.
+# Targets: fuzz_logload fuzz_fields fuzz_wave fuzz_statparams fuzz_mpfile fuzz_gpx fuzz_presets,
+# fuzz_logo, fuzz_reporttexts, fuzz_exporttexts (the last two run whole commands: FUZZ_TIMEOUT=5).
 # The seeds are fuzz/corpus/TARGET; what the run finds goes to build-fuzz/corpus/TARGET, crashes
 # to build-fuzz/findings/TARGET.
 # FUZZ_MERGE=1 afterwards merges the inputs that add coverage into fuzz/corpus/TARGET.

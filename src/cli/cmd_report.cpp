@@ -36,9 +36,9 @@ void ParseWindow(const QCommandLineParser& p, TReportOptions& o) {
     bool ok1 = false, ok2 = false;
     const double delay = parts.size() == 2 ? parts[0].trimmed().toDouble(&ok1) : 0;
     const double duration = parts.size() == 2 ? parts[1].trimmed().toDouble(&ok2) : 0;
-    if (!ok1 || !ok2) throw UsageError{QStringLiteral("--window: '%1' is not DELAY,DURATION in seconds (e.g. -3,2.9)").arg(text)};
+    if (!ok1 || !ok2) throw UsageError{Tr(TextId::CliWindowNotDelayDuration).arg(text)};
     if (!(delay >= -100 && delay <= 100 && duration >= 0 && duration <= 100))
-        throw UsageError{QStringLiteral("--window: the delay must lie in -100 ... 100, the duration in 0 ... 100 seconds")};
+        throw UsageError{Tr(TextId::CliWindowRange)};
     o.Delay = delay;
     o.Duration = duration;
     o.FixedWindow = true;
@@ -60,8 +60,7 @@ TReportSections Sections(const QCommandLineParser& p) {
         for (const auto& [name, flag] : names)
             if (word.trimmed() == QLatin1String(name)) *flag = known = true;
         if (!known)
-            throw UsageError{QStringLiteral("--sections: '%1' is none of summary, graph, comments, statistics, mp, track, "
-                                            "longterm, heatmap, compare").arg(word)};
+            throw UsageError{Tr(TextId::CliSectionsUnknown).arg(word)};
     }
     return s;
 }
@@ -73,7 +72,7 @@ QDate DateOption(const QCommandLineParser& p, const char* name) {
     const QString text = p.value(option).trimmed();
     static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     const QDate date = iso.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
-    if (!date.isValid()) throw UsageError{QStringLiteral("--%1: '%2' is not a date YYYY-MM-DD").arg(option, text)};
+    if (!date.isValid()) throw UsageError{Tr(TextId::CliNotADate).arg(option, text)};
     return date;
 }
 
@@ -85,7 +84,7 @@ TReportInstrument Instrument(const QCommandLineParser& p) {
     in.Calibrated = DateOption(p, "calibrated");
     in.CalibrationDue = DateOption(p, "calibration-due");
     if (in.Calibrated.isValid() && in.CalibrationDue.isValid() && in.CalibrationDue < in.Calibrated)
-        throw UsageError{QStringLiteral("--calibration-due: the due date lies before the last calibration")};
+        throw UsageError{Tr(TextId::CliDueBeforeCalibrated)};
     return in;
 }
 
@@ -94,14 +93,14 @@ TReportReference Reference(const QCommandLineParser& p) {
     if (value.isEmpty() || value == u"none") return TReportReference::None;
     if (value == u"eu1999") return TReportReference::Eu1999;
     if (value == u"icnirp2010") return TReportReference::Icnirp2010;
-    throw UsageError{QStringLiteral("--reference: '%1' is not one of eu1999|icnirp2010|none").arg(value)};
+    throw UsageError{Tr(TextId::CliReferenceChoices).arg(value)};
 }
 
 TValueKind ValueKind(const QCommandLineParser& p) {
     if (!p.isSet(QStringLiteral("value"))) return TValueKind::Maximum;
     const QStringList words{QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")};
     const qsizetype i = words.indexOf(p.value(QStringLiteral("value")));
-    if (i < 0) throw UsageError{QStringLiteral("--value: '%1' is not one of %2").arg(p.value(QStringLiteral("value")), words.join(u'|'))};
+    if (i < 0) throw UsageError{Tr(TextId::CliValueNotOneOf).arg(p.value(QStringLiteral("value")), words.join(u'|'))};
     return TValueKind(i);
 }
 
@@ -169,16 +168,16 @@ void ApplyFieldOptions(const QCommandLineParser& p, const QStringList& logs, TSu
     if (set("address")) s.Address = TextOption(p, QStringLiteral("address"));
     if (set("consultant")) s.Consultant = TextOption(p, QStringLiteral("consultant"));
     // A page of text, not a book.
-    if (set("remarks")) s.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, QStringLiteral("remarks file"));
+    if (set("remarks")) s.Remarks = ReadTextFile(p.value(QStringLiteral("remarks")), 64 * 1024, Tr(TextId::WhatRemarksFile));
     if (set("summary-text"))
-        s.SummaryText = ReadTextFile(p.value(QStringLiteral("summary-text")), 64 * 1024, QStringLiteral("summary text"));
+        s.SummaryText = ReadTextFile(p.value(QStringLiteral("summary-text")), 64 * 1024, Tr(TextId::WhatSummaryTextFile));
     if (set("recommendations"))
-        s.Recommendations = ReadTextFile(p.value(QStringLiteral("recommendations")), 64 * 1024, QStringLiteral("recommendations"));
+        s.Recommendations = ReadTextFile(p.value(QStringLiteral("recommendations")), 64 * 1024, Tr(TextId::WhatRecommendationsFile));
     if (set("logo")) s.LogoFile = Absolute(p.value(QStringLiteral("logo")));
     if (set("letterhead")) {
         QStringList lines;
         for (const QString& line : p.values(QStringLiteral("letterhead"))) lines << TextFromArgument(line);
-        if (lines.size() > 4) throw UsageError{QStringLiteral("--letterhead: at most four lines (name, address, phone, web)")};
+        if (lines.size() > 4) throw UsageError{Tr(TextId::CliLetterheadLines)};
         lines.resize(4);
         s.Letterhead = {lines[0], lines[1], lines[2], lines[3]};
     }
@@ -198,7 +197,7 @@ void ApplyFieldOptions(const QCommandLineParser& p, const QStringList& logs, TSu
     if (set("calibrated")) s.Instrument.Calibrated = in.Calibrated;
     if (set("calibration-due")) s.Instrument.CalibrationDue = in.CalibrationDue;
     if (s.Instrument.Calibrated.isValid() && s.Instrument.CalibrationDue.isValid() && s.Instrument.CalibrationDue < s.Instrument.Calibrated)
-        throw UsageError{QStringLiteral("--calibration-due: the due date lies before the last calibration")};
+        throw UsageError{Tr(TextId::CliDueBeforeCalibrated)};
     if (set("reference")) s.Reference = Reference(p);
     if (set("mp")) {
         s.MultiPointFiles.clear();
@@ -211,12 +210,12 @@ void ApplyFieldOptions(const QCommandLineParser& p, const QStringList& logs, TSu
         bool ok = false;
         const double shift = p.value(QStringLiteral("photo-shift")).toDouble(&ok);
         if (!ok || !std::isfinite(shift) || std::fabs(shift) > 366 * 86400.0)
-            throw UsageError{QStringLiteral("--photo-shift: '%1' is not a number of seconds").arg(p.value(QStringLiteral("photo-shift")))};
+            throw UsageError{Tr(TextId::CliNotANumber).arg(QStringLiteral("photo-shift"), p.value(QStringLiteral("photo-shift")))};
         s.PhotoShift = shift;
     }
     if (set("long-term-window")) {
         const std::optional<DailyWindow> w = ParseDailyWindow(p.value(QStringLiteral("long-term-window")));
-        if (!w) throw UsageError{QStringLiteral("--long-term-window: '%1' is not a daily window HH:MM-HH:MM").arg(p.value(QStringLiteral("long-term-window")))};
+        if (!w) throw UsageError{Tr(TextId::CliLongTermWindowInvalid).arg(p.value(QStringLiteral("long-term-window")))};
         s.LongTermWindow = *w;
     }
     if (set("compare")) s.CompareFile = Absolute(p.value(QStringLiteral("compare")));
@@ -226,7 +225,7 @@ void ApplyFieldOptions(const QCommandLineParser& p, const QStringList& logs, TSu
         if (align == u"start") s.CompareAlignment = CompareAlign::Start;
         else if (align == u"time-of-day") s.CompareAlignment = CompareAlign::TimeOfDay;
         else if (align == u"window") s.CompareAlignment = CompareAlign::Window;
-        else throw UsageError{QStringLiteral("--compare-align must be start, time-of-day or window")};
+        else throw UsageError{Tr(TextId::CliCompareAlignChoices)};
     }
 }
 
@@ -238,7 +237,7 @@ std::vector<std::pair<int, QString>> PhotosByHand(const QCommandLineParser& p) {
         bool ok = false;
         const int n = eq > 0 ? item.left(eq).trimmed().toInt(&ok) : 0;
         if (!ok || n < 1 || eq + 1 >= item.size())
-            throw UsageError{QStringLiteral("--photo: '%1' is not N=FILE with a comment's number N (1, 2, ...)").arg(item)};
+            throw UsageError{Tr(TextId::CliPhotoNotNumberedFile).arg(item)};
         photos.emplace_back(n, Absolute(item.mid(eq + 1)));
     }
     return photos;
@@ -250,13 +249,13 @@ void ApplyViewOptionsToAll(const QCommandLineParser& p, std::vector<TSurveyLog>&
         const TRecording& rec = *log.Recording;
         const std::array<bool, kMaxChannels> shown = log.View.ChannelShown;
         if (p.isSet(QStringLiteral("show")) || p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to"))) {
-            if (!ApplyViewOptions(p, rec, log.View, io, false)) throw KavError(QFileInfo(rec.DocumentFileName).fileName() + QStringLiteral(": the view does not fit"));
+            if (!ApplyViewOptions(p, rec, log.View, io, false)) throw KavError(QFileInfo(rec.DocumentFileName).fileName());
             if (!p.isSet(QStringLiteral("show"))) log.View.ChannelShown = shown;
         }
         if (p.isSet(QStringLiteral("selected"))) {
             const int selected = ParseIntOption(p, QStringLiteral("selected"), 0);
             if (selected < -1 || selected >= rec.ChannelCount())
-                throw KavError(QStringLiteral("no channel %1 (the recording has %2)").arg(selected).arg(rec.ChannelCount()));
+                throw KavError(Tr(TextId::SurveyNoSuchChannel).arg(QFileInfo(rec.DocumentFileName).fileName()).arg(selected).arg(rec.ChannelCount()));
             log.View.SelectedChannel = selected;
         }
         if (p.isSet(QStringLiteral("top"))) log.View.ManualTop = ParseIntOption(p, QStringLiteral("top"), log.View.ManualTop);
@@ -268,7 +267,7 @@ void LoadComparison(const TSurvey& s, TReportOptions& o, TRecording& compared, I
     if (s.CompareFile.isEmpty()) return;
     if (IsMultiPointName(s.CompareFile)) {
         if (o.MultiPointFiles.isEmpty())
-            throw UsageError{QStringLiteral("--compare %1: a multi-point file is compared with the first --mp").arg(s.CompareFile)};
+            throw UsageError{Tr(TextId::CliCompareMultiPoint).arg(s.CompareFile)};
         o.CompareMultiPointFile = s.CompareFile;
         return;
     }
@@ -295,13 +294,12 @@ int RunReport(const QStringList& args, Io& io) {
     const QStringList pos = p.positionalArguments();
     const bool fromSurvey = p.isSet(QStringLiteral("survey"));
     if (fromSurvey ? pos.size() != 1 : pos.size() < 2)
-        throw UsageError{QStringLiteral("expected %1 (usage: %2)")
-                             .arg(fromSurvey ? QStringLiteral("OUT alone with --survey") : QStringLiteral("LOG... OUT"),
-                                  QString::fromUtf8(ReportCommand().synopsis))};
+        throw UsageError{(fromSurvey ? Tr(TextId::CliSurveyTakesOut) : Tr(TextId::CliReportTakesLogsAndOut))
+                             .arg(QString::fromUtf8(ReportCommand().synopsis))};
     const QString out = pos.back();
     const QStringList logs = pos.mid(0, pos.size() - 1);
     if (ReportFormatOf(out) == TReportFormat::Unknown)
-        throw UsageError{QStringLiteral("%1: the report is a PDF, an OpenDocument text or HTML; name it *.pdf, *.odt or *.html").arg(out)};
+        throw UsageError{Tr(TextId::CliReportExtension).arg(out)};
     const QString surveyFile = p.value(QStringLiteral("survey")), saveSurvey = p.value(QStringLiteral("save-survey"));
 
     TSurvey s = fromSurvey ? ReadSurveyFile(surveyFile) : TSurvey{};
@@ -353,7 +351,7 @@ int RunReport(const QStringList& args, Io& io) {
     for (const auto& [n, file] : byHand) {
         int recording = -1, place = -1;
         if (!PlaceOfNumber(s, views, n, recording, place))
-            throw KavError(QStringLiteral("--photo %1=%2: the report has no comment %1").arg(n).arg(file));
+            throw KavError(Tr(TextId::CliPhotoNoSuchComment).arg(n).arg(file));
         PutPhoto(s, file, recording, place);
     }
     for (const QString& photo : PhotosOutsideReport(s, views)) PrintError(io, Tr(TextId::PhotoOnNoPlace).arg(photo));

@@ -1,8 +1,10 @@
 #include "render/mpchart.h"
 
 #include "core/multipoint/mptiles.h"
+#include "core/text/texts.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
+#include "core/text/texts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -311,7 +313,9 @@ std::vector<TextBox> LegendLabels(const TMPDataSet& ds, const ColorScale& scale,
     return out;
 }
 
-bool Touch(const QRect& a, const QRect& b) { return a.adjusted(-1, -1, 1, 1).intersects(b); }
+// Closer than `gap` pixels side by side (or touching above and below): two numbers would read
+// as one ("303.8181.0").
+bool Touch(const QRect& a, const QRect& b, int gap) { return a.adjusted(-gap, -1, gap, 1).intersects(b); }
 
 // Everything of a chart's picture that depends on its size and fonts, not on the pixels.
 struct ChartGeometry {
@@ -334,13 +338,17 @@ ChartGeometry MakeGeometry(const TMPDataSet& ds, const ColorScale& scale, int W,
     g.area = PlotArea{RoundPx(0.25 * W), hh, RoundPx(0.75 * W), H - hh};
     g.points = LayoutPoints(ds, g.area);
     const QFontMetrics small(g.defaultFont, dev);
-    g.legendLeft = W - small.horizontalAdvance(QStringLiteral("0000"));
     g.legend = LegendLabels(ds, scale, small, W, g.area.T, g.area.B);
+    // The band is as wide as its widest label, so that no label reaches out of it.
+    int legendWidth = small.horizontalAdvance(QStringLiteral("0000"));
+    for (const TextBox& l : g.legend) legendWidth = std::max(legendWidth, l.box.width() + 2);
+    g.legendLeft = W - legendWidth;
 
     constexpr double kMinPointSize = 5;
     g.valueFont = g.bigFont;
     for (;;) {
         const QFontMetrics fm(g.valueFont, dev);
+        const int gap = std::max(2, fm.horizontalAdvance(u' '));  // a blank between numbers
         g.values.clear();
         for (const ChartPoint& pt : g.points) {
             const QString s = FormatPointValue(pt.v);
@@ -353,8 +361,9 @@ ChartGeometry MakeGeometry(const TMPDataSet& ds, const ColorScale& scale, int W,
         }
         bool touch = false;
         for (std::size_t i = 0; i < g.values.size() && !touch; ++i) {
-            for (std::size_t j = i + 1; j < g.values.size() && !touch; ++j) touch = Touch(g.values[i].box, g.values[j].box);
-            for (const TextBox& l : g.legend) touch = touch || Touch(g.values[i].box, l.box);
+            for (std::size_t j = i + 1; j < g.values.size() && !touch; ++j) touch = Touch(g.values[i].box, g.values[j].box, gap);
+            for (const TextBox& l : g.legend) touch = touch || Touch(g.values[i].box, l.box, gap);
+            touch = touch || g.values[i].box.right() + gap > g.legendLeft;  // nor run into the legend's band
         }
         if (!touch || g.valueFont.pointSizeF() <= kMinPointSize) break;
         g.valueFont.setPointSizeF(std::max(kMinPointSize, g.valueFont.pointSizeF() * 0.9));
@@ -374,7 +383,7 @@ void DrawNeutralLegend(QImage& img, QPainter& p, const ColorScale& scale, const 
     p.setPen(Qt::black);
     for (const TextBox& l : labels) p.drawText(l.box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, l.text);
     const int th = p.fontMetrics().height();
-    const QString note = QStringLiteral("no levels");
+    const QString note = Tr(TextId::ChartNoLevels);
     const int tw = paint::TextWidth(p, note);
     if (tw <= h - 2 * th && th <= xr - xl) {
         p.save();
@@ -449,6 +458,15 @@ TColorRGB LevelColor(double v, const TMPDataSet& ds) { return ColorScale(ds)(v);
 
 bool MPHasLevels(const TMPDataSet& ds) { return QuantityHasLevels(ds); }
 
+QString MPChartTitle(const TMPDataSet& ds) {
+    switch (ds.GetRelativeMode()) {
+    case 1: return Tr(TextId::MPRelativeToAverage).arg(ds.Name);
+    case 2: return Tr(TextId::MPRelativeToMaximum).arg(ds.Name);
+    case 3: return Tr(TextId::MPRelativeToMinimum).arg(ds.Name);
+    default: return ds.Name;
+    }
+}
+
 std::vector<QRect> MPChartTextBoxes(const TMPDataSet& ds, const QSize& size, std::vector<QString>* texts) {
     const QImage device(1, 1, QImage::Format_RGB32);
     const ColorScale scale(ds);
@@ -486,7 +504,7 @@ void PaintMPSingleChart(QPainter& p, TMPDataSet& ds) {
     p.setFont(CopyFont(p.font()));
     p.setPen(Qt::black);
     const int th = p.fontMetrics().height();
-    paint::TextOut(p, 0, 0, ds.Name);
+    paint::TextOut(p, 0, 0, MPChartTitle(ds));
     DrawChart(ds, p, QRect(QPoint(0, th), QPoint(kMPCopySize - 1, kMPCopySize - 1)));
 }
 
@@ -521,7 +539,7 @@ bool PaintMPCopyAll(QPainter& p, const std::vector<TMPDataSet*>& dataSets) {
         const int x = kMPCopySize * int(k % std::size_t(grid.columns));
         const int y = (th + kMPCopySize) * int(k / std::size_t(grid.columns));
         p.setPen(Qt::black);
-        paint::TextOut(p, x, y, ds->Name);
+        paint::TextOut(p, x, y, MPChartTitle(*ds));
         DrawChart(*ds, p, QRect(x, y + th, kMPCopySize, kMPCopySize));
     }
     return true;

@@ -24,6 +24,9 @@ TColorRGB LevelColor(double v, const TMPDataSet& ds);
 // grey from 0 to its largest value, and its legend says that there are no levels.
 bool MPHasLevels(const TMPDataSet& ds);
 
+// The chart's title: the data set's name, and in a relative mode what the values are relative to.
+QString MPChartTitle(const TMPDataSet& ds);
+
 // The boxes of the texts DrawChart writes into a chart of `size`: the values at the points (in
 // point order), then the legend's labels; their texts go to `texts` when given.
 std::vector<QRect> MPChartTextBoxes(const TMPDataSet& ds, const QSize& size, std::vector<QString>* texts = nullptr);

@@ -848,7 +848,7 @@ QString ReadReportLogo(const QString& file, TReportLogo& logo) {
     // The file's bytes, bounded, from a regular file only: a FIFO named as the logo would block.
     QByteArray bytes;
     try {
-        bytes = ReadFileLimited(file, kReportLogoMaxBytes, QStringLiteral("logo"));
+        bytes = ReadFileLimited(file, kReportLogoMaxBytes, Tr(TextId::WhatLogo));
     } catch (const KavError& e) {
         return refuse(e.message());
     }

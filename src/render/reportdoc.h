@@ -23,7 +23,7 @@ struct TDocImage {
     TDocPicture Picture;
     QSize Size;          // on the page
     bool Bitmap = false;  // a photograph or logo: no vector form to offer
-    QByteArray Jpeg;      // a photograph's own JPEG, embedded as it is where the format allows
+    QByteArray Jpeg = {};  // a photograph's own JPEG, embedded as it is where the format allows
 };
 
 enum class TDocStyle {

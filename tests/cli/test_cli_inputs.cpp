@@ -55,7 +55,10 @@ std::string XmlProblem(const QByteArray& xml) {
 
 QByteArray Unzipped(const QString& package, const char* entry) {
     QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), package, QLatin1String(entry)});
+    // unzip reads the name as a pattern: "[Content_Types].xml" needs its brackets escaped.
+    QString name = QLatin1String(entry);
+    name.replace(u'[', QStringLiteral("\\[")).replace(u']', QStringLiteral("\\]"));
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), package, name});
     p.waitForFinished(60000);
     return p.readAllStandardOutput();
 }
@@ -136,7 +139,7 @@ TEST(CliInputs, FifosAreRefusedAtOnce) {
         "<image xlink:href=\"" + QFile::encodeName(fifo) + "\" width=\"9\" height=\"9\"/></svg>");
     const QString out = dir.filePath(QStringLiteral("r.pdf"));
     ExpectRefused({
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), fifo}, 1, "fifo: cannot read the remarks file (\""},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), fifo}, 1, "fifo: cannot be read as a remarks file (\""},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), fifo}, 1, "is not a regular file"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), svg}, 1, "logo.svg: the logo cannot be read (the drawing shows the file"},
     });
@@ -182,4 +185,38 @@ TEST(CliInputs, AnOutputNeverReplacesAnInput) {
     const Result toStdout = Cli({S("export"), a, S("-")});
     EXPECT_EQ(toStdout.code, 0);
     EXPECT_TRUE(toStdout.out.startsWith("Time"));
+}
+
+// A channel named by the non-character U+FFFE (valid UTF-8 bytes, no character XML may hold) and
+// a comment that decodes to C1 control characters: the SVG, the workbook, the KML and the ODT
+// stay well formed (the SVG and the workbook were not).
+TEST(CliInputs, NonCharactersStayOutOfEveryXmlDocument) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    QByteArray log = "BB Date;\"X\xef\xbf\xbe" "Y\";Z;User\n";
+    for (int i = 0; i < 20; ++i) {
+        log += "17.10.2012 11:40:" + QByteArray::number(10 + i) + ",0;" + QByteArray::number(i % 5) + ";2;";
+        if (i == 4) log += "C\xed\xa0\x80 \xef\xbf\xbf";
+        log += '\n';
+    }
+    const QString path = kavtest::WriteFile(tmp, QStringLiteral("nonchar.txt"), log);
+    const QString gpx = dir + QStringLiteral("/t.gpx");
+    QFile::copy(DemoGpx(), gpx);
+    const QString svg = dir + QStringLiteral("/o.svg"), kml = dir + QStringLiteral("/o.kml");
+    ASSERT_EQ(Cli({QStringLiteral("graph"), path, svg, QStringLiteral("--show"), QStringLiteral("all")}).code, 0);
+    EXPECT_EQ(XmlProblem(ReadAll(svg)), "");
+    ASSERT_EQ(Cli({QStringLiteral("kml"), path, gpx, kml}).code, 0);
+    EXPECT_EQ(XmlProblem(ReadAll(kml)), "");
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip missing";
+    for (const char* name : {"o.xlsx", "o.odt"}) {
+        const QString out = dir + u'/' + QLatin1String(name);
+        const Result r = QString::fromLatin1(name).endsWith(u"xlsx") ? Cli({QStringLiteral("export"), path, out})
+                                                                        : Cli({QStringLiteral("report"), path, out, QStringLiteral("--show"), QStringLiteral("all")});
+        ASSERT_EQ(r.code, 0) << name << ": " << r.err.toStdString();
+        QProcess list;
+        list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), out});
+        list.waitForFinished(60000);
+        for (const QByteArray& part : list.readAllStandardOutput().split('\n'))
+            if (part.endsWith(".xml")) EXPECT_EQ(XmlProblem(Unzipped(out, part.constData())), "") << name << " " << part.constData();
+    }
 }

@@ -1,4 +1,5 @@
 #include "core/ops/valuetable.h"
+#include "core/base/parallelblocks.h"
 
 #include "core/io/wavefile.h"
 #include "core/model/datetime.h"
@@ -333,4 +334,36 @@ TEST(ValueTable, EventsInTimeOrderNotCreationOrder) {
     ASSERT_EQ(a.Events.size(), 2u);
     EXPECT_EQ(a.Events[0].FirstSample, 300);
     EXPECT_EQ(a.Events[1].FirstSample, 400);
+}
+
+// The table written while it is made (in blocks on several threads) has the lines of the table
+// built whole, for many rows and for the multi-point sizes, whose values it keeps.
+TEST(ValueTable, WrittenTableHasTheBuiltTablesLines) {
+    for (const int rows : {4, 9, 10000}) {
+        TRecording rec;
+        TViewState view;
+        Fill(rec, view, 3 * rows + 10, {"X", "=Y"});
+        for (int j = 0; j < rows; ++j) Comment(rec, j % 3 ? "CMesspunkt \"K\xc3\xbc" "che\"" : "C=SUM(A1)", 3 * j + 5);
+        for (const int threads : {1, 4}) {
+            SetThreadBudget(threads);
+            TValueTableSettings s = Plain(TValueKind::Average);
+            s.FieldSeparator = u';';
+            const TValueTable built = BuildTable(rec, view, s);
+            QByteArray written;
+            const TValueTable streamed =
+                WriteTable(rec, view, s, [&written](const char* data, std::size_t size) { written.append(data, qsizetype(size)); });
+            EXPECT_EQ(QString::fromUtf8(written), built.Text()) << rows;
+            EXPECT_EQ(streamed.Rows, rows);
+            EXPECT_EQ(streamed.Caption, built.Caption);
+            EXPECT_EQ(streamed.MultiPointOffered, built.MultiPointOffered);
+            if (built.MultiPointOffered) {
+                EXPECT_EQ(streamed.RowValues, built.RowValues);
+                ASSERT_EQ(streamed.Events.size(), built.Events.size());
+                EXPECT_EQ(streamed.Events.back().LastSample, built.Events.back().LastSample);
+            } else {
+                EXPECT_TRUE(streamed.RowValues.empty() && streamed.Events.empty());
+            }
+        }
+        SetThreadBudget(0);
+    }
 }

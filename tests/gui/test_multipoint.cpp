@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,4 +257,59 @@ TEST(MPWindow, HFConversionOfTheVoltageColumns) {
     ASSERT_TRUE(plain.LoadFromFile(kavtest::ExamplePath("demo.9PM")));
     EXPECT_TRUE(plain.AHFEinheit->isVisible());  // demo.9PM has the body voltage U in mV
     EXPECT_FALSE(WindowOf(2, 700)->AHFEinheit->isVisible());  // flux density only
+}
+
+// The window as it opens on a 1366×768 screen and made as large as the screen: every chart's
+// values keep apart and its legend's labels on the band, for the demo files of every layout, and
+// a chart switched to a relative mode by its pop-up menu says so in its title.
+TEST(MPWindow, ChartsAtTheLaptopsSizesKeepTheirTextsApart) {
+    kavtest::ScriptedPrompts prompts;
+    QScreen* laptop = kavtest::ScreenOfSize(1366, 768);
+    ASSERT_NE(laptop, nullptr);
+    for (const char* file : {"demo.9PM", "demo.6PM", "demo.4PM", "mixed.9PM"}) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(testing::Message() << file << (large ? " at the screen's size" : " as it opens"));
+            TQumaMPForm f;
+            kavtest::PutOnScreen(&f, laptop);
+            ASSERT_TRUE(f.LoadFromFile(kavtest::ExamplePath(file)));
+            f.show();
+            if (large) f.setGeometry(laptop->availableGeometry().marginsRemoved(QMargins(4, 30, 4, 4)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 20000));
+            QApplication::processEvents();
+            const QImage shot = f.PaintBox->grab().toImage();
+            for (int k = 0; k < int(f.DataSets().size()); ++k) {
+                const QRect chart = f.ChartRect(k);
+                if (!QRect(QPoint(0, 0), shot.size()).contains(chart)) continue;  // scrolled out of sight
+                const kav::TMPDataSet& ds = *f.DataSets()[std::size_t(k)];
+                std::vector<QString> texts;
+                const std::vector<QRect> boxes = kav::MPChartTextBoxes(ds, chart.size(), &texts);
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                        EXPECT_FALSE(boxes[i].adjusted(-2, 0, 2, 0).intersects(boxes[j]))
+                            << ds.Name.toStdString() << ": \"" << texts[i].toStdString() << "\" and \"" << texts[j].toStdString() << "\"";
+                for (std::size_t i = std::size_t(ds.PointCount); i < boxes.size(); ++i) {
+                    const QPoint left = chart.topLeft() + QPoint(boxes[i].left() - 1, boxes[i].center().y());
+                    EXPECT_NE(shot.pixel(left) & 0xffffff, 0xffffffu) << ds.Name.toStdString() << ": legend label " << texts[i].toStdString();
+                }
+            }
+        }
+    }
+
+    TQumaMPForm f;
+    kavtest::PutOnScreen(&f, laptop);
+    ASSERT_TRUE(f.LoadFromFile(kavtest::ExamplePath("demo.9PM")));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 20000));
+    QWindow* window = f.windowHandle();
+    const QPoint atChart1 = f.PaintBox->mapTo(&f, f.ChartRect(1).center());
+    QTest::mouseMove(window, atChart1);
+    QTest::mousePress(window, Qt::RightButton, {}, atChart1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+    QTest::mouseRelease(window, Qt::RightButton, {}, atChart1);
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, f.GraphPopup);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f.rel_maxA).center());
+    ASSERT_EQ(f.DataSets()[1]->GetRelativeMode(), 2);
+    EXPECT_EQ(kav::MPChartTitle(*f.DataSets()[1]), f.DataSets()[1]->Name + QStringLiteral(", relative to the maximum"));
+    EXPECT_EQ(kav::MPChartTitle(*f.DataSets()[0]), f.DataSets()[0]->Name);
 }

@@ -80,3 +80,34 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     EXPECT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(v.Recording().AudioComments.size(), 1);
 }
+
+// The file keeps the range the window shows when it is saved, and opens on it again; a save that
+// writes nothing leaves the recording's saved range as it was.
+TEST(ViewerSaveAs, TheShownRangeIsSavedWithTheFile) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString log = kavtest::WriteFile(dir, QStringLiteral("log.txt"), Log(""));
+    TQUMAForm v;
+    v.LoadFile(log);
+    ASSERT_EQ(v.Recording().SampleCount(), 3);
+    EXPECT_EQ(v.View().ViewTo, 2);
+    v.View().ViewFrom = 1;
+    v.View().ViewTo = 2;
+    const QString copy = dir.filePath(QStringLiteral("copy.txt"));
+    prompts.saveNames.push_back(copy);
+    v.A_SaveAsExecute();
+    EXPECT_TRUE(ReadAll(copy).contains("\n#R1 2\n")) << ReadAll(copy).toStdString();
+    EXPECT_EQ(v.Recording().SavedViewFrom, 1);
+
+    v.View().ViewFrom = 0;
+    v.Saver = [](kav::TRecording&, const kav::SaveProgress&) -> kav::SaveOutcome {
+        throw kav::KavError(QStringLiteral("disk full"));
+    };
+    EXPECT_FALSE(v.A_SaveExecute());
+    EXPECT_EQ(v.Recording().SavedViewFrom, 1) << "nothing was written";
+
+    TQUMAForm again;
+    again.LoadFile(copy);
+    EXPECT_EQ(again.View().ViewFrom, 1);
+    EXPECT_EQ(again.View().ViewTo, 2);
+}

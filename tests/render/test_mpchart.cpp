@@ -1,5 +1,6 @@
 // The multi-point charts: the colour scale, the fills of the layouts, the cache and the copies.
 #include "render/mpchart.h"
+#include "core/text/messages.h"
 #include "core/multipoint/mpfile.h"
 #include "core/multipoint/mptiles.h"
 
@@ -138,8 +139,9 @@ TEST(MPChart, QuantitiesWithoutLevelsAreGrey) {
     EXPECT_EQ(Colours(Chart(*zero, 350, 350), QRect(110, 60, 50, 50)), std::set<TColorRGB>{LevelColor(0, *zero)});
 }
 
-// No two texts of a chart touch, in every layout and relative mode, at the sizes the window and
-// the copies draw (values of several digits at neighbouring points used to run together).
+// No two texts of a chart come closer than two pixels side by side, in every layout and
+// relative mode, at the sizes the window and the copies draw (values of several digits at
+// neighbouring points used to run together, "303.8181.0"); the legend's labels lie on its band.
 TEST(MPChart, TextsNeverOverlap) {
     const int tg = QFontMetrics(QFont()).height();
     const QSize sizes[] = {{kMPTileSize - 2 * tg, kMPTileSize - 3 * tg}, {500, 500}, {300, 260}};
@@ -159,7 +161,7 @@ TEST(MPChart, TextsNeverOverlap) {
                     ASSERT_EQ(boxes.size(), std::size_t(points) + 3);
                     for (std::size_t i = 0; i < boxes.size(); ++i) {
                         for (std::size_t j = i + 1; j < boxes.size(); ++j)
-                            EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                            EXPECT_FALSE(boxes[i].adjusted(-2, 0, 2, 0).intersects(boxes[j]))
                                 << points << " points, mode " << mode << ", " << size.width() << "x" << size.height() << ": \""
                                 << texts[i].toStdString() << "\" and \"" << texts[j].toStdString() << "\"";
                         EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(boxes[i]))
@@ -174,7 +176,27 @@ TEST(MPChart, TextsNeverOverlap) {
                             for (int x = b.left(); x <= b.right(); ++x) dark += qGray(img.pixel(x, y)) < 100;
                         EXPECT_GT(dark, 0) << texts[std::size_t(i)].toStdString();
                     }
+                    for (std::size_t i = std::size_t(points); i < boxes.size(); ++i) {
+                        const QRect b = boxes[i];
+                        EXPECT_NE(img.pixel(b.left() - 1, b.center().y()) & 0xffffff, 0xffffffu)
+                            << "legend label " << texts[i].toStdString() << " reaches out of the band";
+                    }
                 }
+}
+
+// A chart in a relative mode says so in its title, in the user's language.
+TEST(MPChart, TitleNamesTheRelativeMode) {
+    auto ds = Set('B', 9, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ds->Name = QStringLiteral("X [nT]");
+    const char* expected[4] = {"X [nT]", "X [nT], relative to the average", "X [nT], relative to the maximum",
+                               "X [nT], relative to the minimum"};
+    for (int mode = 0; mode <= 3; ++mode) {
+        ds->SetRelativeMode(mode);
+        EXPECT_EQ(MPChartTitle(*ds), QString::fromUtf8(expected[mode])) << mode;
+    }
+    SetCurrentLanguage(LangGerman);
+    EXPECT_EQ(MPChartTitle(*ds), QStringLiteral("X [nT], relativ zum Minimalwert"));
+    SetCurrentLanguage(LangEnglish);
 }
 
 TEST(MPChart, CacheRendersOncePerSizeAndAfterChanges) {

@@ -1,4 +1,5 @@
 #include "core/model/datetime.h"
+#include "core/text/texts.h"
 
 #include <QDate>
 #include <QLocale>
@@ -61,7 +62,7 @@ bool TryEncodeDateTime(const DateTimeParts& p, TDateTime& out) {
 TDateTime EncodeDateTime(const DateTimeParts& p) {
     TDateTime t = 0;
     if (!TryEncodeDateTime(p, t))
-        throw KavError(QStringLiteral("Invalid argument to date encode"));
+        throw KavError(Tr(TextId::InvalidDateEncode));
     return t;
 }
 
@@ -133,14 +134,32 @@ QString FullDateText(TDateTime t) {
     return FullDateText(QDate(p.year, p.month, p.day));
 }
 
-QString DefaultDateTimeText(TDateTime t) {
-    const QLocale loc;
+TDefaultDateTimeTexts::TDefaultDateTimeTexts()
+    : m_timeFormat(WithoutZone(m_locale.timeFormat(QLocale::LongFormat))),
+      m_plainTime(m_timeFormat == u"HH:mm:ss" || m_timeFormat == u"hh:mm:ss") {}
+
+QString TDefaultDateTimeTexts::operator()(TDateTime t) const {
+    // Qt's date and time texts wait on its calendars' lock, from every thread: the date text is
+    // made once a day, and the usual "HH:mm:ss" by hand.
     const DateTimeParts p = DecodeDateTime(t);
     const QTime time(p.hour, p.minute, p.second, p.msec);
-    QString s = loc.toString(QDate(p.year, p.month, p.day), QLocale::ShortFormat);
-    if (time != QTime(0, 0)) s += u' ' + loc.toString(time, WithoutZone(loc.timeFormat(QLocale::LongFormat)));
+    const QDate date(p.year, p.month, p.day);
+    if (date != m_day || m_dayText.isNull()) {
+        m_day = date;
+        m_dayText = m_locale.toString(date, QLocale::ShortFormat);
+    }
+    QString s = m_dayText;
+    if (time == QTime(0, 0)) return s;
+    if (!m_plainTime || !time.isValid()) return s + u' ' + m_locale.toString(time, m_timeFormat);
+    const char16_t text[] = {u' ',
+                             char16_t(u'0' + p.hour / 10), char16_t(u'0' + p.hour % 10), u':',
+                             char16_t(u'0' + p.minute / 10), char16_t(u'0' + p.minute % 10), u':',
+                             char16_t(u'0' + p.second / 10), char16_t(u'0' + p.second % 10)};
+    s.append(QStringView(text, 9));
     return s;
 }
+
+QString DefaultDateTimeText(TDateTime t) { return TDefaultDateTimeTexts()(t); }
 
 QString IsoDateTimeText(TDateTime t) {
     // By hand: a time axis of many thousand stamps goes through here.

@@ -4,6 +4,7 @@
 #include "core/base/kavtypes.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace kav {
@@ -33,6 +34,20 @@ TDateTime NowDateTime();
 // The locale's short date, a blank and the locale's long time (without a time-zone name);
 // the time is left out when the time of day is exactly 00:00:00.
 QString DefaultDateTimeText(TDateTime t);
+// The same for many stamps (on one thread each): the default locale and its time format taken
+// once, the date text made once a day.
+class TDefaultDateTimeTexts {
+public:
+    TDefaultDateTimeTexts();
+    QString operator()(TDateTime t) const;
+
+private:
+    QLocale m_locale;
+    QString m_timeFormat;
+    bool m_plainTime;
+    mutable QDate m_day;  // the day of m_dayText
+    mutable QString m_dayText;
+};
 // The locale's short date with the year in four digits ("17.10.2012", "17/10/2012").
 QString FullDateText(const QDate& date);
 QString FullDateText(TDateTime t);

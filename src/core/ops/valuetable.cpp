@@ -1,5 +1,7 @@
 #include "core/ops/valuetable.h"
 
+#include "core/io/blockwriter.h"
+
 #include "core/base/delimited.h"
 
 #include "core/model/audiocomment.h"
@@ -123,61 +125,137 @@ QString JoinTableLine(const QStringList& items, QChar separator) {
     return JoinDelimited(items, separator);
 }
 
-TValueTable BuildTable(const TRecording& rec, const TViewState& view, const TValueTableSettings& s) {
+namespace {
+
+// An event of the table: its time and what it comes from (a comment's or an audio comment's index).
+struct EventRef {
+    TDateTime time;
+    int index;
+};
+
+// The events in time order, whatever order they were created in; equal times keep theirs.
+std::vector<EventRef> EventRefs(const TRecording& rec, const TViewState& view, const TValueTableSettings& s) {
+    std::vector<EventRef> events;
+    if (s.Source == TEventSource::None) return events;
+    if (s.Source == TEventSource::Comment) {
+        for (int i : CommentsByTime(rec, view)) events.push_back({rec.TimeAxis[std::size_t(rec.Comments[i].SampleIndex)], i});
+        return events;
+    }
+    for (std::size_t i = 0; i < rec.AudioComments.size(); ++i) {
+        const auto& w = rec.AudioComments[i];
+        if (!w || !AudioInView(rec, view, *w)) continue;
+        const TDateTime t = s.Source == TEventSource::AudioBegin    ? w->StartTime
+                            : s.Source == TEventSource::AudioMiddle ? (w->StartTime + w->EndTime) / 2
+                                                                    : w->EndTime;
+        events.push_back({t, int(i)});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const EventRef& a, const EventRef& b) { return a.time < b.time; });
+    return events;
+}
+
+QString EventText(const TRecording& rec, const TValueTableSettings& s, int index) {
+    if (s.Source == TEventSource::Comment) return rec.Comments[index].Text();
+    return QFileInfo(rec.AudioComments[std::size_t(index)]->FileName).fileName();
+}
+
+// The samples of an event's window.
+TTableEvent EventWindow(const TRecording& rec, const TViewState& view, const TValueTableSettings& s, TDateTime t) {
+    const double delay = s.Delay / kSecondsPerDay;
+    const double duration = s.Kind == TValueKind::Current ? 0 : std::max(0.0, s.Duration) / kSecondsPerDay;
+    const int last = rec.LastIndex();
+    const int a = NearestSampleInView(rec, view, t + delay);
+    const int b = NearestSampleInView(rec, view, t + delay + duration);
+    return {std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last), {}};
+}
+
+QString HeaderLine(const TRecording& rec, const TValueTable& table, const TValueTableSettings& s) {
+    QStringList header{QStringLiteral("Datum Uhrzeit")};
+    // Names and comment texts come from the log: pasted into a spreadsheet they must stay text.
+    for (int k : table.ShownChannels) header << SpreadsheetText(rec.Channels[std::size_t(k)]->DisplayName());
+    return JoinTableLine(header, s.FieldSeparator);
+}
+
+QString RowLine(const TRecording& rec, const TTableEvent& e, const std::vector<double>& values, const QString& text,
+                const TValueTableSettings& s, const TDefaultDateTimeTexts& times) {
+    QStringList items{times(rec.TimeAxis[std::size_t(e.FirstSample)])};
+    for (double v : values) items << FormatTableValue(v, s.DecimalSeparator);
+    items << SpreadsheetText(text);
+    return JoinTableLine(items, s.FieldSeparator);
+}
+
+TValueTable TableFrame(const TRecording& rec, const TViewState& view) {
     TValueTable table;
     for (int i = 0; i < rec.ChannelCount(); ++i)
         if (view.ChannelShown[std::size_t(i)]) table.ShownChannels.push_back(i);
     table.Caption = Msg(MsgId::Values);
+    return table;
+}
+
+void SetRows(TValueTable& table, int rows) {
+    table.Rows = rows;
+    if (rows >= 2) table.Caption = QString::number(rows) + u' ' + Msg(MsgId::Values);
+    table.MultiPointOffered = IsMPChartLayout(rows);
+}
+
+}  // namespace
+
+TValueTable BuildTable(const TRecording& rec, const TViewState& view, const TValueTableSettings& s) {
+    TValueTable table = TableFrame(rec, view);
     if (s.Source == TEventSource::None) return table;
-
-    const double delay = s.Delay / kSecondsPerDay;
-    const double duration = s.Kind == TValueKind::Current ? 0 : std::max(0.0, s.Duration) / kSecondsPerDay;
-    // Events come in time order, whatever order they were created in; equal times keep theirs.
-    std::vector<std::pair<TDateTime, QString>> events;
-    if (s.Source == TEventSource::Comment) {
-        for (int i : CommentsByTime(rec, view)) {
-            const TCommentList::Item c = rec.Comments[i];
-            events.emplace_back(rec.TimeAxis[std::size_t(c.SampleIndex)], c.Text());
-        }
-    } else {
-        for (const auto& w : rec.AudioComments) {
-            if (!w || !AudioInView(rec, view, *w)) continue;
-            const TDateTime t = s.Source == TEventSource::AudioBegin    ? w->StartTime
-                                : s.Source == TEventSource::AudioMiddle ? (w->StartTime + w->EndTime) / 2
-                                                                        : w->EndTime;
-            events.emplace_back(t, QFileInfo(w->FileName).fileName());
-        }
-        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const EventRef& e : EventRefs(rec, view, s)) {
+        TTableEvent event = EventWindow(rec, view, s, e.time);
+        event.RowText = EventText(rec, s, e.index);
+        table.Events.push_back(std::move(event));
     }
-    const int last = rec.LastIndex();
-    for (const auto& [t, text] : events) {
-        const int a = NearestSampleInView(rec, view, t + delay);
-        const int b = NearestSampleInView(rec, view, t + delay + duration);
-        table.Events.push_back({std::clamp(a, 0, last), std::clamp(std::max(a, b), 0, last), text});
-    }
-
-    QStringList header{QStringLiteral("Datum Uhrzeit")};
-    // Names and comment texts come from the log: pasted into a spreadsheet they must stay text.
-    for (int k : table.ShownChannels) header << SpreadsheetText(rec.Channels[std::size_t(k)]->DisplayName());
-    table.Lines << JoinTableLine(header, s.FieldSeparator);
-
+    table.Lines << HeaderLine(rec, table, s);
     table.RowValues.assign(table.ShownChannels.size(), std::vector<double>(table.Events.size(), 0.0));
     for (std::size_t k = 0; k < table.ShownChannels.size(); ++k) {
         const TKanal& ch = *rec.Channels[std::size_t(table.ShownChannels[k])];
         for (std::size_t j = 0; j < table.Events.size(); ++j)
             table.RowValues[k][j] = EvaluateInterval(ch, table.Events[j].FirstSample, table.Events[j].LastSample, s.Kind);
     }
+    std::vector<double> values(table.ShownChannels.size());
+    const TDefaultDateTimeTexts times;
     for (std::size_t j = 0; j < table.Events.size(); ++j) {
-        QStringList items{DefaultDateTimeText(rec.TimeAxis[std::size_t(table.Events[j].FirstSample)])};
-        for (std::size_t k = 0; k < table.ShownChannels.size(); ++k)
-            items << FormatTableValue(table.RowValues[k][j], s.DecimalSeparator);
-        items << SpreadsheetText(table.Events[j].RowText);
-        table.Lines << JoinTableLine(items, s.FieldSeparator);
+        for (std::size_t k = 0; k < values.size(); ++k) values[k] = table.RowValues[k][j];
+        table.Lines << RowLine(rec, table.Events[j], values, table.Events[j].RowText, s, times);
     }
+    SetRows(table, int(table.Events.size()));
+    return table;
+}
 
-    const int rows = int(table.Events.size());
-    if (rows >= 2) table.Caption = QString::number(rows) + u' ' + Msg(MsgId::Values);
-    table.MultiPointOffered = IsMPChartLayout(rows);
+TValueTable WriteTable(const TRecording& rec, const TViewState& view, const TValueTableSettings& s,
+                       const std::function<void(const char* data, std::size_t size)>& write) {
+    TValueTable table = TableFrame(rec, view);
+    if (s.Source == TEventSource::None) return table;
+    const std::vector<EventRef> events = EventRefs(rec, view, s);
+    const QByteArray header = (HeaderLine(rec, table, s) + u'\n').toUtf8();
+    write(header.constData(), std::size_t(header.size()));
+    SetRows(table, int(events.size()));
+    if (table.MultiPointOffered) table.RowValues.assign(table.ShownChannels.size(), std::vector<double>(events.size(), 0.0));
+    constexpr std::size_t kRowsPerBlock = 4096;
+    WriteBlocks(
+        (events.size() + kRowsPerBlock - 1) / kRowsPerBlock,
+        [&](std::size_t b, TextBlock& text) {
+            char* p = text.Start();
+            std::vector<double> values(table.ShownChannels.size());
+            const TDefaultDateTimeTexts times;
+            for (std::size_t j = b * kRowsPerBlock; j < std::min(events.size(), (b + 1) * kRowsPerBlock); ++j) {
+                const TTableEvent e = EventWindow(rec, view, s, events[j].time);
+                for (std::size_t k = 0; k < values.size(); ++k) {
+                    values[k] = EvaluateInterval(*rec.Channels[std::size_t(table.ShownChannels[k])], e.FirstSample,
+                                                 e.LastSample, s.Kind);
+                    if (table.MultiPointOffered) table.RowValues[k][j] = values[k];
+                }
+                const QByteArray line = (RowLine(rec, e, values, EventText(rec, s, events[j].index), s, times) + u'\n').toUtf8();
+                p = text.Room(p, std::size_t(line.size()));
+                p = std::copy(line.constData(), line.constData() + line.size(), p);
+            }
+            text.Finish(p);
+        },
+        write);
+    if (table.MultiPointOffered)
+        for (const EventRef& e : events) table.Events.push_back(EventWindow(rec, view, s, e.time));
     return table;
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace kav {
@@ -44,6 +46,7 @@ struct TValueTable {
     QStringList Lines;                           // header, then one line per event
     QString Caption;                             // of the values group
     bool MultiPointOffered = false;              // 4, 6 or 9 rows
+    int Rows = 0;                                // events, one row each
 
     // The lines each ended by a line feed: the text box and the clipboard.
     QString Text() const;
@@ -72,6 +75,13 @@ QString FormatTableValue(double v, QChar decimalSeparator);
 QString JoinTableLine(const QStringList& items, QChar separator);
 
 TValueTable BuildTable(const TRecording& rec, const TViewState& view, const TValueTableSettings& settings);
+
+// The lines of the same table, each ended by a line feed, written as UTF-8 to `write` while
+// they are made, in blocks of rows formatted on the budget's cores: a table of millions of rows
+// holds no line and no event text. Returns the table without Lines and row texts; Events and
+// RowValues only when the multi-point evaluation is offered.
+TValueTable WriteTable(const TRecording& rec, const TViewState& view, const TValueTableSettings& settings,
+                       const std::function<void(const char* data, std::size_t size)>& write);
 
 // One shown channel's values at the table's rows, ready to become a multi-point data set.
 struct TTablePointSet {

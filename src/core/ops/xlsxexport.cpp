@@ -1,3 +1,4 @@
+#include "core/base/filename.h"
 #include "core/ops/xlsxexport.h"
 #include "core/ops/xlsxlongterm.h"
 
@@ -44,7 +45,7 @@ enum FormatKey { kHeader, kTime, kWrap, kFirstValue, kFormatKeys = kFirstValue +
 constexpr int ValueKey(int decimals, int level) { return kFirstValue + decimals * kLevelKinds + level; }
 
 [[noreturn]] void Refuse(const QString& path, const QString& why) {
-    throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+    throw KavError(Tr(TextId::FileCannotWrite).arg(path, why));
 }
 
 // "A", "B", …, "Z", "AA": a column's letters.
@@ -62,9 +63,20 @@ char* NumberChars(double v, char* out) {
     return end;
 }
 
-// Text for XML attributes and element data (&, <, > and " escaped).
+// U+FFFE or U+FFFF in UTF-8 at p (at least three bytes there): no character XML may hold.
+bool IsNonCharacter(const unsigned char* p) { return p[0] == 0xEF && p[1] == 0xBF && (p[2] & 0xFE) == 0xBE; }
+
+// Text for XML attributes and element data (&, <, > and " escaped); what XML cannot hold (control
+// characters, U+FFFE, U+FFFF: a channel's name from a log) is left out.
 void AppendEscaped(std::string& s, std::string_view text) {
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+        if (u == 0xEF && i + 2 < text.size() && IsNonCharacter(reinterpret_cast<const unsigned char*>(text.data() + i))) {
+            i += 2;
+            continue;
+        }
         switch (c) {
         case '&': s += "&amp;"; break;
         case '<': s += "&lt;"; break;
@@ -80,12 +92,17 @@ std::string Escaped(const QString& text) {
     return s;
 }
 
-// A string cell's text: &, < and > escaped, control characters but tab and line feed as _xHHHH_.
+// A string cell's text: &, < and > escaped, control characters but tab and line feed as _xHHHH_,
+// U+FFFE and U+FFFF (which XML cannot hold either) as _xFFFE_ and _xFFFF_.
 char* PutCellText(char* p, std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
         const auto c = static_cast<unsigned char>(ch);
-        if (c == '&') p = std::copy_n("&amp;", 5, p);
+        if (c == 0xEF && i + 2 < text.size() && IsNonCharacter(reinterpret_cast<const unsigned char*>(text.data() + i))) {
+            p = std::copy_n(static_cast<unsigned char>(text[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_", 7, p);
+            i += 2;
+        } else if (c == '&') p = std::copy_n("&amp;", 5, p);
         else if (c == '<') p = std::copy_n("&lt;", 4, p);
         else if (c == '>') p = std::copy_n("&gt;", 4, p);
         else if (c < 0x20 && c != '\t' && c != '\n') {
@@ -288,7 +305,7 @@ std::string StringCell(const std::string& ref, int style, std::string_view text)
     if (!text.empty() && (blank(text.front()) || blank(text.back()))) s += " xml:space=\"preserve\"";
     s += '>';
     const std::size_t at = s.size();
-    s.resize(at + text.size() * 6);
+    s.resize(at + text.size() * 7);  // a control character becomes the 7 bytes of _x00HH_
     s.resize(std::size_t(PutCellText(s.data() + at, text) - s.data()));
     s += "</t></is></c>";
     return s;
@@ -397,7 +414,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
         rows.count = samples;
     }
     if (rows.count > kXlsxMaxSamples)
-        Refuse(path, QStringLiteral("a worksheet holds at most %1 rows, the range has %2; export a shorter range or a .csv file")
+        Refuse(path, Tr(TextId::XlsxTooManyRowsRange)
                          .arg(kXlsxMaxSamples)
                          .arg(rows.count));
 
@@ -522,7 +539,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                   (longTerm.empty() ? std::string() : "<vt:lpstr>" + Escaped(longTermName) + "</vt:lpstr>") +
                   "</vt:vector></TitlesOfParts></Properties>"));
     const std::string now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
-    const std::string docTitle = Escaped(QFileInfo(rec.DocumentFileName).fileName());
+    const std::string docTitle = Escaped(DisplayFileName(QFileInfo(rec.DocumentFileName).fileName()));
     zip.Add(QStringLiteral("docProps/core.xml"),
             Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "

@@ -213,7 +213,7 @@ bool TQumaMPForm::LoadFromFile(const QString& fileName) {
     // A header of three fields is valid but names nothing to draw: without a word the user
     // would see no window at all.
     if (r.error.isEmpty() && m_dataSets.empty())
-        r.error = QStringLiteral("\"%1\" names no quantities in its header line: there is nothing to draw").arg(fileName);
+        r.error = Tr(TextId::MpNoQuantities).arg(fileName);
     if (!r.error.isEmpty()) {
         Prompts().ShowMessage(this, r.error);
         return false;
@@ -251,7 +251,6 @@ void TQumaMPForm::PaintBoxPaint() {
     p.fillRect(PaintBox->rect(), palette().window());
     const int n = ChartsPerRow();
     const int scroll = ScrollBar->value();
-    const int th = p.fontMetrics().height();  // of "tg"
     for (std::size_t k = 0; k < m_dataSets.size(); ++k) {
         TMPDataSet* ds = m_dataSets[k].get();
         if (!ds) continue;
@@ -261,8 +260,8 @@ void TQumaMPForm::PaintBoxPaint() {
         if (y + kMPTileSize <= 0 || y >= PaintBox->height()) continue;
         p.setPen(palette().windowText().color());
         p.setBrush(Qt::NoBrush);
-        paint::TextOut(p, x, y, ds->Name);
-        DrawChart(*ds, p, QRect(x + th, y + th, kMPTileSize - 2 * th, kMPTileSize - 3 * th));
+        paint::TextOut(p, x, y, MPChartTitle(*ds));
+        DrawChart(*ds, p, ChartRect(int(k)));
     }
     const qint64 ms = clock.elapsed();
     IdleTimer1.setInterval(int(std::clamp<qint64>(2 * ms, 15, 250)));
@@ -273,6 +272,13 @@ void TQumaMPForm::PaintBoxPaint() {
         p.setBrush(Qt::NoBrush);
         p.drawRect(x, y, kMPTileSize - 1, kMPTileSize - 1);
     }
+}
+
+QRect TQumaMPForm::ChartRect(int k) const {
+    const int n = ChartsPerRow();
+    const int th = QFontMetrics(PaintBox->font()).height();  // of "tg"
+    const int x = kMPTileSize * (k % n), y = kMPTileSize * (k / n) - ScrollBar->value();
+    return QRect(x + th, y + th, kMPTileSize - 2 * th, kMPTileSize - 3 * th);
 }
 
 void TQumaMPForm::PaintBoxMouseDown(int x, int y, Qt::MouseButton button) {

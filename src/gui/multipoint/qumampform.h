@@ -70,6 +70,9 @@ public:
     const TMPDataSetList& DataSets() const { return m_dataSets; }
     int HoverIndex() const { return m_hoverIndex; }
     int PendingScroll() const { return m_pendingScroll; }
+    // Where data set k's chart is drawn in the paint box (under its title), at the scroll bar's
+    // position.
+    QRect ChartRect(int k) const;
     // The end of the scroll range: 350 times the rows needed.
     int ScrollMax() const { return m_scrollMax; }
 

@@ -211,12 +211,20 @@ bool TQUMAForm::A_SaveExecute() {
             QGuiApplication::restoreOverrideCursor();
             return yes;
         };
+        // The file keeps the range the window shows; a save that writes nothing keeps the old one.
+        const int savedFrom = m_rec.SavedViewFrom, savedTo = m_rec.SavedViewTo;
+        m_rec.SavedViewFrom = m_view.ViewFrom;
+        m_rec.SavedViewTo = m_view.ViewTo;
         try {
             m_saveDeclined = Saver(m_rec, hooks) == SaveOutcome::Cancelled;
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty() || m_saveDeclined) {
+            m_rec.SavedViewFrom = savedFrom;
+            m_rec.SavedViewTo = savedTo;
         }
     }
     if (!error.isEmpty()) {

@@ -221,9 +221,9 @@ void TQUMAForm::CreateActions() {
     A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(MsgId::CopyHistograms));
     A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(MsgId::CopyHistogramData));
     A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(MsgId::SetTitle));
-    A_Undo = MakeAction("A_Undo", bearb, UndoText(TUndoText::Undo));
+    A_Undo = MakeAction("A_Undo", bearb, Tr(TextId::Undo));
     A_Undo->setShortcuts(QKeySequence::Undo);
-    A_Redo = MakeAction("A_Redo", bearb, UndoText(TUndoText::Redo));
+    A_Redo = MakeAction("A_Redo", bearb, Tr(TextId::Redo));
     A_Redo->setShortcuts(QKeySequence::Redo);
 
     A_Zoom_p = MakeAction("A_Zoom_p", ansicht, Msg(MsgId::Zoom) + QStringLiteral(" +"));
