@@ -5,6 +5,7 @@
 #include "core/base/inputfile.h"
 #include "core/base/kavtypes.h"
 #include "core/base/outsidetext.h"
+#include "core/text/texts.h"
 
 namespace kav::cli {
 
@@ -14,7 +15,7 @@ QString ReadTextFile(const QString& file, qint64 maxBytes, const QString& what) 
     try {
         return TextFromBytes(ReadFileLimited(file, maxBytes, what));
     } catch (const KavError& e) {
-        throw KavError(QStringLiteral("%1: cannot read the %2 (%3)").arg(DisplayFileName(file), what, e.message()));
+        throw KavError(Tr(TextId::CliCannotReadAs).arg(DisplayFileName(file), what, e.message()));
     }
 }
 

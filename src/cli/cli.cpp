@@ -3,6 +3,7 @@
 #include "core/base/filename.h"
 #include "core/base/kavtypes.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <QHash>
 
@@ -33,6 +34,8 @@ QString GeneralHelp() {
     return s;
 }
 
+bool g_languageChosen = false;
+
 // --lang is accepted anywhere on the line; it is applied before the command runs.
 bool ApplyLanguage(QStringList& args, Io& io) {
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -40,7 +43,7 @@ bool ApplyLanguage(QStringList& args, Io& io) {
         qsizetype take = 0;
         if (args[i] == u"--lang") {
             if (i + 1 >= args.size()) {
-                io.err << "kavsoft-cli: option --lang needs a value (de, en, fr or es)\n";
+                io.err << "kavsoft-cli: " << Tr(TextId::CliLangNeedsValue) << "\n";
                 return false;
             }
             value = args[i + 1];
@@ -55,10 +58,11 @@ bool ApplyLanguage(QStringList& args, Io& io) {
                                           QStringLiteral("es")};
         const qsizetype lang = codes.indexOf(value);
         if (lang < 0) {
-            io.err << "kavsoft-cli: unknown language '" << value << "' (de, en, fr or es)\n";
+            io.err << "kavsoft-cli: " << Tr(TextId::CliUnknownLanguage).arg(value) << "\n";
             return false;
         }
         SetCurrentLanguage(int(lang));
+        g_languageChosen = true;
         args.remove(i, take);
         --i;
     }
@@ -66,6 +70,8 @@ bool ApplyLanguage(QStringList& args, Io& io) {
 }
 
 }  // namespace
+
+bool LanguageChosen() { return g_languageChosen; }
 
 void PrintError(Io& io, QString message) {
     // A file name that is not UTF-8 shows its stray bytes as \xNN, never as "?".
@@ -107,7 +113,7 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
                 return c.run(args.mid(1), io);
             } catch (const UsageError& e) {
                 err << "kavsoft-cli " << c.name << ": " << DisplayFileName(e.message) << "\n";
-                err << "Try 'kavsoft-cli " << c.name << " --help'.\n";
+                err << Tr(TextId::CliTryHelp).arg(QStringLiteral("kavsoft-cli ") + QLatin1String(c.name) + QStringLiteral(" --help")) << "\n";
                 return ExitUsage;
             } catch (const KavError& e) {
                 // The one place a command's failure becomes its message and exit status 1.
@@ -116,12 +122,13 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
             } catch (const std::bad_alloc&) {
                 // What was built is freed by now; outputs are replaced only on success, so the
                 // files are as they were.
-                err << "kavsoft-cli " << c.name << ": Not enough memory for the command\n";
+                err << "kavsoft-cli " << c.name << ": " << Tr(TextId::CliNotEnoughMemory) << "\n";
                 return ExitFailed;
             }
         }
     }
-    err << "kavsoft-cli: unknown command '" << DisplayFileName(first) << "'\n" << "Try 'kavsoft-cli --help'.\n";
+    err << "kavsoft-cli: " << Tr(TextId::CliUnknownCommand).arg(DisplayFileName(first)) << "\n"
+        << Tr(TextId::CliTryHelp).arg(QStringLiteral("kavsoft-cli --help")) << "\n";
     return ExitUsage;
 }
 
@@ -205,7 +212,7 @@ int ParseIntOption(const QCommandLineParser& p, const QString& name, int def) {
     if (!p.isSet(name)) return def;
     bool ok = false;
     const int v = p.value(name).toInt(&ok);
-    if (!ok) throw UsageError{QStringLiteral("--%1: '%2' is not a whole number").arg(name, p.value(name))};
+    if (!ok) throw UsageError{Tr(TextId::CliNotAWholeNumber).arg(name, p.value(name))};
     return v;
 }
 
@@ -213,7 +220,7 @@ double ParseDoubleOption(const QCommandLineParser& p, const QString& name, doubl
     if (!p.isSet(name)) return def;
     bool ok = false;
     const double v = p.value(name).toDouble(&ok);
-    if (!ok) throw UsageError{QStringLiteral("--%1: '%2' is not a number").arg(name, p.value(name))};
+    if (!ok) throw UsageError{Tr(TextId::CliNotANumber).arg(name, p.value(name))};
     return v;
 }
 
@@ -222,7 +229,7 @@ QString OutputPath(const QString& arg) { return arg == u"-" ? QStringLiteral("/d
 QStringList Positionals(const QCommandLineParser& p, int n, const Command& cmd) {
     const QStringList pos = p.positionalArguments();
     if (pos.size() != n)
-        throw UsageError{QStringLiteral("expected %1 argument(s), got %2 (usage: %3)")
+        throw UsageError{Tr(TextId::CliArgumentCount)
                              .arg(n)
                              .arg(pos.size())
                              .arg(QString::fromUtf8(cmd.synopsis))};

@@ -99,18 +99,18 @@ int RunCompare(const QStringList& args, Io& io) {
         if (text.isEmpty() && pos.size() == 3) text = pos.takeLast();
         if (!text.isEmpty()) {
             const std::optional<DailyWindow> w = ParseDailyWindow(text);
-            if (!w) throw UsageError{QStringLiteral("--align window: '%1' is not a daily window HH:MM-HH:MM").arg(text)};
+            if (!w) throw UsageError{Tr(TextId::CliAlignWindowInvalid).arg(text)};
             opt.Window = *w;
         }
     } else if (!align.isEmpty() && align != u"start") {
-        throw UsageError{QStringLiteral("--align must be start, time-of-day or window HH:MM-HH:MM")};
+        throw UsageError{Tr(TextId::CliAlignChoices)};
     }
-    if (pos.size() != 2) throw UsageError{QStringLiteral("expected BEFORE and AFTER")};
+    if (pos.size() != 2) throw UsageError{Tr(TextId::CliExpectedBeforeAfter)};
     if (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to")))
-        throw UsageError{QStringLiteral("compare takes the samples by its alignment; --from and --to do not apply")};
+        throw UsageError{Tr(TextId::CliCompareNoFromTo)};
     const bool mp0 = IsMultiPointName(pos[0]), mp1 = IsMultiPointName(pos[1]);
     if (mp0 || mp1) {
-        if (!(mp0 && mp1)) throw UsageError{QStringLiteral("compare two recordings or two multi-point files, not one of each")};
+        if (!(mp0 && mp1)) throw UsageError{Tr(TextId::CliCompareSameKind)};
         return CompareMultiPointFiles(pos[0], pos[1], io);
     }
     const QString picture = p.value(QStringLiteral("picture"));
@@ -121,7 +121,7 @@ int RunCompare(const QStringList& args, Io& io) {
     const int width = ParseIntOption(p, QStringLiteral("width"), kViewerWidth);
     const int height = ParseIntOption(p, QStringLiteral("height"), 740);
     if (width < 1 || width > 16384 || height < 1 || height > 16384)
-        throw UsageError{QStringLiteral("--width and --height must be between 1 and 16384")};
+        throw UsageError{Tr(TextId::CliWidthHeight16384)};
 
     TRecording before, after;
     TViewState beforeView, afterView;
@@ -133,7 +133,7 @@ int RunCompare(const QStringList& args, Io& io) {
         if (!ApplyViewOptions(p, before, beforeView, io, true)) return ExitFailed;
         for (int i = 0; i < before.ChannelCount(); ++i)
             if (beforeView.Shown(i)) chosen.push_back(i);
-        if (chosen.empty()) throw UsageError{QStringLiteral("--show names no channel")};
+        if (chosen.empty()) throw UsageError{Tr(TextId::CliShowNamesNoChannel)};
     }
     const std::optional<RecordingComparison> r = CompareRecordings(before, after, chosen, opt, TerminalProgress());
 

@@ -7,6 +7,7 @@
 #include "core/base/inputfile.h"
 #include "core/model/datetime.h"
 #include "cli/recordingcli.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -27,7 +28,7 @@ bool LoadPresetList(const QCommandLineParser& p, Io& io) {
     if (p.isSet(QStringLiteral("presets"))) {
         const QString file = p.value(QStringLiteral("presets"));
         if (!QFileInfo::exists(file)) {
-            io.err << file << ": no such presets file\n";
+            io.err << Tr(TextId::CliNoSuchPresetsFile).arg(file) << "\n";
             return false;
         }
         RequireRegularFile(file);
@@ -53,18 +54,17 @@ int SettingOfName(const QString& name, const QString& item) {
         if (ok ? (number == s || number == def.DeviceNumber) : name == QLatin1String(def.Key)) found.push_back(s);
     }
     if (found.empty())
-        throw UsageError{QStringLiteral("--set: '%1' is not KEY=VALUE with a setting key such as eAPO=6015, a setting "
-                                        "number (1 to 27) or a device number (256 to 283)")
+        throw UsageError{Tr(TextId::CliSetNoKey)
                              .arg(item)};
     if (found.size() > 1) {
         QStringList which;
         for (int s : found)
-            which << QStringLiteral("%1 (%2, device number %3)")
+            which << Tr(TextId::CliSettingWithDeviceNumber)
                          .arg(s)
                          .arg(QLatin1String(table[std::size_t(s)].Key))
                          .arg(table[std::size_t(s)].DeviceNumber);
-        throw UsageError{QStringLiteral("--set: '%1' names settings %2; name one by its setting number, e.g. --set %3=%4")
-                             .arg(name, which.join(QStringLiteral(" and ")))
+        throw UsageError{Tr(TextId::CliSetAmbiguous)
+                             .arg(name, which.join(Tr(TextId::CliAnd)))
                              .arg(found.front())
                              .arg(item.mid(item.indexOf(u'=') + 1))};
     }
@@ -87,7 +87,7 @@ TDateTime ParseDateTimeOption(const QCommandLineParser& p, const QString& name) 
     if (!m.hasMatch() || !TryEncodeDateTime({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
                                              m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), 0},
                                             t))
-        throw UsageError{QStringLiteral("--%1: '%2' is not a date and time \"YYYY-MM-DD hh:mm:ss\"").arg(name, text)};
+        throw UsageError{Tr(TextId::CliNotADateTime).arg(name, text)};
     return t;
 }
 
@@ -116,11 +116,11 @@ int RunConfig(const QStringList& args, Io& io) {
     for (const QString& item : p.values(QStringLiteral("set"))) {
         const qsizetype eq = item.indexOf(u'=');
         if (eq <= 0)
-            throw UsageError{QStringLiteral("--set: '%1' is not KEY=VALUE with a setting key such as eAPO=6015").arg(item)};
+            throw UsageError{Tr(TextId::CliSetNotKeyValue).arg(item)};
         const QString key = item.left(eq);
         const int s = SettingOfName(key, item);
         if (PageKindOfSetting(s) == kPageExpert && !expert)
-            throw UsageError{QStringLiteral("--set: %1 belongs to the expert page; add --expert").arg(key)};
+            throw UsageError{Tr(TextId::CliSetExpertOnly).arg(key)};
         const QString valueText = item.mid(eq + 1);
         int value = 0;
         bool found = false;
@@ -137,8 +137,8 @@ int RunConfig(const QStringList& args, Io& io) {
             bool ok = false;
             value = valueText.toInt(&ok);
             if (!ok)
-                throw UsageError{QStringLiteral("--set: '%1' is no option of %2 (%3) nor a whole number")
-                                     .arg(valueText, key, keys.isEmpty() ? QStringLiteral("a number") : keys.join(u' '))};
+                throw UsageError{Tr(TextId::CliSetNoOption)
+                                     .arg(valueText, key, keys.isEmpty() ? Tr(TextId::CliANumber) : keys.join(u' '))};
         }
         sets.push_back({s, value, valueText});
     }
@@ -168,7 +168,7 @@ int RunConfig(const QStringList& args, Io& io) {
                 break;
             }
         if (!found) {
-            io.err << "no preset named \"" << name << "\"\n";
+            io.err << Tr(TextId::CliNoPresetNamed).arg(name) << "\n";
             return ExitFailed;
         }
         if (!ApplyPresetOrTell(*found, config, io)) return ExitFailed;

@@ -5,6 +5,7 @@
 #include "core/io/logwriter.h"
 #include "core/ops/channelops.h"
 #include "core/ops/hffactor.h"
+#include "core/text/texts.h"
 
 #include <cmath>
 
@@ -20,7 +21,7 @@ TFormula ParseFormula(const QString& text) {
         v[i] = parts[i].trimmed().toDouble(&ok);
         ok = ok && std::isfinite(v[i]);
     }
-    if (!ok) throw UsageError{QStringLiteral("--formula: '%1' is not four numbers A,B,C,D").arg(text)};
+    if (!ok) throw UsageError{Tr(TextId::CliFormulaNotFour).arg(text)};
     return TFormula{v[0], v[1], v[2], v[3]};
 }
 
@@ -33,7 +34,7 @@ void ParseHF(const QString& text, int& range, int& volts) {
         volts = parts[1].trimmed().toInt(&okV);
     }
     if (!okR || !okV || range < 0 || range >= kHFRangeCount || volts < 0 || volts >= kHFVoltageCount)
-        throw UsageError{QStringLiteral("--hf: '%1' is not RANGE,VOLTS with RANGE 0..%2 and VOLTS 0..%3")
+        throw UsageError{Tr(TextId::CliHfNotRangeVolts)
                              .arg(text)
                              .arg(kHFRangeCount - 1)
                              .arg(kHFVoltageCount - 1)};
@@ -49,9 +50,9 @@ bool ApplySumList(const QString& list, const TRecording& rec, TViewState& view, 
     for (const QString& item : list.split(u',')) {
         bool ok = false;
         const int i = item.trimmed().toInt(&ok);
-        if (!ok) throw UsageError{QStringLiteral("--sum: '%1' is not a channel list such as 0,1,2 or 'all'").arg(list)};
+        if (!ok) throw UsageError{Tr(TextId::CliSumNotList).arg(list)};
         if (i < 0 || i >= rec.ChannelCount()) {
-            io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(i).arg(rec.ChannelCount());
+            io.err << Tr(TextId::NoSuchChannel).arg(i).arg(rec.ChannelCount()) << "\n";
             return false;
         }
         view.ChannelShown[std::size_t(i)] = true;
@@ -73,9 +74,9 @@ int RunConvert(const QStringList& args, Io& io) {
 
     int ops = 0;
     for (const char* name : {"nt-mg", "formula", "hf", "sum"}) ops += p.isSet(QString::fromLatin1(name)) ? 1 : 0;
-    if (ops != 1) throw UsageError{QStringLiteral("give exactly one of --nt-mg, --formula, --hf, --sum")};
+    if (ops != 1) throw UsageError{Tr(TextId::CliExactlyOneConversion)};
     const bool formula = p.isSet(QStringLiteral("formula"));
-    if (formula != p.isSet(QStringLiteral("unit"))) throw UsageError{QStringLiteral("--formula and --unit go together")};
+    if (formula != p.isSet(QStringLiteral("unit"))) throw UsageError{Tr(TextId::CliFormulaWithUnit)};
     TFormula f;
     if (formula) f = ParseFormula(p.value(QStringLiteral("formula")));
     int range = 0, volts = 0;
@@ -88,28 +89,26 @@ int RunConvert(const QStringList& args, Io& io) {
     LoadForCommand(rec, view, cache, pos[0], kViewerGraphWidth, io);
     const TKanal* selected = rec.Channel(channel);
     if (!selected) {
-        io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(channel).arg(rec.ChannelCount());
+        io.err << Tr(TextId::NoSuchChannel).arg(channel).arg(rec.ChannelCount()) << "\n";
         return ExitFailed;
     }
     view.SelectedChannel = channel;
     const char code = selected->UnitCode;
     // The Channel menu offers each conversion only for the units it applies to.
-    const auto notOffered = [&](const char* what) {
-        io.err << QStringLiteral("channel %1 (%2, unit \"%3\"): the Channel menu offers no %4 for this unit\n")
-                      .arg(channel)
-                      .arg(selected->DisplayName(), selected->UnitText, QString::fromLatin1(what));
+    const auto notOffered = [&](const QString& what) {
+        io.err << Tr(TextId::CliConversionNotOffered).arg(channel).arg(selected->DisplayName(), selected->UnitText, what) << "\n";
         return ExitFailed;
     };
 
     if (p.isSet(QStringLiteral("nt-mg"))) {
-        if (code != 'B' && code != 'b') return notOffered("nT/mG conversion");
+        if (code != 'B' && code != 'b') return notOffered(Tr(TextId::CliTeslaGaussConversion));
         ConvertTeslaGauss(rec, view);
         UpdateStatsForView(rec, view, cache, channel, kViewerGraphWidth);
     } else if (formula) {
-        if (code == 'U' || code == 'u') return notOffered("formula conversion (use --hf)");
+        if (code == 'U' || code == 'u') return notOffered(Tr(TextId::CliFormulaConversionUseHf));
         ConvertByFormula(rec, view, f, TextOption(p, QStringLiteral("unit")));
     } else if (p.isSet(QStringLiteral("hf"))) {
-        if (code != 'U' && code != 'u') return notOffered("HF conversion");
+        if (code != 'U' && code != 'u') return notOffered(Tr(TextId::CliHfConversion));
         ConvertHF(rec, view, GetFactor(range, volts));
     } else {
         if (!ApplySumList(p.value(QStringLiteral("sum")), rec, view, io)) return ExitFailed;

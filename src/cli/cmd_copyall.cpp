@@ -1,5 +1,6 @@
 // kavsoft-cli copy-all: the viewer's "Copy all" picture (statistics boxes and graph) as PNG, SVG or PDF.
 #include "cli/arguments.h"
+#include "core/text/texts.h"
 #include "cli/recordingcli.h"
 
 #include "render/exports.h"
@@ -30,7 +31,7 @@ int RunCopyAll(const QStringList& args, Io& io) {
     // The copy uses the statistics as the last screen paint of this view left them.
     const TViewStats stats = UpdateViewStats(rec, view, cache, opt.showEdges, width);
     if (std::none_of(view.ChannelShown.begin(), view.ChannelShown.end(), [](bool b) { return b; })) {
-        io.err << "no channel is shown: nothing to copy\n";
+        io.err << Tr(TextId::CliNothingToCopy) << "\n";
         return ExitFailed;
     }
     const auto paint = [&](QPainter& painter) {

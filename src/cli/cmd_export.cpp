@@ -4,6 +4,7 @@
 
 #include "core/ops/csvexport.h"
 #include "core/ops/xlsxexport.h"
+#include "core/text/texts.h"
 
 namespace kav::cli {
 namespace {
@@ -13,7 +14,7 @@ int Choice(const QCommandLineParser& p, const QString& name, const QStringList& 
     if (!p.isSet(name)) return 0;
     const qsizetype i = choices.indexOf(p.value(name));
     if (i < 0)
-        throw UsageError{QStringLiteral("--%1: '%2' is not one of %3").arg(name, p.value(name), choices.join(u'|'))};
+        throw UsageError{Tr(TextId::CliNotOneOf).arg(name, p.value(name), choices.join(u'|'))};
     return int(i);
 }
 
@@ -41,7 +42,7 @@ int RunExport(const QStringList& args, Io& io) {
     if (p.isSet(QStringLiteral("aggregate"))) {
         const std::optional<ExportPeriod> period = ExportPeriodOf(p.value(QStringLiteral("aggregate")));
         if (!period)
-            throw UsageError{QStringLiteral("--aggregate: '%1' is not one of 1s|10s|1min|10min|1h").arg(p.value(QStringLiteral("aggregate")))};
+            throw UsageError{Tr(TextId::CliAggregateChoices).arg(p.value(QStringLiteral("aggregate")))};
         opt.Aggregate = *period;
     }
 

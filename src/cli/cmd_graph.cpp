@@ -4,6 +4,7 @@
 
 #include "render/exports.h"
 #include "cli/picturecli.h"
+#include "core/text/texts.h"
 
 namespace kav::cli {
 namespace {
@@ -14,7 +15,7 @@ constexpr int kMaxPictureSide = 16384;
 int PictureSide(const QCommandLineParser& p, const QString& name, int def) {
     const int v = ParseIntOption(p, name, def);
     if (v < 1 || v > kMaxPictureSide)
-        throw UsageError{QStringLiteral("--%1 must be between 1 and %2").arg(name).arg(kMaxPictureSide)};
+        throw UsageError{Tr(TextId::CliMustBeBetween).arg(name).arg(kMaxPictureSide)};
     return v;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/recordingcli.h"
 #include "core/ops/preparerecording.h"
 #include "render/heatmap.h"
+#include "core/text/texts.h"
 
 namespace kav::cli {
 namespace {
@@ -24,14 +25,14 @@ int RunHeatmap(const QStringList& args, Io& io) {
     CheckOutput(pos[1], {pos[0]});
     const QString valueText = p.value(QStringLiteral("value"));
     if (!valueText.isEmpty() && valueText != u"max" && valueText != u"mean")
-        throw UsageError{QStringLiteral("--value must be max or mean")};
+        throw UsageError{Tr(TextId::CliValueMaxOrMean)};
     const HeatMapValue value = valueText == u"mean" ? HeatMapValue::Mean : HeatMapValue::Maximum;
     const int channel = ParseIntOption(p, QStringLiteral("channel"), 0);
     const int width = ParseIntOption(p, QStringLiteral("width"), 0);
     const int height = ParseIntOption(p, QStringLiteral("height"), 0);
     if ((p.isSet(QStringLiteral("width")) && (width < 1 || width > kMaxSide)) ||
         (p.isSet(QStringLiteral("height")) && (height < 1 || height > kMaxSide)))
-        throw UsageError{QStringLiteral("--width and --height must be between 1 and %1").arg(kMaxSide)};
+        throw UsageError{Tr(TextId::CliWidthHeightBetween).arg(kMaxSide)};
 
     TRecording rec;
 
@@ -40,7 +41,7 @@ int RunHeatmap(const QStringList& args, Io& io) {
     TStatsCache cache;
     LoadForCommand(rec, view, cache, pos[0], kStatisticsWidth, io);
     if (!rec.Channel(channel)) {
-        io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(channel).arg(rec.ChannelCount());
+        io.err << Tr(TextId::NoSuchChannel).arg(channel).arg(rec.ChannelCount()) << "\n";
         return ExitFailed;
     }
     const HeatMapGrid grid = *ComputeHeatMap(rec, channel);

@@ -1,5 +1,6 @@
 // kavsoft-cli histograms: the viewer's "Copy histograms" picture as PNG, SVG or PDF.
 #include "cli/arguments.h"
+#include "core/text/texts.h"
 #include "cli/recordingcli.h"
 
 #include "render/exports.h"
@@ -26,7 +27,7 @@ int RunHistograms(const QStringList& args, Io& io) {
     // As the Copy histograms action: every channel's statistics first.
     const TViewStats stats = UpdateViewStats(rec, view, cache, true, width);
     if (HistogramsSize(rec, view).isEmpty()) {
-        io.err << "no channel is shown: the picture would be empty\n";
+        io.err << Tr(TextId::CliPictureWouldBeEmpty) << "\n";
         return ExitFailed;
     }
     const auto paint = [&](QPainter& painter) {

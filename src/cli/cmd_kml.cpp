@@ -3,6 +3,7 @@
 #include "cli/recordingcli.h"
 
 #include "core/gps/kmlexport.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 
@@ -20,7 +21,7 @@ double Scaling(const QCommandLineParser& p) {
     const double v = text.toDouble(&ok);
     for (int i = 0; ok && i < 9; ++i)
         if (std::fabs(v - KmlScalingOf(i)) <= 1e-9 * KmlScalingOf(i)) return KmlScalingOf(i);
-    throw UsageError{QStringLiteral("--scaling: '%1' is not one of 0.0001, 0.001, ... 10000 (metres)")
+    throw UsageError{Tr(TextId::CliScalingChoices)
                          .arg(p.value(QStringLiteral("scaling")))};
 }
 
@@ -36,21 +37,21 @@ int RunKml(const QStringList& args, Io& io) {
     TKmlSettings s;
     const QString channels = p.value(QStringLiteral("channels"));
     if (p.isSet(QStringLiteral("channels")) && channels != u"all" && channels != u"shown")
-        throw UsageError{QStringLiteral("--channels: '%1' is not all or shown").arg(channels)};
+        throw UsageError{Tr(TextId::CliChannelsAllOrShown).arg(channels)};
     s.AllChannels = channels != u"shown";
     s.Scaling = Scaling(p);
     const QStringList values = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("avg")};
     if (p.isSet(QStringLiteral("value"))) {
         s.ValueChoice = int(values.indexOf(p.value(QStringLiteral("value"))));
         if (s.ValueChoice < 0)
-            throw UsageError{QStringLiteral("--value: '%1' is not min, max or avg").arg(p.value(QStringLiteral("value")))};
+            throw UsageError{Tr(TextId::CliValueMinMaxAvg).arg(p.value(QStringLiteral("value")))};
     }
     const QStringList steps = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("0.1")};
     const int step = p.isSet(QStringLiteral("step")) ? int(steps.indexOf(p.value(QStringLiteral("step")))) : 2;
-    if (step < 0) throw UsageError{QStringLiteral("--step: '%1' is not 10, 1 or 0.1").arg(p.value(QStringLiteral("step")))};
+    if (step < 0) throw UsageError{Tr(TextId::CliStepChoices).arg(p.value(QStringLiteral("step")))};
     s.TimeStep = KmlTimeStepOf(step);
     const double shift = ParseDoubleOption(p, QStringLiteral("shift"), 0);
-    if (!(std::fabs(shift) <= 1000000)) throw UsageError{QStringLiteral("--shift must lie in -1000000 ... 1000000 seconds")};
+    if (!(std::fabs(shift) <= 1000000)) throw UsageError{Tr(TextId::CliShiftRange)};
 
     TRecording rec;
     TViewState view;
@@ -60,7 +61,7 @@ int RunKml(const QStringList& args, Io& io) {
     TPosDaten track(QFileInfo(rec.DocumentFileName).fileName());
     track.LoadGPX(pos[1]);
     if (track.TrackPoints.size() < 2) {
-        PrintError(io, pos[1] + QStringLiteral(": the track has fewer than two points"));
+        PrintError(io, Tr(TextId::ReportTrackTooShort).arg(pos[1]));
         return ExitFailed;
     }
     const TDateTime start = rec.SampleCount() > 0 ? rec.TimeAxis.front() : 0;

@@ -8,6 +8,7 @@
 #include "core/base/filename.h"
 #include "core/multipoint/mpfile.h"
 #include "cli/picturecli.h"
+#include "core/text/texts.h"
 
 namespace kav::cli {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 bool ReadForCommand(const QString& path, MPReadResult& r, Io& io) {
     r = ReadMPFile(path);
     if (!r.handled) {
-        io.err << path << ": not a multi-point file (its extension needs \"PM\" after one character, as in .4PM)\n";
+        io.err << Tr(TextId::CliNotAMultiPointFile).arg(path) << "\n";
         return false;
     }
     if (!r.error.isEmpty()) {
@@ -77,7 +78,7 @@ int RunMPChart(const QStringList& args, Io& io) {
         const int i = parts.size() == 2 ? parts[0].trimmed().toInt(&okI) : 0;
         const int mode = parts.size() == 2 ? parts[1].trimmed().toInt(&okM) : 0;
         if (!okI || !okM || mode < 0 || mode > 3)
-            throw UsageError{QStringLiteral("--mode '%1': expected I=M with a data set index I and a mode M of 0..3").arg(m)};
+            throw UsageError{Tr(TextId::CliModeInvalid).arg(m)};
         modes.emplace_back(i, mode);
     }
     const bool single = p.isSet(QStringLiteral("single"));
@@ -88,14 +89,14 @@ int RunMPChart(const QStringList& args, Io& io) {
     const int count = int(r.dataSets.size());
     for (const auto& [i, mode] : modes) {
         if (i < 0 || i >= count) {
-            io.err << QStringLiteral("--mode: no data set %1 (the file has %2)\n").arg(i).arg(count);
+            io.err << "--mode: " << Tr(TextId::CliNoDataSet).arg(i).arg(count) << "\n";
             return ExitFailed;
         }
         r.dataSets[std::size_t(i)]->SetRelativeMode(mode);
     }
     if (single) {
         if (k < 0 || k >= count) {
-            io.err << QStringLiteral("--single: no data set %1 (the file has %2)\n").arg(k).arg(count);
+            io.err << "--single: " << Tr(TextId::CliNoDataSet).arg(k).arg(count) << "\n";
             return ExitFailed;
         }
         TMPDataSet& ds = *r.dataSets[std::size_t(k)];
@@ -107,8 +108,7 @@ int RunMPChart(const QStringList& args, Io& io) {
     }
     const QSize size = MPCopyAllSize(count);
     if (size.isEmpty()) {
-        io.err << (count ? QStringLiteral("%1 charts make a picture too large to write\n").arg(count)
-                         : QStringLiteral("the file has no data sets: nothing to draw\n"));
+        io.err << (count ? Tr(TextId::CliTooManyChartsToWrite).arg(count) : Tr(TextId::CliNoDataSets)) << "\n";
         return ExitFailed;
     }
     const std::vector<TMPDataSet*> sets = MPDataSetPointers(r.dataSets);

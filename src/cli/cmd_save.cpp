@@ -1,5 +1,6 @@
 // kavsoft-cli save: a log written again with the viewer's Save.
 #include "cli/arguments.h"
+#include "core/text/texts.h"
 #include "cli/recordingcli.h"
 
 #include "core/base/filename.h"
@@ -13,10 +14,10 @@ int SaveForCommand(TRecording& rec, const QString& source, const QString& target
     switch (SaveRecording(rec)) {
     case SaveOutcome::Saved: return ExitOk;
     case SaveOutcome::NothingToSave:
-        io.err << DisplayFileName(source) << ": nothing to save (the recording has fewer than two samples)\n";
+        io.err << Tr(TextId::CliNothingToSave).arg(DisplayFileName(source)) << "\n";
         return ExitFailed;
     case SaveOutcome::Document:
-        io.err << DisplayFileName(target) << ": nothing written (a .KRD document holds nothing)\n";
+        io.err << Tr(TextId::CliNothingWrittenKrd).arg(DisplayFileName(target)) << "\n";
         return ExitFailed;
     case SaveOutcome::Cancelled: return ExitFailed;  // never asked: the command has no one to ask
     }

@@ -4,6 +4,7 @@
 #include "cli/longtermcli.h"
 
 #include "core/ops/preparerecording.h"
+#include "core/text/texts.h"
 
 namespace kav::cli {
 namespace {
@@ -30,11 +31,11 @@ int RunStats(const QStringList& args, Io& io) {
     const QString path = Positionals(p, 1, StatsCommand()).at(0);
     if (WindowOptions(p)) return RunWindowStats(p, path, io);
     const int width = ParseIntOption(p, QStringLiteral("width"), kStatisticsWidth);
-    if (width < 1) throw UsageError{QStringLiteral("--width must be at least 1")};
+    if (width < 1) throw UsageError{Tr(TextId::CliWidthAtLeastOne)};
     const bool setKind = p.isSet(QStringLiteral("kind"));
     const bool setThreshold = p.isSet(QStringLiteral("threshold"));
     const int kind = ParseIntOption(p, QStringLiteral("kind"), 0);
-    if (setKind && (kind < 0 || kind > 3)) throw UsageError{QStringLiteral("--kind must be 0, 1, 2 or 3")};
+    if (setKind && (kind < 0 || kind > 3)) throw UsageError{Tr(TextId::CliKindChoices)};
     const double threshold = ParseDoubleOption(p, QStringLiteral("threshold"), 0);
 
     TRecording rec;

@@ -10,6 +10,7 @@
 #include "core/base/parallelblocks.h"
 #include "core/ops/preparerecording.h"
 #include "core/ops/summary.h"
+#include "core/text/texts.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -146,10 +147,10 @@ int RunSummary(const QStringList& args, Io& io) {
     if (!ParseOrHelp(p, args, SummaryCommand(), io)) return ExitOk;
     const std::optional<DailyWindowOptions> window = WindowOptions(p);
     const QStringList paths = p.positionalArguments();
-    if (paths.isEmpty()) throw UsageError{QStringLiteral("expected at least one LOG")};
+    if (paths.isEmpty()) throw UsageError{Tr(TextId::CliExpectedLog)};
     if (p.isSet(QStringLiteral("csv"))) CheckOutput(p.value(QStringLiteral("csv")), paths);
     if (p.isSet(QStringLiteral("json")) && p.value(QStringLiteral("csv")) == u"-")
-        throw UsageError{QStringLiteral("--csv - and --json would both go to standard output")};
+        throw UsageError{Tr(TextId::CliCsvAndJsonToStdout)};
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     const std::vector<FileSummary> files =

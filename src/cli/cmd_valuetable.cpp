@@ -5,6 +5,7 @@
 #include "render/mpchart.h"
 #include "core/ops/valuetable.h"
 #include "core/text/numtext.h"
+#include "core/text/texts.h"
 
 #include <QIODevice>
 
@@ -14,13 +15,13 @@ namespace {
 int Choice(const QCommandLineParser& p, const QString& name, const QStringList& words, int def) {
     if (!p.isSet(name)) return def;
     const qsizetype i = words.indexOf(p.value(name));
-    if (i < 0) throw UsageError{QStringLiteral("--%1: '%2' is not one of %3").arg(name, p.value(name), words.join(u'|'))};
+    if (i < 0) throw UsageError{Tr(TextId::CliNotOneOf).arg(name, p.value(name), words.join(u'|'))};
     return int(i);
 }
 
 double Seconds(const QCommandLineParser& p, const QString& name, double def, double min, double max) {
     const double v = ParseDoubleOption(p, name, def);
-    if (!(v >= min && v <= max)) throw UsageError{QStringLiteral("--%1 must lie in %2 ... %3").arg(name).arg(min).arg(max)};
+    if (!(v >= min && v <= max)) throw UsageError{Tr(TextId::CliMustLieIn).arg(name).arg(min).arg(max)};
     return v;
 }
 
@@ -28,7 +29,7 @@ double Seconds(const QCommandLineParser& p, const QString& name, double def, dou
 bool WriteMultiPointPicture(const std::vector<TTablePointSet>& sets, const QString& path, Io& io) {
     const QImage picture = RenderMPCopyAll(MultiPointDataSets(sets));
     if (picture.isNull()) {
-        io.err << path << ": the multi-point picture could not be drawn\n";
+        io.err << Tr(TextId::CliMultiPointPictureFailed).arg(path) << "\n";
         return false;
     }
     WritePng(picture, path);
@@ -79,8 +80,7 @@ int RunValueTable(const QStringList& args, Io& io) {
     });
     if (p.isSet(QStringLiteral("multipoint"))) {
         if (!table.MultiPointOffered) {
-            io.err << QStringLiteral("the table has %1 rows; the multi-point evaluation takes 4, 6 or 9\n")
-                          .arg(table.Rows);
+            io.err << Tr(TextId::CliTableRowsNotMultiPoint).arg(table.Rows) << "\n";
             return ExitFailed;
         }
         if (!WriteMultiPointPicture(TablePointSets(rec, table), p.value(QStringLiteral("multipoint")), io))

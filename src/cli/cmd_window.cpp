@@ -6,6 +6,7 @@
 #include "core/base/filekinds.h"
 #include "core/ops/preparerecording.h"
 #include "render/report.h"
+#include "core/text/texts.h"
 
 #include <QDate>
 
@@ -26,15 +27,14 @@ std::optional<DailyWindowOptions> WindowOptions(const QCommandLineParser& p) {
     if (!window) {
         for (const char* o : {"per-night", "levels"})
             if (p.optionNames().contains(QString::fromLatin1(o)))
-                throw UsageError{QStringLiteral("--%1 needs --window HH:MM-HH:MM").arg(QString::fromLatin1(o))};
+                throw UsageError{Tr(TextId::CliNeedsWindow).arg(QString::fromLatin1(o))};
         return std::nullopt;
     }
     DailyWindowOptions opt;
     const QString text = p.value(QStringLiteral("window"));
     const std::optional<DailyWindow> w = ParseDailyWindow(text);
     if (!w)
-        throw UsageError{QStringLiteral("--window: '%1' is not a daily window HH:MM-HH:MM with two different times "
-                                        "(such as 22:00-06:00)")
+        throw UsageError{Tr(TextId::CliWindowNotDaily)
                              .arg(text)};
     opt.Window = *w;
     opt.PerNight = p.optionNames().contains(QStringLiteral("per-night"));
@@ -43,7 +43,7 @@ std::optional<DailyWindowOptions> WindowOptions(const QCommandLineParser& p) {
             bool ok = false;
             const double v = item.trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(v))
-                throw UsageError{QStringLiteral("--levels: '%1' is not a number").arg(item)};
+                throw UsageError{Tr(TextId::CliLevelsNotANumber).arg(item)};
             opt.Levels.push_back(v);
         }
     }
@@ -61,19 +61,19 @@ void ApplyReportLongTermOptions(const QCommandLineParser& p, TReportOptions& o, 
     if (p.isSet(QStringLiteral("long-term-window"))) {
         const QString text = p.value(QStringLiteral("long-term-window"));
         const std::optional<DailyWindow> w = ParseDailyWindow(text);
-        if (!w) throw UsageError{QStringLiteral("--long-term-window: '%1' is not a daily window HH:MM-HH:MM").arg(text)};
+        if (!w) throw UsageError{Tr(TextId::CliLongTermWindowInvalid).arg(text)};
         o.LongTermWindow = *w;
     }
     const QString align = p.value(QStringLiteral("compare-align"));
     o.Compare.Window = o.LongTermWindow;
     if (align == u"time-of-day") o.Compare.Align = CompareAlign::TimeOfDay;
     else if (align == u"window") o.Compare.Align = CompareAlign::Window;
-    else if (!align.isEmpty() && align != u"start") throw UsageError{QStringLiteral("--compare-align must be start, time-of-day or window")};
+    else if (!align.isEmpty() && align != u"start") throw UsageError{Tr(TextId::CliCompareAlignChoices)};
     o.CompareIsBefore = !p.isSet(QStringLiteral("compare-after"));
     const QString file = p.value(QStringLiteral("compare"));
     if (file.isEmpty()) return;
     if (IsMultiPointName(file)) {
-        if (o.MultiPointFiles.isEmpty()) throw UsageError{QStringLiteral("--compare %1: a multi-point file is compared with the first --mp").arg(file)};
+        if (o.MultiPointFiles.isEmpty()) throw UsageError{Tr(TextId::CliCompareMultiPoint).arg(file)};
         o.CompareMultiPointFile = file;
         return;
     }
@@ -152,7 +152,7 @@ void WriteWindowFigures(JsonStreamWriter& w, const LongTermFigures& f, bool nigh
 int RunWindowStats(const QCommandLineParser& p, const QString& path, Io& io) {
     for (const char* o : {"from", "to", "width", "kind", "threshold", "all"})
         if (p.isSet(QString::fromLatin1(o)))
-            throw UsageError{QStringLiteral("--window evaluates the whole recording; --%1 does not apply").arg(QString::fromLatin1(o))};
+            throw UsageError{Tr(TextId::CliWindowWholeRecording).arg(QString::fromLatin1(o))};
     const DailyWindowOptions opt = *WindowOptions(p);
     TRecording rec;
     TViewState view;

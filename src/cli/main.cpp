@@ -1,5 +1,7 @@
 // kavsoft-cli: the recording, drawing and export functions of the program, headless.
+#include "core/text/texts.h"
 #include "cli/cli.h"
+#include "core/base/atomicfile.h"
 #include "core/base/filename.h"
 
 #include <QGuiApplication>
@@ -72,8 +74,9 @@ int main(int argc, char** argv) {
     out.flush();
     if (out.status() != QTextStream::Ok || stdoutDevice.Errno() != 0) {
         const int e = stdoutDevice.Errno();
-        err << "kavsoft-cli: cannot write to standard output: "
-            << (e ? QString::fromLocal8Bit(std::strerror(e)) : QStringLiteral("write error")) << "\n";
+        err << "kavsoft-cli: "
+            << kav::Tr(kav::TextId::CliCannotWriteStdout).arg(e ? kav::SystemErrorText(e) : kav::Tr(kav::TextId::CliWriteError))
+            << "\n";
         rc = kav::cli::ExitFailed;
     }
     err.flush();

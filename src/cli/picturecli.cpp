@@ -1,6 +1,7 @@
 #include "cli/picturecli.h"
 
 #include "cli/recordingcli.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 
@@ -8,7 +9,7 @@ namespace kav::cli {
 
 PictureFormat PictureOutputFormat(const QString& path) {
     const std::optional<PictureFormat> f = PictureFormatOf(path);
-    if (!f) throw UsageError{QStringLiteral("%1: the output must be a PNG, SVG or PDF file (*.png, *.svg, *.pdf)").arg(path)};
+    if (!f) throw UsageError{Tr(TextId::CliPictureExtension).arg(path)};
     return *f;
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/datetime.h"
 #include "core/view/viewstats.h"
 #include "core/ops/preparerecording.h"
+#include "core/text/texts.h"
 
 #include <QBuffer>
 
@@ -23,9 +24,8 @@ void LoadForCommand(TRecording& rec, TViewState& view, const TStatsCache& cache,
         return;
     case LoadOutcome::InvalidFile: throw KavError(r.message);
     case LoadOutcome::MultiPoint:
-        throw KavError(path + QStringLiteral(": a multi-point file; read it with 'kavsoft-cli mp-info' or draw it "
-                                             "with 'kavsoft-cli mp-chart'"));
-    case LoadOutcome::Document: throw KavError(path + QStringLiteral(": a .KRD document holds no recording"));
+        throw KavError(Tr(TextId::CliMultiPointNotRecording).arg(path));
+    case LoadOutcome::Document: throw KavError(path + QStringLiteral(": ") + Tr(TextId::SummaryDocument));
     }
 }
 
@@ -40,7 +40,7 @@ bool ApplyViewOptions(const QCommandLineParser& p, const TRecording& rec, TViewS
     const int to = ParseIntOption(p, QStringLiteral("to"), view.ViewTo);
     if (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to"))) {
         if (from < 0 || to > rec.LastIndex() || from > to) {
-            io.err << QStringLiteral("view %1..%2 is not within the samples 0..%3\n").arg(from).arg(to).arg(rec.LastIndex());
+            io.err << Tr(TextId::CliViewOutside).arg(from).arg(to).arg(rec.LastIndex()) << "\n";
             return false;
         }
         view.ViewFrom = from;
@@ -55,9 +55,9 @@ bool ApplyViewOptions(const QCommandLineParser& p, const TRecording& rec, TViewS
             for (const QString& item : list.split(u',')) {
                 bool ok = false;
                 const int i = item.trimmed().toInt(&ok);
-                if (!ok) throw UsageError{QStringLiteral("--show: '%1' is not a channel index or 'all'").arg(list)};
+                if (!ok) throw UsageError{Tr(TextId::CliShowNotIndex).arg(list)};
                 if (i < 0 || i >= rec.ChannelCount()) {
-                    io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(i).arg(rec.ChannelCount());
+                    io.err << Tr(TextId::NoSuchChannel).arg(i).arg(rec.ChannelCount()) << "\n";
                     return false;
                 }
                 shown[std::size_t(i)] = true;
@@ -78,7 +78,7 @@ void AddStatsWidthOption(QCommandLineParser& parser) {
 
 int StatsWidth(const QCommandLineParser& p) {
     const int width = ParseIntOption(p, QStringLiteral("width"), kViewerGraphWidth);
-    if (width < 1) throw UsageError{QStringLiteral("--width must be at least 1")};
+    if (width < 1) throw UsageError{Tr(TextId::CliWidthAtLeastOne)};
     return width;
 }
 
@@ -94,7 +94,7 @@ bool ApplyGraphStateOptions(const QCommandLineParser& p, const TRecording& rec, 
     const int selected = ParseIntOption(p, QStringLiteral("selected"), 0);
     const int top = ParseIntOption(p, QStringLiteral("top"), view.ManualTop);
     if (selected < -1 || selected >= rec.ChannelCount()) {
-        io.err << QStringLiteral("no channel %1 (the recording has %2)\n").arg(selected).arg(rec.ChannelCount());
+        io.err << Tr(TextId::NoSuchChannel).arg(selected).arg(rec.ChannelCount()) << "\n";
         return false;
     }
     view.SelectedChannel = selected;
@@ -113,7 +113,7 @@ void WritePng(const QImage& img, const QString& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, "PNG")) throw KavError(path + QStringLiteral(": the picture could not be encoded"));
+    if (!img.save(&buffer, "PNG")) throw KavError(Tr(TextId::CliPictureNotEncoded).arg(path));
     WriteFileAtomically(path, bytes);
 }
 

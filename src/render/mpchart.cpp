@@ -4,6 +4,7 @@
 #include "core/text/texts.h"
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
+#include "core/text/texts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -382,7 +383,7 @@ void DrawNeutralLegend(QImage& img, QPainter& p, const ColorScale& scale, const 
     p.setPen(Qt::black);
     for (const TextBox& l : labels) p.drawText(l.box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, l.text);
     const int th = p.fontMetrics().height();
-    const QString note = QStringLiteral("no levels");
+    const QString note = Tr(TextId::ChartNoLevels);
     const int tw = paint::TextWidth(p, note);
     if (tw <= h - 2 * th && th <= xr - xl) {
         p.save();

@@ -3,6 +3,7 @@
 #include "core/base/atomicfile.h"
 #include "core/base/outsidetext.h"
 #include "core/base/kavtypes.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -21,7 +22,7 @@ namespace {
 constexpr int kPictureDpi = 96;
 
 QString CannotWrite(const QString& path, const QString& reason) {
-    return QStringLiteral("%1: cannot write (%2)").arg(path, reason);
+    return Tr(TextId::PictureCannotWrite).arg(path, reason);
 }
 
 // False when the device could not be painted on; the painter's own message goes to *message.
@@ -45,7 +46,7 @@ std::optional<PictureFormat> PictureFormatOf(const QString& path) {
 
 QString WritePicture(const QString& path, PictureFormat format, QSize size, const PicturePainter& paint, int scale,
                      const QString& title) {
-    if (size.isEmpty()) return QStringLiteral("%1: the picture is empty").arg(path);
+    if (size.isEmpty()) return Tr(TextId::PictureEmpty).arg(path);
     // The picture is made in memory and then written atomically: a failed or interrupted write
     // leaves the previous file, and the message names the system's reason.
     QBuffer f;
@@ -57,7 +58,7 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
         scale = std::clamp(scale, 1, kMaxPictureScale);
         QImage img(size * scale, QImage::Format_RGB32);
         if (img.isNull()) {
-            return QStringLiteral("%1: a picture of %2 x %3 pixels is too large")
+            return Tr(TextId::PictureTooLarge)
                 .arg(path)
                 .arg(size.width() * scale)
                 .arg(size.height() * scale);
@@ -98,7 +99,7 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
     }
     }
     if (!message.isEmpty()) return message;
-    if (!painted) return CannotWrite(path, QStringLiteral("the picture could not be made"));
+    if (!painted) return CannotWrite(path, Tr(TextId::PictureNotMade));
     f.close();
     QByteArray bytes = f.data();
     if (format == PictureFormat::Svg) {
@@ -118,7 +119,7 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
         }
         bytes.truncate(kept);
         if (const QString problem = XmlWellFormedProblem(bytes); !problem.isEmpty())
-            return CannotWrite(path, QStringLiteral("the drawing came out as broken XML (%1)").arg(problem));
+            return CannotWrite(path, Tr(TextId::PictureBrokenXml).arg(problem));
     }
     try {
         WriteFileAtomically(path, bytes);

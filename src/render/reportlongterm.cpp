@@ -157,7 +157,7 @@ void AddComparison(TReportDocument& doc, const TRecording& rec, const TViewState
     Set(t, 0, 4, Tr(TextId::CompareReduction), true);
     int r = 1;
     for (const ChannelComparison& cc : cmp.Result.Channels) {
-        const QString head = cc.UnitText.isEmpty() ? cc.Name : cc.Name + QStringLiteral(" [") + cc.UnitText + u']';
+        const QString head = cc.UnitText.isEmpty() ? cc.DisplayName : cc.DisplayName + QStringLiteral(" [") + cc.UnitText + u']';
         for (int f = 0; f < kCompareFigureCount; ++f, ++r) {
             Set(t, r, 0, f == 0 ? head : QString());
             Set(t, r, 1, figures[f]);

@@ -1,4 +1,5 @@
 #include "render/splash.h"
+#include "core/text/texts.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -153,13 +154,13 @@ QImage DrawSplash() {
     sub.setPixelSize(30);
     p.setFont(sub);
     p.setPen(QColor(66, 92, 122));
-    p.drawText(QPointF(86, 392), QStringLiteral("NF-Feldanalysator"));
+    p.drawText(QPointF(86, 392), Tr(TextId::SplashSubtitle));
     sub.setPixelSize(22);
     p.setFont(sub);
-    p.drawText(QPointF(86, 432), QStringLiteral("Messdaten auswerten \u00b7 Ger\u00e4t einstellen"));
+    p.drawText(QPointF(86, 432), Tr(TextId::SplashTagline));
 
-    DrawButton(p, kSplashViewerArea, QStringLiteral("KAVsee"), QStringLiteral("Messdaten ansehen"), false);
-    DrawButton(p, kSplashEditorArea, QStringLiteral("KAVset"), QStringLiteral("Ger\u00e4t einstellen"), true);
+    DrawButton(p, kSplashViewerArea, QStringLiteral("KAVsee"), Tr(TextId::SplashViewer), false);
+    DrawButton(p, kSplashEditorArea, QStringLiteral("KAVset"), Tr(TextId::SplashEditor), true);
     return img;
 }
 

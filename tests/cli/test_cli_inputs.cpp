@@ -139,7 +139,7 @@ TEST(CliInputs, FifosAreRefusedAtOnce) {
         "<image xlink:href=\"" + QFile::encodeName(fifo) + "\" width=\"9\" height=\"9\"/></svg>");
     const QString out = dir.filePath(QStringLiteral("r.pdf"));
     ExpectRefused({
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), fifo}, 1, "fifo: cannot read the remarks file (\""},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), fifo}, 1, "fifo: cannot be read as a remarks file (\""},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), fifo}, 1, "is not a regular file"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), svg}, 1, "logo.svg: the logo cannot be read (the drawing shows the file"},
     });

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,4 +130,24 @@ TEST(AtomicFile, DescriptorNamesWriteToTheOpenDescriptor) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old\nnew\n"));
+}
+
+// The system's reasons are taken on the summary's workers at once: every thread gets the text of
+// its own code, the codes the system knows and those it does not ("Unknown error 5003") alike.
+TEST(AtomicFile, SystemErrorTextsOnManyThreadsAtOnce) {
+    constexpr int kThreads = 8;
+    auto codeOf = [](int t) { return t % 2 ? 5000 + t : (t % 4 ? ENOSPC : EACCES); };
+    QString expected[kThreads];
+    for (int t = 0; t < kThreads; ++t) expected[t] = kav::SystemErrorText(codeOf(t));
+    EXPECT_TRUE(expected[1].contains(QStringLiteral("5001"))) << expected[1].toStdString();
+    EXPECT_NE(expected[0], expected[2]);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i)
+                if (kav::SystemErrorText(codeOf(t)) != expected[t]) ++wrong;
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -97,7 +97,7 @@ TEST(InputFile, WholeFileReadsStopAtTheirBound) {
     ASSERT_TRUE(QFile::link(ten, link));
     EXPECT_EQ(ReadFileLimited(ten, 10, QStringLiteral("test file")), QByteArray("0123456789"));
     EXPECT_EQ(ReadFileLimited(link, 10, QStringLiteral("test file")), QByteArray("0123456789"));
-    EXPECT_EQ(ErrorOf([&] { ReadFileLimited(ten, 9, QStringLiteral("test file")); }),
+    EXPECT_EQ(ErrorOf([&] { ReadFileLimited(ten, 9, QStringLiteral("a test file")); }),
               QStringLiteral("\"%1\" is larger than 9 bytes, too large for a test file").arg(ten));
     EXPECT_EQ(ErrorOf([&] { ReadFileLimited(dir.filePath(QStringLiteral("missing")), 9, QStringLiteral("test file")); }),
               QStringLiteral("Cannot open \"%1\": No such file or directory").arg(dir.filePath(QStringLiteral("missing"))));

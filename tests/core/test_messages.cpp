@@ -1,3 +1,4 @@
+#include "core/base/languagefile.h"
 #include "core/text/messages.h"
 #include "core/text/messages_table.h"
 #include "core/base/kavtypes.h"

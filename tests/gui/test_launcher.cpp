@@ -20,6 +20,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,30 @@ TEST(Launcher, ReleaseOnTheViewerAreaAsksForAFileAndElsewhereNothing) {
     QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(900, 500));  // the editor's area
     EXPECT_EQ(prompts.openDialogs, 1);
     EXPECT_EQ(f.ViewerForm(), nullptr);  // the dialog was cancelled
+}
+
+// A click through the window reaches an area only inside its rectangle of picture pixels: at
+// the launcher's own 549 x 335, x = 377 is picture pixel 829.5, one short of the viewer area,
+// although the area's button, rounded outward, covers it.
+TEST(Launcher, AreasTakeClicksOnlyInsideTheirPictureRectangles) {
+    kavtest::ScriptedPrompts prompts;
+    TKAVsoftF f;
+    SizeImage(f, 549, 335);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 20000));
+    QWindow* window = f.windowHandle();
+    const struct {
+        QPoint at;  // in the picture control
+        Qt::MouseButton button;
+        int dialogs;  // open dialogs afterwards
+    } cases[] = {
+        {{377, 100}, Qt::LeftButton, 0}, {{377, 100}, Qt::RightButton, 0}, {{378, 100}, Qt::LeftButton, 1},
+        {{400, 49}, Qt::LeftButton, 1},  {{400, 50}, Qt::LeftButton, 2},
+    };
+    for (const auto& c : cases) {
+        const QPoint inWindow = f.Image1->mapTo(&f, c.at);
+        QTest::mouseClick(window, c.button, {}, inWindow);
+        EXPECT_EQ(prompts.openDialogs, c.dialogs) << c.at.x() << "," << c.at.y() << " button " << int(c.button);
+    }
 }
 
 TEST(Launcher, StartxRoutesByExtension) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 // A stand-in player that writes its argument count and first argument next to itself.
@@ -38,9 +40,20 @@ TEST(PlayFile, TheFileIsThePlayersOnlyArgumentWithoutAShell) {
 TEST(PlayFile, FailuresSayWhatFailedInOneLineWithTheDetailsAfterIt) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no-such-player"));
-    const QString notStarted = kav::RunPlayer(missing, QStringLiteral("x.wav"));
-    EXPECT_TRUE(notStarted.startsWith(QStringLiteral("Could not play \"x.wav\": the player"))) << notStarted.toStdString();
-    EXPECT_TRUE(notStarted.contains(missing)) << notStarted.toStdString();
+    // A player that cannot be started: "Failed to execute", its path and the system's error code
+    // in the first line, the toolkit's words after a blank line.
+    const QString notExecutable = kavtest::WriteFile(dir, QStringLiteral("not-executable"), "#!/bin/sh\n");
+    const struct {
+        QString program;
+        int code;
+    } unstartable[] = {{missing, ENOENT}, {notExecutable, EACCES}};
+    for (const auto& c : unstartable) {
+        const QStringList notStarted = kav::RunPlayer(c.program, QStringLiteral("x.wav")).split(u'\n');
+        ASSERT_GE(notStarted.size(), 3);
+        EXPECT_EQ(notStarted[0], QStringLiteral("Could not play \"x.wav\": Failed to execute \"%1\", error code %2").arg(c.program).arg(c.code));
+        EXPECT_TRUE(notStarted[1].isEmpty());
+        EXPECT_FALSE(notStarted[2].isEmpty());
+    }
 
     // A player that fails the way sox does without a sound card: ALSA's lines, then its own.
     QString alsa;

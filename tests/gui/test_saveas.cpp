@@ -45,7 +45,7 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     EXPECT_EQ(ReadAll(b.filePath(QStringLiteral("0001.WAV"))), wave);
     EXPECT_TRUE(ReadAll(logB).contains(";A0001.WAV\n"));
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB + QStringLiteral("[*]"));
     ASSERT_EQ(v.Recording().AudioComments.size(), 1);
     EXPECT_EQ(v.Recording().AudioComments[0]->FileName, b.filePath(QStringLiteral("0001.WAV")));
 
@@ -66,7 +66,7 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     EXPECT_TRUE(prompts.confirmTexts[0].contains(b.filePath(QStringLiteral("0001.WAV")))) << prompts.confirmTexts[0].toStdString();
     EXPECT_TRUE(QDir(c.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(v.Recording().DocumentFileName, logB);
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB + QStringLiteral("[*]"));
 
     // Yes: the log is written with its reference, which the next load reports again.
     prompts.saveNames.push_back(logC);
@@ -79,4 +79,35 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     v.LoadFile(logC);
     EXPECT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(v.Recording().AudioComments.size(), 1);
+}
+
+// The file keeps the range the window shows when it is saved, and opens on it again; a save that
+// writes nothing leaves the recording's saved range as it was.
+TEST(ViewerSaveAs, TheShownRangeIsSavedWithTheFile) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString log = kavtest::WriteFile(dir, QStringLiteral("log.txt"), Log(""));
+    TQUMAForm v;
+    v.LoadFile(log);
+    ASSERT_EQ(v.Recording().SampleCount(), 3);
+    EXPECT_EQ(v.View().ViewTo, 2);
+    v.View().ViewFrom = 1;
+    v.View().ViewTo = 2;
+    const QString copy = dir.filePath(QStringLiteral("copy.txt"));
+    prompts.saveNames.push_back(copy);
+    v.A_SaveAsExecute();
+    EXPECT_TRUE(ReadAll(copy).contains("\n#R1 2\n")) << ReadAll(copy).toStdString();
+    EXPECT_EQ(v.Recording().SavedViewFrom, 1);
+
+    v.View().ViewFrom = 0;
+    v.Saver = [](kav::TRecording&, const kav::SaveProgress&) -> kav::SaveOutcome {
+        throw kav::KavError(QStringLiteral("disk full"));
+    };
+    EXPECT_FALSE(v.A_SaveExecute());
+    EXPECT_EQ(v.Recording().SavedViewFrom, 1) << "nothing was written";
+
+    TQUMAForm again;
+    again.LoadFile(copy);
+    EXPECT_EQ(again.View().ViewFrom, 1);
+    EXPECT_EQ(again.View().ViewTo, 2);
 }

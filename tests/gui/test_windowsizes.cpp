@@ -14,7 +14,9 @@
 #include "gui/multipoint/qumampform.h"
 #include "gui/ops/einheitenform.h"
 #include "gui/ops/hfeinheitform.h"
+#include "gui/multipoint/mpcompareform.h"
 #include "gui/viewer/channeltree.h"
+#include "gui/viewer/compareform.h"
 #include "gui/viewer/exportvaluesform.h"
 #include "gui/viewer/flkritform.h"
 #include "gui/viewer/gpsexportform.h"
@@ -128,6 +130,7 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
     kav::SetExpertMode(true);  // the settings editor's largest form
     kav::InitPresets(dir.path());
     using Make = std::function<std::unique_ptr<QWidget>(TQUMAForm& viewer)>;
+    kav::TQumaMPForm mpWindow;  // the multi-point comparison's own window
     const std::pair<const char*, Make> rows[] = {
         {"Create report", [](TQUMAForm& v) { return std::make_unique<kav::TReportForm>(&v, v.Recording().DocumentFileName); }},
         {"KML export", [](TQUMAForm& v) { return std::make_unique<kav::TGPS_ExportF>(&v); }},
@@ -144,6 +147,11 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
         {"Value table", [](TQUMAForm& v) { return std::make_unique<kav::TWerttabF>(&v); }},
         {"Long-term", [](TQUMAForm& v) { return std::make_unique<kav::TLongTermForm>(&v); }},
         {"Heat map", [](TQUMAForm& v) { return std::make_unique<kav::THeatMapForm>(&v); }},
+        {"Before / after", [](TQUMAForm& v) { return std::make_unique<kav::TCompareForm>(&v); }},
+        {"Multi-point before / after",
+         [&mpWindow](TQUMAForm&) {
+             return std::make_unique<kav::TMPCompareForm>(&mpWindow, QStringLiteral("/a/folder/before.9PM"), kav::TMPDataSetList{});
+         }},
         {"Settings editor (expert)", [](TQUMAForm&) { return std::make_unique<kav::TKAVSetF>(); }},
         {"Multi-point window", [](TQUMAForm&) { return std::make_unique<kav::TQumaMPForm>(); }},
         {"Launcher", [](TQUMAForm&) { return std::make_unique<kav::TKAVsoftF>(); }},

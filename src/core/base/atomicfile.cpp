@@ -3,6 +3,7 @@
 #include "core/base/filename.h"
 
 #include "core/base/kavtypes.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 
@@ -15,7 +16,21 @@
 
 namespace kav {
 
-QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+namespace {
+
+// strerror_r comes in two forms: the XSI one fills the buffer and returns 0, the GNU one returns
+// the text (in the buffer or a constant). Null when there is none.
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) { return result == 0 || buffer[0] ? buffer : nullptr; }
+[[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
+
+}  // namespace
+
+// strerror may share one buffer among threads, and the summary's workers report errors at once.
+QString SystemErrorText(int err) {
+    char buffer[256] = {};
+    const char* text = ErrorTextOf(strerror_r(err, buffer, sizeof buffer), buffer);
+    return text ? QString::fromLocal8Bit(text) : QString::number(err);
+}
 
 // The device handed to streaming writers. It never throws (its callers are Qt code); the first
 // refusal is remembered with the system's reason and reported by Commit.
@@ -83,18 +98,17 @@ bool IsForeignLinkInSharedFolder(const QByteArray& path) {
 TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fileName) {
     // The temporary file and its rename go through Qt, which has no name for stray bytes.
     if (HasRawBytes(fileName))
-        throw KavError(QStringLiteral("Cannot create \"%1\": the name is not UTF-8 text; choose another name")
+        throw KavError(Tr(TextId::FileCreateNotUtf8)
                            .arg(DisplayFileName(fileName)));
     const QByteArray path = QFile::encodeName(fileName);
     if (const int fd = InheritedDescriptor(path); fd >= 0) {
         // Written where the descriptor points, at its offset and in its mode (a shell's ">>").
         m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        if (m_fd < 0) Fail("Cannot create", errno);
+        if (m_fd < 0) Fail(Tr(TextId::FileCannotCreate), errno);
         return;
     }
     if (IsForeignLinkInSharedFolder(path))
-        throw KavError(QStringLiteral("Cannot create \"%1\": it is another user's link in a folder that everybody may write "
-                                      "to; it is not followed (choose another name)")
+        throw KavError(Tr(TextId::FileCreateForeignLink)
                            .arg(m_name));
     struct stat st {};
     if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -104,25 +118,25 @@ TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fil
     // Unbuffered: every write reaches the system at once, so its refusal (and errno) is seen
     // where it happens rather than at a later flush that only knows "Unknown error".
     errno = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail("Cannot create", errno);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail(Tr(TextId::FileCannotCreate), errno);
 }
 
 void TAtomicFile::OpenDirect(const QByteArray& path, unsigned mode) {
-    if (S_ISDIR(mode)) Fail("Cannot create", EISDIR);
+    if (S_ISDIR(mode)) Fail(Tr(TextId::FileCannotCreate), EISDIR);
     // Replacing a disk would be no export; a socket cannot be opened as a file.
     if (!S_ISFIFO(mode) && !S_ISCHR(mode))
-        throw KavError(QStringLiteral("Cannot create \"%1\": not a regular file, a FIFO or a character device").arg(m_name));
+        throw KavError(Tr(TextId::FileCreateNotRegular).arg(m_name));
     // A FIFO waits here for its reader, as any program writing into one does.
     do m_fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) Fail("Cannot create", errno);
+    if (m_fd < 0) Fail(Tr(TextId::FileCannotCreate), errno);
 }
 
 void TAtomicFile::CloseDirect() {
     if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 && errno == EIO) Fail("Cannot write", EIO);
+    if (::close(fd) != 0 && errno == EIO) Fail(Tr(TextId::FileCannotWrite), EIO);
 }
 
 TAtomicFile::~TAtomicFile() {
@@ -153,7 +167,7 @@ int TAtomicFile::WriteSome(const char* data, qint64 size) {
 }
 
 void TAtomicFile::Write(const char* data, qint64 size) {
-    if (const int err = WriteSome(data, size)) Fail("Cannot write", err);
+    if (const int err = WriteSome(data, size)) Fail(Tr(TextId::FileCannotWrite), err);
 }
 
 QIODevice& TAtomicFile::Device() {
@@ -178,26 +192,26 @@ int SyncDirectoryOf(const QString& fileName) {
 }  // namespace
 
 void TAtomicFile::CheckDevice() {
-    if (m_stream && m_stream->error != 0) Fail("Cannot write", m_stream->error);
+    if (m_stream && m_stream->error != 0) Fail(Tr(TextId::FileCannotWrite), m_stream->error);
 }
 
 void TAtomicFile::Commit(Sync sync) {
     CheckDevice();
     if (m_fd >= 0) {
         // Pipes and terminals cannot be synced (EINVAL); only a device error counts.
-        if (sync == Sync::Durable && ::fsync(m_fd) != 0 && errno == EIO) Fail("Cannot write", EIO);
+        if (sync == Sync::Durable && ::fsync(m_fd) != 0 && errno == EIO) Fail(Tr(TextId::FileCannotWrite), EIO);
         CloseDirect();
         return;
     }
-    if (sync == Sync::Durable && ::fsync(m_file.handle()) != 0) Fail("Cannot write", errno);
+    if (sync == Sync::Durable && ::fsync(m_file.handle()) != 0) Fail(Tr(TextId::FileCannotWrite), errno);
     errno = 0;
-    if (!m_file.commit()) Fail("Cannot write", errno);
+    if (!m_file.commit()) Fail(Tr(TextId::FileCannotWrite), errno);
     if (sync == Sync::Durable) {
-        if (const int err = SyncDirectoryOf(m_name)) Fail("Cannot write", err);
+        if (const int err = SyncDirectoryOf(m_name)) Fail(Tr(TextId::FileCannotWrite), err);
     }
 }
 
-void TAtomicFile::Fail(const char* what, int err) {
+void TAtomicFile::Fail(const QString& message, int err) {
     // The system's reason where the failing call left one (Qt's texts lose it: "Unknown error"
     // for a full disk, "Existing file ... is not writable" for a read-only file system).
     const QString why = err != 0 ? SystemErrorText(err) : m_file.errorString();
@@ -206,7 +220,7 @@ void TAtomicFile::Fail(const char* what, int err) {
         ::close(m_fd);
         m_fd = -1;
     }
-    throw KavError(QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), m_name, why));
+    throw KavError(message.arg(m_name, why));
 }
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes, TAtomicFile::Sync sync) {

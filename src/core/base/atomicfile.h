@@ -51,7 +51,7 @@ public:
 
 private:
     class Stream;
-    [[noreturn]] void Fail(const char* what, int err);
+    [[noreturn]] void Fail(const QString& message, int err);
     // 0, or the errno of the refusal (EIO where the system left none).
     int WriteSome(const char* data, qint64 size);
     void OpenDirect(const QByteArray& path, unsigned mode);

@@ -3,6 +3,7 @@
 #include "core/base/atomicfile.h"
 #include "core/base/filename.h"
 #include "core/base/kavtypes.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 
@@ -17,11 +18,11 @@ namespace kav {
 namespace {
 
 [[noreturn]] void ThrowCannotOpen(const QString& fileName, int err) {
-    throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(DisplayFileName(fileName), SystemErrorText(err)));
+    throw KavError(Tr(TextId::FileCannotOpen).arg(DisplayFileName(fileName), SystemErrorText(err)));
 }
 
 [[noreturn]] void ThrowNotRegular(const QString& fileName) {
-    throw KavError(QStringLiteral("\"%1\" is not a regular file").arg(DisplayFileName(fileName)));
+    throw KavError(Tr(TextId::FileNotRegular).arg(DisplayFileName(fileName)));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void OpenRegularFile(QFile& f, const QString& fileName) {
     f.setObjectName(fileName);
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw KavError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString()));
+        throw KavError(Tr(TextId::FileCannotOpen).arg(fileName, f.errorString()));
     }
 }
 
@@ -72,11 +73,11 @@ QByteArray ReadFileLimited(const QString& fileName, qint64 maxBytes, const QStri
         if (got <= 0) break;
     }
     if (f.error() != QFileDevice::NoError)
-        throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString()));
+        throw KavError(Tr(TextId::FileCannotRead).arg(fileName, f.errorString()));
     if (bytes.size() > maxBytes) {
         const qint64 mb = maxBytes >> 20;
-        throw KavError(mb > 0 ? QStringLiteral("\"%1\" is larger than %2 MB, too large for a %3").arg(fileName).arg(mb).arg(what)
-                              : QStringLiteral("\"%1\" is larger than %2 bytes, too large for a %3").arg(fileName).arg(maxBytes).arg(what));
+        throw KavError(mb > 0 ? Tr(TextId::FileTooLargeMb).arg(fileName).arg(mb).arg(what)
+                              : Tr(TextId::FileTooLargeBytes).arg(fileName).arg(maxBytes).arg(what));
     }
     return bytes;
 }

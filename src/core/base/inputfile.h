@@ -21,7 +21,8 @@ void RequireRegularFile(const QString& fileName);
 void OpenRegularFile(QFile& f, const QString& fileName);
 
 // The whole content of a regular file of at most maxBytes bytes; throws KavError with
-// '"FILE" is larger than N MB' (what names the kind of file, e.g. "multi-point file") beyond.
+// '"FILE" is larger than N MB, too large for WHAT' beyond; what names the kind of file with its
+// article in the user's language (Tr(TextId::WhatMultiPointFile): "a multi-point file").
 QByteArray ReadFileLimited(const QString& fileName, qint64 maxBytes, const QString& what);
 
 }  // namespace kav

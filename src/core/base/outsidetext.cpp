@@ -1,6 +1,7 @@
 #include "core/base/outsidetext.h"
 
 #include "core/base/filename.h"
+#include "core/text/texts.h"
 
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -78,8 +79,8 @@ QString XmlWellFormedProblem(const QByteArray& bytes) {
         if (r.readNext() == QXmlStreamReader::StartElement) root = true;
     }
     if (r.hasError())
-        return QStringLiteral("line %1, column %2: %3").arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString());
-    if (!root) return QStringLiteral("no element");
+        return Tr(TextId::XmlErrorAt).arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString());
+    if (!root) return Tr(TextId::XmlNoElement);
     return {};
 }
 

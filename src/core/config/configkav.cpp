@@ -5,6 +5,7 @@
 #include "core/base/inputfile.h"
 #include "core/model/datetime.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,7 +150,7 @@ void AppendRecord(QByteArray& out, std::uint32_t device, std::uint32_t value, st
 }
 
 QString DateTimeText(TDateTime t) {
-    if (!std::isfinite(t)) return QStringLiteral("(no date)");
+    if (!std::isfinite(t)) return Tr(TextId::ConfigNoDate);
     return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
@@ -157,7 +158,7 @@ QString DateTimeText(TDateTime t) {
 QByteArray ExistingContent(const QString& fileName) {
     // exists() is false for a dangling link: the writer then creates the file.
     if (!QFileInfo::exists(fileName)) return {};
-    return ReadFileLimited(fileName, kMaxConfigFileBytes, QStringLiteral("configuration file"));
+    return ReadFileLimited(fileName, kMaxConfigFileBytes, Tr(TextId::WhatConfigurationFile));
 }
 
 }  // namespace
@@ -220,7 +221,7 @@ int OptionValue(int setting, const QString& text) {
     if (text.isEmpty() || !(text.front() == u'-' || text.front().isDigit())) return 0;
     bool ok = false;
     const int v = text.toInt(&ok);
-    if (!ok) throw KavError(QStringLiteral("\"%1\" is not a valid integer value").arg(text));
+    if (!ok) throw KavError(Tr(TextId::ConfigNotAnInteger).arg(text));
     return v;
 }
 
@@ -239,7 +240,7 @@ int PageKindIndex(const QString& text) {
 QString SettingValueProblem(int setting, int value, const QString& valueText) {
     const int range = kSettings[std::size_t(setting)].Range;
     if (value >= -1 && value <= range) return {};
-    return QStringLiteral("%1=%2: the value must lie between -1 and %3")
+    return Tr(TextId::ConfigValueOutOfRange)
         .arg(QLatin1String(kSettings[std::size_t(setting)].Key), valueText)
         .arg(range);
 }
@@ -250,7 +251,7 @@ std::uint32_t DeviceSeconds(TDateTime t) {
     if (t <= kDeviceEpoch) return 0;
     const double s = std::nearbyint((t - kDeviceEpoch) * 86400.0);
     if (!(s <= kLastDeviceSecond))  // NaN included
-        throw KavError(QStringLiteral("%1 is past the analyser's last clock time %2")
+        throw KavError(Tr(TextId::ConfigPastLastClockTime)
                            .arg(DateTimeText(t), DateTimeText(LastDeviceDateTime())));
     return std::uint32_t(s);
 }
@@ -267,7 +268,7 @@ QByteArray TConfigKAV::FileBytes(const QByteArray& existing, bool expert) const 
         const int value = SettingValues[std::size_t(s)];
         if ((PageKindOfSetting(s) == kPageExpert && !expert) || def.Range == 0 || value < 0) continue;
         if (value > 0xffff)
-            throw KavError(QStringLiteral("Setting %1 (device number %2): value %3 is outside 0 to 65535")
+            throw KavError(Tr(TextId::ConfigDeviceValueOutOfRange)
                                .arg(QLatin1String(def.Key))
                                .arg(def.DeviceNumber)
                                .arg(value));

@@ -4,6 +4,7 @@
 #include "core/base/delimited.h"
 #include "core/base/inputfile.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ std::optional<QStringList> SplitItems(const QString& line, QString* why) {
                 item += line[pos++];
             }
             if (!closed) {
-                if (why) *why = QStringLiteral("unbalanced quote");
+                if (why) *why = Tr(TextId::PresetUnbalancedQuote);
                 return std::nullopt;
             }
         } else {
@@ -82,7 +83,7 @@ std::optional<QStringList> SplitItems(const QString& line, QString* why) {
             ++pos;
             skipBlanks();
         } else if (pos < n && line[pos] == u'"') {
-            if (why) *why = QStringLiteral("unbalanced quote");
+            if (why) *why = Tr(TextId::PresetUnbalancedQuote);
             return std::nullopt;
         }
     }
@@ -179,9 +180,9 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
         if (why) *why = reason;
         return std::nullopt;
     };
-    if (line.size() > kMaxLineBytes) return refuse(QStringLiteral("line too long"));
+    if (line.size() > kMaxLineBytes) return refuse(Tr(TextId::PresetLineTooLong));
     if (line.contains(QChar(0)) || line.contains(QChar::ReplacementCharacter))
-        return refuse(QStringLiteral("not text"));
+        return refuse(Tr(TextId::PresetNotText));
     const std::optional<QStringList> items = SplitItems(line, why);
     if (!items) return std::nullopt;
 
@@ -225,7 +226,7 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
     bool ok1 = false, ok2 = false;
     if (id1) p.ID1 = id1->toInt(&ok1);
     if (id2) p.ID2 = id2->toInt(&ok2);
-    if (!ok1 || !ok2) return refuse(QStringLiteral("ID1 or ID2 missing or not a whole number"));
+    if (!ok1 || !ok2) return refuse(Tr(TextId::PresetIdsMissing));
     p.Name = name.value_or(QString());
     p.PageKind = page ? PageKindIndex(*page) : kPageNone;
     return p;
@@ -236,10 +237,10 @@ QStringList LoadPresets(const QString& fileName) {
     if (!QFileInfo::exists(fileName)) return notes;
     QByteArray bytes;
     try {
-        bytes = ReadFileLimited(fileName, kMaxPresetsFileBytes, QStringLiteral("presets file"));
+        bytes = ReadFileLimited(fileName, kMaxPresetsFileBytes, Tr(TextId::WhatPresetsFile));
     } catch (const KavError& e) {
         g_unreadFileProblem = e.message();
-        notes << e.message() + QStringLiteral("; no presets read from it, and it is not replaced");
+        notes << e.message() + Tr(TextId::PresetFileNotRead);
         return notes;
     }
 
@@ -263,16 +264,16 @@ QStringList LoadPresets(const QString& fileName) {
         // Blank lines (an empty file after every preset was deleted) are no presets and no fault.
         if (std::all_of(raw.begin(), raw.end(), [](char c) { return quint8(c) <= ' '; })) continue;
 
-        QString why = QStringLiteral("line too long");
+        QString why = Tr(TextId::PresetLineTooLong);
         std::optional<TPreset> p;
         if (raw.size() <= kMaxLineBytes) p = PresetFromLine(QString::fromUtf8(raw), &why);
         if (!p) {
             g_unreadLines.append(raw.data(), raw.size()).append('\n');
-            note(number, why + QStringLiteral(" (line not read; kept in the file as it is)"));
+            note(number, why + Tr(TextId::PresetLineKept));
             continue;
         }
         for (const QString& extra : p->ExtraItems)
-            note(number, QStringLiteral("item \"%1\" names no setting; ignored (kept in the file)").arg(extra.left(40)));
+            note(number, Tr(TextId::PresetItemNamesNoSetting).arg(extra.left(40)));
 
         const std::size_t h = PresetHash(*p);
         const auto [lo, hi] = known.equal_range(h);
@@ -281,7 +282,7 @@ QStringList LoadPresets(const QString& fileName) {
         g_presets.push_back(std::move(*p));
     }
     if (noted > kMaxNotesPerFile)
-        notes << QStringLiteral("%1: %2 more notes not shown").arg(fileName).arg(noted - kMaxNotesPerFile);
+        notes << Tr(TextId::PresetMoreNotes).arg(fileName).arg(noted - kMaxNotesPerFile);
     return notes;
 }
 
@@ -304,10 +305,10 @@ QString PresetsDir() { return g_presetsDir; }
 void SavePresets(const QString& givenDir) {
     const QString dir = givenDir.isEmpty() ? g_presetsDir : givenDir;
     if (!dir.isEmpty() && !QDir().mkpath(dir))
-        throw KavError(QStringLiteral("The presets are not saved: the folder \"%1\" cannot be created").arg(dir));
+        throw KavError(Tr(TextId::PresetFolderNotCreated).arg(dir));
     const QString target = QFileInfo(InDir(dir, kPresetsFileName)).absoluteFilePath();
     if (!g_unreadFileProblem.isEmpty())
-        throw KavError(QStringLiteral("The presets are not saved to \"%1\": the presets file could not be read at start (%2)")
+        throw KavError(Tr(TextId::PresetFileUnreadAtStart)
                            .arg(target, g_unreadFileProblem));
     QByteArray bytes;
     QSet<QString> written;

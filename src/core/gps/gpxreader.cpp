@@ -2,6 +2,7 @@
 
 #include "core/base/inputfile.h"
 #include "core/model/datetime.h"
+#include "core/text/texts.h"
 
 #include <QStringConverter>
 #include <QXmlStreamReader>
@@ -15,9 +16,9 @@ namespace {
 double ParseCoordinate(QStringView text, double limit, const char* what) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);  // C locale: "." is the decimal point
-    if (!ok || !std::isfinite(v)) throw KavError(QStringLiteral("\"%1\" is an invalid float").arg(text));
+    if (!ok || !std::isfinite(v)) throw KavError(Tr(TextId::InvalidFloat).arg(text));
     if (std::fabs(v) > limit)
-        throw KavError(QStringLiteral("%1 %2 lies outside -%3 ... %3").arg(QLatin1String(what), text).arg(limit));
+        throw KavError(Tr(TextId::GpxValueOutside).arg(QLatin1String(what), text).arg(limit));
     return v;
 }
 
@@ -125,7 +126,7 @@ public:
 
 private:
     KavError Fail(const QString& what) const {
-        return KavError(QStringLiteral("%1: line %2, column %3: %4")
+        return KavError(Tr(TextId::GpxErrorAt)
                             .arg(m_name)
                             .arg(m_reader.lineNumber())
                             .arg(m_reader.columnNumber())
@@ -163,15 +164,15 @@ private:
 void GpxScan::Read() {
     while (!m_reader.atEnd()) {
         switch (m_reader.readNext()) {
-        case QXmlStreamReader::DTD: throw Fail(QStringLiteral("a GPX file with a document type declaration is not accepted"));
-        case QXmlStreamReader::EntityReference: throw Fail(QStringLiteral("entity references are not accepted"));
+        case QXmlStreamReader::DTD: throw Fail(Tr(TextId::GpxNoDocumentType));
+        case QXmlStreamReader::EntityReference: throw Fail(Tr(TextId::GpxNoEntities));
         case QXmlStreamReader::StartElement: StartElement(); break;
         case QXmlStreamReader::EndElement: EndElement(); break;
         case QXmlStreamReader::Characters:
-            if (m_reader.text().size() > kMaxGpxValueLength) throw Fail(QStringLiteral("a text is too long"));
+            if (m_reader.text().size() > kMaxGpxValueLength) throw Fail(Tr(TextId::GpxTextTooLong));
             if (m_timeDepth) {
                 if (m_timeText.size() + m_reader.text().size() > kMaxGpxValueLength)
-                    throw Fail(QStringLiteral("a time text is too long"));
+                    throw Fail(Tr(TextId::GpxTimeTooLong));
                 m_timeText += m_reader.text();
             }
             break;
@@ -182,18 +183,18 @@ void GpxScan::Read() {
 }
 
 void GpxScan::StartElement() {
-    if (++m_depth > kMaxGpxDepth) throw Fail(QStringLiteral("elements nested too deeply"));
+    if (++m_depth > kMaxGpxDepth) throw Fail(Tr(TextId::GpxNestedTooDeeply));
     // A time holds text only; reading on would let elements nest without bound inside it.
-    if (m_timeDepth) throw Fail(QStringLiteral("unexpected element in time"));
+    if (m_timeDepth) throw Fail(Tr(TextId::GpxElementInTime));
     m_declarations.push_back(int(m_reader.namespaceDeclarations().size()));
     m_declarationsInScope += m_declarations.back();
-    if (m_declarationsInScope > kMaxGpxNamespaces) throw Fail(QStringLiteral("too many namespace declarations"));
+    if (m_declarationsInScope > kMaxGpxNamespaces) throw Fail(Tr(TextId::GpxTooManyNamespaces));
     const QXmlStreamAttributes attributes = m_reader.attributes();
     for (const QXmlStreamAttribute& a : attributes)
-        if (a.value().size() > kMaxGpxValueLength) throw Fail(QStringLiteral("an attribute is too long"));
+        if (a.value().size() > kMaxGpxValueLength) throw Fail(Tr(TextId::GpxAttributeTooLong));
     const QStringView local = m_reader.name();
     if (m_depth == 1) {
-        if (local != u"gpx") throw Fail(QStringLiteral("not a GPX file (the root element is \"%1\")").arg(local));
+        if (local != u"gpx") throw Fail(Tr(TextId::GpxNotGpx).arg(local));
     } else if (m_depth == 2) {
         m_segmentTaken = false;
         if (local == u"wpt") StartPoint(true, attributes);
@@ -281,10 +282,10 @@ TDateTime XMLDateToDateTime(const QString& original) {
     try {
         int v[6] = {};
         for (int k = 0; k < 6; ++k) {
-            if (k >= items.size()) throw KavError(QStringLiteral("List index (%1) out of bounds").arg(k));
+            if (k >= items.size()) throw KavError(Tr(TextId::ListIndexOutOfBounds).arg(k));
             bool ok = false;
             const uint n = items[k].toUInt(&ok);
-            if (!ok || n > 65535) throw KavError(QStringLiteral("\"%1\" is an invalid integer").arg(items[k]));
+            if (!ok || n > 65535) throw KavError(Tr(TextId::InvalidInteger).arg(items[k]));
             v[k] = int(n);
         }
         DateTimeParts p;
@@ -301,12 +302,12 @@ TDateTime XMLDateToDateTime(const QString& original) {
 }
 
 void TPosDaten::LoadGPX(const QString& fileName) {
-    LoadGPX(ReadFileLimited(fileName, kMaxGpxBytes, QStringLiteral("GPX file")), fileName);
+    LoadGPX(ReadFileLimited(fileName, kMaxGpxBytes, Tr(TextId::WhatGpxFile)), fileName);
 }
 
 void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
     if (const int line = CrowdedStartTagLine(bytes, kMaxGpxAttributes))
-        throw KavError(QStringLiteral("%1: line %2: an element with more than %3 attributes").arg(name).arg(line).arg(kMaxGpxAttributes));
+        throw KavError(Tr(TextId::GpxTooManyAttributes).arg(name).arg(line).arg(kMaxGpxAttributes));
     GpxScan scan(bytes, name);
     scan.Read();
 
@@ -314,18 +315,19 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
     QStringList notes;
     const bool byRoute = scan.track.timed.empty() && (!scan.route.timed.empty() || scan.track.untimed == 0) && !scan.route.Empty();
     const PointRun& chosen = byRoute ? scan.route : scan.track;
-    const QString kind = byRoute ? QStringLiteral("route point") : QStringLiteral("track point");
+    const QString kind = byRoute ? Tr(TextId::GpxRoutePoint) : Tr(TextId::GpxTrackPoint);
+    const QString kinds = byRoute ? Tr(TextId::GpxRoutePoints) : Tr(TextId::GpxTrackPoints);
     if (chosen.untimed > 0) {
         if (chosen.timed.size() < 2)
-            throw KavError(QStringLiteral("%1: %2 of the %3 %4s have no time; at least two with a time are needed")
+            throw KavError(Tr(TextId::GpxTooFewTimed)
                                .arg(name)
                                .arg(chosen.untimed)
                                .arg(chosen.untimed + qsizetype(chosen.timed.size()))
-                               .arg(kind));
-        notes << (chosen.untimed == 1 ? QStringLiteral("%1: one %2 without a time was left out").arg(name, kind)
-                                      : QStringLiteral("%1: %2 %3s without a time were left out").arg(name).arg(chosen.untimed).arg(kind));
+                               .arg(kinds));
+        notes << (chosen.untimed == 1 ? Tr(TextId::GpxOneUntimedLeftOut).arg(name, kind)
+                                      : Tr(TextId::GpxUntimedLeftOut).arg(name).arg(chosen.untimed).arg(kinds));
     }
-    if (byRoute) notes << QStringLiteral("%1: the file holds no track with times; its route was read instead").arg(name);
+    if (byRoute) notes << Tr(TextId::GpxRouteReadInstead).arg(name);
 
     Waypoints.clear();
     for (const TPosPoint& p : scan.waypoints) {

@@ -5,6 +5,7 @@
 #include "core/base/filename.h"
 #include "core/model/audiocomment.h"
 #include "core/model/datetime.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -98,8 +99,7 @@ TrackCoverage CoverageOfTrack(const TPosDaten& pos, TDateTime start, TDateTime e
 QString TrackOverlapWarning(const TPosDaten& pos, TDateTime start, TDateTime end, double d) {
     const TrackCoverage c = CoverageOfTrack(pos, start, end, d);
     if (pos.TrackPoints.empty() || c.Share >= 0.5) return {};
-    return QStringLiteral("Only %1 % of the exported time span %2 ... %3 (in GPS time, after the time difference of %4 s) "
-                          "lies inside the track's time span %5 ... %6; values outside it are placed at the track's ends.")
+    return Tr(TextId::KmlMostlyOutsideTrack)
         .arg(int(std::floor(c.Share * 100)))
         .arg(IsoDateTimeText(c.From), IsoDateTimeText(c.To))
         .arg(std::round(d * 864000) / 10)
@@ -298,7 +298,7 @@ void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlW
         w.Finish();
     } catch (const KavError& e) {
         if (!w.Failed()) throw;
-        throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, e.message()));
+        throw KavError(Tr(TextId::FileCannotWrite).arg(fileName, e.message()));
     }
     file.Commit();
 }

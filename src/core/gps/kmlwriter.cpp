@@ -2,6 +2,7 @@
 
 #include "core/base/kavtypes.h"
 #include "core/io/blockwriter.h"
+#include "core/text/texts.h"
 
 #include <QIODevice>
 
@@ -177,7 +178,7 @@ TKmlWriter::~TKmlWriter() = default;
 void TKmlWriter::Drain(bool all) {
     // The XML writer met a character it cannot write (text nobody decoded): what it wrote since
     // is no XML, so nothing more reaches the file, which then keeps its old content.
-    if (m_xml.hasError()) throw KavError(QStringLiteral("the KML document would hold text that is not valid XML; nothing was written"));
+    if (m_xml.hasError()) throw KavError(Tr(TextId::KmlNotValidXml));
     std::string& b = m_buffer->bytes;
     if (b.empty() || (!all && b.size() < kDrainAt)) return;
     m_sink(b.data(), qint64(b.size()));

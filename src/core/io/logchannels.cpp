@@ -3,6 +3,7 @@
 #include "core/base/delimited.h"
 #include "core/io/logparse.h"
 #include "core/model/viewstate.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 
@@ -89,9 +90,9 @@ void CreateChannels(TRecording& rec, const std::string& header) {
             n = qint64(i) - 2;
             break;
         }
-    if (n < 1) throw KavError(QStringLiteral("The header names no channel"));
+    if (n < 1) throw KavError(Tr(TextId::LogNoChannel));
     if (n > kMaxChannels)
-        throw KavError(QStringLiteral("Too many channels: %1 (at most %2)").arg(n).arg(kMaxChannels));
+        throw KavError(Tr(TextId::LogTooManyChannels).arg(n).arg(kMaxChannels));
     std::string codes = fields[0];
     if (codes.size() < std::size_t(n)) codes.resize(std::size_t(n), '_');
     for (int i = 0; i < int(n); ++i) {

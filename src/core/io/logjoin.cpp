@@ -3,6 +3,7 @@
 #include "core/base/filename.h"
 #include "core/io/soundfiles.h"
 #include "core/io/wavefile.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 
@@ -70,7 +71,7 @@ private:
     void Warn(const QString& message) {
         constexpr int kMaxWarnings = 20;
         if (m_warnings.size() < kMaxWarnings) m_warnings << message;
-        else if (m_warnings.size() == kMaxWarnings) m_warnings << QStringLiteral("(further messages left out)");
+        else if (m_warnings.size() == kMaxWarnings) m_warnings << Tr(TextId::FurtherMessagesLeftOut);
     }
 
     // Each sound file is decoded once; every reference to it shares its envelope. A file that
@@ -94,8 +95,7 @@ private:
                 m_missing << name;
             } else if (m_soundBytes + bytes > kMaxRecordingSoundBytes || m_envelopeCells >= kMaxRecordingEnvelopeCells) {
                 if (!m_overBound)
-                    Warn(LineError(QStringLiteral("The sound files of this recording exceed %1 MB: \"%2\" and the "
-                                                  "further ones are left out")
+                    Warn(LineError(Tr(TextId::SoundFilesExceed)
                                        .arg(kMaxRecordingSoundBytes >> 20)
                                        .arg(name),
                                    sample, line)
@@ -302,8 +302,8 @@ QStringList JoinRanges(TRecording& rec, const QString& fileName, RangesRead& rea
             rec.Channels[std::size_t(c)]->SetReadSums(s.minimum, s.maximum, s.sum);
         }
     QStringList warnings = replay.Warnings();
-    if (unended) warnings << QStringLiteral("The last line of \"%1\" has no line end; the file may be cut off").arg(fileName);
-    if (count == 0) warnings << QStringLiteral("No samples found in \"%1\"").arg(fileName);
+    if (unended) warnings << Tr(TextId::LogLastLineUnended).arg(fileName);
+    if (count == 0) warnings << Tr(TextId::LogNoSamples).arg(fileName);
     if (rec.SavedViewFrom >= rec.SavedViewTo) {
         rec.SavedViewFrom = 0;
         rec.SavedViewTo = int(count) - 1;

@@ -4,6 +4,7 @@
 #include "core/base/parallelblocks.h"
 #include "core/model/commentlist.h"
 #include "core/model/datetime.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -89,7 +90,7 @@ bool ParseInt(std::string_view s, int& out) {
     return true;
 }
 
-QString InvalidIntegerText(std::string_view s) { return QStringLiteral("\"%1\" is an invalid integer").arg(DecodeText(s)); }
+QString InvalidIntegerText(std::string_view s) { return Tr(TextId::InvalidInteger).arg(DecodeText(s)); }
 
 float ParseValue(std::string_view field) {
     // One pass over the field as if it were cleaned: '-' only in front, one decimal point,
@@ -188,7 +189,7 @@ bool LineParser::ParseTimestamp(std::string_view date, std::string_view time, do
     double dayNumber = m_day;
     if (!cached) {
         if (!TryEncodeDate(year, month, day, dayNumber)) {
-            error = QStringLiteral("\"%1\" is not a valid date").arg(DecodeText(date));
+            error = Tr(TextId::InvalidDate).arg(DecodeText(date));
             return false;
         }
         if (date.size() <= sizeof m_dateKey) {
@@ -200,7 +201,7 @@ bool LineParser::ParseTimestamp(std::string_view date, std::string_view time, do
     }
     double fraction = 0;
     if (!TryEncodeTime(h, mi, s, tenths * 100, fraction)) {
-        error = QStringLiteral("\"%1\" is not a valid time").arg(DecodeText(time));
+        error = Tr(TextId::InvalidTime).arg(DecodeText(time));
         return false;
     }
     out = dayNumber >= 0 ? dayNumber + fraction : dayNumber - fraction;
@@ -487,7 +488,7 @@ QString FileText(std::string_view bytes) {
 
 [[noreturn]] void ThrowReadError(const QFile& f) {
     const QString name = f.fileName().isEmpty() ? f.objectName() : f.fileName();  // see OpenRegularFile
-    throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(name, f.errorString()));
+    throw KavError(Tr(TextId::FileCannotRead).arg(name, f.errorString()));
 }
 
 }  // namespace kav::logparse

@@ -3,6 +3,7 @@
 #include "core/base/blocksums.h"
 #include "core/base/inputfile.h"
 #include "core/base/parallelblocks.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 
@@ -99,7 +100,7 @@ private:
         }
         if (m_tail == m_buf.size()) {
             if (m_buf.size() >= kMaxLineBytes)
-                throw KavError(QStringLiteral("Line too long (more than %1 bytes)").arg(qulonglong(kMaxLineBytes)));
+                throw KavError(Tr(TextId::LogLineTooLong).arg(qulonglong(kMaxLineBytes)));
             m_buf.resize(std::min(m_buf.size() * 2, kMaxLineBytes + 1));
         }
         const qint64 want = std::min<qint64>(qint64(m_buf.size() - m_tail), m_end - m_pos);
@@ -325,8 +326,8 @@ public:
                         r.end = RangeResult::Error;
                         r.errorLine.clear();
                         r.error = m_arrays.capacity >= std::numeric_limits<int>::max()
-                                      ? QStringLiteral("Too many lines (at most %1)").arg(std::numeric_limits<int>::max())
-                                      : QStringLiteral("The file changed while it was read");
+                                      ? Tr(TextId::LogTooManyLines).arg(std::numeric_limits<int>::max())
+                                      : Tr(TextId::FileChangedWhileRead);
                     }
                     m_placed += r.samples;
                     if (r.end != RangeResult::RangeEnd) m_ended = true;
@@ -597,7 +598,7 @@ void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, St
                 break;
             }
             if (local >= room) {
-                if (local >= capacity) throw KavError(QStringLiteral("The file changed while it was read"));
+                if (local >= capacity) throw KavError(Tr(TextId::FileChangedWhileRead));
                 stage.Resize(n, std::min(capacity, std::max<qint64>(local * 2, 1024)));
                 point();
             }
@@ -620,7 +621,7 @@ void ParseRange(Shared& sh, int k, qint64 begin, qint64 end, qint64 capacity, St
         res.errorLine = errorLine();
     } catch (const std::bad_alloc&) {
         res.end = RangeResult::Error;
-        res.error = QStringLiteral("Out of memory");
+        res.error = Tr(TextId::OutOfMemory);
         res.errorLine = errorLine();
     }
     res.samples = local;

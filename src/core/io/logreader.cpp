@@ -5,6 +5,7 @@
 #include "core/io/logjoin.h"
 #include "core/io/logranges.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 
@@ -82,7 +83,7 @@ LoadResult ReadLog(TRecording& rec, const QString& fileName, const LoadProgress&
         throw;
     } catch (const std::bad_alloc&) {
         rec.ClearRecording();
-        throw KavError(QStringLiteral("Not enough memory for reading \"%1\"").arg(fileName));
+        throw KavError(Tr(TextId::NotEnoughMemoryReading).arg(fileName));
     } catch (const std::exception& e) {
         rec.ClearRecording();
         throw KavError(QString::fromLocal8Bit(e.what()));

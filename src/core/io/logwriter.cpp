@@ -8,6 +8,7 @@
 #include "core/model/audiocomment.h"
 #include "core/model/datetime.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 
@@ -377,7 +378,7 @@ SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress) {
     TSoundCopies sounds(rec, rec.DocumentFileName);
     if (!sounds.Uncopiable().isEmpty()) {
         if (!progress.confirmUncopiedSounds)
-            throw KavError(sounds.UncopiableMessage() + QStringLiteral("\r\nNothing was written."));
+            throw KavError(sounds.UncopiableMessage() + Tr(TextId::NothingWasWritten));
         if (!progress.confirmUncopiedSounds(sounds.UncopiableMessage())) return SaveOutcome::Cancelled;
     }
     sounds.Copy();
@@ -399,7 +400,7 @@ void WriteLogFile(const TRecording& rec, const QString& fileName, const SaveProg
     } catch (const KavError&) {
         throw;
     } catch (const std::bad_alloc&) {
-        throw KavError(QStringLiteral("Out of memory while writing \"%1\"").arg(fileName));
+        throw KavError(Tr(TextId::OutOfMemoryWriting).arg(fileName));
     } catch (const std::exception& e) {
         throw KavError(QString::fromLocal8Bit(e.what()));
     }

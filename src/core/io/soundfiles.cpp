@@ -4,6 +4,7 @@
 #include "core/base/filename.h"
 #include "core/base/inputfile.h"
 #include "core/model/audiocomment.h"
+#include "core/text/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ QString NameList(const QStringList& names) {
     for (qsizetype i = 0; i < names.size() && i < kMaxNamesListed; ++i) shown << DisplayFileName(names[i]);
     QString text = shown.join(QStringLiteral(", "));
     if (names.size() > kMaxNamesListed)
-        text += QStringLiteral(" and %1 more").arg(names.size() - kMaxNamesListed);
+        text += Tr(TextId::AndMore).arg(names.size() - kMaxNamesListed);
     return text;
 }
 
@@ -125,7 +126,7 @@ TSoundCopies::~TSoundCopies() {
 }
 
 QString TSoundCopies::UncopiableMessage() const {
-    return QStringLiteral("These sound files cannot be copied to \"%1\":\r\n%2")
+    return Tr(TextId::SoundFilesNotCopied)
         .arg(DisplayFileName(m_targetDir), m_uncopiable.join(QStringLiteral("\r\n")));
 }
 
@@ -141,10 +142,10 @@ void TSoundCopies::Copy() {
             out.Write(block);
         }
         if (in.error() != QFileDevice::NoError)
-            throw KavError(QStringLiteral("Cannot read \"%1\": %2").arg(DisplayFileName(t.source), in.errorString()));
+            throw KavError(Tr(TextId::FileCannotRead).arg(DisplayFileName(t.source), in.errorString()));
         // Never put a copy over a file that appeared meanwhile: that may be another note.
         if (Taken(t.path))
-            throw KavError(QStringLiteral("Cannot copy \"%1\": \"%2\" appeared meanwhile")
+            throw KavError(Tr(TextId::SoundFileAppeared)
                                .arg(DisplayFileName(t.source), DisplayFileName(t.path)));
         out.Commit();
         m_made << t.path;
@@ -166,13 +167,12 @@ void TSoundCopies::Restore(TRecording& rec) const {
 }
 
 QString MissingSoundFilesMessage(const QString& dir, const QStringList& names) {
-    return QStringLiteral("Sound files not found in \"%1\": %2\r\n"
-                          "Their notes are kept and saved with the log, but cannot be shown or played.")
+    return Tr(TextId::SoundFilesNotFound)
         .arg(DisplayFileName(dir), NameList(names));
 }
 
 QString ForeignSoundReferencesMessage(const QStringList& names) {
-    return QStringLiteral("Sound references that name no file in the log's folder were left out: %1").arg(NameList(names));
+    return Tr(TextId::SoundReferencesLeftOut).arg(NameList(names));
 }
 
 }  // namespace kav

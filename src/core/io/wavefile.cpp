@@ -1,6 +1,7 @@
 #include "core/io/wavefile.h"
 
 #include "core/base/inputfile.h"
+#include "core/text/texts.h"
 
 #include <QFile>
 
@@ -33,7 +34,7 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
         if (file.read(ch, 8) != 8) break;  // no further chunk header: end of the file
         const quint32 size = Le32(ch + 4);
         if (size > 2147483647u)
-            throw KavError(QStringLiteral("TRiffChunk.Create: chunk size %1 too large").arg(size));
+            throw KavError(Tr(TextId::RiffChunkTooLarge).arg(size));
         // Never ask for more than the file still holds: a damaged size must not allocate gigabytes.
         // Nor past the bound of a sound file: a file that grows while it is read stops there.
         const qint64 end = std::min<qint64>(file.size(), kMaxSoundFileBytes + 1);
@@ -43,7 +44,7 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
         const bool isData = std::memcmp(ch, "data", 4) == 0;
         qint64 got = 0;
         if (isData && qint64(Samples.size()) + want > kMaxSoundBytes)
-            throw KavError(QStringLiteral("TRiffChunk: more than %1 MB of sound data").arg(kMaxSoundBytes >> 20));
+            throw KavError(Tr(TextId::RiffTooMuchSound).arg(kMaxSoundBytes >> 20));
         if (isData) {
             body = file.read(want);
             got = body.size();
@@ -67,7 +68,7 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
         } else if (isData) {
             const int w = BitsPerSample / 8;
             if (w <= 0)
-                throw KavError(QStringLiteral("Division by zero (%1 bits per sample)").arg(BitsPerSample));
+                throw KavError(Tr(TextId::DivisionByZeroBits).arg(BitsPerSample));
             const qsizetype groups = body.size() / w;
             const auto* p = reinterpret_cast<const unsigned char*>(body.constData());
             Samples.reserve(Samples.size() + std::size_t(groups));
@@ -83,7 +84,7 @@ TEnvelope BuildEnvelope(const std::vector<std::uint8_t>& samples, int rate) {
     if (!(cellCount > 0)) return {};
     // One cell per 10 ms: a damaged header with a tiny rate would ask for gigabytes.
     if (cellCount > double(kMaxEnvelopeCells))
-        throw KavError(QStringLiteral("TRiffChunk: %1 samples at %2 Hz is too long a sound (more than %3 hours)")
+        throw KavError(Tr(TextId::RiffSoundTooLong)
                            .arg(samples.size())
                            .arg(rate)
                            .arg(kMaxEnvelopeCells / 360000));
@@ -114,12 +115,10 @@ std::unique_ptr<TWaveFile> ReadWaveFile(const QString& fileName, TDateTime start
     QFile f;
     OpenRegularFile(f, fileName);
     if (f.size() > kMaxSoundFileBytes)
-        throw KavError(QStringLiteral("\"%1\" is larger than %2 MB, too large for a sound file")
-                           .arg(fileName)
-                           .arg(kMaxSoundFileBytes >> 20));
+        throw KavError(Tr(TextId::FileTooLargeMb).arg(fileName).arg(kMaxSoundFileBytes >> 20).arg(Tr(TextId::WhatSoundFile)));
     const TRIFFchunk chunk(f);
     if (chunk.SampleRate <= 0)
-        throw KavError(QStringLiteral("Division by zero (sample rate %1)").arg(chunk.SampleRate));
+        throw KavError(Tr(TextId::DivisionByZeroRate).arg(chunk.SampleRate));
     return std::make_unique<TWaveFile>(fileName, startTime, (long long)chunk.Samples.size(), chunk.SampleRate,
                                        BuildEnvelope(chunk.Samples, chunk.SampleRate));
 }

@@ -1,4 +1,5 @@
 #include "core/model/datetime.h"
+#include "core/text/texts.h"
 
 #include <QDate>
 #include <QLocale>
@@ -61,7 +62,7 @@ bool TryEncodeDateTime(const DateTimeParts& p, TDateTime& out) {
 TDateTime EncodeDateTime(const DateTimeParts& p) {
     TDateTime t = 0;
     if (!TryEncodeDateTime(p, t))
-        throw KavError(QStringLiteral("Invalid argument to date encode"));
+        throw KavError(Tr(TextId::InvalidDateEncode));
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include "core/base/parallelblocks.h"
 #include "core/model/units.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
 #include <array>
@@ -257,7 +258,7 @@ EdgeScanResult WithScanner(const float* v, int from, int to, const TKanalStatPar
 
 
 QString RangeError(qsizetype i, qsizetype size) {
-    return QStringLiteral("Range check error: index %1 outside 0..%2").arg(i).arg(size - 1);
+    return Tr(TextId::RangeCheckError).arg(i).arg(size - 1);
 }
 
 }  // namespace
@@ -395,7 +396,7 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
 
     const double spread = s.Maximum - s.Minimum;
     if (!std::isfinite(spread) || !std::isfinite(s.Mean))
-        throw KavError(QStringLiteral("Invalid floating point operation"));
+        throw KavError(Tr(TextId::InvalidFloatOperation));
     int bins = spread >= 400 ? 399 : int(std::nearbyint(spread));
     if (bins < 10) bins = 10;
     if (bins >= 400) bins = 399;
@@ -460,7 +461,7 @@ TKanal::RangeStats TKanal::StatsOf(TKanalStatParams params, double sampleInterva
     } catch (const KavError& e) {
         throw e.withContext(DisplayName());
     } catch (const std::bad_alloc&) {
-        throw KavError(QStringLiteral("Out of memory")).withContext(DisplayName());
+        throw KavError(Tr(TextId::OutOfMemory)).withContext(DisplayName());
     }
     return r;
 }
@@ -492,7 +493,7 @@ void TKanal::ApplyStatParamsText(const QString& s) {
     if (items.size() < 4) return;
     bool ok = false;
     const int kind = items.at(2).toInt(&ok, 10);
-    if (!ok) throw KavError(QStringLiteral("\"%1\" is an invalid integer").arg(items.at(2)));
+    if (!ok) throw KavError(Tr(TextId::InvalidInteger).arg(items.at(2)));
     bool okT = false;
     double t = items.at(3).trimmed().toDouble(&okT);
     if (!okT) t = 0;

@@ -3,6 +3,7 @@
 #include "core/base/kavtypes.h"
 #include "core/model/units.h"
 #include "core/text/numtext.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace kav {
 
 void TMPDataSet::SetPoint(int index, double value) {
     if (index < 0 || index >= kMPMaxPoints)
-        throw KavError(QStringLiteral("Point index %1 out of range 0..%2").arg(index).arg(kMPMaxPoints - 1));
+        throw KavError(Tr(TextId::PointIndexOutOfRange).arg(index).arg(kMPMaxPoints - 1));
     m_points[std::size_t(index)] = value;
     DropChartCache();
 }

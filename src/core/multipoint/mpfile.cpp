@@ -4,6 +4,7 @@
 #include "core/base/filekinds.h"
 #include "core/base/kavtypes.h"
 #include "core/model/units.h"
+#include "core/text/texts.h"
 
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -155,13 +156,12 @@ QByteArray AsUtf8(const QByteArray& bytes, const QString& fileName) {
         QStringDecoder decode(*enc);
         QString text = decode(bytes);
         if (decode.hasError())
-            throw KavError(QStringLiteral("\"%1\" is not valid %2 text").arg(fileName, QString::fromLatin1(QStringConverter::nameForEncoding(*enc))));
+            throw KavError(Tr(TextId::MpNotValidText).arg(fileName, QString::fromLatin1(QStringConverter::nameForEncoding(*enc))));
         if (text.startsWith(QChar(QChar::ByteOrderMark))) text.remove(0, 1);
         return text.toUtf8();
     }
     if (bytes.contains('\0'))
-        throw KavError(QStringLiteral("\"%1\": this text encoding is not supported (the file holds NUL bytes, as UTF-16 "
-                                      "without a byte order mark does); save it as UTF-8")
+        throw KavError(Tr(TextId::MpEncodingNotSupported)
                            .arg(fileName));
     return bytes;
 }
@@ -182,7 +182,7 @@ MPReadResult ReadMPFile(const QString& fileName) {
 
     QByteArray bytes;
     try {
-        bytes = AsUtf8(ReadFileLimited(fileName, kMPMaxFileBytes, QStringLiteral("multi-point file")), fileName);
+        bytes = AsUtf8(ReadFileLimited(fileName, kMPMaxFileBytes, Tr(TextId::WhatMultiPointFile)), fileName);
     } catch (const KavError& e) {
         r.error = e.message();
         return r;
@@ -197,7 +197,7 @@ MPReadResult ReadMPFile(const QString& fileName) {
         return r;
     }
     if (header.size() > kMPMaxDataSets + 3) {
-        r.error = QStringLiteral("The header line names more than %1 quantities; a multi-point window shows at most %1")
+        r.error = Tr(TextId::MpTooManyQuantities)
                       .arg(kMPMaxDataSets);
         return r;
     }
@@ -227,7 +227,7 @@ MPReadResult ReadMPFile(const QString& fileName) {
         const QString line = lines.Next();
         const QStringList fields = SplitMPLine(line, n + 2);
         if (fields.size() < n + 2) {
-            r.error = QStringLiteral("Line %1 has %2 fields, %3 expected (one per quantity after two leading fields)")
+            r.error = Tr(TextId::MpLineFields)
                           .arg(lineNumber)
                           .arg(fields.size())
                           .arg(n + 2) +

@@ -4,6 +4,7 @@
 #include "core/model/units.h"
 #include "core/text/messages.h"
 #include "core/view/viewstats.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ void RequireRoom(const TRecording& rec) {
 
 // A new channel whose values came out as infinities or NaN is not kept.
 void RequireFinite(bool finite, const TKanal& source) {
-    if (!finite) throw KavError(QStringLiteral("Invalid floating point operation")).withContext(source.DisplayName());
+    if (!finite) throw KavError(Tr(TextId::InvalidFloatOperation)).withContext(source.DisplayName());
 }
 
 // Adds a finished converted channel, drawn at once.
@@ -85,7 +86,7 @@ std::unique_ptr<TKanal> TakeChannel(TRecording& rec, TViewState& view, int index
 }
 
 QString TooManyChannelsMessage() {
-    return QStringLiteral("A recording holds at most %1 channels; no channel was added.").arg(kMaxChannels);
+    return Tr(TextId::TooManyChannelsAdded).arg(kMaxChannels);
 }
 
 int AppendChannel(TRecording& rec, TViewState& view, std::unique_ptr<TKanal> ch) {

@@ -69,7 +69,7 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
         for (int i = 0; i < before.ChannelCount(); ++i) chosen.push_back(i);
     for (int c : chosen)
         if (!before.Channel(c))
-            throw KavError(QStringLiteral("no channel %1 (the recording has %2)").arg(c).arg(before.ChannelCount()));
+            throw KavError(Tr(TextId::NoSuchChannel).arg(c).arg(before.ChannelCount()));
     if (progress && !progress(0)) return std::nullopt;
 
     // Pairs by name and unit, each channel of the after recording used once.
@@ -89,6 +89,7 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
         cc.Before = c;
         cc.After = partner;
         cc.Name = b.Name;
+        cc.DisplayName = b.DisplayName();
         cc.UnitText = b.UnitText;
         cc.UnitCode = b.UnitCode;
         out.Channels.push_back(cc);
@@ -242,7 +243,7 @@ ComparisonTable BuildComparisonTable(const RecordingComparison& c, const QLocale
     t.Header << Tr(TextId::CompareClasses);
     for (const ChannelComparison& cc : c.Channels) {
         QStringList r;
-        r << (cc.UnitText.isEmpty() ? cc.Name : cc.Name + QStringLiteral(" [") + cc.UnitText + u']');
+        r << (cc.UnitText.isEmpty() ? cc.DisplayName : cc.DisplayName + QStringLiteral(" [") + cc.UnitText + u']');
         for (int f = 0; f < kCompareFigureCount; ++f)
             r << LongTermValueText(CompareFigureValue(cc.BeforeFigures, f), locale)
               << LongTermValueText(CompareFigureValue(cc.AfterFigures, f), locale)

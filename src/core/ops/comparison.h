@@ -42,7 +42,7 @@ double CompareFigureValue(const CompareFigures& f, int figure);
 
 struct ChannelComparison {
     int Before = -1, After = -1;  // channel indices in the two recordings
-    QString Name, UnitText;
+    QString Name, DisplayName, UnitText;  // DisplayName as the viewer names it ("Total" for "3D")
     char UnitCode = '_';
     CompareFigures BeforeFigures, AfterFigures;
     std::array<double, kCompareFigureCount> Reduction{};  // percent; NaN where before is 0

@@ -5,6 +5,7 @@
 #include "core/base/delimited.h"
 #include "core/io/logwriter.h"
 #include "core/model/datetime.h"
+#include "core/text/texts.h"
 
 #include <QDate>
 #include <QLocale>
@@ -248,10 +249,10 @@ int CsvValueText(float v, char decimal, char* out) { return int(RoundedValueChar
 
 qint64 CheckedExportRows(const TRecording& rec, const CsvExportOptions& opt) {
     for (int c : opt.Channels)
-        if (!rec.Channel(c)) throw KavError(QStringLiteral("There is no channel %1").arg(c));
+        if (!rec.Channel(c)) throw KavError(Tr(TextId::CsvNoChannel).arg(c));
     if (opt.To < opt.From) return 0;
     if (opt.From < 0 || opt.To > rec.LastIndex())
-        throw KavError(QStringLiteral("Samples %1..%2 are not within the recording").arg(opt.From).arg(opt.To));
+        throw KavError(Tr(TextId::CsvSamplesOutside).arg(opt.From).arg(opt.To));
     return qint64(opt.To) - opt.From + 1;
 }
 
@@ -308,7 +309,7 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
 
     auto write = [&dev](const char* data, std::size_t size) {
         if (dev.write(data, qint64(size)) != qint64(size))
-            throw KavError(QStringLiteral("The values could not be written (%1)").arg(dev.errorString()));
+            throw KavError(Tr(TextId::CsvNotWritten).arg(dev.errorString()));
     };
     if (progress && !progress(0)) return false;
     write(header.data(), header.size());

@@ -2,6 +2,7 @@
 
 #include "core/view/viewstats.h"
 #include "core/ops/channelops.h"
+#include "core/text/texts.h"
 
 #include <new>
 
@@ -44,7 +45,7 @@ TViewStats PrepareRecording(TRecording& rec, TViewState& view, const TStatsCache
         const QString name = rec.DocumentFileName;
         rec.ClearRecording();
         view.ForgetRecording();
-        throw KavError(QStringLiteral("Not enough memory for reading \"%1\"").arg(name));
+        throw KavError(Tr(TextId::NotEnoughMemoryReading).arg(name));
     } catch (const std::exception& e) {
         rec.ClearRecording();
         view.ForgetRecording();

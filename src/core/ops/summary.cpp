@@ -9,6 +9,7 @@
 #include "core/model/units.h"
 #include "core/view/viewstats.h"
 #include "core/ops/preparerecording.h"
+#include "core/text/texts.h"
 
 #include <QLocale>
 
@@ -101,11 +102,11 @@ FileSummary SummariseFile(const QString& path, int width, const DailyWindowOptio
         switch (r.outcome) {
         case LoadOutcome::Loaded: PrepareRecording(rec, view, cache, ShownChannels{}, width); break;
         case LoadOutcome::InvalidFile: s.Error = r.message; return s;
-        case LoadOutcome::MultiPoint: s.Error = QStringLiteral("a multi-point file, not a recording"); return s;
-        case LoadOutcome::Document: s.Error = QStringLiteral("a .KRD document holds no recording"); return s;
+        case LoadOutcome::MultiPoint: s.Error = Tr(TextId::SummaryMultiPointFile); return s;
+        case LoadOutcome::Document: s.Error = Tr(TextId::SummaryDocument); return s;
         }
         if (rec.SampleCount() == 0) {
-            s.Error = QStringLiteral("no samples");
+            s.Error = Tr(TextId::SummaryNoSamples);
             return s;
         }
         FileSummary r2 = SummariseRecording(rec, width, window, cache);
@@ -114,7 +115,7 @@ FileSummary SummariseFile(const QString& path, int width, const DailyWindowOptio
     } catch (const KavError& e) {
         s.Error = e.message();
     } catch (const std::bad_alloc&) {
-        s.Error = QStringLiteral("Not enough memory for \"%1\"").arg(path);
+        s.Error = Tr(TextId::NotEnoughMemoryFor).arg(path);
     }
     return s;
 }

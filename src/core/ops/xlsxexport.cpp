@@ -45,7 +45,7 @@ enum FormatKey { kHeader, kTime, kWrap, kFirstValue, kFormatKeys = kFirstValue +
 constexpr int ValueKey(int decimals, int level) { return kFirstValue + decimals * kLevelKinds + level; }
 
 [[noreturn]] void Refuse(const QString& path, const QString& why) {
-    throw KavError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+    throw KavError(Tr(TextId::FileCannotWrite).arg(path, why));
 }
 
 // "A", "B", …, "Z", "AA": a column's letters.
@@ -414,7 +414,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
         rows.count = samples;
     }
     if (rows.count > kXlsxMaxSamples)
-        Refuse(path, QStringLiteral("a worksheet holds at most %1 rows, the range has %2; export a shorter range or a .csv file")
+        Refuse(path, Tr(TextId::XlsxTooManyRowsRange)
                          .arg(kXlsxMaxSamples)
                          .arg(rows.count));
 
@@ -638,7 +638,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
         },
         [&](const char*, std::size_t) {
             zip.Piece(pieces[written]);
-            pieces[written] = {};
+            std::string().swap(pieces[written].bytes);  // its memory goes, not only its length
             ++written;
         },
         [&](std::size_t done) { return !progress || progress(0.95 * double(done) / double(blocks)); });

@@ -1,6 +1,7 @@
 #include "core/ops/zipwriter.h"
 
 #include "core/base/kavtypes.h"
+#include "core/text/texts.h"
 
 #include <zlib.h>
 
@@ -54,15 +55,18 @@ void Deflate(const char* data, std::size_t size, int level, int flush, std::stri
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = uInt(out.size());
     const int rc = deflate(&z, flush);
-    if (rc != Z_OK && rc != Z_STREAM_END) throw KavError(QStringLiteral("Compression failed (%1)").arg(rc));
+    if (rc != Z_OK && rc != Z_STREAM_END) throw KavError(Tr(TextId::ZipCompressionFailed).arg(rc));
     out.resize(out.size() - z.avail_out);
 }
 
 }  // namespace
 
 void DeflatePiece(const char* data, std::size_t size, DeflatedPiece& out) {
-    // Pieces are at most a few MB: one call of deflate takes them whole.
-    Deflate(data, size, 1, Z_FULL_FLUSH, out.bytes);
+    // Pieces are at most a few MB: one call of deflate takes them whole, into the thread's buffer
+    // of the worst case; the piece keeps only what it needs.
+    thread_local std::string buffer;
+    Deflate(data, size, 1, Z_FULL_FLUSH, buffer);
+    out.bytes.assign(buffer);
     out.crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data), uInt(size)));
     out.size = size;
 }
@@ -135,7 +139,7 @@ void TZipWriter::End() {
     e.compressed += kLastBlock.size();
     Write(kLastBlock);
     if (!e.zip64 && (e.size > kMax32 || e.compressed > kMax32))
-        throw KavError(QStringLiteral("The worksheet grew past 4 GiB"));
+        throw KavError(Tr(TextId::ZipWorksheetTooLarge));
     std::string d;
     Put32(d, 0x08074b50);
     Put32(d, e.crc);

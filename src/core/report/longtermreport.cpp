@@ -2,6 +2,7 @@
 
 #include "core/multipoint/mpfile.h"
 #include "core/report/surveyreport.h"
+#include "core/text/texts.h"
 
 #include <QFileInfo>
 
@@ -50,7 +51,7 @@ QString AddMultiPointComparison(const TReportInput& in, TReportModel& m) {
     MPReadResult mine = ReadMPFile(in.MultiPointFiles.front());
     MPReadResult other = ReadMPFile(in.CompareMultiPointFile);
     for (const auto& [r, file] : {std::pair{&mine, in.MultiPointFiles.front()}, std::pair{&other, in.CompareMultiPointFile}}) {
-        if (!r->handled) return QStringLiteral("\"%1\" is not a multi-point file").arg(file);
+        if (!r->handled) return Tr(TextId::NotAMultiPointFile).arg(file);
         if (!r->error.isEmpty()) return r->error;
     }
     TReportMultiPointComparison c;

@@ -254,6 +254,10 @@ void SurveyReportInput(const TSurvey& s, TReportInput& in) {
     in.Letterhead = s.Letterhead.Lines();
     in.SummaryText = s.SummaryText;
     in.Recommendations = s.Recommendations;
+    in.LongTermWindow = s.LongTermWindow;
+    in.Compare.Align = s.CompareAlignment;
+    in.Compare.Window = s.LongTermWindow;
+    in.CompareIsBefore = !s.CompareAfter;
 }
 
 std::vector<TReportRecordingInput> SurveyReportRecordings(const TSurvey& s, const std::vector<TRecordingView>& recs) {

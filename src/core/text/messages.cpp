@@ -1,6 +1,5 @@
 #include "core/text/messages.h"
 
-#include "core/base/atomicfile.h"
 #include "core/text/messages_table.h"
 
 #include <QFile>
@@ -83,16 +82,6 @@ int ChooseLanguage(const QStringList& args, const EnvGetter& env) {
     else if (s.contains(u"es")) lang = LangSpanish;
     SetCurrentLanguage(lang);
     return lang;
-}
-
-QString LanguageFilePath(const QString& exePath) {
-    const qsizetype pos = exePath.indexOf(QStringLiteral("MacOS/KAVsoft"));
-    if (pos < 0) return QStringLiteral("Resources/sprache.txt");
-    return exePath.left(pos) + QStringLiteral("Resources/sprache.txt");
-}
-
-void WriteLanguageFile(const QString& path, const QString& code) {
-    WriteFileAtomically(path, code.toUtf8() + '\n');
 }
 
 }  // namespace kav

@@ -38,9 +38,4 @@ QString SystemEnv(const char* name);
 // the program name) and makes it the current language. Returns the chosen index.
 int ChooseLanguage(const QStringList& args, const EnvGetter& env = SystemEnv);
 
-// The language file's path for the executable at exePath.
-QString LanguageFilePath(const QString& exePath);
-// Creates or empties the file and writes the code as its only line. Throws KavError on failure.
-void WriteLanguageFile(const QString& path, const QString& code);
-
 }  // namespace kav

@@ -2,6 +2,7 @@
 
 #include "core/base/parallelblocks.h"
 #include "core/model/units.h"
+#include "core/text/texts.h"
 
 #include <QDateTime>
 
@@ -532,7 +533,7 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
                                                             const DailyWindowOptions& opt,
                                                             const WindowProgress& progress) {
     for (int c : channels)
-        if (!rec.Channel(c)) throw KavError(QStringLiteral("no channel %1 (the recording has %2)").arg(c).arg(rec.ChannelCount()));
+        if (!rec.Channel(c)) throw KavError(Tr(TextId::NoSuchChannel).arg(c).arg(rec.ChannelCount()));
     DailyWindowFigures out;
     out.Window = opt.Window;
     const std::thread::id caller = std::this_thread::get_id();

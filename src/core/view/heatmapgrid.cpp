@@ -2,6 +2,7 @@
 
 #include "core/base/parallelblocks.h"
 #include "core/view/dailywindow.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace kav {
 
 std::optional<HeatMapGrid> ComputeHeatMap(const TRecording& rec, int channel, const std::function<bool(double)>& progress) {
     const TKanal* ch = rec.Channel(channel);
-    if (!ch) throw KavError(QStringLiteral("no channel %1 (the recording has %2)").arg(channel).arg(rec.ChannelCount()));
+    if (!ch) throw KavError(Tr(TextId::NoSuchChannel).arg(channel).arg(rec.ChannelCount()));
     HeatMapGrid grid;
     const std::size_t n = std::size_t(std::min(ch->SampleCount(), rec.SampleCount()));
     if (progress && !progress(0)) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/model/datetime.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ bool TryParseMaskDateTime(const QString& text, TDateTime& out) {
 TDateTime ParseMaskDateTime(const QString& text) {
     TDateTime t = 0;
     if (!TryParseMaskDateTime(text, t))
-        throw KavError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw KavError(Tr(TextId::InvalidDateAndTime).arg(text));
     return t;
 }
 

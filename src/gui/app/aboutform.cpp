@@ -2,6 +2,7 @@
 #include "gui/app/screenfit.h"
 
 #include "gui/app/prompts.h"
+#include "core/base/languagefile.h"
 #include "core/text/messages.h"
 
 #include <QCoreApplication>

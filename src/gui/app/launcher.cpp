@@ -9,8 +9,10 @@
 #include "core/io/logreader.h"
 #include "gui/multipoint/qumampform.h"
 #include "render/splash.h"
+#include "core/base/languagefile.h"
 #include "core/text/messages.h"
 #include "gui/viewer/qumaform.h"
+#include "core/text/texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,6 +77,11 @@ void TSplashArea::Place() {
     const double sy = double(image->height()) / std::max(1, int(image->Picture.height()));
     setGeometry(QRectF(QPointF(Area.Left * sx, Area.Top * sy), QPointF((Area.Right + 1) * sx, (Area.Bottom + 1) * sy))
                     .toAlignedRect());
+}
+
+bool TSplashArea::hitButton(const QPoint& pos) const {
+    const QPoint at = mapToParent(pos);
+    return static_cast<const TSplashImage*>(parentWidget())->InPicture(at.x(), at.y(), Area);
 }
 
 void TSplashArea::paintEvent(QPaintEvent*) {
@@ -160,7 +167,7 @@ TKAVsoftF::~TKAVsoftF() = default;
 
 void TKAVsoftF::FormCreate(const StartOptions& options) {
     m_startMode = 0;
-    VersionsLabel->setText(QStringLiteral("Version: %1").arg(KAV_VERSION_NUMBER));
+    VersionsLabel->setText(Tr(TextId::LauncherVersion).arg(KAV_VERSION_NUMBER));
     // With an option the user chose the window already; files named too wait for the viewer's
     // File/Open, except that a file named with --set alone is the editor's (CONFIG.KAV's menu entry).
     if (options.see || (options.set && options.files.isEmpty())) m_pendingViewerFiles = options.files;
@@ -248,11 +255,13 @@ void TKAVsoftF::OpenFiles(const QStringList& files) {
     for (const QString& f : files) OpenChosenFile(f);
 }
 
-bool TKAVsoftF::inImageRect(int x, int y, const TRect& r) const {
-    const double px = double(Image1->Picture.width()) * x / Image1->width();
-    const double py = double(Image1->Picture.height()) * y / Image1->height();
+bool TSplashImage::InPicture(int x, int y, const TRect& r) const {
+    const double px = double(Picture.width()) * x / std::max(1, width());
+    const double py = double(Picture.height()) * y / std::max(1, height());
     return r.Left <= px && px <= r.Right && r.Top <= py && py <= r.Bottom;
 }
+
+bool TKAVsoftF::inImageRect(int x, int y, const TRect& r) const { return Image1->InPicture(x, y, r); }
 
 void TKAVsoftF::Image1MouseUp(int x, int y) {
     if (inImageRect(x, y, kSplashViewerArea)) startx(1);

@@ -30,6 +30,9 @@ class TSplashImage : public QWidget {
 public:
     explicit TSplashImage(QWidget* parent = nullptr);
     QImage Picture;
+    // Whether the control's pixel (x, y) lies in r, a rectangle of picture pixels (bounds
+    // inclusive): the picture's coordinates px = width × x / control width, likewise py.
+    bool InPicture(int x, int y, const TRect& r) const;
 
 Q_SIGNALS:
     void MouseUp(Qt::MouseButton button, int x, int y);
@@ -53,6 +56,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A click counts inside the picture's rectangle only, not in the pixels the button's
+    // geometry, rounded outward, adds around it.
+    bool hitButton(const QPoint& pos) const override;
 };
 
 class TClickLabel : public QLabel {

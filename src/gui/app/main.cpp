@@ -1,4 +1,5 @@
 // kavsoft: the launcher with the viewer and the settings editor.
+#include "core/text/texts.h"
 #include "gui/app/application.h"
 #include "gui/app/launcher.h"
 #include "gui/app/palettes.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     kav::LoadPresetsAtStart();
 
     const kav::StartOptions options = kav::ParseStartOptions(args);
-    for (const QString& o : options.unknown) qWarning("unknown option ignored: %s", qUtf8Printable(o));
+    for (const QString& o : options.unknown) qWarning("%s", qUtf8Printable(kav::Tr(kav::TextId::UnknownOptionIgnored).arg(o)));
 
     kav::TKAVsoftF launcher(options);
     launcher.show();

@@ -1,7 +1,7 @@
 #include "gui/app/writtennotice.h"
 
 #include "gui/app/prompts.h"
-#include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,20 +11,9 @@
 
 namespace kav {
 
-namespace {
-
-// The message table has no rows for these; they follow the current language here.
-QString InLanguage(const char* const (&texts)[4]) {
-    const int language = CurrentLanguage();
-    return QString::fromUtf8(texts[language >= 0 && language < 4 ? language : int(LangEnglish)]);
-}
-
-}  // namespace
-
 TWrittenNotice::TWrittenNotice(QStatusBar* bar) : QObject(bar), m_bar(bar), m_button(new QToolButton(bar)) {
-    static const char* const openFolder[4] = {"Ordner \u00f6ffnen", "Open folder", "Ouvrir le dossier", "Abrir carpeta"};
     m_button->setObjectName(QStringLiteral("OpenFolderButton"));
-    m_button->setText(InLanguage(openFolder));
+    m_button->setText(Tr(TextId::OpenFolder));
     m_button->setAutoRaise(true);
     // The folder icon tells the flat button from the message beside it.
     m_button->setIcon(bar->style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -43,8 +32,7 @@ TWrittenNotice::TWrittenNotice(QStatusBar* bar) : QObject(bar), m_bar(bar), m_bu
 }
 
 QString TWrittenNotice::Text(const QString& path) {
-    static const char* const written[4] = {"geschrieben: %1", "written: %1", "\u00e9crit : %1", "escrito: %1"};
-    return InLanguage(written).arg(QDir::toNativeSeparators(path));
+    return Tr(TextId::WrittenNotice).arg(QDir::toNativeSeparators(path));
 }
 
 void TWrittenNotice::Show(const QString& path) {

@@ -214,7 +214,7 @@ bool TQumaMPForm::LoadFromFile(const QString& fileName) {
     // A header of three fields is valid but names nothing to draw: without a word the user
     // would see no window at all.
     if (r.error.isEmpty() && m_dataSets.empty())
-        r.error = QStringLiteral("\"%1\" names no quantities in its header line: there is nothing to draw").arg(fileName);
+        r.error = Tr(TextId::MpNoQuantities).arg(fileName);
     if (!r.error.isEmpty()) {
         Prompts().ShowMessage(this, r.error);
         return false;

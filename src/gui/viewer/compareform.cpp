@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -85,40 +86,41 @@ QString LevelName(int c) { return QString::number(c) + QStringLiteral(" (") + Re
 TCompareForm::TCompareForm(TQUMAForm* viewer, QWidget* parent) : QWidget(parent, Qt::Window), Viewer(viewer) {
     setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(Tr(TextId::CompareWindowTitle));
-    resize(980, 420);
+    resize(900, 420);
     FitToScreenOnShow(this);
     auto* outer = new QVBoxLayout(this);
     FileLabel = new QLabel(this);
     FileLabel->setObjectName(QStringLiteral("FileLabel"));
     FileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     outer->addWidget(FileLabel);
-    auto* settings = new QHBoxLayout;
-    settings->addWidget(new QLabel(Tr(TextId::CompareOtherIs), this));
+    // Two rows, so that the window fits a small screen in every language.
+    auto* settings = new QGridLayout;
+    settings->addWidget(new QLabel(Tr(TextId::CompareOtherIs), this), 0, 0);
     RoleBox = new QComboBox(this);
     RoleBox->setObjectName(QStringLiteral("RoleBox"));
     RoleBox->addItems({Tr(TextId::CompareOtherBefore), Tr(TextId::CompareOtherAfter)});
-    settings->addWidget(RoleBox);
-    settings->addSpacing(12);
-    settings->addWidget(new QLabel(Tr(TextId::CompareAlign), this));
+    settings->addWidget(RoleBox, 0, 1, 1, 4, Qt::AlignLeft);
+    settings->addWidget(new QLabel(Tr(TextId::CompareAlign), this), 1, 0);
     AlignBox = new QComboBox(this);
     AlignBox->setObjectName(QStringLiteral("AlignBox"));
     AlignBox->addItems({Tr(TextId::CompareAlignStart), Tr(TextId::CompareAlignTimeOfDay), Tr(TextId::CompareAlignWindow)});
-    settings->addWidget(AlignBox);
+    settings->addWidget(AlignBox, 1, 1);
     FromEdit = new QTimeEdit(QTime(22, 0), this);
     FromEdit->setObjectName(QStringLiteral("FromEdit"));
     FromEdit->setDisplayFormat(QStringLiteral("HH:mm"));
     ToEdit = new QTimeEdit(QTime(6, 0), this);
     ToEdit->setObjectName(QStringLiteral("ToEdit"));
     ToEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    settings->addWidget(FromEdit);
-    settings->addWidget(new QLabel(QStringLiteral("–"), this));
-    settings->addWidget(ToEdit);
-    settings->addStretch(1);
+    settings->addWidget(FromEdit, 1, 2);
+    settings->addWidget(new QLabel(QStringLiteral("–"), this), 1, 3);
+    settings->addWidget(ToEdit, 1, 4);
+    settings->setColumnStretch(5, 1);
     outer->addLayout(settings);
     Table = new QTableWidget(this);
     Table->setObjectName(QStringLiteral("Table"));
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setVisible(false);
+    Table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     outer->addWidget(Table, 1);
     NoteLabel = new QLabel(this);
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));

@@ -98,17 +98,20 @@ TLongTermForm::TLongTermForm(TQUMAForm* viewer, QWidget* parent) : QWidget(paren
     ToEdit->setObjectName(QStringLiteral("ToEdit"));
     ToEdit->setDisplayFormat(QStringLiteral("HH:mm"));
     settings->addWidget(ToEdit);
-    settings->addSpacing(12);
+    settings->addStretch(1);
+    outer->addLayout(settings);
+    // The levels in a row of their own: the window fits a small screen in every language.
+    auto* levels = new QHBoxLayout;
     auto* levelsLabel = new QLabel(Tr(TextId::LongTermMoreLevels) + u':', this);
-    settings->addWidget(levelsLabel);
+    levels->addWidget(levelsLabel);
     LevelsEdit = new QLineEdit(this);
     LevelsEdit->setObjectName(QStringLiteral("LevelsEdit"));
     LevelsEdit->setPlaceholderText(QStringLiteral("200; 300; 400"));
     LevelsEdit->setToolTip(Tr(TextId::LongTermMoreLevelsHint));
     levelsLabel->setToolTip(LevelsEdit->toolTip());
     LevelsEdit->setMinimumWidth(90);
-    settings->addWidget(LevelsEdit, 1);
-    outer->addLayout(settings);
+    levels->addWidget(LevelsEdit, 1);
+    outer->addLayout(levels);
 
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
@@ -279,6 +282,7 @@ void TLongTermForm::Show() {
         table->setObjectName(QStringLiteral("Table"));
         table->setHorizontalHeaderLabels(t.Header);
         table->verticalHeader()->setVisible(false);
+        table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);  // a week's nights in view
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (int r = 0; r < int(t.Rows.size()); ++r)
             for (int col = 0; col < int(t.Header.size()); ++col) {

@@ -3,7 +3,11 @@
 #include "core/text/texts.h"
 #include "gui/app/prompts.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace kav {
 
@@ -50,9 +54,13 @@ QString RunPlayer(const QString& program, const QString& fileName) {
     QProcess player;
     player.setProcessChannelMode(QProcess::SeparateChannels);
     player.start(program, {fileName});
-    if (!player.waitForStarted(-1))
-        return Tr(TextId::PlayerCannotBeStarted)
-            .arg(fileName, program, player.errorString());
+    if (!player.waitForStarted(-1)) {
+        // The system's code for why the program could not run (2: no such file, 13: not
+        // permitted); QProcess reports only a text.
+        const QByteArray path = QFile::encodeName(program);
+        const int code = ::access(path.constData(), X_OK) == 0 ? ENOEXEC : errno;
+        return Tr(TextId::PlayerCannotBeStarted).arg(fileName, program).arg(code).arg(player.errorString());
+    }
     player.waitForFinished(-1);
     if (player.exitStatus() != QProcess::NormalExit)
         return Tr(TextId::PlayerEndedAbnormally)

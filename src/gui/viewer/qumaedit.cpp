@@ -1,6 +1,7 @@
 // The viewer's editing commands: edge display and edge criteria, comments and title, and the
 // time range typed as dates.
 #include "gui/viewer/qumaform.h"
+#include "core/text/texts.h"
 
 #include "gui/app/multiinputform.h"
 #include "gui/app/prompts.h"
@@ -125,7 +126,7 @@ void TQUMAForm::A_CommentExecute() {
         TCommentList before = m_rec.Comments;
         const bool existing = edit.Found >= 0 && edit.Found < before.size() && !before[edit.Found].IsEmpty();
         ApplyComment(m_rec, edit, form.Memo->toPlainText());
-        PushTexts(std::move(before), UndoText(existing ? TUndoText::EditComment : TUndoText::AddComment));
+        PushTexts(std::move(before), Tr(existing ? TextId::UndoEditComment : TextId::UndoAddComment));
     }
     RepaintGraph();
 }
@@ -143,7 +144,7 @@ void TQUMAForm::PopupMenuPPopup() {
 
 void TQUMAForm::K_loeschClick() {
     TCommentList before = m_rec.Comments;
-    if (DeleteCommentsAt(m_rec, m_view, K_loesch->data().toInt())) PushTexts(std::move(before), UndoText(TUndoText::DeleteComment));
+    if (DeleteCommentsAt(m_rec, m_view, K_loesch->data().toInt())) PushTexts(std::move(before), Tr(TextId::UndoDeleteComment));
     RepaintGraph();
 }
 
@@ -154,8 +155,8 @@ void TQUMAForm::A_DeleteVisibleCommentsExecute() {
             return !k.IsEmpty() && k.SampleIndex >= m_view.ViewFrom && k.SampleIndex <= m_view.ViewTo;
         });
     if (visible == 0) return;
-    const QString question = visible == 1 ? UndoText(TUndoText::DeleteVisibleOne)
-                                          : UndoText(TUndoText::DeleteVisibleMany).arg(visible);
+    const QString question = visible == 1 ? Tr(TextId::DeleteVisibleComment)
+                                          : Tr(TextId::DeleteVisibleComments).arg(visible);
     if (!Prompts().Confirm(this, Msg(MsgId::Question), question)) return;
     TCommentList before = m_rec.Comments;
     if (DeleteVisibleComments(m_rec, m_view) > 0) PushTexts(std::move(before), Msg(MsgId::DeleteVisibleComments));

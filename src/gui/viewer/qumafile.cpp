@@ -164,7 +164,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         ResetRecording();
         A_Save->setEnabled(false);
         A_SaveAs->setEnabled(false);
-        setWindowTitle(QStringLiteral("KAVsee"));
+        SetCaption(QStringLiteral("KAVsee"));
         UpdateScrollbar();
         RepaintGraph();
         Prompts().ShowMessage(this, error);
@@ -180,7 +180,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         UndoStack->clear();  // a new recording: nothing to undo, and this is the saved state
         A_Save->setEnabled(true);
         A_SaveAs->setEnabled(true);
-        setWindowTitle(QStringLiteral("KAV: ") + DisplayFileName(name));
+        SetCaption(QStringLiteral("KAV: ") + DisplayFileName(name));
         UpdateScrollbar();
         RebuildChannelTree();
         RepaintGraph();
@@ -211,12 +211,20 @@ bool TQUMAForm::A_SaveExecute() {
             QGuiApplication::restoreOverrideCursor();
             return yes;
         };
+        // The file keeps the range the window shows; a save that writes nothing keeps the old one.
+        const int savedFrom = m_rec.SavedViewFrom, savedTo = m_rec.SavedViewTo;
+        m_rec.SavedViewFrom = m_view.ViewFrom;
+        m_rec.SavedViewTo = m_view.ViewTo;
         try {
             m_saveDeclined = Saver(m_rec, hooks) == SaveOutcome::Cancelled;
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty() || m_saveDeclined) {
+            m_rec.SavedViewFrom = savedFrom;
+            m_rec.SavedViewTo = savedTo;
         }
     }
     if (!error.isEmpty()) {
@@ -225,6 +233,7 @@ bool TQUMAForm::A_SaveExecute() {
     }
     // Undoing back to here gives the file's state again (the document writer writes nothing).
     if (!m_rec.Modified) UndoStack->setClean();
+    UpdateModifiedMark();
     return !m_saveDeclined;
 }
 
@@ -236,13 +245,13 @@ void TQUMAForm::A_SaveAsExecute() {
     RememberDirectoryOf(kDirViewerSaveAs, name);
     const QString previous = m_rec.DocumentFileName;
     m_rec.DocumentFileName = name;
-    setWindowTitle(QStringLiteral("KAV: ") + name);
+    SetCaption(QStringLiteral("KAV: ") + name);
     // Only a file that was written is worth reopening (the document writer writes nothing).
     if (A_SaveExecute() && QFileInfo::exists(name)) RememberRecentFile(name);
     // Called off because sound files could not go along: the recording stays where it was.
     if (m_saveDeclined) {
         m_rec.DocumentFileName = previous;
-        setWindowTitle(QStringLiteral("KAV: ") + previous);
+        SetCaption(QStringLiteral("KAV: ") + previous);
     }
 }
 

@@ -42,7 +42,7 @@ namespace kav {
 
 TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFile), Saver(kav::SaveRecording) {
     setObjectName(QStringLiteral("QUMAForm"));
-    setWindowTitle(QStringLiteral("KAVsee"));
+    SetCaption(QStringLiteral("KAVsee"));
     setAcceptDrops(true);
     CreateLayout();
     CreateActions();
@@ -221,9 +221,9 @@ void TQUMAForm::CreateActions() {
     A_CopyHisto = MakeAction("A_CopyHisto", bearb, Msg(MsgId::CopyHistograms));
     A_CopyHistoDate = MakeAction("A_CopyHistoDate", bearb, Msg(MsgId::CopyHistogramData));
     A_Ueberschrift = MakeAction("A_Ueberschrift", bearb, Msg(MsgId::SetTitle));
-    A_Undo = MakeAction("A_Undo", bearb, UndoText(TUndoText::Undo));
+    A_Undo = MakeAction("A_Undo", bearb, Tr(TextId::Undo));
     A_Undo->setShortcuts(QKeySequence::Undo);
-    A_Redo = MakeAction("A_Redo", bearb, UndoText(TUndoText::Redo));
+    A_Redo = MakeAction("A_Redo", bearb, Tr(TextId::Redo));
     A_Redo->setShortcuts(QKeySequence::Redo);
 
     A_Zoom_p = MakeAction("A_Zoom_p", ansicht, Msg(MsgId::Zoom) + QStringLiteral(" +"));
@@ -485,8 +485,18 @@ void TQUMAForm::PopupMenu2Popup() {
 // --- graph ---
 
 void TQUMAForm::RepaintGraph() {
+    // Every change of the recording asks for a repaint: the title's mark follows it here.
+    UpdateModifiedMark();
     if (!IdleTimer1.isActive()) IdleTimer1.start();
 }
+
+void TQUMAForm::SetCaption(const QString& title) {
+    // "[*]": the desktop's mark for unsaved changes, shown while windowModified is set.
+    setWindowTitle(title + QStringLiteral("[*]"));
+    UpdateModifiedMark();
+}
+
+void TQUMAForm::UpdateModifiedMark() { setWindowModified(m_rec.Modified); }
 
 void TQUMAForm::IdleTimer1Timer() {
     QElapsedTimer clock;
@@ -497,6 +507,7 @@ void TQUMAForm::IdleTimer1Timer() {
 }
 
 void TQUMAForm::RepaintGraph_() {
+    UpdateModifiedMark();
     UpdateScrollbar();
     const int w = std::max(1, GraphPaintbox->width());
     const int h = std::max(1, GraphPaintbox->height());

@@ -104,6 +104,9 @@ public:
     void A_SaveAsExecute();
     // The unsaved-changes prompt: kAnswerYes, kAnswerNo or kAnswerCancel.
     int AskSaveChanges();
+    // The window title with the desktop's mark for unsaved changes, which follows Modified.
+    void SetCaption(const QString& title);
+    void UpdateModifiedMark();
 
     // --- graph ---
     // Asks for a repaint; many requests in a row give one paint when the program is idle.

@@ -1,6 +1,7 @@
 // The viewer's navigation: zoom and scroll commands, the scroll bar, the wheel, the mouse on the
 // graph (dragging, circle zoom, edge threshold, comment and audio clicks) and the cursor read-out.
 #include "gui/viewer/qumaform.h"
+#include "core/text/texts.h"
 
 #include "gui/viewer/neupaintbox.h"
 #include "gui/viewer/playfile.h"
@@ -112,7 +113,7 @@ void TQUMAForm::GraphPaintboxMouseUp(QMouseEvent* event) {
     const TChannelListState now = TChannelListState::Of(m_rec, m_view);
     // Only the drag counts: a paint meanwhile may have given a channel its default criterion.
     if (thresholdDrag && m_criteriaAtPress.SameChannels(now) && !m_criteriaAtPress.SameCriteria(now))
-        PushUndo(new TChannelsCommand(m_rec, m_view, std::move(m_criteriaAtPress), {}, UndoText(TUndoText::EdgeThreshold), true,
+        PushUndo(new TChannelsCommand(m_rec, m_view, std::move(m_criteriaAtPress), {}, Tr(TextId::UndoEdgeThreshold), true,
                                       [this](bool) { RepaintGraph(); }));
     m_criteriaAtPress = {};
     // The player runs first and the window waits for it; a comment dialog comes afterwards.

@@ -2,6 +2,7 @@
 // and the clipboard copies. Each handler asks, calls the operation on the recording, and brings
 // the tree and the graph up to date.
 #include "gui/viewer/qumaform.h"
+#include "core/text/texts.h"
 
 #include "gui/app/prompts.h"
 #include "render/exports.h"
@@ -140,7 +141,7 @@ void TQUMAForm::A_KFarbeaendernExecute() {
     if (ch->Color == colour) return;
     ch->Color = colour;
     // A colour is for the screen only; the file does not hold it.
-    PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, UndoText(TUndoText::ChangeColour), false,
+    PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, Tr(TextId::UndoChangeColour), false,
                                   [this](bool) { RepaintGraph(); }));
     RepaintGraph();
 }
@@ -154,7 +155,7 @@ void TQUMAForm::A_KanaelesummierenExecute() {
     });
     if (m_rec.ChannelCount() > int(before.Entries.size())) {
         TKanal* sum = m_rec.Channels.back().get();
-        PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, UndoText(TUndoText::SumChannels), marks,
+        PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, Tr(TextId::UndoSumChannels), marks,
                                       [this, sum](bool undone) { ChannelsChanged(undone ? nullptr : sum); }));
     }
     RebuildChannelTree();
@@ -254,7 +255,7 @@ void TQUMAForm::A_HFumrechnenExecute() {
         });
     });
     if (added >= 0) {
-        PushConversion(before, UndoText(TUndoText::HFConversion), marks);
+        PushConversion(before, Tr(TextId::UndoHfConversion), marks);
         RebuildChannelTree();
         RepaintGraph();
     }

@@ -4,6 +4,7 @@
 #include "gui/app/prompts.h"
 #include "gui/app/remembered.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,25 +19,9 @@ namespace {
 constexpr const char* kGeometryKey = "Viewer/Geometry";
 constexpr const char* kSplitterKey = "Viewer/Splitter";
 
-// The message table has no rows for these two texts; they follow the current language here.
-QString RecentMenuCaption() {
-    static const char* const texts[] = {"Zuletzt ge\u00f6ffnet", "Recent files", "Fichiers r\u00e9cents",
-                                        "Archivos recientes"};
-    const int language = CurrentLanguage();
-    return QString::fromUtf8(texts[language >= 0 && language < 4 ? language : 1]);
-}
+QString RecentMenuCaption() { return Tr(TextId::RecentFiles); }
 
-QString MissingFileText(const QString& name) {
-    static const char* const texts[] = {
-        "Die Datei \u201e%1\u201c existiert nicht mehr und wurde aus der Liste der zuletzt ge\u00f6ffneten "
-        "Dateien entfernt.",
-        "The file \"%1\" no longer exists and was removed from the list of recent files.",
-        "Le fichier \u00ab\u00a0%1\u00a0\u00bb n'existe plus et a \u00e9t\u00e9 retir\u00e9 de la liste des "
-        "fichiers r\u00e9cents.",
-        "El archivo \u00ab%1\u00bb ya no existe y se ha quitado de la lista de archivos recientes."};
-    const int language = CurrentLanguage();
-    return QString::fromUtf8(texts[language >= 0 && language < 4 ? language : 1]).arg(QDir::toNativeSeparators(name));
-}
+QString MissingFileText(const QString& name) { return Tr(TextId::RecentFileMissing).arg(QDir::toNativeSeparators(name)); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The viewer's undo and redo, and the notice of a written file in the status bar.
 #include "gui/viewer/qumaform.h"
+#include "core/text/texts.h"
 
 #include "gui/app/prompts.h"
 #include "gui/app/writtennotice.h"
@@ -31,13 +32,14 @@ void TQUMAForm::CreateUndo() {
     connect(UndoStack, &QUndoStack::canRedoChanged, A_Redo, &QAction::setEnabled);
     // The captions name the step they undo or redo.
     connect(UndoStack, &QUndoStack::undoTextChanged, this, [this](const QString& text) {
-        A_Undo->setText(text.isEmpty() ? UndoText(TUndoText::Undo) : UndoText(TUndoText::UndoAction).arg(text));
+        A_Undo->setText(text.isEmpty() ? Tr(TextId::Undo) : Tr(TextId::UndoAction).arg(text));
     });
     connect(UndoStack, &QUndoStack::redoTextChanged, this, [this](const QString& text) {
-        A_Redo->setText(text.isEmpty() ? UndoText(TUndoText::Redo) : UndoText(TUndoText::RedoAction).arg(text));
+        A_Redo->setText(text.isEmpty() ? Tr(TextId::Redo) : Tr(TextId::RedoAction).arg(text));
     });
     connect(UndoStack, &QUndoStack::indexChanged, this, [this] {
         if (!m_pushing) m_rec.Modified = ModifiedByUndoStack(*UndoStack);
+        UpdateModifiedMark();
     });
     // Not while a file is read or written: the recording is in the reader's or writer's hands.
     connect(A_Undo, &QAction::triggered, this, [this] {

@@ -353,7 +353,7 @@ void TReportForm::MultiPointAddButtonClick() {
 }
 
 void TReportForm::OutputButtonClick() {
-    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)"), QStringLiteral("OpenDocument text (*.odt)"), QStringLiteral("HTML (*.html)")}, QString(), OutputEdit->text());
+    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)"), Tr(TextId::OdtFileFilter), QStringLiteral("HTML (*.html)")}, QString(), OutputEdit->text());
     if (!name.isEmpty()) OutputEdit->setText(name);
 }
 

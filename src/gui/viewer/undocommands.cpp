@@ -1,50 +1,11 @@
 #include "gui/viewer/undocommands.h"
 
-#include "core/text/messages.h"
-
 #include <QUndoStack>
 
 #include <algorithm>
 #include <utility>
 
 namespace kav {
-
-namespace {
-
-struct Texts {
-    TUndoText id;
-    const char* text[4];  // de, en, fr, es
-};
-
-const Texts kTexts[] = {
-    {TUndoText::Undo, {"R\u00fcckg\u00e4ngig", "Undo", "Annuler", "Deshacer"}},
-    {TUndoText::Redo, {"Wiederherstellen", "Redo", "R\u00e9tablir", "Rehacer"}},
-    {TUndoText::UndoAction, {"R\u00fcckg\u00e4ngig: %1", "Undo %1", "Annuler : %1", "Deshacer: %1"}},
-    {TUndoText::RedoAction, {"Wiederherstellen: %1", "Redo %1", "R\u00e9tablir : %1", "Rehacer: %1"}},
-    {TUndoText::AddComment, {"Kommentar hinzuf\u00fcgen", "Add comment", "Ajouter un commentaire", "A\u00f1adir comentario"}},
-    {TUndoText::EditComment, {"Kommentar \u00e4ndern", "Edit comment", "Modifier le commentaire", "Editar comentario"}},
-    {TUndoText::DeleteComment, {"Kommentar l\u00f6schen", "Delete comment", "Supprimer le commentaire", "Borrar comentario"}},
-    {TUndoText::DeleteVisibleOne,
-     {"Den sichtbaren Kommentar l\u00f6schen?", "Delete 1 visible comment?", "Supprimer 1 commentaire visible ?",
-      "\u00bfBorrar 1 comentario visible?"}},
-    {TUndoText::DeleteVisibleMany,
-     {"%1 sichtbare Kommentare l\u00f6schen?", "Delete %1 visible comments?", "Supprimer %1 commentaires visibles ?",
-      "\u00bfBorrar %1 comentarios visibles?"}},
-    {TUndoText::EdgeThreshold, {"Flankenschwelle", "Edge threshold", "Seuil de front", "Umbral de flanco"}},
-    {TUndoText::ChangeColour, {"Farbe \u00e4ndern", "Change colour", "Changer la couleur", "Cambiar color"}},
-    {TUndoText::SumChannels, {"Kan\u00e4le summieren", "Sum channels", "Additionner les canaux", "Sumar canales"}},
-    {TUndoText::HFConversion, {"HF-Umrechnung", "HF conversion", "Conversion HF", "Conversi\u00f3n HF"}},
-};
-
-}  // namespace
-
-QString UndoText(TUndoText text) {
-    const int language = CurrentLanguage();
-    const int column = language >= 0 && language < 4 ? language : int(LangEnglish);
-    for (const Texts& t : kTexts)
-        if (t.id == text) return QString::fromUtf8(t.text[column]);
-    return {};
-}
 
 // --- commands ---
 

@@ -19,24 +19,6 @@ class QUndoStack;
 
 namespace kav {
 
-// The undo captions and the delete prompt; the message table has no rows for them.
-enum class TUndoText {
-    Undo,               // "Undo" with nothing to undo
-    Redo,
-    UndoAction,         // "Undo %1"
-    RedoAction,
-    AddComment,
-    EditComment,
-    DeleteComment,
-    DeleteVisibleOne,   // the prompt for one visible comment
-    DeleteVisibleMany,  // "Delete %1 visible comments?"
-    EdgeThreshold,      // the threshold line dragged in the graph
-    ChangeColour,
-    SumChannels,
-    HFConversion,
-};
-QString UndoText(TUndoText text);
-
 class TRecordingCommand : public QUndoCommand {
 public:
     // refresh(undone) brings the window up to date after every undo and redo, as the original
