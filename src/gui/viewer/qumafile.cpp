@@ -185,6 +185,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         RebuildChannelTree();
         RepaintGraph();
         RememberRecentFile(name);
+        OfferSurveyBeside(name);
         // Left-out sound files, no samples: the recording is shown, and the user is told.
         if (!result.warnings.isEmpty()) Prompts().ShowMessage(this, result.warnings.join(QStringLiteral("\r\n\r\n")));
         break;
