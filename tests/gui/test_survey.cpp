@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -144,7 +145,7 @@ TEST(SurveyDialog, ASurveyBesideTheLogIsOfferedAndANewOneNeverShowsAnotherClient
     v.LoadFile(dir.filePath(QStringLiteral("demo.txt")));
     QToolButton* offer = kavtest::W(v).SurveyOfferButton;
     EXPECT_FALSE(offer->isHidden());
-    EXPECT_TRUE(offer->text().contains(QStringLiteral("demo.kavsurvey")));
+    EXPECT_TRUE(kavtest::W(v).StatusBar1->currentMessage().contains(QStringLiteral("demo.kavsurvey")));
     EXPECT_TRUE(v.SurveyFile().isEmpty());  // offered, not taken unasked
     kavtest::AnswerNextModal([](QWidget* w) {
         auto* form = qobject_cast<TReportForm*>(w);

@@ -58,8 +58,17 @@ void TQUMAForm::CreateSurveyMenu() {
     SurveyOfferButton = new QToolButton(StatusBar1);
     SurveyOfferButton->setObjectName(QStringLiteral("SurveyOfferButton"));
     SurveyOfferButton->setAutoRaise(true);
+    SurveyOfferButton->setText(Tr(TextId::OpenSurveyButton));
+    SurveyOfferButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SurveyOfferButton->hide();
     StatusBar1->addPermanentWidget(SurveyOfferButton);
+    // The bar shows for its messages only; an offer stays until it is taken or another log comes.
+    connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (!message.isEmpty() || m_surveyOffered.isEmpty()) return;
+        StatusBar1->show();
+        SurveyOfferButton->show();
+        StatusBar1->showMessage(Tr(TextId::SurveyBesideTheLog).arg(SurveyCaption(m_surveyOffered)));
+    });
     connect(SurveyOfferButton, &QToolButton::clicked, this, [this] {
         if (m_surveyOffered.isEmpty()) return;
         SetSurveyFile(m_surveyOffered);
@@ -138,8 +147,10 @@ void TQUMAForm::SetSurveyFile(const QString& file) {
     m_surveyFile = file;
     m_surveyOffered.clear();
     SurveyOfferButton->hide();
+    StatusBar1->clearMessage();
     if (file.isEmpty()) return;
     AddRecentSurvey(file);
+    StatusBar1->show();
     StatusBar1->showMessage(Tr(TextId::SurveyInTheWindow).arg(SurveyCaption(file)));
 }
 
@@ -154,13 +165,15 @@ void TQUMAForm::OfferSurveyBeside(const QString& log) {
         }
         if (!names) m_surveyFile.clear();
     }
+    if (!m_surveyOffered.isEmpty()) StatusBar1->clearMessage();
     m_surveyOffered.clear();
     SurveyOfferButton->hide();
     if (!m_surveyFile.isEmpty()) return;
     const QString survey = SurveyNaming(path);
     if (survey.isEmpty()) return;
     m_surveyOffered = survey;
-    SurveyOfferButton->setText(Tr(TextId::SurveyBesideTheLog).arg(SurveyCaption(survey)));
+    StatusBar1->show();
+    StatusBar1->showMessage(Tr(TextId::SurveyBesideTheLog).arg(SurveyCaption(survey)));
     SurveyOfferButton->show();
 }
 

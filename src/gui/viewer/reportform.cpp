@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -135,10 +137,20 @@ QDoubleSpinBox* SecondsSpin(QWidget* owner, double min, double max, double value
     return spin;
 }
 
-// A page's fields in a scroll area of their own: a page too tall for a small screen scrolls,
-// the tabs and the buttons stay.
+// A page's fields in a scroll area of their own that asks for the page's whole size: the dialog
+// opens as large as its pages where the screen has room, and a page too tall for a small screen
+// scrolls while the tabs and the buttons stay.
+class TPageArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize body = widget() ? widget()->sizeHint() : QSize(0, 0);
+        return body + QSize(2 * frameWidth() + verticalScrollBar()->sizeHint().width(), 2 * frameWidth());
+    }
+};
+
 QScrollArea* Scrolling(QWidget* page) {
-    auto* area = new QScrollArea;
+    auto* area = new TPageArea;
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -168,6 +180,7 @@ TReportForm::TReportForm(QWidget* owner, const QString& documentFileName) : QDia
     }
     RebuildRecordingList(0);
     Connect();
+    FitInitialSize();
 }
 
 TReportForm::TReportForm(QWidget* owner, const TRecording& rec, const TViewState& view, const TSurvey& survey,
@@ -196,9 +209,19 @@ TReportForm::TReportForm(QWidget* owner, const TRecording& rec, const TViewState
     if (!m_survey.PhotoFolder.isEmpty()) PlacePhotos(false);
     RebuildRecordingList(0);
     Connect();
+    FitInitialSize();
 }
 
 TReportForm::~TReportForm() = default;
+
+void TReportForm::FitInitialSize() {
+    // As large as the pages ask where the screen has room: Qt would open a window at two thirds
+    // of a small screen at most, and the pages would scroll on a screen that holds them.
+    const QScreen* screen = ScreenOf(this);
+    if (!screen) return;
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    resize(sizeHint().boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
+}
 
 void TReportForm::BuildPages() {
     setObjectName(QStringLiteral("ReportForm"));

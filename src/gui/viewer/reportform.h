@@ -153,6 +153,7 @@ private:
     bool m_filling = false;         // widgets are being filled: their signals change nothing
 
     void BuildPages();
+    void FitInitialSize();
     QWidget* ClientPage();
     QWidget* RecordingsPage();
     QWidget* PhotosPage();
