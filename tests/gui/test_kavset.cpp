@@ -203,6 +203,7 @@ TEST_F(KAVsetTest, SettimeWritesTheFileAboutOneSecondAfterShowingAndCloses) {
     EXPECT_GE(clock, kav::DeviceSeconds(before));
     EXPECT_LE(clock, kav::DeviceSeconds(kav::NowDateTime()) + 1);
     EXPECT_EQ(quint8(bytes[7 * 16 + 11]), 0x90);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << "the clock set from the command line runs unattended";
 }
 
 TEST_F(KAVsetTest, SaveDialogCancelWritesNothingAndAFailedWriteKeepsTheOldFileAndTheWindow) {
@@ -225,12 +226,26 @@ TEST_F(KAVsetTest, SaveDialogCancelWritesNothingAndAFailedWriteKeepsTheOldFileAn
     EXPECT_TRUE(prompts.messages[0].contains(path)) << prompts.messages[0].toStdString();
     EXPECT_TRUE(f.isVisible());
 
-    // Saved for real: the 0xA0 record is kept and the window closes.
+    // Saved for real: the 0xA0 record is kept, the user is told where the file went (in the
+    // user's language) and the window closes.
     prompts.saveNames.push_back(path);
     f.BitBtn2->click();
     EXPECT_EQ(ReadAll(path).left(16), old.left(16));
     EXPECT_EQ(ReadAll(path).size(), 9 * 16);
+    ASSERT_EQ(prompts.messages.size(), 2);
+    EXPECT_EQ(prompts.messages[1], QStringLiteral("The settings were written to \"%1\".").arg(path));
     EXPECT_FALSE(f.isVisible());
+
+    kav::SetCurrentLanguage(kav::LangGerman);
+    TKAVSetF german(Options());
+    german.show();
+    const QString second = dir.filePath("second/CONFIG.KAV");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("second"));
+    prompts.saveNames.push_back(second);
+    german.BitBtn2->click();
+    kav::SetCurrentLanguage(kav::LangEnglish);
+    ASSERT_EQ(prompts.messages.size(), 3);
+    EXPECT_EQ(prompts.messages[2], QStringLiteral("Die Einstellungen wurden nach „%1“ geschrieben.").arg(second));
 }
 
 TEST_F(KAVsetTest, ManualClockOutOfRangeIsAMessage) {

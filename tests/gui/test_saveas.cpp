@@ -45,7 +45,7 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     EXPECT_EQ(ReadAll(b.filePath(QStringLiteral("0001.WAV"))), wave);
     EXPECT_TRUE(ReadAll(logB).contains(";A0001.WAV\n"));
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB + QStringLiteral("[*]"));
     ASSERT_EQ(v.Recording().AudioComments.size(), 1);
     EXPECT_EQ(v.Recording().AudioComments[0]->FileName, b.filePath(QStringLiteral("0001.WAV")));
 
@@ -66,7 +66,7 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     EXPECT_TRUE(prompts.confirmTexts[0].contains(b.filePath(QStringLiteral("0001.WAV")))) << prompts.confirmTexts[0].toStdString();
     EXPECT_TRUE(QDir(c.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(v.Recording().DocumentFileName, logB);
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB + QStringLiteral("[*]"));
 
     // Yes: the log is written with its reference, which the next load reports again.
     prompts.saveNames.push_back(logC);

@@ -105,6 +105,6 @@ TEST(SaveDialogs, ALogNamedInOtherBytesOpens) {
     ASSERT_TRUE(v.OpenFile(name));
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     EXPECT_EQ(v.Recording().SampleCount(), 3);
-    EXPECT_TRUE(v.windowTitle().endsWith(QStringLiteral("M\\xfcller.txt"))) << v.windowTitle().toStdString();
+    EXPECT_TRUE(v.windowTitle().endsWith(QStringLiteral("M\\xfcller.txt[*]"))) << v.windowTitle().toStdString();
     std::remove(bytes.constData());
 }

@@ -104,7 +104,7 @@ TEST(Viewer, StartsEmptyWithTheFixedPaletteAndOneEmptyComment) {
     EXPECT_EQ(view.ChannelPalette[3], kav::RGB(255, 128, 0));
     EXPECT_FALSE(r.Modified);
     EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 0);
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAVsee"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAVsee[*]"));
 
     // The empty graph is a white field crossed by an X.
     v.resize(800, 500);
@@ -169,7 +169,7 @@ TEST(Viewer, LoadOutcomesReachTheWindow) {
     v.LoadFile(good);
     EXPECT_TRUE(kavtest::W(v).A_Save->isEnabled());
     EXPECT_TRUE(kavtest::W(v).A_SaveAs->isEnabled());
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + good);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + good + QStringLiteral("[*]"));
     EXPECT_EQ(kavtest::W(v).ChannelTree->topLevelItemCount(), 2);
     EXPECT_TRUE(v.RepaintPending());
 
@@ -305,7 +305,7 @@ TEST(Viewer, SaveAsTakesTheNameAndSaves) {
     prompts.saveNames.push_back(QStringLiteral("/tmp/neu.txt"));
     v.A_SaveAsExecute();
     EXPECT_EQ(savedAs, QStringLiteral("/tmp/neu.txt"));
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: /tmp/neu.txt"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: /tmp/neu.txt[*]"));
 }
 
 // The graph's cursor keys act wherever the keyboard is but in the channel tree, whose cursor keys

@@ -1,6 +1,7 @@
 // Undo and redo in the viewer, driven by the keys and menus a user has: comments, channel
 // operations, the save point, and the question before deleting the visible comments.
 #include "tests/gui/guitest.h"
+#include "tests/common/testutil.h"
 
 #include "gui/app/mnemonics.h"
 #include "gui/app/multiinputform.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -389,4 +392,36 @@ TEST(Undo, TitleAndThresholdLine) {
     PressUndo(v);
     EXPECT_TRUE(r.Title.isEmpty());
     EXPECT_FALSE(r.Modified);
+}
+
+// The title bar marks unsaved changes the desktop's way ("[*]" and windowModified): an edit
+// sets the mark, undoing back to the saved state clears it, and so does Ctrl+S.
+TEST(Undo, TitleBarMarksUnsavedChanges) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("walk.txt"));
+    ASSERT_TRUE(QFile::copy(kavtest::ExamplePath("demo.txt"), log));
+    ASSERT_TRUE(QFile::copy(kavtest::ExamplePath("0001.WAV"), dir.filePath(QStringLiteral("0001.WAV"))));
+    TQUMAForm v;
+    v.show();
+    v.LoadFile(log);
+    Activate(v);
+    const QString clean = QStringLiteral("KAV: ") + log;
+    EXPECT_EQ(v.windowHandle()->title(), clean);
+    EXPECT_FALSE(v.isWindowModified());
+
+    EditComment(v, 50, QStringLiteral("Trafo"));
+    EXPECT_TRUE(v.isWindowModified());
+    EXPECT_EQ(v.windowHandle()->title(), clean + u'*');
+    PressUndo(v);
+    EXPECT_FALSE(v.isWindowModified());
+    EXPECT_EQ(v.windowHandle()->title(), clean);
+    PressRedo(v);
+    EXPECT_TRUE(v.isWindowModified());
+
+    Activate(v);
+    QTest::keyClick(v.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(v.Recording().Modified);
+    EXPECT_FALSE(v.isWindowModified());
+    EXPECT_EQ(v.windowHandle()->title(), clean);
 }

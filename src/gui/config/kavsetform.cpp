@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFileInfo>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -407,6 +408,10 @@ bool TKAVSetF::SaveConfiguration(TConfigKAV& config) {
     if (!OutputAllowed(this, target)) return false;
     // The pages in this window decide: an expert page switched on later was never shown.
     config.WriteToFile(target, m_hasExpertPage);
+    // The user learns where the file went (a card, the program's drive) before the window goes;
+    // a clock set from the command line runs unattended.
+    if (!m_options.settime)
+        Prompts().ShowMessage(this, Tr(TextId::SettingsWrittenTo).arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
     close();
     return true;
 }

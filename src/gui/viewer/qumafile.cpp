@@ -167,7 +167,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         ResetRecording();
         A_Save->setEnabled(false);
         A_SaveAs->setEnabled(false);
-        setWindowTitle(QStringLiteral("KAVsee"));
+        SetCaption(QStringLiteral("KAVsee"));
         UpdateScrollbar();
         RepaintGraph();
         Prompts().ShowMessage(this, error);
@@ -183,11 +183,12 @@ void TQUMAForm::LoadFile(const QString& name) {
         UndoStack->clear();  // a new recording: nothing to undo, and this is the saved state
         A_Save->setEnabled(true);
         A_SaveAs->setEnabled(true);
-        setWindowTitle(QStringLiteral("KAV: ") + DisplayFileName(name));
+        SetCaption(QStringLiteral("KAV: ") + DisplayFileName(name));
         UpdateScrollbar();
         RebuildChannelTree();
         RepaintGraph();
         RememberRecentFile(name);
+        OfferSurveyBeside(name);
         // Left-out sound files, no samples: the recording is shown, and the user is told.
         if (!result.warnings.isEmpty()) Prompts().ShowMessage(this, result.warnings.join(QStringLiteral("\r\n\r\n")));
         break;
@@ -236,6 +237,7 @@ bool TQUMAForm::A_SaveExecute() {
     }
     // Undoing back to here gives the file's state again (the document writer writes nothing).
     if (!m_rec.Modified) UndoStack->setClean();
+    UpdateModifiedMark();
     return !m_saveDeclined;
 }
 
@@ -247,13 +249,13 @@ void TQUMAForm::A_SaveAsExecute() {
     RememberDirectoryOf(kDirViewerSaveAs, name);
     const QString previous = m_rec.DocumentFileName;
     m_rec.DocumentFileName = name;
-    setWindowTitle(QStringLiteral("KAV: ") + name);
+    SetCaption(QStringLiteral("KAV: ") + name);
     // Only a file that was written is worth reopening (the document writer writes nothing).
     if (A_SaveExecute() && QFileInfo::exists(name)) RememberRecentFile(name);
     // Called off because sound files could not go along: the recording stays where it was.
     if (m_saveDeclined) {
         m_rec.DocumentFileName = previous;
-        setWindowTitle(QStringLiteral("KAV: ") + previous);
+        SetCaption(QStringLiteral("KAV: ") + previous);
     }
 }
 

@@ -42,7 +42,7 @@ namespace kav {
 
 TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFile), Saver(kav::SaveRecording) {
     setObjectName(QStringLiteral("QUMAForm"));
-    setWindowTitle(QStringLiteral("KAVsee"));
+    SetCaption(QStringLiteral("KAVsee"));
     setAcceptDrops(true);
     CreateLayout();
     CreateActions();
@@ -59,6 +59,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     resize(kViewerWidth, kViewerHeight);
     FitToScreenOnShow(this);
     CreateRecentMenu();
+    CreateSurveyMenu();
     // Once every menu holds its items: a letter for each, in the chosen language.
     AssignMnemonics(menuBar());
     RestoreWindowState();
@@ -485,8 +486,18 @@ void TQUMAForm::PopupMenu2Popup() {
 // --- graph ---
 
 void TQUMAForm::RepaintGraph() {
+    // Every change of the recording asks for a repaint: the title's mark follows it here.
+    UpdateModifiedMark();
     if (!IdleTimer1.isActive()) IdleTimer1.start();
 }
+
+void TQUMAForm::SetCaption(const QString& title) {
+    // "[*]": the desktop's mark for unsaved changes, shown while windowModified is set.
+    setWindowTitle(title + QStringLiteral("[*]"));
+    UpdateModifiedMark();
+}
+
+void TQUMAForm::UpdateModifiedMark() { setWindowModified(m_rec.Modified); }
 
 void TQUMAForm::IdleTimer1Timer() {
     QElapsedTimer clock;
@@ -497,6 +508,7 @@ void TQUMAForm::IdleTimer1Timer() {
 }
 
 void TQUMAForm::RepaintGraph_() {
+    UpdateModifiedMark();
     UpdateScrollbar();
     const int w = std::max(1, GraphPaintbox->width());
     const int h = std::max(1, GraphPaintbox->height());

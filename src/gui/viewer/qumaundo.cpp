@@ -39,6 +39,7 @@ void TQUMAForm::CreateUndo() {
     });
     connect(UndoStack, &QUndoStack::indexChanged, this, [this] {
         if (!m_pushing) m_rec.Modified = ModifiedByUndoStack(*UndoStack);
+        UpdateModifiedMark();
     });
     // Not while a file is read or written: the recording is in the reader's or writer's hands.
     connect(A_Undo, &QAction::triggered, this, [this] {
