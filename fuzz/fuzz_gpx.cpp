@@ -5,6 +5,7 @@
 #include "core/gps/posdaten.h"
 #include "core/base/kavtypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,12 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!pos.TrackPoints.empty()) {
         const int n = int(pos.TrackPoints.size());
         (void)pos.FindTrackIndex(0, n, pos.TrackPoints.front().Time);
-        // Positions lie on the track: within its latitudes and on the map.
+        // Positions within the time of a track in time order lie on the track: within its
+        // latitudes; beyond its ends (the line through the outer points goes on for a step) and
+        // on a track out of order (its first point need not be its earliest) on the map.
         const double from = pos.TrackPoints.front().Time - 1, to = pos.TrackPoints.back().Time + 1;
+        const bool ordered = std::is_sorted(pos.TrackPoints.begin(), pos.TrackPoints.end(),
+                                            [](const kav::TPosPoint& a, const kav::TPosPoint& b) { return a.Time < b.Time; });
         for (int k = 0; k <= 16; ++k) {
+            const double t = from + (to - from) * k / 16;
             double lat = 0, lon = 0;
-            (void)pos.PositionAtTime(from + (to - from) * k / 16, lat, lon);
-            if (!(lat >= pos.MinLat - 1e-9 && lat <= pos.MaxLat + 1e-9 && std::fabs(lon) <= 180)) __builtin_trap();
+            (void)pos.PositionAtTime(t, lat, lon);
+            const bool inside = ordered && t >= pos.TrackPoints.front().Time && t <= pos.TrackPoints.back().Time;
+            if (inside && !(lat >= pos.MinLat - 1e-9 && lat <= pos.MaxLat + 1e-9)) __builtin_trap();
+            if (!(std::fabs(lat) <= 90 && std::fabs(lon) <= 180)) __builtin_trap();
         }
         (void)kav::TrackOverlapWarning(pos, from, to, 0);
     }

@@ -1,8 +1,8 @@
 // kavsoft-gen: writes the demo recording of examples/ (a walk through a flat, its spoken note, its
 // GPS track and four multi-point measurements) and large logs for the benchmarks.
 //
-//   kavsoft-gen demo DIR                       demo.txt, 0001.WAV, demo.gpx, demo.4PM, demo.6PM,
-//                                              demo.9PM, mixed.9PM
+//   kavsoft-gen demo DIR                       demo.txt, night.txt, 0001.WAV, demo.gpx, demo.4PM,
+//                                              demo.6PM, demo.9PM, mixed.9PM
 //   kavsoft-gen log FILE LINES [CHANNELS]      a device log of LINES data lines (default 6 channels)
 //   kavsoft-gen week FILE [STEP]               a week on a bedside tripod, one line every STEP
 //                                              seconds (default 0.1): a storage heater at night,
@@ -146,6 +146,37 @@ void WriteDemoLog(const QString& dir) {
     }
     out += "#TWohnung Musterstraße 5, Rundgang am 17.10.2012\n";
     WriteAll(dir + QStringLiteral("/demo.txt"), QByteArray::fromStdString(out));
+}
+
+// The night after the walk at the bed of the same flat, one sample every 10 s from 22:30 to
+// 06:30: the radio alarm clock on the bedside table, the storage heater under the window from
+// 23:00 to 05:00, the reading lamp's cable until 23:15.
+void WriteDemoNight(const QString& dir) {
+    Rng rng(20121018);
+    std::string out = "BBBBEU Date;X;Y;Z;3D;E;\"U Körper\";User\n";
+    DateTimeParts p{2012, 10, 17, 22, 30, 0, 0};
+    const TDateTime start = EncodeDateTime(p);
+    constexpr double kStep = 10;  // seconds
+    const int n = int(8 * 3600 / kStep);
+    for (int j = 0; j < n; ++j) {
+        const double hour = 22.5 + j * kStep / 3600;  // 22.5 ... 30.5
+        double b = 115 + 8 * std::sin(j / 40.0) + 3 * rng.Normal();  // the clock radio's transformer
+        if (hour >= 23 && hour < 29) b += 60 * (1 - std::exp(-(hour - 23) * 2));  // the heater charging
+        const double bx = std::fabs(b * 0.55 + 2 * rng.Normal());
+        const double by = std::fabs(b * 0.62 + 2 * rng.Normal());
+        const double bz = std::fabs(b * 0.48 + 2 * rng.Normal());
+        const double b3 = std::sqrt(bx * bx + by * by + bz * bz);
+        const double e = std::fabs((hour < 23.25 ? 1.2 : 0.6) + 0.05 * rng.Normal());
+        const double u = std::fabs((hour < 23.25 ? 60 : 25) + 3 * rng.Normal());
+        out += DeviceTime(start + j * kStep / 86400.0) + ';';
+        for (double v : {bx, by, bz, b3, e, u}) out += Value(v) + ';';
+        if (j == 0) out += "CSchlafzimmer: Bett, Kopfende";
+        else if (j == int(0.75 * 3600 / kStep)) out += "CSchlafzimmer: Leselampe aus";
+        else if (j == int(4.5 * 3600 / kStep)) out += "CSchlafzimmer: Nachtspeicherheizung lädt";
+        out += '\n';
+    }
+    out += "#TNacht am Bett, 17./18.10.2012\n";
+    WriteAll(dir + QStringLiteral("/night.txt"), QByteArray::fromStdString(out));
 }
 
 // A spoken-sounding note: a glottal pulse train through two formant resonators, in syllables
@@ -299,6 +330,7 @@ void WriteMultiPoint(const QString& path, int points, std::uint64_t seed, bool m
 int Demo(const QString& dir) {
     if (!QDir().mkpath(dir)) Fail(QStringLiteral("cannot create %1").arg(dir));
     WriteDemoLog(dir);
+    WriteDemoNight(dir);
     WriteDemoWave(dir);
     WriteDemoGpx(dir);
     WriteMultiPoint(dir + QStringLiteral("/demo.4PM"), 4, 44);

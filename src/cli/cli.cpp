@@ -34,6 +34,8 @@ QString GeneralHelp() {
     return s;
 }
 
+bool g_languageChosen = false;
+
 // --lang is accepted anywhere on the line; it is applied before the command runs.
 bool ApplyLanguage(QStringList& args, Io& io) {
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -60,6 +62,7 @@ bool ApplyLanguage(QStringList& args, Io& io) {
             return false;
         }
         SetCurrentLanguage(int(lang));
+        g_languageChosen = true;
         args.remove(i, take);
         --i;
     }
@@ -67,6 +70,8 @@ bool ApplyLanguage(QStringList& args, Io& io) {
 }
 
 }  // namespace
+
+bool LanguageChosen() { return g_languageChosen; }
 
 void PrintError(Io& io, QString message) {
     // A file name that is not UTF-8 shows its stray bytes as \xNN, never as "?".

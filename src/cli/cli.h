@@ -22,6 +22,8 @@ struct Io {
 
 // Prints a message the way the window would show it, its CR LF line breaks as plain line feeds.
 void PrintError(Io& io, QString message);
+// Whether --lang chose the language of this run (else the locale did).
+bool LanguageChosen();
 
 struct Command {
     const char* name;

@@ -5,6 +5,7 @@
 #include "cli/recordingcli.h"
 
 #include "render/mpchart.h"
+#include "core/base/filename.h"
 #include "core/multipoint/mpfile.h"
 #include "cli/picturecli.h"
 #include "core/text/texts.h"
@@ -36,7 +37,7 @@ int RunMPInfo(const QStringList& args, Io& io) {
     // The keys of each object in QJsonObject's (sorted) order.
     JsonStreamWriter w = JsonOutput(io);
     w.BeginObject();
-    w.StringField("Caption", r.caption);
+    w.StringField("Caption", DisplayFileName(r.caption));  // names the file, as messages do
     w.Key("DataSets");
     w.BeginArray();
     for (const auto& ds : r.dataSets) {

@@ -391,9 +391,21 @@ private:
         const int n = int(m_pictures.size()) / 2 + 1;
         const QByteArray svgName = QByteArrayLiteral("Pictures/picture") + QByteArray::number(n) + ".svg";
         const QByteArray pngName = QByteArrayLiteral("Pictures/picture") + QByteArray::number(n) + ".png";
+        QString images;
+        if (!image.Jpeg.isEmpty()) {
+            // A photograph goes in as its own JPEG, which is a tenth of a PNG of it.
+            const QByteArray jpgName = QByteArrayLiteral("Pictures/picture") + QByteArray::number(n) + ".jpg";
+            m_pictures.push_back(Stored(jpgName, image.Jpeg));
+            m_pictures.push_back(Entry{});  // keeps the numbers in step
+            return QStringLiteral("<draw:frame draw:style-name=\"Graphics\" draw:name=\"Picture %1\" text:anchor-type=\"as-char\""
+                                  " svg:width=\"%2\" svg:height=\"%3\" draw:z-index=\"0\"><draw:image xlink:href=\"%4\""
+                                  " xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\" draw:mime-type=\"image/jpeg\"/>"
+                                  "</draw:frame>")
+                .arg(n)
+                .arg(Cm(image.Size.width()), Cm(image.Size.height()), QString::fromLatin1(jpgName));
+        }
         // A bitmap at print resolution, the drawing as SVG first where it is one.
         m_pictures.push_back(Stored(pngName, PicturePng(image, image.Bitmap ? 3 : 2)));
-        QString images;
         if (!image.Bitmap) {
             m_pictures.push_back(Deflated(svgName, PictureSvg(image)));
             images += QStringLiteral("<draw:image xlink:href=\"%1\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\""
@@ -462,7 +474,9 @@ QByteArray ManifestXml(const std::vector<Entry>& pictures) {
         if (e.name.startsWith("Pictures/"))
             s += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"%2\"/>")
                      .arg(QString::fromLatin1(e.name),
-                          e.name.endsWith(".svg") ? QStringLiteral("image/svg+xml") : QStringLiteral("image/png"));
+                          e.name.endsWith(".svg")   ? QStringLiteral("image/svg+xml")
+                          : e.name.endsWith(".jpg") ? QStringLiteral("image/jpeg")
+                                                    : QStringLiteral("image/png"));
     s += QStringLiteral("</manifest:manifest>\n");
     return s.toUtf8();
 }

@@ -17,6 +17,7 @@
 #include "render/paintutil.h"
 #include "render/rendercolor.h"
 #include "render/reportlongterm.h"
+#include "render/reportphoto.h"
 #include "render/reporttext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -433,8 +434,12 @@ void AddLevelLegend(TDocBuilder& w, const TReportModel& m) {
 }
 
 void AddTitlePage(TDocBuilder& w, const TReportModel& m, const TReportLogo* logo) {
-    // A letterhead's place: top right, above the title.
+    // A letterhead's place: top right, above the title, the company's lines below the logo.
     if (logo) w.Picture(LogoPicture(*logo), logo->Size.width(), logo->Size.height(), Qt::AlignRight, true);
+    if (!m.Letterhead.isEmpty()) {
+        TDocTable& t = w.Table(int(m.Letterhead.size()), {100}, 0, false);
+        for (int r = 0; r < int(m.Letterhead.size()); ++r) Cell(t, r, 0, m.Letterhead[r], QColor(), Qt::AlignRight).Bold = r == 0;
+    }
     w.Heading(Tr(TextId::ReportTitle).arg(m.Title), 1);
     std::vector<std::pair<QString, QString>> rows;
     if (!m.Client.isEmpty()) rows.emplace_back(Tr(TextId::Client), m.Client);
@@ -442,6 +447,7 @@ void AddTitlePage(TDocBuilder& w, const TReportModel& m, const TReportLogo* logo
     if (!m.Consultant.isEmpty()) rows.emplace_back(Tr(TextId::Consultant), m.Consultant);
     rows.emplace_back(Tr(TextId::ReportSurveyDate), FullDateText(m.SurveyDate));
     for (const TReportChapter& c : m.Chapters) {
+        if (m.Chapters.size() > 1 && c.Title != c.FileName) rows.emplace_back(Tr(TextId::ReportRecordingTitle), c.Title);
         rows.emplace_back(Msg(MsgId::File), c.FileName);
         rows.emplace_back(Tr(TextId::ReportRecording), SpanText(c.RecordingStart, c.RecordingEnd));
         rows.emplace_back(Tr(TextId::ReportView), SpanText(c.ViewStart, c.ViewEnd));
@@ -517,6 +523,8 @@ void AddReferenceShares(TDocBuilder& w, const TReportModel& m, const TReportChap
     }
 }
 
+void AddMultiPointMaxima(TDocBuilder& w, const TReportModel& m);
+
 void AddSummary(TDocBuilder& w, const TReportModel& m) {
     w.Heading(Tr(TextId::ReportSummary), 2, true);
     for (const TReportChapter& c : m.Chapters) {
@@ -552,6 +560,22 @@ void AddSummary(TDocBuilder& w, const TReportModel& m) {
         }
         if (m.Reference != TReportReference::None) AddReferenceShares(w, m, c);
     }
+    AddMultiPointMaxima(w, m);
+    if (!m.PlaceSummaries.isEmpty()) {
+        w.Heading(Tr(TextId::ReportResultsByPlace), 3);
+        for (const QString& line : m.PlaceSummaries) w.Paragraph(line);
+    }
+    // The consultant's own words, a paragraph per line: the ODT keeps them as paragraphs to edit.
+    const std::pair<TextId, const QString*> texts[] = {{TextId::ReportConclusion, &m.SummaryText},
+                                                       {TextId::ReportRecommendations, &m.Recommendations}};
+    for (const auto& [heading, text] : texts) {
+        if (text->isEmpty()) continue;
+        w.Heading(Tr(heading), 3);
+        for (const QString& line : text->split(u'\n')) w.Paragraph(line);
+    }
+}
+
+void AddMultiPointMaxima(TDocBuilder& w, const TReportModel& m) {
     if (m.MultiPoints.empty()) return;
     w.Heading(Tr(TextId::ReportMultiPointMeasurements), 3);
     int rows = 1;
@@ -591,13 +615,34 @@ void AddFigures(TDocBuilder& w, const TReportChapter& c, const TReportSection& s
     }
 }
 
+// The photos of a place two to a row, each with its file's name; a photo that cannot be read
+// fails the report (the consultant would not send it with a gap).
+void AddPhotos(TDocBuilder& w, const TReportSection& s) {
+    if (s.Photos.isEmpty()) return;
+    TDocTable& t = w.Table(int(s.Photos.size() + 1) / 2, {50, 50}, 0, false);
+    for (qsizetype k = 0; k < s.Photos.size(); ++k) {
+        TReportPhoto photo;
+        if (const QString failure = ReadReportPhoto(s.Photos[k], photo); !failure.isEmpty()) throw ReportError{failure};
+        Picture image = NewPicture();
+        {
+            QPainter p(image.get());
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(QRectF(QPointF(0, 0), QSizeF(photo.Size)), photo.Image);
+        }
+        TDocCell& cell = Cell(t, int(k / 2), int(k % 2), DisplayFileName(QFileInfo(s.Photos[k]).fileName()));
+        cell.Image = std::make_shared<TDocImage>(TDocImage{image, photo.Size, true, photo.Jpeg});
+    }
+}
+
 // Roughly the height of a comment's section on the page: two go on a page when they fit.
 int SectionHeight(const TReportChapter& c, const TReportSection& s) {
-    return 40 + 18 * int(s.TextLines.size()) + 24 + kSectionGraphHeight + 12 + 22 * (int(c.Channels.size()) + 1) + 16;
+    const int photoRows = int(s.Photos.size() + 1) / 2;
+    return 40 + 18 * int(s.TextLines.size() + (s.Description.isEmpty() ? 0 : 1)) + 24 + kSectionGraphHeight + 12 +
+           22 * (int(c.Channels.size()) + 1) + 16 + photoRows * (kReportPhotoBox.height() + 30);
 }
 
 void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TViewState& view, const TReportModel& m,
-                        const TReportChapter& c, const TReportOptions& o,
+                        const TReportChapter& c, const TReportOptions& o, int level,
                         const std::function<void()>& step) {
     int used = kContentHeight;  // of the current page
     for (const TReportSection& s : c.CommentSections) {
@@ -606,7 +651,8 @@ void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TViewState&
         const int height = SectionHeight(c, s);
         const bool newPage = used + height > kContentHeight;
         used = newPage ? height : used + height;
-        w.Heading(Msg(MsgId::Comment) + u' ' + QString::number(s.Number) + QStringLiteral(" \u2013 ") + TimeOf(c, s.Time), 2, newPage);
+        w.Heading(Msg(MsgId::Comment) + u' ' + QString::number(s.Number) + QStringLiteral(" \u2013 ") + TimeOf(c, s.Time), level, newPage);
+        if (!s.Description.isEmpty()) w.Paragraph(Tr(TextId::ReportMeasuringPlace).arg(s.Description));
         for (const QString& line : s.TextLines) w.Paragraph(line);
         const TDateTime a = rec.TimeAxis[std::size_t(s.FirstSample)], b = rec.TimeAxis[std::size_t(s.LastSample)];
         const QString span = TimeOf(c, a) + QStringLiteral(" \u2013 ") + TimeOf(c, b) + QStringLiteral(" (") + DurationOf(b - a) + u')';
@@ -622,13 +668,14 @@ void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TViewState&
         }
         w.Picture(GraphPicture(rec, view, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth, kSectionGraphHeight);
         AddFigures(w, c, s);
+        AddPhotos(w, s);
         step();
     }
 }
 
-void AddStatistics(TDocBuilder& w, const TRecording& rec, const TReportChapter& c) {
+void AddStatistics(TDocBuilder& w, const TRecording& rec, const TReportChapter& c, int level) {
     if (c.Channels.empty()) return;
-    w.Heading(Tr(TextId::ReportStatistics), 2, true);
+    w.Heading(Tr(TextId::ReportStatistics), level, true);
     w.Note(SpanText(c.ViewStart, c.ViewEnd));
     // The figures as text, a column per channel, then the boxes with their histograms two to a row.
     std::vector<std::vector<std::pair<QString, QString>>> rows;
@@ -862,6 +909,18 @@ TReportFormat ReportFormatOf(const QString& path) {
 
 bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& m, const TReportOptions& o,
                   TReportDocument& doc, QString* error) {
+    TReportRecordingInput one;
+    one.Recording = &rec;
+    one.View = &view;
+    return LayOutReport(std::vector<TReportRecordingInput>{one}, m, o, doc, error);
+}
+
+bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TReportModel& m, const TReportOptions& o,
+                  TReportDocument& doc, QString* error) {
+    if (recordings.size() != m.Chapters.size()) {
+        if (error) *error = Tr(TextId::ReportViewTooShort);
+        return false;
+    }
     const TLanguageLocaleScope locale(CurrentLanguage());
     doc = TReportDocument{};
     doc.Title = Tr(TextId::ReportTitle).arg(m.Title);
@@ -873,7 +932,8 @@ bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportMo
     const TDateTime created = o.CreationTime != 0 ? o.CreationTime : NowDateTime();
     doc.Created = ToQDateTime(created);
     doc.Created.setTimeSpec(Qt::LocalTime);
-    doc.Header = m.Title;
+    // The company's name beside the title on every page, when a letterhead is given.
+    doc.Header = m.Letterhead.isEmpty() ? m.Title : m.Title + QStringLiteral(" \u2014 ") + m.Letterhead.front();
     doc.Footer = QStringLiteral("KAVsoft %1 \u00b7 %2").arg(KAV_VERSION_NUMBER).arg(DateTimeOf(created));
     doc.PageOf = Tr(TextId::ReportPageOf);
     TDocBuilder w(doc);
@@ -894,24 +954,32 @@ bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportMo
         }
         AddTitlePage(w, m, logo ? &*logo : nullptr);
         if (m.Sections.Summary) AddSummary(w, m);
-        for (const TReportChapter& c : m.Chapters) {
-            if (!m.Sections.Graph) continue;
-            w.Heading(Tr(TextId::ReportGraph), 2, true);
-            w.Note(SpanText(c.ViewStart, c.ViewEnd));
-            // The comments as numbered markers, the numbers of the summary's rows.
-            GraphOptions numbered = o.Graph;
-            numbered.commentNumbers.assign(rec.Comments.size(), 0);
-            for (const TReportSummaryRow& row : c.Summary)
-                if (row.CommentIndex >= 0 && row.CommentIndex < int(rec.Comments.size()))
-                    numbered.commentNumbers[std::size_t(row.CommentIndex)] = row.Number;
-            w.Picture(GraphPicture(rec, view, c.ViewFrom, c.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth, kGraphHeight);
+        // Several recordings: a chapter each (a room, a night), its parts one level down.
+        const bool chapters = m.Chapters.size() > 1;
+        const int level = chapters ? 3 : 2;
+        for (std::size_t i = 0; i < m.Chapters.size(); ++i) {
+            const TReportChapter& c = m.Chapters[i];
+            const TRecording& rec = *recordings[i].Recording;
+            const TViewState& view = *recordings[i].View;
+            if (chapters)
+                w.Heading(Tr(TextId::ReportChapterHeading).arg(int(i) + 1).arg(c.Title), 2, true);
+            if (m.Sections.Graph) {
+                w.Heading(Tr(TextId::ReportGraph), level, !chapters);
+                w.Note(SpanText(c.ViewStart, c.ViewEnd));
+                // The comments as numbered markers, the numbers of the summary's rows.
+                GraphOptions numbered = o.Graph;
+                numbered.commentNumbers.assign(rec.Comments.size(), 0);
+                for (const TReportSummaryRow& row : c.Summary)
+                    if (row.CommentIndex >= 0 && row.CommentIndex < int(rec.Comments.size()))
+                        numbered.commentNumbers[std::size_t(row.CommentIndex)] = row.Number;
+                w.Picture(GraphPicture(rec, view, c.ViewFrom, c.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth,
+                          kGraphHeight);
+            }
+            if (i == 0) step();
+            if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, level, step);
+            if (m.Sections.Statistics) AddStatistics(w, rec, c, level);
+            AddLongTermBlocks(doc, rec, view, i == 0 ? o.CompareRecording : nullptr, c, o.Graph);
         }
-        step();
-        for (const TReportChapter& c : m.Chapters) {
-            if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, step);
-            if (m.Sections.Statistics) AddStatistics(w, rec, c);
-        }
-        for (const TReportChapter& c : m.Chapters) AddLongTermBlocks(doc, rec, view, o.CompareRecording, c, o.Graph);
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
         AddMultiPointComparisonBlocks(doc, m);
         for (const TReportChapter& c : m.Chapters)
@@ -1044,6 +1112,10 @@ QByteArray HtmlOf(const TReportDocument& doc) {
         const qsizetype i = match.captured(1).toLongLong() - 1;
         if (i < 0 || i >= qsizetype(images.size())) continue;
         const TDocImage& image = *images[std::size_t(i)];
+        if (!image.Jpeg.isEmpty()) {
+            out += QStringLiteral("src=\"data:image/jpeg;base64,") + QString::fromLatin1(image.Jpeg.toBase64()) + u'"';
+            continue;
+        }
         out += image.Bitmap ? QStringLiteral("src=\"data:image/png;base64,") + QString::fromLatin1(PicturePng(image, 3).toBase64()) + u'"'
                             : QStringLiteral("src=\"data:image/svg+xml;base64,") + QString::fromLatin1(PictureSvg(image).toBase64()) + u'"';
     }
@@ -1056,15 +1128,23 @@ QByteArray HtmlOf(const TReportDocument& doc) {
 }  // namespace
 
 QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const TReportOptions& o, const QString& path) {
+    TReportRecordingInput one;
+    one.Recording = &rec;
+    one.View = &view;
+    one.GpxFile = o.GpxFile;
+    return WriteSurveyReport(std::vector<TReportRecordingInput>{one}, o, path);
+}
+
+QString WriteSurveyReport(const std::vector<TReportRecordingInput>& recordings, const TReportOptions& o, const QString& path) {
     const TReportFormat format = ReportFormatOf(path);
     if (format == TReportFormat::Unknown) return Tr(TextId::ReportFormatByExtension).arg(path);
     // Every date and number of the document in the report's language, pictures included.
     const TLanguageLocaleScope locale(CurrentLanguage());
     TReportModel model;
-    if (QString error = BuildReportModel(rec, view, o, model); !error.isEmpty()) return error;
+    if (QString error = BuildReportModel(recordings, o, model); !error.isEmpty()) return error;
     TReportDocument doc;
     QString error;
-    if (!LayOutReport(rec, view, model, o, doc, &error)) return error;
+    if (!LayOutReport(recordings, model, o, doc, &error)) return error;
     // Text nobody decoded (a stray byte kept as a lone surrogate) would come out as "?" or as
     // broken XML: the report is refused instead, the old file kept.
     if (const QString bad = UndecodedTextIn(doc); !bad.isEmpty()) return Tr(TextId::ReportCannotWrite).arg(path, bad);

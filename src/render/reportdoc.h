@@ -3,6 +3,7 @@
 // per inch: laid out once from the report's content, then written as PDF or HTML (through
 // QTextDocument) or as OpenDocument text (odtwriter), so that every format says the same.
 
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
 #include <QPicture>
@@ -22,6 +23,7 @@ struct TDocImage {
     TDocPicture Picture;
     QSize Size;          // on the page
     bool Bitmap = false;  // a photograph or logo: no vector form to offer
+    QByteArray Jpeg = {};  // a photograph's own JPEG, embedded as it is where the format allows
 };
 
 enum class TDocStyle {

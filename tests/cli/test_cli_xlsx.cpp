@@ -8,6 +8,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdint>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +128,39 @@ TEST(CliXlsx, UnwritableTargetsAndUnknownPeriodsAreRefusedAndKeepTheOldFile) {
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains("1s|10s|1min|10min|1h")) << bad.err.toStdString();
     EXPECT_EQ(clitest::ReadAll(xlsx), QByteArray("old"));
+}
+
+// A workbook export killed at any moment leaves the old file or the complete workbook and no
+// scratch file: not beside the target, not in TMPDIR (the workbook is written straight into the
+// atomic writer's unnamed file).
+TEST(CliXlsx, KilledExportLeavesNoScratchFile) {
+    QTemporaryDir dir, tmp, runtime;
+    const QString xlsx = dir.filePath(QStringLiteral("values.xlsx"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    // Qt's own runtime folder would otherwise be made in TMPDIR.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    for (int run = 0; run < 6; ++run) {
+        {
+            QFile f(xlsx);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KAV_CLI_PATH), {QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--show"),
+                                               QStringLiteral("all")});
+        ASSERT_TRUE(p.waitForStarted());
+        // Any moment of the run will do: right at the start, while loading, while writing, after.
+        QThread::msleep(std::uint64_t(run * 15));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(120000);
+        const QByteArray now = clitest::ReadAll(xlsx);
+        EXPECT_TRUE(now == "old" || now.startsWith("PK")) << run << ": " << now.size() << " bytes";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                  QStringList{QStringLiteral("values.xlsx")})
+            << run;
+        EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty()) << run;
+    }
 }

@@ -7,16 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace kavtest {
 
 struct TestPhoto {
+    TestPhoto(QString path, QString taken = {}, int orientation = 0, int width = 64, int height = 48)
+        : Path(std::move(path)), Width(width), Height(height), Taken(std::move(taken)), Orientation(orientation) {}
     QString Path;
     int Width = 64, Height = 48;
-    QString Taken;             // "YYYY:MM:DD hh:mm:ss"; none when empty
-    QString SubSeconds;        // "5" is 500 ms; none when empty
-    int Orientation = 0;       // EXIF 1..8; none when 0
+    QString Taken;               // "YYYY:MM:DD hh:mm:ss"; none when empty
+    QString SubSeconds;          // "5" is 500 ms; none when empty
+    int Orientation = 0;         // EXIF 1..8; none when 0
     unsigned Colour = 0xc02020;  // the left half; the right half is white, so that a turn shows
 };
 

@@ -275,6 +275,15 @@ TEST(Gpx, PositionsBeyondTheEnds) {
     for (int i = 0; i < 6; ++i) late.AddTrackPoint(48 + 1e-4 * i, 11, t0 + (i < 5 ? i * 5 : 1220) / 86400.0);
     late.PositionAtTime(t0 + 1222 / 86400.0, lat, lon);
     EXPECT_EQ(lat, 48 + 1e-4 * 5);
+
+    // A step towards the pole stops at it (found by fuzzing: 74.44 after 46.44 went on to 102).
+    TPosDaten north(QStringLiteral("n"));
+    north.AddTrackPoint(46.442, 13.802, t0);
+    north.AddTrackPoint(74.44, 13.8, t0 + 3600 / 86400.0);
+    north.PositionAtTime(t0 + 2 * 3600 / 86400.0, lat, lon);
+    EXPECT_EQ(lat, 90);
+    north.PositionAtTime(t0 - 3600 / 86400.0, lat, lon);
+    EXPECT_NEAR(lat, 46.442 - (74.44 - 46.442), 1e-9);
 }
 
 // Where the five points are no regular stretch of track, the straight line between the two

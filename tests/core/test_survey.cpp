@@ -91,6 +91,10 @@ TSurvey FullSurvey(const QString& dir) {
     s.Duration = 1.5;
     s.Edges = true;
     s.White = true;
+    s.LongTermWindow = *ParseDailyWindow(u"23:30-05:45");
+    s.CompareFile = dir + QStringLiteral("/before.txt");
+    s.CompareAfter = true;
+    s.CompareAlignment = CompareAlign::TimeOfDay;
     TSurveyRecording walk;
     walk.LogFile = dir + QStringLiteral("/logs/walk.txt");
     walk.GpxFile = dir + QStringLiteral("/walk.gpx");
@@ -143,6 +147,10 @@ void ExpectSame(const TSurvey& a, const TSurvey& b) {
     EXPECT_EQ(a.Duration, b.Duration);
     EXPECT_EQ(a.Edges, b.Edges);
     EXPECT_EQ(a.White, b.White);
+    EXPECT_EQ(DailyWindowText(a.LongTermWindow), DailyWindowText(b.LongTermWindow));
+    EXPECT_EQ(a.CompareFile, b.CompareFile);
+    EXPECT_EQ(a.CompareAfter, b.CompareAfter);
+    EXPECT_EQ(a.CompareAlignment, b.CompareAlignment);
     ASSERT_EQ(a.Recordings.size(), b.Recordings.size());
     for (std::size_t i = 0; i < a.Recordings.size(); ++i) {
         const TSurveyRecording &x = a.Recordings[i], &y = b.Recordings[i];
@@ -341,11 +349,9 @@ TEST(SurveyPhotos, CaptureTimeFromExifElseTheFilesTimeAndTheOrientation) {
     const QString exif = dir.filePath(QStringLiteral("exif.JPG")), plain = dir.filePath(QStringLiteral("plain.jpg")),
                   png = dir.filePath(QStringLiteral("shot.png")), zero = dir.filePath(QStringLiteral("zero.jpg"));
     QString error;
-    ASSERT_TRUE(kavtest::MakePhotos({{exif, 64, 48, QStringLiteral("2012:10:17 11:41:02"), QStringLiteral("25"), 6},
-                                     {plain, 64, 48, {}, {}, 0},
-                                     {png, 64, 48, {}, {}, 0},
-                                     {zero, 64, 48, QStringLiteral("0000:00:00 00:00:00"), {}, 3}},
-                                    &error))
+    kavtest::TestPhoto withSubSeconds(exif, QStringLiteral("2012:10:17 11:41:02"), 6);
+    withSubSeconds.SubSeconds = QStringLiteral("25");
+    ASSERT_TRUE(kavtest::MakePhotos({withSubSeconds, {plain}, {png}, {zero, QStringLiteral("0000:00:00 00:00:00"), 3}}, &error))
         << error.toStdString();
     const QString text = kavtest::WriteFile(dir, QStringLiteral("notes.jpg"), "not a picture at all");
     // Modification times of 11:50:00 (the tests run in UTC).

@@ -102,7 +102,8 @@ bool TPosDaten::PositionBeyondEnd(TDateTime t, double& lat, double& lon) const {
     const bool regular = n >= 2 && (before ? b.Time > a.Time : a.Time > b.Time) && step <= kGapRatio * inner;
     if (!regular) return true;
     const double f = std::min(std::fabs(t - a.Time), step) / step;
-    lat = a.Lat + f * (a.Lat - b.Lat);
+    // A step towards a pole stops there: no latitude lies beyond 90 degrees.
+    lat = std::clamp(a.Lat + f * (a.Lat - b.Lat), -90.0, 90.0);
     lon = NormalLongitude(a.Lon + f * (a.Lon - Unwrapped(a.Lon, b.Lon)));
     return true;
 }

@@ -638,7 +638,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
         },
         [&](const char*, std::size_t) {
             zip.Piece(pieces[written]);
-            pieces[written] = {};
+            std::string().swap(pieces[written].bytes);  // its memory goes, not only its length
             ++written;
         },
         [&](std::size_t done) { return !progress || progress(0.95 * double(done) / double(blocks)); });

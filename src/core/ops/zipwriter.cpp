@@ -62,8 +62,11 @@ void Deflate(const char* data, std::size_t size, int level, int flush, std::stri
 }  // namespace
 
 void DeflatePiece(const char* data, std::size_t size, DeflatedPiece& out) {
-    // Pieces are at most a few MB: one call of deflate takes them whole.
-    Deflate(data, size, 1, Z_FULL_FLUSH, out.bytes);
+    // Pieces are at most a few MB: one call of deflate takes them whole, into the thread's buffer
+    // of the worst case; the piece keeps only what it needs.
+    thread_local std::string buffer;
+    Deflate(data, size, 1, Z_FULL_FLUSH, buffer);
+    out.bytes.assign(buffer);
     out.crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data), uInt(size)));
     out.size = size;
 }

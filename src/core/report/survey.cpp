@@ -23,10 +23,16 @@ constexpr std::pair<const char*, TValueKind> kKinds[] = {
     {"current", TValueKind::Current}, {"max", TValueKind::Maximum}, {"avg", TValueKind::Average}, {"min", TValueKind::Minimum}};
 constexpr std::pair<const char*, TReportReference> kReferences[] = {
     {"none", TReportReference::None}, {"eu1999", TReportReference::Eu1999}, {"icnirp2010", TReportReference::Icnirp2010}};
-constexpr const char* kSectionNames[] = {"summary", "graph", "comments", "statistics", "mp", "track"};
+constexpr std::pair<const char*, CompareAlign> kAligns[] = {
+    {"start", CompareAlign::Start}, {"time-of-day", CompareAlign::TimeOfDay}, {"window", CompareAlign::Window}};
+// The names of the command line's --sections.
+constexpr const char* kSectionNames[] = {"summary", "graph", "comments", "statistics", "mp", "track", "longterm", "heatmap", "compare"};
+constexpr int kSectionCount = int(std::size(kSectionNames));
 
 bool* SectionFlag(TReportSections& s, int i) {
-    bool* flags[] = {&s.Summary, &s.Graph, &s.Comments, &s.Statistics, &s.MultiPoint, &s.Track};
+    bool* flags[] = {&s.Summary, &s.Graph,    &s.Comments, &s.Statistics, &s.MultiPoint,
+                     &s.Track,   &s.LongTerm, &s.HeatMap,  &s.Comparison};
+    static_assert(std::size(flags) == std::size(kSectionNames));
     return flags[i];
 }
 
@@ -327,7 +333,7 @@ QByteArray SurveyJson(const TSurvey& s, const QString& folder) {
     QJsonObject report = o.value(QStringLiteral("Report")).toObject();
     QJsonArray sections;
     TReportSections flags = s.Sections;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kSectionCount; ++i)
         if (*SectionFlag(flags, i)) sections.append(QLatin1String(kSectionNames[i]));
     report.insert(QStringLiteral("Sections"), sections);
     for (const auto& [word, value] : kKinds)
@@ -339,6 +345,13 @@ QByteArray SurveyJson(const TSurvey& s, const QString& folder) {
     report.insert(QStringLiteral("Window"), window);
     report.insert(QStringLiteral("Edges"), s.Edges);
     report.insert(QStringLiteral("White"), s.White);
+    report.insert(QStringLiteral("LongTermWindow"), DailyWindowText(s.LongTermWindow));
+    QJsonObject compare = report.value(QStringLiteral("Compare")).toObject();
+    compare.insert(QStringLiteral("File"), w.Path(s.CompareFile));
+    compare.insert(QStringLiteral("After"), s.CompareAfter);
+    for (const auto& [word, value] : kAligns)
+        if (value == s.CompareAlignment) compare.insert(QStringLiteral("Align"), QLatin1String(word));
+    report.insert(QStringLiteral("Compare"), compare);
     o.insert(QStringLiteral("Report"), report);
 
     QJsonArray recordings;
@@ -420,21 +433,21 @@ TSurvey ParseSurvey(const QByteArray& json, const QString& folder, const QString
     const QJsonValue sections = report.take(QStringLiteral("Sections"));
     if (sections.isObject()) {
         const QJsonObject so = sections.toObject();
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < kSectionCount; ++i) {
             const QString key = QLatin1String(kSectionNames[i]);
             for (auto it = so.begin(); it != so.end(); ++it)
                 if (it.key().toLower() == key)
                     *SectionFlag(s.Sections, i) = r.Bool(it.value(), QStringLiteral("Report.Sections.") + it.key()).value_or(true);
         }
     } else if (!sections.isUndefined() && !sections.isNull()) {
-        for (int i = 0; i < 6; ++i) *SectionFlag(s.Sections, i) = false;
+        for (int i = 0; i < kSectionCount; ++i) *SectionFlag(s.Sections, i) = false;
         QJsonArray list = sections.isString() ? QJsonArray() : r.Array(sections, QStringLiteral("Report.Sections"));
         if (sections.isString())
             for (const QString& part : sections.toString().split(u',', Qt::SkipEmptyParts)) list.append(part.trimmed());
         for (const QJsonValue& v : list) {
             const QString word = r.Text(v, QStringLiteral("Report.Sections")).trimmed().toLower();
             bool known = false;
-            for (int i = 0; i < 6; ++i)
+            for (int i = 0; i < kSectionCount; ++i)
                 if (word == QLatin1String(kSectionNames[i])) *SectionFlag(s.Sections, i) = known = true;
             if (!known) r.Refuse(QStringLiteral("Report.Sections"), TextId::SurveyExpectSections);
         }
@@ -452,6 +465,19 @@ TSurvey ParseSurvey(const QByteArray& json, const QString& folder, const QString
     else report.insert(QStringLiteral("Window"), window);
     s.Edges = r.Bool(report.take(QStringLiteral("Edges")), QStringLiteral("Report.Edges")).value_or(false);
     s.White = r.Bool(report.take(QStringLiteral("White")), QStringLiteral("Report.White")).value_or(false);
+    const QString nights = r.Text(report.take(QStringLiteral("LongTermWindow")), QStringLiteral("Report.LongTermWindow")).trimmed();
+    if (!nights.isEmpty()) {
+        const std::optional<DailyWindow> window = ParseDailyWindow(nights);
+        if (!window) r.Refuse(QStringLiteral("Report.LongTermWindow"), TextId::SurveyExpectDailyWindow);
+        s.LongTermWindow = *window;
+    }
+    QJsonObject compare = r.Object(report.value(QStringLiteral("Compare")), QStringLiteral("Report.Compare"));
+    s.CompareFile = r.Path(compare.take(QStringLiteral("File")), QStringLiteral("Report.Compare.File"));
+    s.CompareAfter = r.Bool(compare.take(QStringLiteral("After")), QStringLiteral("Report.Compare.After")).value_or(false);
+    s.CompareAlignment = r.Choice(compare.take(QStringLiteral("Align")), QStringLiteral("Report.Compare.Align"), kAligns,
+                                  CompareAlign::Start, TextId::SurveyExpectAlignment);
+    if (compare.isEmpty()) report.remove(QStringLiteral("Compare"));
+    else report.insert(QStringLiteral("Compare"), compare);
     if (report.isEmpty()) o.remove(QStringLiteral("Report"));
     else o.insert(QStringLiteral("Report"), report);
 

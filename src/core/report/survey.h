@@ -6,6 +6,8 @@
 // folder); keys this version does not know are kept when the file is written again.
 
 #include "core/base/kavtypes.h"
+#include "core/ops/comparison.h"
+#include "core/view/dailywindow.h"
 #include "core/report/surveyreport.h"
 
 #include <QByteArray>
@@ -75,6 +77,11 @@ struct TSurvey {
     bool FixedWindow = false;
     double Delay = -3, Duration = 2.9;
     bool Edges = false, White = false;  // the graphs' drawing
+    DailyWindow LongTermWindow;         // the nights' window of the long-term figures
+    // A recording (or multi-point file) of the same place to compare with; none when empty.
+    QString CompareFile;
+    bool CompareAfter = false;  // it was made after the survey's recordings
+    CompareAlign CompareAlignment = CompareAlign::Start;
     std::vector<TSurveyRecording> Recordings;  // the report's chapters, in this order
     QStringList MultiPointFiles;               // absolute, in this order
     QString PhotoFolder;                       // absolute, empty without one

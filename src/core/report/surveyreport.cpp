@@ -229,9 +229,16 @@ QString PlaceSummaryText(const TReportChapter& c, const TReportSummaryRow& row, 
     if (quantity.isEmpty()) quantity = ch.Name;
     QString valueText = ProseValueText(value);
     if (!ch.UnitText.isEmpty()) valueText += u' ' + ch.UnitText;
-    QString text = cls < 0 ? Tr(TextId::PlaceSummaryNoLevels).arg(row.Place, quantity, valueText)
+    // A summary line names its place; a comment of pages stands in full in its section.
+    constexpr qsizetype kPlaceNameChars = 200;
+    QString place = row.Place;
+    if (place.size() > kPlaceNameChars) {
+        place.truncate(place.at(kPlaceNameChars - 1).isHighSurrogate() ? kPlaceNameChars - 1 : kPlaceNameChars);
+        place += u'\u2026';
+    }
+    QString text = cls < 0 ? Tr(TextId::PlaceSummaryNoLevels).arg(place, quantity, valueText)
                            : (LevelsFromSbm2015(ch.UnitCode) ? Tr(TextId::PlaceSummarySbm2015) : Tr(TextId::PlaceSummaryOwnLevels))
-                                 .arg(row.Place, quantity, valueText, ReportLevelName(cls));
+                                 .arg(place, quantity, valueText, ReportLevelName(cls));
     const double share = ReferenceShare(reference, ch.UnitCode, value);
     if (!std::isnan(share))
         text += Tr(TextId::PlaceSummaryShare)

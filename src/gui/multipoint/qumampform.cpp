@@ -2,6 +2,7 @@
 #include "gui/app/mnemonics.h"
 #include "gui/app/screenfit.h"
 
+#include "core/base/filename.h"
 #include "core/text/texts.h"
 #include "gui/app/prompts.h"
 #include "core/model/units.h"
@@ -208,7 +209,7 @@ bool TQumaMPForm::LoadFromFile(const QString& fileName) {
     if (!r.handled) return false;
     m_dataSets = std::move(r.dataSets);
     m_hoverIndex = -1;
-    setWindowTitle(r.caption);
+    setWindowTitle(DisplayFileName(r.caption));  // a name that is not UTF-8 shows \xNN
     Arrange();
     // A header of three fields is valid but names nothing to draw: without a word the user
     // would see no window at all.
