@@ -837,7 +837,12 @@ void TReportForm::ShowPreview() {
         PhotoPreview->clear();
         return;
     }
-    // Read at the preview's size, as the report stands it: upright.
+    // Read at the preview's size, as the report stands it: upright. Only a regular file: a FIFO
+    // put on a place by hand would block the window.
+    if (!IsRegularFileName(file)) {
+        PhotoPreview->setText(Tr(TextId::ReportPhotoWhat) + QStringLiteral(" ?"));
+        return;
+    }
     QImageReader reader(file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
