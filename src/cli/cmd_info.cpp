@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kav::cli {
 namespace {
@@ -87,18 +88,21 @@ int RunInfo(const QStringList& args, Io& io) {
     w.EndArray();
 
     w.Key("Comments");
-    w.BeginArray();
-    for (const TCommentList::Item k : rec.Comments) {
-        if (k.IsEmpty()) continue;
-        w.BeginObject();
-        w.IntegerField("SampleIndex", k.SampleIndex);
-        w.Key("Text");
-        w.Utf8(k.Utf8);
-        w.EndObject();
-    }
-    w.EndArray();
+    // In blocks on the cores: a comment on every line of a long log is most of the output.
+    std::vector<int> live;
+    for (int k = 0; k < rec.Comments.size(); ++k)
+        if (!rec.Comments[k].IsEmpty()) live.push_back(k);
+    w.ParallelArray(live.size(), [&](std::size_t first, std::size_t last, JsonStreamWriter& part) {
+        for (std::size_t j = first; j < last; ++j) {
+            const TCommentList::Item k = rec.Comments[live[j]];
+            part.BeginObject();
+            part.IntegerField("SampleIndex", k.SampleIndex);
+            part.Key("Text");
+            part.Utf8(k.Utf8);
+            part.EndObject();
+        }
+    });
 
-    // As messages show the name: a name that is not UTF-8 keeps its stray bytes as \xNN.
     w.StringField("DocumentFileName", DisplayFileName(rec.DocumentFileName));
     w.Key("FirstTime");
     if (rec.SampleCount()) JsonTime(w, rec.TimeAxis.front());

@@ -961,7 +961,9 @@ bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TR
             const TReportChapter& c = m.Chapters[i];
             const TRecording& rec = *recordings[i].Recording;
             const TViewState& view = *recordings[i].View;
-            if (chapters)
+            const bool hasParts = m.Sections.Graph || m.Sections.Comments || m.Sections.Statistics || m.Sections.LongTerm ||
+                                  m.Sections.HeatMap || (i == 0 && o.CompareRecording);
+            if (chapters && hasParts)
                 w.Heading(Tr(TextId::ReportChapterHeading).arg(int(i) + 1).arg(c.Title), 2, true);
             if (m.Sections.Graph) {
                 w.Heading(Tr(TextId::ReportGraph), level, !chapters);

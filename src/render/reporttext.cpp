@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <vector>
 
 namespace kav {
 namespace {
@@ -217,15 +218,29 @@ void PaginateReport(QTextDocument& document, const QSizeF& size, double keep) {
     document.setPageSize(size);
     const double page = size.height();
     QAbstractTextDocumentLayout* layout = document.documentLayout();
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        QTextBlockFormat f = b.blockFormat();
-        if (f.headingLevel() == 0 || f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
-        const QRectF r = layout->blockBoundingRect(b);
-        const double pageTop = std::floor(r.top() / page) * page;
-        // A heading at a page's top stays; one with too little room below it goes over.
-        if (r.top() <= pageTop + 1 || r.bottom() + keep <= pageTop + page) continue;
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(b).setBlockFormat(f);
+    // The headings to move are found on a whole layout and moved together, then the document is
+    // laid out whole again: a format changed in the middle of a layout left the blocks after a
+    // page-spanning table unlaid, and they were missing from the pages. Moving a heading can
+    // push another one down to a page's foot, so a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        std::vector<QTextBlock> move;
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            if (f.headingLevel() == 0 || f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+            const QRectF r = layout->blockBoundingRect(b);
+            const double pageTop = std::floor(r.top() / page) * page;
+            // A heading at a page's top stays; one with too little room below it goes over.
+            if (r.top() <= pageTop + 1 || r.bottom() + keep <= pageTop + page) continue;
+            move.push_back(b);
+        }
+        for (const QTextBlock& b : move) {
+            QTextBlockFormat f = b.blockFormat();
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(b).setBlockFormat(f);
+        }
+        document.markContentsDirty(0, document.characterCount());
+        layout->documentSize();
+        if (move.empty()) break;
     }
 }
 

@@ -78,6 +78,31 @@ TEST(CliSurvey, SeveralLogsAreChaptersInTheirOrderWithOneSummaryAndCommentsNumbe
     EXPECT_GT(html.indexOf(QStringLiteral("Schlafzimmer: Bett, Kopfende: Magnetic flux density 113 nT \u2014 strong anomaly according to SBM-2015")),
               html.indexOf(QStringLiteral("Flur: Sicherungskasten: ")));
     EXPECT_EQ(multiPoint, -1);  // no multi-point file given
+
+    // The PDF's pages hold every heading of the document, also after tables that run over a page.
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return;
+    const QString pdf = dir.filePath(QStringLiteral("two.pdf"));
+    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), Example("night.txt"), pdf, QStringLiteral("--show"), QStringLiteral("all"),
+                   QStringLiteral("--client"), QStringLiteral("A"), QStringLiteral("--address"), QStringLiteral("B"),
+                   QStringLiteral("--device"), QStringLiteral("D"), QStringLiteral("--letterhead"), QStringLiteral("L"),
+                   QStringLiteral("--reference"), QStringLiteral("eu1999")})
+                  .code,
+              0);
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString pages = QString::fromUtf8(p.readAllStandardOutput()).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    static const QRegularExpression heading(QStringLiteral("<h[1-3][^>]*>(.*?)</h[1-3]>"));
+    int headings = 0;
+    for (auto it = heading.globalMatch(Text(out)); it.hasNext();) {
+        QString h = it.next().captured(1);
+        h.remove(QRegularExpression(QStringLiteral("<[^>]+>")));
+        ++headings;
+        EXPECT_TRUE(pages.contains(h.simplified())) << h.toStdString();
+    }
+    EXPECT_GT(headings, 20);
+    for (const char* text : {"Share of the reference level", "Results by measuring place"})
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(text))) << text;
 }
 
 TEST(CliSurvey, PhotosGoToTheirPlacesByTimeUprightAndThoseOfNoPlaceAreListed) {

@@ -53,6 +53,16 @@ QString ScriptedPrompts::SaveFileName(QWidget*, const QStringList&, const QStrin
     return n;
 }
 
+QString ScriptedPrompts::FolderName(QWidget*, const QString&, const QString&) {
+    if (folderNames.empty()) {
+        ADD_FAILURE() << "unexpected folder dialog";
+        return {};
+    }
+    const QString n = folderNames.front();
+    folderNames.pop_front();
+    return n;
+}
+
 bool ScriptedPrompts::InputText(const QString&, const QString&, QString& text) {
     if (inputs.empty()) {
         ADD_FAILURE() << "unexpected input dialog";

@@ -35,6 +35,7 @@ public:
     std::deque<int> saveAnswers;
     std::deque<QString> openNames;
     std::deque<QString> saveNames;
+    std::deque<QString> folderNames;
     std::deque<std::function<bool(QString&)>> inputs;
     std::deque<bool> confirmAnswers;
 
@@ -53,6 +54,7 @@ public:
                          const QString& directory = QString()) override;
     QString SaveFileName(QWidget* owner, const QStringList& filters, const QString& directory = QString(),
                          const QString& proposed = QString()) override;
+    QString FolderName(QWidget* owner, const QString& title, const QString& directory = QString()) override;
     bool InputText(const QString& caption, const QString& prompt, QString& text) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
     bool Confirm(QWidget* owner, const QString& caption, const QString& text) override;

@@ -220,7 +220,8 @@ TEST(Keyboard, CommentAndTitleDialogsAreDrivenByKeys) {
             auto* f = qobject_cast<kav::TMultiinputForm*>(w);
             ASSERT_NE(f, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowActive(f, 20000));
-            ASSERT_EQ(QApplication::focusWidget(), f->Memo);
+            // The text has the keys once the activation has been delivered, however late.
+            ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::focusWidget() == f->Memo; }, 10000));
             f->Memo->selectAll();
             QTest::keyClicks(f->Memo, QStringLiteral("Fenster"));
             QTest::keyClick(f->Memo, Qt::Key_Tab);

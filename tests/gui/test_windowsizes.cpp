@@ -23,6 +23,7 @@
 #include "gui/viewer/heatmapform.h"
 #include "gui/viewer/longtermform.h"
 #include "gui/viewer/qumaform.h"
+#include "core/report/survey.h"
 #include "gui/viewer/reportform.h"
 #include "gui/viewer/vonbisform.h"
 #include "gui/viewer/werttabform.h"
@@ -132,7 +133,13 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
     using Make = std::function<std::unique_ptr<QWidget>(TQUMAForm& viewer)>;
     kav::TQumaMPForm mpWindow;  // the multi-point comparison's own window
     const std::pair<const char*, Make> rows[] = {
-        {"Create report", [](TQUMAForm& v) { return std::make_unique<kav::TReportForm>(&v, v.Recording().DocumentFileName); }},
+        {"Create report", [](TQUMAForm& v) { return std::make_unique<kav::TReportForm>(&v, v.Recording(), v.View(), kav::TSurvey{}, QString()); }},
+        // The demo survey: two recordings, eight places, photos, the consultant's texts.
+        {"Create report (survey)",
+         [](TQUMAForm& v) {
+             const QString file = kavtest::ExamplePath("demo.kavsurvey");
+             return std::make_unique<kav::TReportForm>(&v, v.Recording(), v.View(), kav::ReadSurveyFile(file), file);
+         }},
         {"KML export", [](TQUMAForm& v) { return std::make_unique<kav::TGPS_ExportF>(&v); }},
         {"Export values", [](TQUMAForm& v) { return std::make_unique<kav::TExportValuesForm>(&v); }},
         {"Edge criteria", [](TQUMAForm& v) { return std::make_unique<kav::TFlKritForm>(&v); }},

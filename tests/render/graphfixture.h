@@ -28,8 +28,9 @@ constexpr double kSecond = 1.0 / 86400.0;
 inline TDateTime Start() { return EncodeDateTime({2024, 3, 4, 10, 0, 0, 0}); }
 
 // A recording as a window shows it: the recording, the window's view of it, its statistics
-// cache and the statistics last computed for the view (makestats below).
-struct Shown : TRecording {
+// cache and the statistics last computed for the view (makestats below). Held as a Shown: a
+// TRecording has no virtual destructor.
+struct Shown final : TRecording {
     TViewState view;
     TStatsCache cache;
     TViewStats stats;

@@ -15,7 +15,7 @@ using namespace rt;
 namespace {
 
 // Two days from Monday 10:00 at a sample a minute; 300 nT from 23:00 to 06:00, else 15.
-std::unique_ptr<TRecording> TwoDays(double factor) {
+std::unique_ptr<Shown> TwoDays(double factor) {
     auto rec = Recording(2 * 1440, 60);
     AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [factor](int i) {
         const int hour = (10 + i / 60) % 24;

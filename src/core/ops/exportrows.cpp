@@ -84,19 +84,14 @@ std::size_t TRowComments::LowerBound(qint64 row) const {
 
 void TRowComments::Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.row < b.row; });
-    for (const Item& it : items) {
+    auto textOf = [&rec](const Item& it) {
         // Without the kind letter: its whole character, should it be no ASCII letter.
         const std::string_view all = rec.Comments[it.comment].Utf8;
         std::size_t skip = 1;
         while (skip < all.size() && (static_cast<unsigned char>(all[skip]) & 0xC0) == 0x80) ++skip;
-        const std::string_view text = all.substr(std::min(skip, all.size()));
-        if (!m_rows.empty() && m_rows.back().row == it.row) {
-            m_bytes.append(joiner);
-            m_rows.back().length += joiner.size();
-        } else {
-            m_rows.push_back({it.row, m_bytes.size(), 0});
-        }
-        const std::size_t before = m_bytes.size();
+        return all.substr(std::min(skip, all.size()));
+    };
+    auto append = [this](std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '\r') {
                 m_bytes += text[i];
@@ -105,7 +100,28 @@ void TRowComments::Build(const TRecording& rec, std::vector<Item>& items, std::s
                 if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
             }
         }
-        m_rows.back().length += m_bytes.size() - before;
+    };
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i + 1;
+        while (j < items.size() && items[j].row == items[i].row) ++j;
+        Entry e{};
+        e.row = items[i].row;
+        const std::string_view first = textOf(items[i]);
+        if (j == i + 1 && first.find('\r') == std::string_view::npos) {
+            e.text = first.data();
+            e.length = std::uint32_t(first.size());
+            e.inBuffer = 0;
+        } else {
+            e.offset = m_bytes.size();
+            e.inBuffer = 1;
+            for (std::size_t k = i; k < j; ++k) {
+                if (k > i) m_bytes.append(joiner);
+                append(textOf(items[k]));
+            }
+            e.length = std::uint32_t(m_bytes.size() - e.offset);
+        }
+        m_rows.push_back(e);
+        i = j;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,8 @@ bool PeriodFigures(const TKanal& ch, qint64 first, qint64 last, float& minimum, 
 
 // The texts of the comments by row: for each row that has any, the live comments without their
 // kind letter (CR LF and CR as LF) in list order, joined by `joiner`. rowOf gives the row of a
-// sample (or -1: left out). All texts sit in one buffer.
+// sample (or -1: left out). A row's one comment is read where the list holds it; only joined or
+// changed texts are copied, into one buffer. The list must outlive this.
 class TRowComments {
 public:
     template <typename RowOf>
@@ -47,7 +49,7 @@ public:
         int k = 0;
         for (const TCommentList::Item c : rec.Comments) {
             const qint64 row = c.IsEmpty() ? -1 : rowOf(c.SampleIndex);
-            if (row >= 0) items.push_back({row, k});
+            if (row >= 0) items.push_back({int(row), k});
             ++k;
         }
         Build(rec, items, joiner);
@@ -55,18 +57,27 @@ public:
 
     std::size_t Size() const { return m_rows.size(); }
     qint64 Row(std::size_t k) const { return m_rows[k].row; }
-    std::string_view Text(std::size_t k) const { return {m_bytes.data() + m_rows[k].offset, m_rows[k].length}; }
+    std::string_view Text(std::size_t k) const {
+        const Entry& e = m_rows[k];
+        return {e.inBuffer ? m_bytes.data() + e.offset : e.text, e.length};
+    }
     // The first entry whose row is row or after.
     std::size_t LowerBound(qint64 row) const;
 
 private:
     struct Item {
-        qint64 row;
+        int row;
         int comment;
     };
+    // 16 bytes: a pointer into the list, or an offset into the buffer.
     struct Entry {
-        qint64 row;
-        std::size_t offset, length;
+        union {
+            const char* text;
+            std::size_t offset;
+        };
+        int row;
+        std::uint32_t length : 31;
+        std::uint32_t inBuffer : 1;
     };
     void Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner);
 

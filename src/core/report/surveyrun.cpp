@@ -41,7 +41,8 @@ void RemovePhoto(TSurvey& s, const QString& file) {
     });
 }
 
-// For each comment in the view in time order, the index of its place.
+}  // namespace
+
 std::vector<int> PlacesInView(const TRecordingView& r) {
     const std::vector<int> all = CommentsInTimeOrder(*r.Recording);
     std::map<int, int> rank;
@@ -50,8 +51,6 @@ std::vector<int> PlacesInView(const TRecordingView& r) {
     for (int c : CommentsByTime(*r.Recording, *r.View)) places.push_back(rank.count(c) ? rank[c] : -1);
     return places;
 }
-
-}  // namespace
 
 std::vector<TRecordingView> RecordingViews(const std::vector<TSurveyLog>& logs) {
     std::vector<TRecordingView> views;

@@ -56,6 +56,9 @@ void PlacePhotosByTime(TSurvey& survey, const std::vector<TPlaceSpan>& spans, st
 // it leaves wherever it was.
 void PutPhoto(TSurvey& survey, const QString& file, int recording, int place);
 
+// For each comment in the view in time order, the index of its place (after SyncPlaces).
+std::vector<int> PlacesInView(const TRecordingView& recording);
+
 // The place of the report's number (1-based, on through the recordings' places in their views):
 // false when there is no such place.
 bool PlaceOfNumber(const TSurvey& survey, const std::vector<TRecordingView>& recs, int number, int& recording, int& place);

@@ -37,6 +37,10 @@ QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStri
                                         filters.join(QStringLiteral(";;")));
 }
 
+QString TPrompts::FolderName(QWidget* owner, const QString& title, const QString& directory) {
+    return QFileDialog::getExistingDirectory(owner, title, directory.isEmpty() ? QDir::currentPath() : directory);
+}
+
 QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters, const QString& directory,
                                 const QString& proposed) {
     QFileDialog dlg(owner);

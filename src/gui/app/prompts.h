@@ -29,6 +29,8 @@ public:
     virtual QString SaveFileName(QWidget* owner, const QStringList& filters, const QString& directory = QString(),
                                  const QString& proposed = QString());
     // The one-line input: true and text changed only when confirmed with OK.
+    // A folder-choosing dialog starting in directory; empty when cancelled.
+    virtual QString FolderName(QWidget* owner, const QString& title, const QString& directory = QString());
     virtual bool InputText(const QString& caption, const QString& prompt, QString& text);
     // A message box with an error or a notice.
     virtual void ShowMessage(QWidget* owner, const QString& text);

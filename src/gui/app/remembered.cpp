@@ -69,6 +69,18 @@ void AddRecentFile(const QString& fileName) {
     SaveRecentFiles(list);
 }
 
+constexpr const char* kRecentSurveysKey = "Viewer/RecentSurveys";
+
+TRecentFiles LoadRecentSurveys() { return TRecentFiles(QSettings().value(QLatin1String(kRecentSurveysKey)).toStringList()); }
+
+void SaveRecentSurveys(const TRecentFiles& list) { QSettings().setValue(QLatin1String(kRecentSurveysKey), list.Entries()); }
+
+void AddRecentSurvey(const QString& fileName) {
+    TRecentFiles list = LoadRecentSurveys();
+    list.Push(fileName);
+    SaveRecentSurveys(list);
+}
+
 QString RememberedGpxOf(const QString& logPath) {
     if (logPath.isEmpty()) return {};
     const QString gpx = QString::fromUtf8(QSettings().value(GpxKey(logPath)).toByteArray());

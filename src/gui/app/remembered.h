@@ -48,6 +48,11 @@ void SaveRecentFiles(const TRecentFiles& list);
 // Puts fileName first in the stored list.
 void AddRecentFile(const QString& fileName);
 
+// The recent surveys (File ▸ Recent surveys), kept apart from the recent files.
+TRecentFiles LoadRecentSurveys();
+void SaveRecentSurveys(const TRecentFiles& list);
+void AddRecentSurvey(const QString& fileName);
+
 // The GPX track last used with the log at logPath (KML export or report): a survey's walk belongs
 // to its log. Empty when none is remembered, the file is gone or logPath is empty.
 QString RememberedGpxOf(const QString& logPath);

@@ -149,8 +149,11 @@ void TQUMAForm::LoadFile(const QString& name) {
         try {
             const ShownChannels before = ShownChannelsOf(m_rec, m_view);
             result = Loader(m_rec, name, hooks);
-            if (result.outcome == LoadOutcome::Loaded)
+            if (result.outcome == LoadOutcome::Loaded) {
+                // The figures of the channels that went are of no further use.
+                m_statsCache.Clear();
                 PrepareRecording(m_rec, m_view, m_statsCache, before, std::max(1, GraphPaintbox->width()));
+            }
         } catch (const KavError& e) {
             error = e.message();
         } catch (const std::exception& e) {
@@ -185,6 +188,7 @@ void TQUMAForm::LoadFile(const QString& name) {
         RebuildChannelTree();
         RepaintGraph();
         RememberRecentFile(name);
+        OfferSurveyBeside(name);
         // Left-out sound files, no samples: the recording is shown, and the user is told.
         if (!result.warnings.isEmpty()) Prompts().ShowMessage(this, result.warnings.join(QStringLiteral("\r\n\r\n")));
         break;

@@ -59,6 +59,7 @@ TQUMAForm::TQUMAForm(QWidget* parent) : QMainWindow(parent), Loader(kav::LoadFil
     resize(kViewerWidth, kViewerHeight);
     FitToScreenOnShow(this);
     CreateRecentMenu();
+    CreateSurveyMenu();
     // Once every menu holds its items: a letter for each, in the chosen language.
     AssignMnemonics(menuBar());
     RestoreWindowState();

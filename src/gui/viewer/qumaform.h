@@ -183,8 +183,20 @@ public:
     void A_ExportAllExecute();
     void A_ExportHistoExecute();
     void A_ExportValuesExecute();
-    // The survey report of the view as a PDF (qumareport.cpp).
+    // The survey report of the view as a PDF (qumareport.cpp), started from the window's survey.
     void A_ReportExecute();
+
+    // --- surveys (qumasurvey.cpp) ---
+    // File ▸ Open survey…: the survey's first recording in the window, then the report dialog
+    // started from the survey.
+    void A_OpenSurveyExecute();
+    // Opens a survey file as Open survey… does after choosing it; false when it could not be read,
+    // its log not opened or the user cancelled at the save prompt.
+    bool OpenSurvey(const QString& file);
+    // The survey "Create report…" starts from; empty for a new one.
+    const QString& SurveyFile() const { return m_surveyFile; }
+    void SetSurveyFile(const QString& file);
+    void RebuildRecentSurveys();
     // A file was exported: "written: FILE" in the status bar, with a button that opens its folder.
     void ShowWritten(const QString& path);
 
@@ -270,6 +282,10 @@ private:
     // The graph's right-click: the pop-up menu for the sample under the mouse.
     void GraphPaintboxContextMenu(const QPoint& pos);
     void CreateRecentMenu();
+    void CreateSurveyMenu();
+    // After a log was opened: a survey in its folder that names it is offered in the status bar;
+    // the window's survey goes unless it names the log.
+    void OfferSurveyBeside(const QString& log);
     // Puts a file that was opened or written first in the recent-files list.
     void RememberRecentFile(const QString& name);
     void RestoreWindowState();
@@ -297,6 +313,8 @@ private:
     bool m_pushing = false;              // a command is being pushed: Modified is the change's own
     TChannelListState m_criteriaAtPress; // the edge criteria when a mouse button went down
     TWrittenNotice* m_writtenNotice = nullptr;
+    QString m_surveyFile;     // the survey the window works on; empty without one
+    QString m_surveyOffered;  // a survey beside the log, offered in the status bar
 };
 
 }  // namespace kav

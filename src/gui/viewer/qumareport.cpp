@@ -1,6 +1,8 @@
 // The viewer's survey report: the dialog's choices, then the PDF or ODT written with a progress window.
 #include "gui/viewer/qumaform.h"
 
+#include "core/report/surveyrun.h"
+#include "core/text/messages.h"
 #include "core/text/texts.h"
 #include "gui/app/mnemonics.h"
 #include "gui/app/progressform.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QUrl>
@@ -28,15 +31,30 @@ void TQUMAForm::CreateReport() {
 
 void TQUMAForm::A_ReportExecute() {
     if (m_rec.SampleCount() < 2 || m_busy) return;
-    TReportForm form(this, m_rec.DocumentFileName);
+    TSurvey survey;
+    QString surveyFile = m_surveyFile;
+    if (!surveyFile.isEmpty()) {
+        try {
+            survey = ReadSurveyFile(surveyFile);
+        } catch (const KavError& e) {
+            // The dialog starts as for a new survey; the file stays as it was until saved.
+            Prompts().ShowMessage(this, e.message());
+            surveyFile.clear();
+        }
+    }
+    TReportForm form(this, m_rec, m_view, survey, surveyFile);
     form.SetRecordingEnd(m_rec.TimeAxis.back());
     if (form.exec() != QDialog::Accepted) return;
     form.RememberFields();
-    TReportOptions o = form.Options();
+    TSurvey chosen = form.Survey();
+    TReportOptions o;
+    SurveyReportInput(chosen, o);
     o.Graph.showEdges = A_Edge->isChecked();
     o.Graph.whiteBackground = A_schraffierung->isChecked();
     o.Graph.buttonFace = palette().color(QPalette::Button);
     o.Graph.windowText = palette().color(QPalette::WindowText);
+    chosen.Edges = o.Graph.showEdges;
+    chosen.White = o.Graph.whiteBackground;
     AddComparisonToReport(o);
     const QString path = form.OutputFile();
 
@@ -51,7 +69,14 @@ void TQUMAForm::A_ReportExecute() {
         progress.Update(double(done) / std::max(1, total));
         return true;
     };
-    const QString error = WriteSurveyReport(m_rec, m_view, o, path);
+    QString error;
+    {
+        // The report in the client's language; the window keeps the user's.
+        const int language = CurrentLanguage();
+        SetCurrentLanguage(form.ReportLanguage());
+        error = WriteSurveyReport(SurveyReportRecordings(chosen, form.RecordingViews()), o, path);
+        SetCurrentLanguage(language);
+    }
     progress.hide();
     QGuiApplication::restoreOverrideCursor();
     m_busy = false;
@@ -60,6 +85,15 @@ void TQUMAForm::A_ReportExecute() {
         return;
     }
     ShowWritten(path);
+    if (const QString file = form.SurveyFile(); !file.isEmpty()) {
+        chosen.Outputs = QStringList{QFileInfo(path).absoluteFilePath()};
+        try {
+            WriteSurveyFile(chosen, file);
+            SetSurveyFile(QFileInfo(file).absoluteFilePath());
+        } catch (const KavError& e) {
+            Prompts().ShowMessage(this, e.message());
+        }
+    }
     // The consultant reads the report before it goes out: offer to open it where it was written.
     if (Prompts().Confirm(this, WithoutMnemonic(A_Report->text()),
                           Tr(TextId::ReportWrittenOpenIt).arg(QDir::toNativeSeparators(path))))

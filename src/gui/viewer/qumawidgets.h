@@ -103,6 +103,9 @@ struct TQUMAFormWidgets {
     QAction* A_ExportHisto = nullptr;
     QAction* A_ExportValues = nullptr;
     QAction* A_Report = nullptr;
+    QAction* A_OpenSurvey = nullptr;
+    QMenu* M_RecentSurveys = nullptr;
+    QToolButton* SurveyOfferButton = nullptr;  // "This log belongs to the survey …": opens it
     QAction* A_Undo = nullptr;
     QAction* A_Redo = nullptr;
     QActionGroup* ScaleGroup = nullptr;
