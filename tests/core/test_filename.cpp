@@ -18,6 +18,8 @@ TEST(FileName, BytesRoundTripAndOnlyStrayBytesAreMarked) {
         {"cut \xc3", true, QStringLiteral("cut \\xc3")},
         {"overlong \xc0\xaf", true, QStringLiteral("overlong \\xc0\\xaf")},
         {"surrogate \xed\xa0\x80", true, QStringLiteral("surrogate \\xed\\xa0\\x80")},
+        // A playing card (U+1F0A1): the second half of its pair lies in the stray bytes' range.
+        {"card \xf0\x9f\x82\xa1 \xff", true, QString::fromUtf8("card \xf0\x9f\x82\xa1 ") + QStringLiteral("\\xff")},
     };
     for (const auto& c : cases) {
         const QString name = kav::FileNameFromBytes(c.bytes);

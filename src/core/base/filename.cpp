@@ -82,10 +82,18 @@ bool HasRawBytes(const QString& name) {
 QString DisplayFileName(const QString& name) {
     if (!HasRawBytes(name)) return name;
     QString out;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u >= 0xDC80 && u <= 0xDCFF) out += QStringLiteral("\\x%1").arg(unsigned(u - kRawBase), 2, 16, QChar(u'0'));
-        else out += c;
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = name.at(i).unicode();
+        // A character beyond U+FFFF is a pair whose second half may lie in the stray bytes' range.
+        if (QChar::isHighSurrogate(u) && i + 1 < n && name.at(i + 1).isLowSurrogate()) {
+            out += name.mid(i, 2);
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += QStringLiteral("\\x%1").arg(unsigned(u - kRawBase), 2, 16, QChar(u'0'));
+        } else {
+            out += QChar(u);
+        }
     }
     return out;
 }
