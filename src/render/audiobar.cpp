@@ -12,11 +12,31 @@
 
 namespace kav {
 
-TRect DrawAudioBar(QPainter& p, const TRect& q0, const TWaveFile& w, TDateTime t0, TDateTime t1,
-                   const GraphOptions& opt) {
-    using namespace paint;
-    TRect q = q0;
+namespace {
+
+// A bar is at least 20 pixels wide, to be found and clicked.
+TRect BarOf(TRect q) {
     if (q.Right - q.Left < 20) q.Right = q.Left + 20;
+    return q;
+}
+
+}  // namespace
+
+TRect AudioNameBeside(const QPainter& p, const TRect& q0, const TWaveFile& w, const TRect& plot, const GraphOptions& opt) {
+    using namespace paint;
+    const TRect q = BarOf(q0);
+    const int width = TextWidth(p, QFileInfo(w.FileName).fileName()) + 3;
+    if (opt.onScreen || width <= q.Width()) return TRect::None();
+    const int height = std::min(q.Height(), TextHeight(p) + 2);
+    // Right of the bar, or left of it where the plot ends.
+    const int left = q.Right + 3 + width <= plot.Right ? q.Right + 3 : std::max(plot.Left, q.Left - 3 - width);
+    return TRect{left, q.Top, left + width, q.Top + height};
+}
+
+TRect DrawAudioBar(QPainter& p, const TRect& q0, const TWaveFile& w, TDateTime t0, TDateTime t1,
+                   const GraphOptions& opt, const TRect& plot) {
+    using namespace paint;
+    const TRect q = BarOf(q0);
     TRect hit = q;
 
     p.save();
@@ -41,15 +61,17 @@ TRect DrawAudioBar(QPainter& p, const TRect& q0, const TWaveFile& w, TDateTime t
         }
     }
 
-    // The file name, clipped to the bar, white under blue.
+    // The file name, clipped to the bar (or beside it), white under blue.
     const QString name = QFileInfo(w.FileName).fileName();
+    const TRect beside = AudioNameBeside(p, q0, w, plot, opt);
+    const TRect at = beside.IsNone() ? q : beside;
     p.save();
-    p.setClipRect(QRect(q.Left, q.Top, q.Width(), q.Height()), Qt::IntersectClip);
+    p.setClipRect(QRect(at.Left, at.Top, at.Width(), at.Height()), Qt::IntersectClip);
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::white);
-    TextOut(p, q.Left + 1, q.Top + 1, name);
+    TextOut(p, at.Left + 1, at.Top + 1, name);
     p.setPen(Qt::blue);
-    TextOut(p, q.Left + 2, q.Top + 2, name);
+    TextOut(p, at.Left + 2, at.Top + 2, name);
     p.restore();
     Frame3D(p, q, opt.buttonHighlight, opt.buttonShadow);
 

@@ -275,7 +275,7 @@ std::vector<TRect> DrawAudioBars(QPainter& p, const TRect& plot, const TRecordin
         const TWaveFile& w = *wp;
         const TRect q = AudioBarRect(rec, view, plot, w);
         if (q.IsNone()) continue;
-        bars[i] = DrawAudioBar(p, q, w, std::max(w.StartTime, ts), std::min(w.EndTime, te), opt);
+        bars[i] = DrawAudioBar(p, q, w, std::max(w.StartTime, ts), std::min(w.EndTime, te), opt, plot);
     }
     return bars;
 }
@@ -534,6 +534,7 @@ GraphPaintResult PaintGraph(QPainter& p, const TRect& r, const TRecording& rec, 
         // With the play button left of the bar, one pixel around.
         const int d = q.Height() + 2;
         obstacles.push_back(TRect{q.Left - d, q.Top - 1, std::max(q.Right, q.Left + 20), q.Bottom + 1});
+        if (const TRect name = AudioNameBeside(p, q, *w, plot, opt); !name.IsNone()) obstacles.push_back(name);
     }
     std::vector<TRect> boxes = DrawComments(p, plot, rec, view, opt, std::move(obstacles));
     std::vector<TRect> bars = DrawAudioBars(p, plot, rec, view, opt);

@@ -103,8 +103,12 @@ int TimeGridGrey(int level);
 // The bar of an audio comment across q for the visible times t0..t1: envelope, file name, frame
 // and (on screen) the play button left of it. Returns the area a click finds it in (the play
 // button included on screen).
+// Off screen (a copy, a report) a file name wider than the bar is written whole beside it within
+// `plot` instead: a short note's bar would show only its first letters.
 TRect DrawAudioBar(QPainter& p, const TRect& q, const TWaveFile& w, TDateTime t0, TDateTime t1,
-                   const GraphOptions& opt);
+                   const GraphOptions& opt, const TRect& plot);
+// Where DrawAudioBar writes the file name beside bar q; None when it goes in the bar.
+TRect AudioNameBeside(const QPainter& p, const TRect& q, const TWaveFile& w, const TRect& plot, const GraphOptions& opt);
 
 // The legend's frame in the plot's upper right corner, for the shown channels' names in the
 // painter's font (the selected channel's in bold). When it would cover a label of the value

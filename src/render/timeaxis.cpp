@@ -110,7 +110,8 @@ std::vector<TimeTick> TimeAxisTicks(const TRect& q, int mode, TDateTime t0, TDat
             const QString text = TickLabel(level, day0, t, dated);
             const int w = fm.horizontalAdvance(text);
             if (level == 0 && !(apart > w + zeroWidth)) continue;  // a dated day needs more room
-            if (tick.x - w / 2 > 0) tick.label = text;
+            // Whole within the plot: a label cut at either edge reads as another time.
+            if (tick.x - w / 2 > 0 && tick.x - w / 2 + w < width) tick.label = text;
             else continue;
         }
         ticks.push_back(tick);

@@ -353,6 +353,23 @@ TEST(Graph, AudioBarWithPlayButtonOnScreen) {
     const QImage copy = Graph(*rec, 1000, 300, {}, &copied);
     EXPECT_TRUE(copied.AudioBars[0].IsNone()) << "copies record nothing";
     EXPECT_NE(At(copy, 200 - 11, 60), RGB(0, 255, 0)) << "no play button in a copy";
+
+    // The file name in blue: clipped to the bar on screen; in a copy, whole beside a bar too
+    // short for it, right of it or, at the plot's right end, left of it.
+    const auto blueInk = [](const QImage& im, int from, int to) {
+        int n = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 50; y < 70; ++y) {
+                const QColor c = im.pixelColor(x, y);
+                n += c.blue() > 200 && c.red() < 90 && c.green() < 90;
+            }
+        return n;
+    };
+    EXPECT_EQ(blueInk(img, 221, 300), 0) << "on screen";
+    EXPECT_GT(blueInk(copy, 221, 300), 20) << "in a copy";
+    rec->AudioComments[0] = ReadWaveFile(path, rec->TimeAxis[97]);
+    const QImage atEnd = Graph(*rec, 1000, 300, {}, &copied);
+    EXPECT_GT(blueInk(atEnd, 900, 969), 20) << "left of a bar at the right end";
 }
 
 TEST(TimeAxis, LabelsOnlyWhereTheyFit) {
@@ -367,10 +384,10 @@ TEST(TimeAxis, LabelsOnlyWhereTheyFit) {
         EXPECT_EQ(lines[i].level, i == 0 ? 1 : i % 4 == 0 ? 3 : 4);
     }
     const auto labels = TimeAxisTicks(q, TimeAxisLabels, t0, t1, fm);
-    ASSERT_EQ(labels.size(), 10u) << "the minutes; the hour at x 0 would stick out on the left";
+    ASSERT_EQ(labels.size(), 9u) << "the minutes; the hour at x 0 would stick out on the left, 10:10 at x 1000 on the right";
     EXPECT_EQ(labels.front().x, 100);
     EXPECT_EQ(labels.front().label, QStringLiteral("10:01"));
-    EXPECT_EQ(labels.back().label, QStringLiteral("10:10"));
+    EXPECT_EQ(labels.back().label, QStringLiteral("10:09"));
 
     QImage img = Blank(1000, 300);
     {
