@@ -73,17 +73,19 @@ def summary(paths, window=None, levels=()):
     """One row per file and channel of every log in `paths`, as `kavsoft-cli summary` gives them.
 
     Columns: File, Channel, Unit, UnitCode, First, Last (datetime64), Samples, Minimum, Maximum,
-    Mean, StdDev, Percentile95, EdgesPerHour, the shares of the time below level 0, up to level 1,
-    up to level 2 and above level 2 (NaN for quantities without levels), and Error: a file that
-    cannot be read gets one row with its message; the others are still evaluated.
+    Mean, StdDev, Percentile95, EdgesPerHour, the shares of the time in the four classes of the
+    evaluation levels, BelowLevel0, UpToLevel1 (below level 1), UpToLevel2 (below level 2) and
+    AboveLevel2 (at or above level 2) -- a value on a level belongs to the class above it; NaN for
+    quantities without levels -- and Error: a file that cannot be read gets one row with its
+    message; the others are still evaluated.
 
     With `window` ("22:00-06:00", the wall clock as stored) every row also carries the long-term
     figures over all nights of that daily window, in columns named Window...: WindowFirst,
     WindowLast, WindowSamples, WindowHours, WindowMinimum, WindowMaximum, WindowMean,
     WindowMedian, WindowGeometricMean, WindowGeometricMeanCount, WindowPercentile95,
     WindowTimeWeightedMean, the four WindowBelowLevel0 ... WindowAboveLevel2 shares of the time,
-    and WindowTimeAbove<level>: the seconds above each of the quantity's evaluation levels and of
-    `levels` (in the channel's unit).
+    and WindowTimeAbove<level>: the seconds strictly above each of the quantity's evaluation levels
+    and of `levels` (in the channel's unit).
     """
     import pandas as pd
 

@@ -206,7 +206,7 @@ const Command& CompareCommand() {
         "The remediation check of two recordings of the same place: channels are paired by name and\n"
         "unit and compared by minimum, maximum, mean, median and 95th percentile; the reduction is\n"
         "100 x (before - after) / before (null where before is 0); the class (0-3 of the evaluation\n"
-        "levels) is that of the 95th percentile. Prints JSON.\n"
+        "levels, a value on a level in the class above it) is that of the 95th percentile. Prints JSON.\n"
         "  --align start         whole recordings, drawn from their starts on (default)\n"
         "  --align time-of-day   the hours of the day that both recordings hold\n"
         "  --align window HH:MM-HH:MM  the samples in the nights' daily window (default 22:00-06:00)\n"

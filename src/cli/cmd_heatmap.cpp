@@ -62,7 +62,7 @@ const Command& HeatmapCommand() {
         "heatmap", "LOG OUT.png|.svg|.pdf [--channel I] [--value max|mean]   the week picture: days by hours",
         "Usage: kavsoft-cli heatmap LOG OUT.png|OUT.svg|OUT.pdf [--channel I] [--value max|mean] [--width W --height H]\n"
         "Loads LOG and draws one row per calendar day (labelled with its date) and one column per hour\n"
-        "of the day; each cell has the colour of the evaluation band of the hour's maximum (or mean)\n"
+        "of the day; each cell has the colour of the evaluation class of the hour's maximum (or mean)\n"
         "and shows the value where it fits; hours without samples stay blank. Written as PNG, SVG or\n"
         "PDF by the extension of OUT.\n"
         "  --channel I        the channel (default 0)\n"

@@ -106,7 +106,7 @@ void PaintHeatMap(QPainter& p, const QRect& r, const HeatMapGrid& grid, const TK
             const QRect c = cellRect(row, h);
             if (cell.Count > 0) {
                 const double v = cell.Value(value);
-                p.fillRect(c, levels ? EvaluationBandColor(EvaluationBand(code, v)) : QColor(230, 236, 245));
+                p.fillRect(c, levels ? EvaluationBandColor(EvaluationLevel(code, v)) : QColor(230, 236, 245));
                 const QString text = CellText(v);
                 for (const QFont* f : {&normal, &small}) {
                     const QFontMetrics m(*f, p.device());

@@ -198,7 +198,7 @@ void DrawComparedStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TK
         cells.push_back({row.label + u':', value(beforeValid, row.b), value(afterValid, row.a),
                          beforeValid && afterValid ? ReductionText(ReductionPercent(row.b, row.a), loc) : QString()});
     const auto cls = [&](bool valid, double v) {
-        const int c = valid ? EvaluationBand(k.UnitCode, v) : -1;
+        const int c = valid ? EvaluationLevel(k.UnitCode, v) : -1;
         return c < 0 ? QStringLiteral("–") : QString::number(c);
     };
     cells.push_back({Tr(TextId::CompareClassShort) + u':', QString(), QString(),

@@ -162,8 +162,8 @@ void AddComparison(TReportDocument& doc, const TRecording& rec, const TViewState
             Set(t, r, 0, f == 0 ? head : QString());
             Set(t, r, 1, figures[f]);
             const double b = CompareFigureValue(cc.BeforeFigures, f), a = CompareFigureValue(cc.AfterFigures, f);
-            Set(t, r, 2, LongTermValueText(b, loc), true, EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationBand(cc.UnitCode, b)) : QColor());
-            Set(t, r, 3, LongTermValueText(a, loc), true, EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationBand(cc.UnitCode, a)) : QColor());
+            Set(t, r, 2, LongTermValueText(b, loc), true, EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, b)) : QColor());
+            Set(t, r, 3, LongTermValueText(a, loc), true, EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, a)) : QColor());
             Set(t, r, 4, ReductionText(cc.Reduction[std::size_t(f)], loc), true);
         }
         Set(t, r, 1, Tr(TextId::CompareClasses));

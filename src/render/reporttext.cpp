@@ -9,7 +9,9 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kav {
@@ -214,6 +216,60 @@ std::vector<const TDocImage*> DocumentImages(const TReportDocument& doc) {
     return images;
 }
 
+namespace {
+
+// The page of a position in the document.
+int PageOf(double y, double page) { return int(std::floor(y / page)); }
+
+// The layout repeats a table's header rows on every page its frame touches. A table whose last
+// row ends at a page's foot can reach onto the next page with its bottom margin and borders alone,
+// and its header is then drawn over whatever starts that page. Such a table loses its margin
+// (the page ends there anyway); if its borders still reach over, a table on one page has no
+// header to repeat, and the last row of a longer one goes to the next page, below its header.
+struct TableFix {
+    QTextTable* Table;
+    bool NoHeader = false;
+    double LastRowPadding = 0;  // the last row's bottom padding, when more than 0
+};
+
+std::optional<TableFix> FirstTableOnAPageWithoutRows(QTextFrame* root, QAbstractTextDocumentLayout* layout, double page) {
+    for (QTextFrame* child : root->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(child);
+        if (!table || table->rows() == 0 || table->format().headerRowCount() <= 0) continue;
+        const QRectF r = layout->frameBoundingRect(table);
+        const int last = table->rows() - 1;
+        double lastBottom = 0;
+        for (int c = 0; c < table->columns(); ++c)
+            lastBottom = std::max(lastBottom, layout->blockBoundingRect(table->cellAt(last, c).lastCursorPosition().block()).bottom());
+        const int lastPage = PageOf(lastBottom, page);
+        if (PageOf(r.bottom(), page) <= lastPage) continue;
+        TableFix fix{table};
+        if (PageOf(r.bottom() - table->format().bottomMargin(), page) > lastPage) {
+            if (PageOf(r.top(), page) == lastPage)
+                fix.NoHeader = true;
+            else  // more room below the text than the page has left: the row cannot stay
+                fix.LastRowPadding = (lastPage + 1) * page - lastBottom + 1;
+        }
+        return fix;
+    }
+    return std::nullopt;
+}
+
+void Apply(const TableFix& fix) {
+    QTextTableFormat f = fix.Table->format();
+    f.setBottomMargin(0);
+    if (fix.NoHeader) f.setHeaderRowCount(0);
+    fix.Table->setFormat(f);
+    for (int c = 0; fix.LastRowPadding > 0 && c < fix.Table->columns(); ++c) {
+        QTextTableCell cell = fix.Table->cellAt(fix.Table->rows() - 1, c);
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setBottomPadding(std::max(fix.LastRowPadding, cf.bottomPadding()));
+        cell.setFormat(cf);
+    }
+}
+
+}  // namespace
+
 void PaginateReport(QTextDocument& document, const QSizeF& size, double keep) {
     document.setPageSize(size);
     const double page = size.height();
@@ -221,8 +277,9 @@ void PaginateReport(QTextDocument& document, const QSizeF& size, double keep) {
     // The headings to move are found on a whole layout and moved together, then the document is
     // laid out whole again: a format changed in the middle of a layout left the blocks after a
     // page-spanning table unlaid, and they were missing from the pages. Moving a heading can
-    // push another one down to a page's foot, so a few rounds.
-    for (int round = 0; round < 4; ++round) {
+    // push another one down to a page's foot, so a few rounds. Tables are mended once the
+    // headings stand, one a round: each change moves what follows it.
+    for (int round = 0; round < 16; ++round) {
         std::vector<QTextBlock> move;
         for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
             const QTextBlockFormat f = b.blockFormat();
@@ -233,14 +290,17 @@ void PaginateReport(QTextDocument& document, const QSizeF& size, double keep) {
             if (r.top() <= pageTop + 1 || r.bottom() + keep <= pageTop + page) continue;
             move.push_back(b);
         }
+        std::optional<TableFix> table;
+        if (move.empty()) table = FirstTableOnAPageWithoutRows(document.rootFrame(), layout, page);
         for (const QTextBlock& b : move) {
             QTextBlockFormat f = b.blockFormat();
             f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             QTextCursor(b).setBlockFormat(f);
         }
+        if (table) Apply(*table);
         document.markContentsDirty(0, document.characterCount());
         layout->documentSize();
-        if (move.empty()) break;
+        if (move.empty() && !table) break;
     }
 }
 

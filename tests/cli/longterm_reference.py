@@ -77,9 +77,10 @@ def percentile95(xs):
 
 
 def band(code, v):
+    # a value on a level belongs to the class above it
     l0, l1, l2 = LEVELS[code]
     a = abs(v)
-    return 0 if a < l0 else 1 if a <= l1 else 2 if a <= l2 else 3
+    return 0 if a < l0 else 1 if a < l1 else 2 if a < l2 else 3
 
 
 def figures(code, samples, extra):

@@ -5,7 +5,8 @@
 // from them were written again when the sums went to blocks: only their last digit or two moved.
 // The KML files were made again when the positions came to follow the five-point curve and the
 // heights the values as logged (every coordinate within 6e-6 degrees of the earlier ones, every
-// height the same float).
+// height the same float). The summaries' class shares were made again when a value on a level
+// came to count in the class above it.
 #include "tests/cli/clirun.h"
 
 #include <QCryptographicHash>
@@ -174,7 +175,7 @@ TEST(CliOutputs, LongOutputsKeepTheirBytes) {
         {{"kml", log, gpx, out + ".kml", "--value", "avg", "--step", "1", "--channels", "all"}, "316b1311be49d2f1cfee14816d880f63695e6e0dcecba2aacd2f648139244592", ".kml", nullptr},
         {{"info", log, "--samples"}, "ca1930f3dac276d32df10d7b3ce0c944e11bcf42cdd25cd7e960f480e35cff37", nullptr, nullptr},
         {{"stats", log, "--all", "--show", "all"}, "0cbc137cc3ee788ee73972b4288c241371fa51f22146f37323a104cd42e3a1b6", nullptr, nullptr},
-        {{"summary", "--json", log, demo}, "ef6247b75ee9685d9dce8a948b7a706ae64c8f1cba2077f77e7330d400d294a2", nullptr, nullptr},
+        {{"summary", "--json", log, demo}, "0c19082745eea55a8d8e032e79a1f7b645cfb746464b1206177fad1f4926e105", nullptr, nullptr},
         {{"export", log, out + ".csv", "--all-samples"}, "c9642a063bec0d0bd9c9143b21e2e393ed442a1d1a42e282036a10e6322499bc", ".csv", nullptr},
         {{"export", log, out + ".csv", "--all-samples", "--separator", "comma", "--decimal", "point", "--time", "local", "--bom"}, "490757a813e6e54cd5f6e698f0e4c6eb565a6ccf946531bf7afb9ab84e8a6ed0", ".csv", nullptr},
         {{"value-table", log, "--show", "all", "--source", "comment", "--value", "avg"}, "ca10b52d18d6c14982067081698acfca576e4864a539b2a828c1eae234259313", nullptr, nullptr},

@@ -5,21 +5,25 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace kav;
 
-TEST(Summary, EvaluationBandsOfMagnitudes) {
+// A value on a level belongs to the class above it; signs do not count.
+TEST(Summary, EvaluationClassesOfValues) {
     struct Case {
         char code;
         double value;
         int band;
     } cases[] = {
-        {'B', 0, 0},    {'B', 19.9, 0}, {'B', 20, 1},    {'B', 100, 1},   {'B', 100.5, 2},
-        {'B', 500, 2},  {'B', 501, 3},  {'B', -600, 3},  {'b', 0.3, 1},   {'P', 0.05, 0},
-        {'f', 50, -1},  {'_', 1, -1},   {'D', 1000, -1},
+        {'B', 0, 0},    {'B', 19.9, 0}, {'B', 20, 1},    {'B', 99.9, 1},  {'B', 100, 2},
+        {'B', 499, 2},  {'B', 500, 3},  {'B', -100, 2},  {'B', -600, 3},  {'b', 0.2, 1},
+        {'b', 5, 3},    {'P', 0.05, 0}, {'f', 50, -1},   {'_', 1, -1},    {'D', 1000, -1},
+        {'B', std::nan(""), -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(EvaluationBand(c.code, c.value), c.band) << c.code << " " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(EvaluationLevel(c.code, c.value), c.band) << c.code << " " << c.value;
 }
 
 namespace {

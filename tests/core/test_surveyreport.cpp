@@ -153,7 +153,7 @@ TEST(SurveyReport, MultiPointMaximaAndRefusedFiles) {
         const TMPDataSet& set = *(*mp.DataSets)[i];
         for (int p = 0; p < set.PointCount; ++p) EXPECT_LE(std::fabs(set.Point(p)), std::fabs(mp.Maxima[i].Value));
         EXPECT_EQ(set.Point(mp.Maxima[i].Point - 1), mp.Maxima[i].Value);
-        EXPECT_EQ(mp.Maxima[i].Class, EvaluationBand(set.UnitCode, mp.Maxima[i].Value));
+        EXPECT_EQ(mp.Maxima[i].Class, EvaluationLevel(set.UnitCode, mp.Maxima[i].Value));
     }
 
     const struct {

@@ -19,6 +19,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +450,69 @@ TEST(Report, HeadingsMoveToThePageOfWhatFollows) {
     const QRectF next = text->documentLayout()->blockBoundingRect(text->findBlockByNumber(41));
     EXPECT_EQ(int(moved.top() / page), int(next.top() / page));
     EXPECT_EQ(int(moved.top() / page), 1);
+}
+
+// The layout repeats a table's header on every page its frame touches: a table that ends at a
+// page's foot must not reach onto the next page with its space below or its borders, or its
+// header is drawn over what starts that page (a heading, the header of the next table).
+TEST(Report, ATableEndingAtAPagesFootRepeatsNoHeaderOverTheNextPage) {
+    const auto table = [](int rows) {
+        TDocBlock b{TDocBlock::Kind::Table};
+        b.Table.Widths = {20, 80};
+        b.Table.Rows.push_back({{QStringLiteral("No.")}, {QStringLiteral("Comment")}});
+        for (int r = 1; r <= rows; ++r) b.Table.Rows.push_back({{QString::number(r)}, {QStringLiteral("Place %1").arg(r)}});
+        return b;
+    };
+    const auto tablesOf = [](QTextDocument& text) {
+        std::vector<QTextTable*> all;
+        for (QTextFrame* f : text.rootFrame()->childFrames())
+            if (auto* t = qobject_cast<QTextTable*>(f)) all.push_back(t);
+        return all;
+    };
+    const auto lastRowBottom = [](QTextDocument& text, QTextTable* t) {
+        return text.documentLayout()->blockBoundingRect(t->cellAt(t->rows() - 1, 1).lastCursorPosition().block()).bottom();
+    };
+    // The pages in which a table of 5 or of 30 rows ends on the first or second page's foot, before
+    // a heading or another table.
+    struct Case {
+        int rows;
+        bool thenTable;
+    } cases[] = {{5, false}, {5, true}, {30, false}, {30, true}};
+    for (const Case& c : cases) {
+        TReportDocument doc;
+        doc.Blocks.push_back(table(c.rows));
+        if (c.thenTable) {
+            doc.Blocks.push_back(table(3));
+        } else {
+            doc.Blocks.push_back({TDocBlock::Kind::Heading, 2, false, QStringLiteral("Results")});
+            doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("What the heading is about")});
+        }
+        std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Named);
+        text->setPageSize(QSizeF(600, 100000));
+        const double end = lastRowBottom(*text, tablesOf(*text).front());
+        int spilled = 0;
+        for (double foot = 0; foot <= 24; foot += 0.5) {
+            const double page = c.rows == 5 ? end + foot : (end + foot) / 2 + 20;
+            std::unique_ptr<QTextDocument> t = ToTextDocument(doc, TTextPictures::Named);
+            QAbstractTextDocumentLayout* layout = t->documentLayout();
+            t->setPageSize(QSizeF(600, page));
+            const auto spills = [&](QTextTable* table) {
+                return int(layout->frameBoundingRect(table).bottom() / page) > int(lastRowBottom(*t, table) / page);
+            };
+            spilled += spills(tablesOf(*t).front());
+            PaginateReport(*t, QSizeF(600, page), 60);
+            const std::string where = std::to_string(c.rows) + (c.thenTable ? " then a table" : " then a heading") +
+                                      ", page " + std::to_string(page);
+            for (QTextTable* table : tablesOf(*t)) {
+                if (table->format().headerRowCount() > 0) EXPECT_FALSE(spills(table)) << where;
+                // A table over two pages keeps its header on the second.
+                if (int(layout->frameBoundingRect(table).top() / page) < int(lastRowBottom(*t, table) / page))
+                    EXPECT_EQ(table->format().headerRowCount(), 1) << where;
+                EXPECT_EQ(table->rows(), table == tablesOf(*t).front() ? c.rows + 1 : 4) << where;
+            }
+        }
+        EXPECT_GT(spilled, 0) << c.rows << ": the pages must show the fault";
+    }
 }
 
 // What XML cannot hold is replaced; markup is escaped; a pair of surrogates stays.

@@ -47,20 +47,10 @@ double EvaluationLimit(char code, int level) {
 }
 
 int EvaluationLevel(char code, double v) {
-    if (!(EvaluationLimit(code, 0) > 0)) return -1;
     const double a = std::fabs(v);
+    if (!(EvaluationLimit(code, 0) > 0) || std::isnan(a)) return -1;  // no levels, or not a measurement
     for (int level = 0; level < 3; ++level)
         if (a < EvaluationLimit(code, level)) return level;
-    return 3;
-}
-
-int EvaluationBand(char unitCode, double value) {
-    const double l0 = EvaluationLimit(unitCode, 0);
-    if (l0 == 0) return -1;
-    const double m = std::fabs(value);
-    if (m < l0) return 0;
-    if (m <= EvaluationLimit(unitCode, 1)) return 1;
-    if (m <= EvaluationLimit(unitCode, 2)) return 2;
     return 3;
 }
 

@@ -10,13 +10,12 @@ char UnitCodeOf(const QString& text);
 // The three evaluation levels of a quantity (level 0..2); 0 for codes without levels and
 // for any other level.
 double EvaluationLimit(char code, int level);
-// The evaluation level of a value of a quantity: 0 below the first limit, 1 and 2 between the
-// limits, 3 at or above the third; -1 for quantities without levels. Signs do not count.
+// The class of a value of a quantity: 0 below level 0, 1 from level 0 to below level 1, 2 from
+// level 1 to below level 2, 3 at or above level 2; -1 for quantities without levels and for NaN.
+// Signs do not count. A value on a level belongs to the class above it ("20 … < 100 nT"). Every output that
+// classes a value (statistics box, report, summary, long-term figures, heat map, comparison,
+// workbook) takes its class from here.
 int EvaluationLevel(char code, double v);
-// The band of a magnitude for a quantity's three levels: 0 below level 0, 1 up to level 1,
-// 2 up to level 2, 3 above; -1 when the quantity has no levels. The class a summary, the
-// long-term figures and the heat map give a value.
-int EvaluationBand(char unitCode, double value);
 // The display form of a measured value: 3 decimals below 1, 2 below 10, 1 below 100, none above.
 QString FormatValue(double v);
 

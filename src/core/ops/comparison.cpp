@@ -164,8 +164,8 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
     for (ChannelComparison& cc : out.Channels) {
         for (int f = 0; f < kCompareFigureCount; ++f)
             cc.Reduction[std::size_t(f)] = ReductionPercent(CompareFigureValue(cc.BeforeFigures, f), CompareFigureValue(cc.AfterFigures, f));
-        if (cc.BeforeFigures.Samples > 0) cc.ClassBefore = EvaluationBand(cc.UnitCode, cc.BeforeFigures.Percentile95);
-        if (cc.AfterFigures.Samples > 0) cc.ClassAfter = EvaluationBand(cc.UnitCode, cc.AfterFigures.Percentile95);
+        if (cc.BeforeFigures.Samples > 0) cc.ClassBefore = EvaluationLevel(cc.UnitCode, cc.BeforeFigures.Percentile95);
+        if (cc.AfterFigures.Samples > 0) cc.ClassAfter = EvaluationLevel(cc.UnitCode, cc.AfterFigures.Percentile95);
     }
     if (progress && !progress(1.0)) return std::nullopt;
     return out;
@@ -195,8 +195,8 @@ MultiPointComparison CompareMultiPoint(const TMPDataSetList& before, const TMPDa
             pc.Before = b->Point(i);
             pc.After = a.Point(i);
             pc.Reduction = ReductionPercent(pc.Before, pc.After);
-            pc.ClassBefore = EvaluationBand(q.UnitCode, pc.Before);
-            pc.ClassAfter = EvaluationBand(q.UnitCode, pc.After);
+            pc.ClassBefore = EvaluationLevel(q.UnitCode, pc.Before);
+            pc.ClassAfter = EvaluationLevel(q.UnitCode, pc.After);
             q.Points.push_back(pc);
         }
         out.Quantities.push_back(std::move(q));

@@ -68,7 +68,7 @@ FileSummary SummariseRecording(TRecording& rec, int width, const DailyWindowOpti
             const qsizetype n = std::min<qsizetype>(ch->Values().size(), rec.SampleCount());
             for (qsizetype i = 0; i < n; ++i) {
                 if (i < qsizetype(ch->EventMarks().size()) && ch->EventMarks()[i]) continue;
-                const int band = EvaluationBand(ch->UnitCode, ch->Values()[i]);
+                const int band = EvaluationLevel(ch->UnitCode, ch->Values()[i]);
                 if (band < 0) continue;
                 ++counts[std::size_t(band)];
                 ++total;

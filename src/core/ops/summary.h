@@ -25,8 +25,8 @@ struct ChannelSummary {
     bool StatsValid = false;
     QString StatsError;  // the statistics' message when they could not be computed
     double Minimum = 0, Maximum = 0, Mean = 0, StdDev = 0, Percentile95 = 0, EdgesPerHour = 0;
-    // Share of the unmarked samples whose magnitude lies below level 0, up to level 1, up to level
-    // 2 and above level 2; HasBands is false for quantities without levels.
+    // Share of the unmarked samples in each of the four classes of EvaluationLevel (below level 0,
+    // below level 1, below level 2, at or above level 2); HasBands is false for quantities without levels.
     bool HasBands = false;
     std::array<double, 4> BandShare{};
     // With a daily window: the long-term figures over all its nights.

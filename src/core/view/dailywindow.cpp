@@ -172,7 +172,7 @@ Sums FirstPass(const TKanal& ch, const DoubleVec& t, const Piece& p, double medi
         s.ValueMs += x * d;
         for (std::size_t j = 0; j < nl && x > levels[j]; ++j) s.AboveMs[j] += d;
         if (bands && !marks[i]) {
-            s.ClassMs[std::size_t(EvaluationBand(code, x))] += d;
+            s.ClassMs[std::size_t(EvaluationLevel(code, x))] += d;
             s.ClassTotalMs += d;
         }
     });
