@@ -10,42 +10,18 @@
 # the load) <= 2 x the load; the heat map's own time <= the load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 LINES=${1:-10000000}
 CHANNELS=${2:-6}
-BUILD=${BUILD:-build}
 DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
 LOG="$DIR/log-${LINES}x${CHANNELS}.txt"
 RUNS=${RUNS:-3}
 
-[ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" --target kavsoft-cli kavsoft-gen
+bench_build kavsoft-cli kavsoft-gen
 CLI="$BUILD/src/cli/kavsoft-cli"
-
-mkdir -p "$DIR"
-if [ ! -f "$LOG" ]; then
-  echo "generating $LOG ..."
-  "$BUILD/examples/kavsoft-gen" log "$LOG" "$LINES" "$CHANNELS"
-fi
-cat "$LOG" > /dev/null  # into the page cache
-
-now() { date +%s.%N; }
-calc() { awk "BEGIN { print $1 }"; }
-best() {
-  local b="" t0 t1 d
-  for ((i = 0; i < RUNS; i++)); do
-    t0=$(now); "$@" > /dev/null; t1=$(now)
-    d=$(calc "$t1 - $t0")
-    if [ -z "$b" ] || [ "$(calc "$d < $b")" = 1 ]; then b=$d; fi
-  done
-  echo "$b"
-}
-
-export QT_QPA_PLATFORM=offscreen
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="$DIR/runtime"
-  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-fi
+bench_log "$LOG" "$LINES" "$CHANNELS"
+bench_headless "$DIR"
 OUT="$DIR/heatmap.png"
 load_s=$(best "$CLI" info "$LOG")
 night_s=$(best "$CLI" stats "$LOG" --window 22:00-06:00 --per-night --show all)

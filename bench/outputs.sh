@@ -21,9 +21,9 @@
 # against COMMAND right after another run of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 LINES=${1:-1000000}
-BUILD=${BUILD:-build}
 DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
 ROUNDS=${ROUNDS:-5}
 CPUS=${CPUS:-all 0,1}
@@ -33,17 +33,12 @@ IDLE=${IDLE:-4}
 TIME=/usr/bin/time
 [ -x "$TIME" ] || { echo "needs GNU time (apt-get install time)" >&2; exit 2; }
 
-[ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" --target kavsoft-cli kavsoft-gen bench_graph >/dev/null
+bench_build kavsoft-cli kavsoft-gen bench_graph >/dev/null
 CLI=${KAV_CLI:-$PWD/$BUILD/src/cli/kavsoft-cli}
 GEN="$PWD/$BUILD/examples/kavsoft-gen"
 GRAPH_BENCH="$PWD/$BUILD/bench/bench_graph"
-export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
-mkdir -p "$DIR"
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="$DIR/runtime"
-  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-fi
+export LANG=C.UTF-8 TZ=UTC
+bench_headless "$DIR"
 
 # A log of n lines and a GPS track over its whole time span, a point every 10 s.
 make_log() {

@@ -10,10 +10,10 @@
 # into $KAV_BENCH_DIR (default /tmp/kav-bench), as bench/load_bench.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 LINES=${1:-10000000}
 CHANNELS=${2:-6}
-BUILD=${BUILD:-build}
 DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
 LOG="$DIR/log-${LINES}x${CHANNELS}.txt"
 RUNS=${RUNS:-3}
@@ -21,16 +21,9 @@ PY=/usr/bin/python3  # Debian's, with its NumPy and pandas
 
 "$PY" -c "import numpy, pandas" 2>/dev/null || { echo "needs python3-numpy and python3-pandas" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (package time)" >&2; exit 1; }
-[ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" --target kavsoft_python kavsoft-gen
+bench_build kavsoft_python kavsoft-gen
 export PYTHONPATH="$BUILD/python${PYTHONPATH:+:$PYTHONPATH}"
-
-mkdir -p "$DIR"
-if [ ! -f "$LOG" ]; then
-  echo "generating $LOG ..."
-  "$BUILD/examples/kavsoft-gen" log "$LOG" "$LINES" "$CHANNELS"
-fi
-cat "$LOG" > /dev/null  # into the page cache
+bench_log "$LOG" "$LINES" "$CHANNELS"
 
 # One reader in a fresh interpreter: prints its wall time (imports not counted) and what it read.
 run() {

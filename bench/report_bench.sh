@@ -9,25 +9,20 @@
 # (default /tmp/kav-bench-report; the log is kept there for later runs), ROUNDS (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 LINES=${1:-10000000}
 COMMENTS=${2:-100}
-BUILD=${BUILD:-build}
 DIR=${KAV_BENCH_DIR:-/tmp/kav-bench-report}
 ROUNDS=${ROUNDS:-3}
 TIME=/usr/bin/time
 [ -x "$TIME" ] || { echo "needs GNU time (apt-get install time)" >&2; exit 2; }
 
-[ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" --target kavsoft-cli kavsoft-gen >/dev/null
+bench_build kavsoft-cli kavsoft-gen >/dev/null
 CLI=$PWD/$BUILD/src/cli/kavsoft-cli
 GEN=$PWD/$BUILD/examples/kavsoft-gen
-export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
-mkdir -p "$DIR"
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="$DIR/runtime"
-  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-fi
+export LANG=C.UTF-8 TZ=UTC
+bench_headless "$DIR"
 
 LOG="$DIR/log-${LINES}-${COMMENTS}.txt"
 if [ ! -f "$LOG" ]; then

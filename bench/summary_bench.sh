@@ -7,13 +7,12 @@
 # The logs are generated once into $KAV_BENCH_DIR (default /tmp/kav-bench) and kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 FILES=${1:-20}
 LINES=${2:-1000000}
-BUILD=${BUILD:-build}
 DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}/summary
-[ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" --target kavsoft-cli kavsoft-gen
+bench_build kavsoft-cli kavsoft-gen
 CLI="$BUILD/src/cli/kavsoft-cli"
 
 mkdir -p "$DIR"
@@ -25,13 +24,7 @@ for ((i = 0; i < FILES; i++)); do
 done
 cat "${logs[@]}" > /dev/null  # into the page cache
 
-export QT_QPA_PLATFORM=offscreen
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="$DIR/runtime"
-  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-fi
-now() { date +%s.%N; }
-calc() { awk "BEGIN { print $1 }"; }
+bench_headless "$DIR"
 
 t0=$(now)
 for f in "${logs[@]}"; do "$CLI" stats "$f" --all > /dev/null; done
