@@ -1,5 +1,7 @@
 #include "gui/app/dialogbuttons.h"
 
+#include "core/text/texts.h"
+
 #include <QHBoxLayout>
 
 namespace kav {
@@ -20,6 +22,22 @@ OkCancelRow AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, const QString& o
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return {ok, cancel};
+}
+
+QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QPushButton* AddCloseRow(QWidget* window, QBoxLayout* layout, std::initializer_list<QPushButton*> left) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : left) row->addWidget(b);
+    row->addStretch(1);
+    QPushButton* close = NamedButton(Tr(TextId::CloseButton), QStringLiteral("CloseButton"), window);
+    row->addWidget(close);
+    layout->addLayout(row);
+    return close;
 }
 
 }  // namespace kav

@@ -1,10 +1,13 @@
 #pragma once
-// The OK / Cancel row at the bottom right of the small dialogs.
+// The rows of buttons at the foot of the small dialogs (OK / Cancel) and of the tool windows
+// (their commands, then Close).
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
 #include <QString>
+
+#include <initializer_list>
 
 namespace kav {
 
@@ -17,5 +20,12 @@ struct OkCancelRow {
 // The object names are the ones the dialog's design gives its buttons.
 OkCancelRow AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, const QString& okText, const QString& okName,
                            const QString& cancelText, const QString& cancelName);
+
+// A push button of `parent` with the object name the window's code and tests find it by.
+QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent);
+
+// Adds the row to layout: `left` at the left, a Close button ("CloseButton") at the right, which
+// is returned for the window to connect.
+QPushButton* AddCloseRow(QWidget* window, QBoxLayout* layout, std::initializer_list<QPushButton*> left);
 
 }  // namespace kav

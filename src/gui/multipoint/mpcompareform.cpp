@@ -3,6 +3,7 @@
 #include "core/report/surveyreport.h"
 #include "core/text/messages.h"
 #include "core/text/texts.h"
+#include "gui/app/dialogbuttons.h"
 #include "gui/app/screenfit.h"
 #include "gui/multipoint/qumampform.h"
 
@@ -51,15 +52,8 @@ TMPCompareForm::TMPCompareForm(TQumaMPForm* window, const QString& otherFile, TM
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
     NoteLabel->setWordWrap(true);
     outer->addWidget(NoteLabel);
-    auto* buttons = new QHBoxLayout;
-    CopyButton = new QPushButton(Tr(TextId::CopyTable), this);
-    CopyButton->setObjectName(QStringLiteral("CopyButton"));
-    CloseButton = new QPushButton(Tr(TextId::CloseButton), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    buttons->addWidget(CopyButton);
-    buttons->addStretch(1);
-    buttons->addWidget(CloseButton);
-    outer->addLayout(buttons);
+    CopyButton = NamedButton(Tr(TextId::CopyTable), QStringLiteral("CopyButton"), this);
+    CloseButton = AddCloseRow(this, outer, {CopyButton});
     connect(RoleBox, &QComboBox::activated, this, &TMPCompareForm::Compute);
     connect(CopyButton, &QPushButton::clicked, this, &TMPCompareForm::CopyClick);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);

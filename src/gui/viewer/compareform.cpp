@@ -3,6 +3,7 @@
 #include "core/report/surveyreport.h"
 #include "core/text/messages.h"
 #include "core/text/texts.h"
+#include "gui/app/dialogbuttons.h"
 #include "gui/app/screenfit.h"
 #include "gui/viewer/qumaform.h"
 
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -126,18 +126,9 @@ TCompareForm::TCompareForm(TQUMAForm* viewer, QWidget* parent) : QWidget(parent,
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
     NoteLabel->setWordWrap(true);
     outer->addWidget(NoteLabel);
-    auto* buttons = new QHBoxLayout;
-    CopyButton = new QPushButton(Tr(TextId::CopyTable), this);
-    CopyButton->setObjectName(QStringLiteral("CopyButton"));
-    EndButton = new QPushButton(Tr(TextId::CompareEnd), this);
-    EndButton->setObjectName(QStringLiteral("EndButton"));
-    CloseButton = new QPushButton(Tr(TextId::CloseButton), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    buttons->addWidget(CopyButton);
-    buttons->addWidget(EndButton);
-    buttons->addStretch(1);
-    buttons->addWidget(CloseButton);
-    outer->addLayout(buttons);
+    CopyButton = NamedButton(Tr(TextId::CopyTable), QStringLiteral("CopyButton"), this);
+    EndButton = NamedButton(Tr(TextId::CompareEnd), QStringLiteral("EndButton"), this);
+    CloseButton = AddCloseRow(this, outer, {CopyButton, EndButton});
     connect(RoleBox, &QComboBox::activated, this, &TCompareForm::SettingsChanged);
     connect(AlignBox, &QComboBox::activated, this, &TCompareForm::SettingsChanged);
     connect(FromEdit, &QTimeEdit::editingFinished, this, &TCompareForm::SettingsChanged);

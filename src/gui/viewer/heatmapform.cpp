@@ -3,6 +3,7 @@
 #include "core/ops/longtermtable.h"
 #include "core/text/messages.h"
 #include "core/text/texts.h"
+#include "gui/app/dialogbuttons.h"
 #include "gui/app/screenfit.h"
 #include "gui/viewer/qumaform.h"
 #include "render/heatmap.h"
@@ -91,15 +92,8 @@ THeatMapForm::THeatMapForm(TQUMAForm* viewer, QWidget* parent) : QWidget(parent,
     PictureBox = new TPictureBox(this);
     PictureBox->setObjectName(QStringLiteral("PictureBox"));
     outer->addWidget(PictureBox, 1);
-    auto* buttons = new QHBoxLayout;
-    CopyButton = new QPushButton(Tr(TextId::CopyAsPicture), this);
-    CopyButton->setObjectName(QStringLiteral("CopyButton"));
-    CloseButton = new QPushButton(Tr(TextId::CloseButton), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    buttons->addWidget(CopyButton);
-    buttons->addStretch(1);
-    buttons->addWidget(CloseButton);
-    outer->addLayout(buttons);
+    CopyButton = NamedButton(Tr(TextId::CopyAsPicture), QStringLiteral("CopyButton"), this);
+    CloseButton = AddCloseRow(this, outer, {CopyButton});
     connect(ChannelBox, &QComboBox::activated, this, &THeatMapForm::Compute);
     connect(ValueBox, &QComboBox::activated, PictureBox, qOverload<>(&QWidget::update));
     connect(CopyButton, &QPushButton::clicked, this, &THeatMapForm::CopyClick);

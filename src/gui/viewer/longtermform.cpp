@@ -3,6 +3,7 @@
 #include "core/ops/longtermtable.h"
 #include "core/text/messages.h"
 #include "core/text/texts.h"
+#include "gui/app/dialogbuttons.h"
 #include "gui/app/screenfit.h"
 #include "gui/viewer/qumaform.h"
 #include "render/longtermchart.h"
@@ -121,18 +122,9 @@ TLongTermForm::TLongTermForm(TQUMAForm* viewer, QWidget* parent) : QWidget(paren
     NoteLabel->setWordWrap(true);
     outer->addWidget(NoteLabel);
 
-    auto* buttons = new QHBoxLayout;
-    CopyTableButton = new QPushButton(Tr(TextId::CopyTable), this);
-    CopyTableButton->setObjectName(QStringLiteral("CopyTableButton"));
-    CopyChartButton = new QPushButton(Tr(TextId::CopyChart), this);
-    CopyChartButton->setObjectName(QStringLiteral("CopyChartButton"));
-    CloseButton = new QPushButton(Tr(TextId::CloseButton), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    buttons->addWidget(CopyTableButton);
-    buttons->addWidget(CopyChartButton);
-    buttons->addStretch(1);
-    buttons->addWidget(CloseButton);
-    outer->addLayout(buttons);
+    CopyTableButton = NamedButton(Tr(TextId::CopyTable), QStringLiteral("CopyTableButton"), this);
+    CopyChartButton = NamedButton(Tr(TextId::CopyChart), QStringLiteral("CopyChartButton"), this);
+    CloseButton = AddCloseRow(this, outer, {CopyTableButton, CopyChartButton});
 
     // Typing in the fields computes once the typing pauses.
     m_delay = new QTimer(this);
