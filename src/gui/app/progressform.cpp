@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -90,6 +91,22 @@ void TProgressForm::UpdateImpl(double fraction) {
     // Repaints and window-manager events only: a click into the viewer must not start another
     // operation on the recording while this one is still filling it.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::unique_ptr<QProgressDialog> CancellableProgress(QWidget* owner, const QString& text) {
+    auto d = std::make_unique<QProgressDialog>(text, QString(), 0, 1000, owner);
+    d->setWindowModality(Qt::ApplicationModal);
+    d->setMinimumDuration(300);
+    d->setAutoReset(false);
+    return d;
+}
+
+std::function<bool(double)> ProgressCallback(QProgressDialog* dialog) {
+    return [dialog](double fraction) {
+        if (!dialog) return true;
+        dialog->setValue(int(fraction * 1000));
+        return !dialog->wasCanceled();
+    };
 }
 
 }  // namespace kav

@@ -1,15 +1,18 @@
 #pragma once
-// The progress window of long file operations: time spent, time left, total, end time of day.
+// The progress window of long file operations: time spent, time left, total, end time of day;
+// and the plain one with Cancel of long computations.
 
 #include "core/base/kavtypes.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QProgressDialog;
 
 namespace kav {
 
@@ -42,5 +45,12 @@ private:
     void UpdateImpl(double fraction);
     TDateTime m_startTime = 0;
 };
+
+// A modal progress window with Cancel for a long computation, shown once it has taken a moment;
+// modal so that nothing changes what it computes meanwhile.
+std::unique_ptr<QProgressDialog> CancellableProgress(QWidget* owner, const QString& text);
+// The progress callback of the core's computations through such a window, or through none
+// (never cancels): shows the fraction done, false once Cancel was pressed.
+std::function<bool(double)> ProgressCallback(QProgressDialog* dialog);
 
 }  // namespace kav

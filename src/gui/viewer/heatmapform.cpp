@@ -4,6 +4,7 @@
 #include "core/text/messages.h"
 #include "core/text/texts.h"
 #include "gui/app/dialogbuttons.h"
+#include "gui/app/progressform.h"
 #include "gui/app/screenfit.h"
 #include "gui/viewer/qumaform.h"
 #include "render/heatmap.h"
@@ -151,18 +152,9 @@ void THeatMapForm::Compute() {
     const TRecording& rec = Viewer->Recording();
     if (rec.Channel(Channel())) {
         std::unique_ptr<QProgressDialog> progress;
-        if (rec.SampleCount() > 4'000'000) {
-            progress = std::make_unique<QProgressDialog>(Tr(TextId::HeatMapWindowTitle), QString(), 0, 1000, this);
-            progress->setWindowModality(Qt::ApplicationModal);
-            progress->setMinimumDuration(300);
-            progress->setAutoReset(false);
-        }
+        if (rec.SampleCount() > 4'000'000) progress = CancellableProgress(this, Tr(TextId::HeatMapWindowTitle));
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_grid = ComputeHeatMap(rec, Channel(), [&](double f) {
-            if (!progress) return true;
-            progress->setValue(int(f * 1000));
-            return !progress->wasCanceled();
-        });
+        m_grid = ComputeHeatMap(rec, Channel(), ProgressCallback(progress.get()));
         QGuiApplication::restoreOverrideCursor();
     }
     CopyButton->setEnabled(m_grid.has_value());

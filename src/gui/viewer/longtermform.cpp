@@ -4,6 +4,7 @@
 #include "core/text/messages.h"
 #include "core/text/texts.h"
 #include "gui/app/dialogbuttons.h"
+#include "gui/app/progressform.h"
 #include "gui/app/screenfit.h"
 #include "gui/viewer/qumaform.h"
 #include "render/longtermchart.h"
@@ -224,23 +225,14 @@ void TLongTermForm::Compute() {
         NoteLabel->setText(why);
         return;
     }
-    // A week at 0.1 s takes a moment: a progress window that can cancel, modal so that nothing
-    // changes the recording meanwhile.
+    // A week at 0.1 s takes a moment.
     std::unique_ptr<QProgressDialog> progress;
-    if (qint64(rec.SampleCount()) * qint64(channels.size()) > kQuietSamples) {
-        progress = std::make_unique<QProgressDialog>(Tr(TextId::LongTermComputing), QString(), 0, 1000, this);
-        progress->setWindowModality(Qt::ApplicationModal);
-        progress->setMinimumDuration(300);
-        progress->setAutoReset(false);
-    }
+    if (qint64(rec.SampleCount()) * qint64(channels.size()) > kQuietSamples)
+        progress = CancellableProgress(this, Tr(TextId::LongTermComputing));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<DailyWindowFigures> r;
     try {
-        r = ComputeDailyWindowFigures(rec, channels, *opt, [&](double f) {
-            if (!progress) return true;
-            progress->setValue(int(f * 1000));
-            return !progress->wasCanceled();
-        });
+        r = ComputeDailyWindowFigures(rec, channels, *opt, ProgressCallback(progress.get()));
     } catch (const KavError& e) {
         why = e.message();
     }

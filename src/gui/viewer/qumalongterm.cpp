@@ -50,20 +50,6 @@ void TQUMAForm::CreateLongTerm() {
     };
 }
 
-namespace {
-
-// A modal progress window with Cancel for a comparison of long recordings; none for short ones.
-std::unique_ptr<QProgressDialog> CompareProgress(QWidget* owner, qint64 samples) {
-    if (samples < 2'000'000) return nullptr;
-    auto d = std::make_unique<QProgressDialog>(Tr(TextId::CompareComputing), QString(), 0, 1000, owner);
-    d->setWindowModality(Qt::ApplicationModal);
-    d->setMinimumDuration(300);
-    d->setAutoReset(false);
-    return d;
-}
-
-}  // namespace
-
 void TQUMAForm::A_CompareWithExecute() {
     if (m_busy || m_rec.SampleCount() == 0) return;
     const QString dir = m_rec.DocumentFileName.isEmpty() ? QString() : QFileInfo(m_rec.DocumentFileName).absolutePath();
@@ -136,14 +122,13 @@ bool TQUMAForm::CompareWith(const QString& name) {
 
 void TQUMAForm::RecomputeComparison() {
     if (!Comparison) return;
-    const auto progress = CompareProgress(this, qint64(m_rec.SampleCount()) + Comparison->Other->SampleCount());
+    // A progress window for long recordings only.
+    std::unique_ptr<QProgressDialog> progress;
+    if (qint64(m_rec.SampleCount()) + Comparison->Other->SampleCount() >= 2'000'000)
+        progress = CancellableProgress(this, Tr(TextId::CompareComputing));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        Comparison->Compute(m_rec, [&](double f) {
-            if (!progress) return true;
-            progress->setValue(int(f * 1000));
-            return !progress->wasCanceled();
-        });
+        Comparison->Compute(m_rec, ProgressCallback(progress.get()));
     } catch (const KavError& e) {
         QGuiApplication::restoreOverrideCursor();
         Prompts().ShowMessage(this, e.message());
