@@ -1,11 +1,11 @@
 #include "gui/multipoint/mpcompareform.h"
 
-#include "core/report/surveyreport.h"
 #include "core/text/messages.h"
 #include "core/text/texts.h"
 #include "gui/app/dialogbuttons.h"
 #include "gui/app/screenfit.h"
 #include "gui/multipoint/qumampform.h"
+#include "gui/viewer/compareform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,11 +18,6 @@
 #include <QVBoxLayout>
 
 namespace kav {
-namespace {
-
-QString LevelName(int c) { return QString::number(c) + QStringLiteral(" (") + ReportLevelName(c) + u')'; }
-
-}  // namespace
 
 TMPCompareForm::TMPCompareForm(TQumaMPForm* window, const QString& otherFile, TMPDataSetList other, QWidget* parent)
     : QWidget(parent, Qt::Window), m_window(window), m_other(std::move(other)) {
@@ -63,26 +58,12 @@ TMPCompareForm::TMPCompareForm(TQumaMPForm* window, const QString& otherFile, TM
 void TMPCompareForm::Compute() {
     const TMPDataSetList& mine = m_window->DataSets();
     m_comparison = RoleBox->currentIndex() == 0 ? CompareMultiPoint(m_other, mine) : CompareMultiPoint(mine, m_other);
-    const ComparisonTable t = BuildComparisonTable(m_comparison, LanguageLocale(CurrentLanguage()), LevelName);
-    Table->clear();
-    Table->setColumnCount(int(t.Header.size()));
-    Table->setRowCount(int(t.Rows.size()));
-    Table->setHorizontalHeaderLabels(t.Header);
-    for (int r = 0; r < int(t.Rows.size()); ++r)
-        for (int c = 0; c < int(t.Header.size()); ++c) {
-            auto* item = new QTableWidgetItem(t.Rows[std::size_t(r)][c]);
-            if (c > 0 && c + 1 < int(t.Header.size())) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Table->setItem(r, c, item);
-        }
-    Table->resizeColumnsToContents();
-    QString note = m_comparison.Quantities.empty() ? Tr(TextId::CompareNoPairs) : QString();
-    if (!m_comparison.Unpaired.isEmpty())
-        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) + Tr(TextId::CompareUnpaired).arg(m_comparison.Unpaired.join(QStringLiteral(", ")));
-    NoteLabel->setText(note);
+    ShowComparisonTable(Table, BuildComparisonTable(m_comparison, LanguageLocale(CurrentLanguage()), ComparisonClassName));
+    NoteLabel->setText(ComparisonNote(m_comparison.Quantities.empty(), m_comparison.Unpaired));
 }
 
 QString TMPCompareForm::TableText() const {
-    return BuildComparisonTable(m_comparison, LanguageLocale(CurrentLanguage()), LevelName).Text(u'\t');
+    return BuildComparisonTable(m_comparison, LanguageLocale(CurrentLanguage()), ComparisonClassName).Text(u'\t');
 }
 
 void TMPCompareForm::CopyClick() { QApplication::clipboard()->setText(TableText()); }

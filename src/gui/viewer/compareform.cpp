@@ -77,11 +77,30 @@ void TComparisonState::UpdateViewStats(const TRecording& mine, TDateTime t0, TDa
     }
 }
 
-namespace {
+QString ComparisonClassName(int levelClass) {
+    return QString::number(levelClass) + QStringLiteral(" (") + ReportLevelName(levelClass) + u')';
+}
 
-QString LevelName(int c) { return QString::number(c) + QStringLiteral(" (") + ReportLevelName(c) + u')'; }
+void ShowComparisonTable(QTableWidget* table, const ComparisonTable& t) {
+    table->clear();
+    table->setColumnCount(int(t.Header.size()));
+    table->setRowCount(int(t.Rows.size()));
+    table->setHorizontalHeaderLabels(t.Header);
+    for (int r = 0; r < int(t.Rows.size()); ++r)
+        for (int c = 0; c < int(t.Header.size()); ++c) {
+            auto* item = new QTableWidgetItem(t.Rows[std::size_t(r)][c]);
+            if (c > 0 && c + 1 < int(t.Header.size())) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(r, c, item);
+        }
+    table->resizeColumnsToContents();
+}
 
-}  // namespace
+QString ComparisonNote(bool nothingPaired, const QStringList& unpaired) {
+    QString note = nothingPaired ? Tr(TextId::CompareNoPairs) : QString();
+    if (!unpaired.isEmpty())
+        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) + Tr(TextId::CompareUnpaired).arg(unpaired.join(QStringLiteral(", ")));
+    return note;
+}
 
 TCompareForm::TCompareForm(TQUMAForm* viewer, QWidget* parent) : QWidget(parent, Qt::Window), Viewer(viewer) {
     setObjectName(QStringLiteral("CompareForm"));
@@ -173,28 +192,14 @@ void TCompareForm::ShowState() {
         NoteLabel->setText(Tr(TextId::CompareCancelled));
         return;
     }
-    const ComparisonTable t = BuildComparisonTable(*s->Result, LanguageLocale(CurrentLanguage()), LevelName);
-    Table->setColumnCount(int(t.Header.size()));
-    Table->setRowCount(int(t.Rows.size()));
-    Table->setHorizontalHeaderLabels(t.Header);
-    for (int r = 0; r < int(t.Rows.size()); ++r)
-        for (int c = 0; c < int(t.Header.size()); ++c) {
-            auto* item = new QTableWidgetItem(t.Rows[std::size_t(r)][c]);
-            if (c > 0 && c + 1 < int(t.Header.size())) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Table->setItem(r, c, item);
-        }
-    Table->resizeColumnsToContents();
-    QString note;
-    if (s->Result->Channels.empty()) note = Tr(TextId::CompareNoPairs);
-    if (!s->Result->Unpaired.isEmpty())
-        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) + Tr(TextId::CompareUnpaired).arg(s->Result->Unpaired.join(QStringLiteral(", ")));
-    NoteLabel->setText(note);
+    ShowComparisonTable(Table, BuildComparisonTable(*s->Result, LanguageLocale(CurrentLanguage()), ComparisonClassName));
+    NoteLabel->setText(ComparisonNote(s->Result->Channels.empty(), s->Result->Unpaired));
 }
 
 QString TCompareForm::TableText() const {
     const TComparisonState* s = Viewer ? Viewer->Comparison.get() : nullptr;
     if (!s || !s->Result) return {};
-    return BuildComparisonTable(*s->Result, LanguageLocale(CurrentLanguage()), LevelName).Text(u'\t');
+    return BuildComparisonTable(*s->Result, LanguageLocale(CurrentLanguage()), ComparisonClassName).Text(u'\t');
 }
 
 void TCompareForm::CopyClick() { QApplication::clipboard()->setText(TableText()); }

@@ -23,6 +23,14 @@ namespace kav {
 
 class TQUMAForm;
 
+// Shared by the compare windows of recordings and of multi-point files.
+// "2 (strong anomaly)": a class as the tables name it.
+QString ComparisonClassName(int levelClass);
+// The table in `table`, the figures right-aligned.
+void ShowComparisonTable(QTableWidget* table, const ComparisonTable& t);
+// The note below the table: nothing paired, and the names that found no partner.
+QString ComparisonNote(bool nothingPaired, const QStringList& unpaired);
+
 // What the viewer keeps while it compares: the other recording, how it is aligned, the
 // comparison over the alignment's samples and, for the statistics boxes, the other channels'
 // figures over the span the view shows. Apart from the viewer's own recording and view, so that
