@@ -30,13 +30,7 @@ QString WriteLog(const QList<QByteArray>& f) {
         log += '\n';
     }
     log += "#T" + Without(Field(f, 2), "\r\n") + '\n';
-    const QByteArray path = QFile::encodeName(kavfuzz::WorkDir()) + '/' + name;
-    std::remove(path.constData());
-    FILE* out = std::fopen(path.constData(), "wb");
-    if (!out) return {};
-    std::fwrite(log.constData(), 1, std::size_t(log.size()), out);
-    std::fclose(out);
-    return kav::FileNameFromBytes(path);
+    return kavfuzz::WriteNamedFile(name, log);
 }
 
 }  // namespace

@@ -16,10 +16,8 @@ namespace {
 QString WriteLog(const QList<QByteArray>& f) {
     using kavfuzz::Field;
     using kavfuzz::Without;
-    QByteArray name = Without(Field(f, 7), "/").left(200);
-    name = "L" + name + ".txt";
-    QByteArray channel = Without(Field(f, 5), ";\"\r\n").left(2000);
-    QByteArray log = "BB Date;\"" + channel + "\";Y;User\n";
+    const QByteArray name = "L" + Without(Field(f, 7), "/").left(200) + ".txt";
+    QByteArray log = "BB Date;\"" + Without(Field(f, 5), ";\"\r\n").left(2000) + "\";Y;User\n";
     for (int i = 0; i < 20; ++i) {
         log += "17.10.2012 11:40:" + QByteArray::number(10 + i) + ",0;" + QByteArray::number(i % 7) + ";2;";
         if (i == 3) log += "C" + Without(Field(f, 4), "\r\n");
@@ -27,13 +25,7 @@ QString WriteLog(const QList<QByteArray>& f) {
         log += '\n';
     }
     log += "#T" + Without(Field(f, 6), "\r\n") + '\n';
-    const QByteArray path = QFile::encodeName(kavfuzz::WorkDir()) + '/' + name;
-    QFile::remove(kav::FileNameFromBytes(path));
-    FILE* out = std::fopen(path.constData(), "wb");
-    if (!out) return {};
-    std::fwrite(log.constData(), 1, std::size_t(log.size()), out);
-    std::fclose(out);
-    return kav::FileNameFromBytes(path);
+    return kavfuzz::WriteNamedFile(name, log);
 }
 
 }  // namespace

@@ -145,6 +145,18 @@ inline bool XmlEntries(const QByteArray& zip, std::vector<std::pair<QByteArray, 
     return !entries.empty();
 }
 
+// Writes `bytes` to the file of the work directory named by the bytes `name` (any but '/', as a
+// log's own name may be) and returns its path; empty when it cannot be made.
+inline QString WriteNamedFile(const QByteArray& name, const QByteArray& bytes) {
+    const QByteArray path = QFile::encodeName(WorkDir()) + '/' + name;
+    std::remove(path.constData());
+    FILE* out = std::fopen(path.constData(), "wb");
+    if (!out) return {};
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out);
+    std::fclose(out);
+    return kav::FileNameFromBytes(path);
+}
+
 // The file's whole content.
 inline QByteArray ReadBack(const QString& path) {
     QFile f(path);
