@@ -94,8 +94,10 @@ public:
     // File/Open: the save prompt when modified, then the command-line file or the dialog, then load.
     void File_OpenClick();
     // Opens name as File/Open would after choosing it (save prompt included); false when the user
-    // cancelled at the prompt or the name does not exist.
+    // cancelled at the prompt or the name does not exist. A survey file opens as Open survey… does.
     bool OpenFile(const QString& name);
+    // The same for a log only (a survey's log is never taken for a survey).
+    bool OpenLogFile(const QString& name);
     // Loads name with progress window and busy cursor; reports problems in a message box.
     void LoadFile(const QString& name);
     // Save; false when it failed (the error was shown) or the user called it off at the question

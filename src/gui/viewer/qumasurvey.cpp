@@ -127,7 +127,7 @@ bool TQUMAForm::OpenSurvey(const QString& file) {
             Prompts().ShowMessage(this, Tr(TextId::SurveyLogMissing).arg(SurveyCaption(file), QDir::toNativeSeparators(log)));
             return false;
         }
-        if (!OpenFile(log) || QFileInfo(m_rec.DocumentFileName).absoluteFilePath() != log || m_rec.SampleCount() < 2) return false;
+        if (!OpenLogFile(log) || QFileInfo(m_rec.DocumentFileName).absoluteFilePath() != log || m_rec.SampleCount() < 2) return false;
     }
     // The window shows the part of the log the survey reports on.
     try {
