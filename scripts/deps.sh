@@ -28,11 +28,13 @@ run_pkgs=(cmake ninja-build g++ git ccache pkg-config
           qt6-translations-l10n fonts-dejavu-core sox
           pybind11-dev python3-dev python3-numpy python3-pandas qt6-wayland)
 # The suites and benchmarks, and the readers the tests hand the exported files to (KML, SVG,
-# PDF, XLSX, zip), the package check's tools, the formatter of the style check, and weston and
-# ImageMagick for the windows' Wayland screenshots; Pillow makes the tests' photos with EXIF.
+# PDF, XLSX, zip, ODT: odt2txt and LibreOffice's headless conversion), the package check's
+# tools, the formatter of the style check, and weston and ImageMagick for the windows' Wayland
+# screenshots; Pillow makes the tests' photos with EXIF.
 test_pkgs=(libgtest-dev libbenchmark-dev
            gdal-bin librsvg2-bin poppler-utils libxml2-utils unzip python3-openpyxl xlsx2csv python3-pil
-           dpkg-dev desktop-file-utils clang-format weston imagemagick)
+           dpkg-dev desktop-file-utils clang-format weston imagemagick
+           odt2txt libreoffice-writer-nogui)
 
 pkgs=("${run_pkgs[@]}")
 if [ "$set_name" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
