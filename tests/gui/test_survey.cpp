@@ -167,6 +167,18 @@ TEST(SurveyDialog, ASurveyFileGivenToTheProgramOpensTheSurvey) {
     EXPECT_FALSE(v.OpenFile(self));
     EXPECT_EQ(prompts.messages.size(), 1) << prompts.messages.join(u'\n').toStdString();
     EXPECT_EQ(QFileInfo(v.Recording().DocumentFileName).fileName(), QStringLiteral("demo.txt"));
+
+    // A survey chosen in File/Open over unsaved changes asks the save question once.
+    v.Recording().Modified = true;
+    const QString night = kavtest::WriteFile(dir, QStringLiteral("night.kavsurvey"),
+                                             R"({"Version": 1, "Recordings": [{"Log": "night.txt"}]})");
+    prompts.saveAnswers = {kav::kAnswerNo};
+    prompts.openNames = {night};
+    const int asked = prompts.saveQuestions;
+    kavtest::AnswerNextModal([](QWidget* w) { w->close(); });
+    v.File_OpenClick();
+    EXPECT_EQ(prompts.saveQuestions, asked + 1);
+    EXPECT_EQ(QFileInfo(v.Recording().DocumentFileName).fileName(), QStringLiteral("night.txt"));
     v.hide();
 }
 

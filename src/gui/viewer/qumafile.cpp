@@ -126,7 +126,7 @@ void TQUMAForm::File_OpenClick() {
     }
     if (!FileNameExists(name)) return;
     if (IsSurveyName(name)) {
-        OpenSurvey(name);
+        OpenSurvey(name, false);
         return;
     }
     LoadFile(name);
@@ -137,8 +137,8 @@ bool TQUMAForm::OpenFile(const QString& name) {
     return OpenLogFile(name);
 }
 
-bool TQUMAForm::OpenLogFile(const QString& name) {
-    if (m_busy || !FileNameExists(name) || !PromptToSaveBefore()) return false;
+bool TQUMAForm::OpenLogFile(const QString& name, bool askSave) {
+    if (m_busy || !FileNameExists(name) || (askSave && !PromptToSaveBefore())) return false;
     LoadFile(name);
     return true;
 }
