@@ -52,7 +52,7 @@ _kavsoft_cli_value() {
         mp) _kavsoft_cli_files "$cur" '?pm'; return ;;
         presets) _kavsoft_cli_files "$cur" ini; return ;;
         logo) _kavsoft_cli_files "$cur" 'png|jpg|jpeg|svg'; return ;;
-        survey | save-survey) _kavsoft_cli_files "$cur" json; return ;;
+        survey | save-survey) _kavsoft_cli_files "$cur" 'kavsurvey|json'; return ;;  # a survey is JSON
         remarks | summary-text | recommendations) _kavsoft_cli_files "$cur" 'txt|md'; return ;;
         csv) _kavsoft_cli_files "$cur" csv; return ;;
         photos) _kavsoft_cli_files "$cur" ''; return ;;

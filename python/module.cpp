@@ -9,6 +9,7 @@
 #include "core/ops/preparerecording.h"
 #include "core/ops/summary.h"
 #include "core/text/messages.h"
+#include "core/text/texts.h"
 #include "core/view/dailywindow.h"
 
 #include <pybind11/numpy.h>
@@ -114,8 +115,8 @@ Recording ReadLog(const py::bytes& pathBytes) {
     switch (r.outcome) {
     case LoadOutcome::Loaded: break;
     case LoadOutcome::InvalidFile: throw KavError(r.message);
-    case LoadOutcome::MultiPoint: throw KavError(path + QStringLiteral(": a multi-point file, not a recording"));
-    case LoadOutcome::Document: throw KavError(path + QStringLiteral(": a .KRD document holds no recording"));
+    case LoadOutcome::MultiPoint: throw KavError(path + QStringLiteral(": ") + Tr(TextId::SummaryMultiPointFile));
+    case LoadOutcome::Document: throw KavError(path + QStringLiteral(": ") + Tr(TextId::SummaryDocument));
     }
     Recording out;
     out.rec = std::move(rec);
@@ -134,15 +135,13 @@ py::list Summary(const std::vector<py::bytes>& pathBytes, const std::optional<st
     std::optional<DailyWindowOptions> window;
     if (windowText) {
         const std::optional<DailyWindow> w = ParseDailyWindow(QString::fromStdString(*windowText));
-        if (!w)
-            throw py::value_error("window: '" + *windowText +
-                                  "' is not a daily window HH:MM-HH:MM with two different times (such as 22:00-06:00)");
+        if (!w) throw py::value_error(Tr(TextId::PythonWindowNotDaily).arg(QString::fromStdString(*windowText)).toStdString());
         window.emplace();
         window->Window = *w;
         window->PerNight = false;
         window->Levels = levels;
     } else if (!levels.empty()) {
-        throw py::value_error("levels need a window HH:MM-HH:MM");
+        throw py::value_error(Tr(TextId::PythonLevelsNeedWindow).toStdString());
     }
     std::vector<FileSummary> files;
     {
@@ -314,7 +313,7 @@ PYBIND11_MODULE(_kavsoft, m) {
         "set_language",
         [](const std::string& code) {
             const int lang = QStringList{"de", "en", "fr", "es"}.indexOf(QString::fromStdString(code));
-            if (lang < 0) throw py::value_error("unknown language '" + code + "' (de, en, fr or es)");
+            if (lang < 0) throw py::value_error(Tr(TextId::CliUnknownLanguage).arg(QString::fromStdString(code)).toStdString());
             SetCurrentLanguage(lang);
         },
         py::arg("code"), "The language of the messages: 'de', 'en', 'fr' or 'es'.");

@@ -3,7 +3,8 @@
 
 Every text shown in a window, written into a document or printed for a person comes from the
 message table (Msg) or the table of texts (Tr, src/core/text/texts.inc), so that it exists in
-German, English, French and Spanish. This check fails on a string literal in src/ that reads as
+German, English, French and Spanish. This check fails on a string literal in src/ or python/
+(the C++ of the Python module) that reads as
 such a text:
   - a literal with two words of letters in a row ("cannot read", "the report"), or
   - any literal with a letter handed straight to a widget's caption (setText, setWindowTitle,
@@ -28,6 +29,8 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
 ALLOWED = ROOT / "scripts" / "texts-allowed.txt"
+# The programs' code, and the Python module's (its messages follow kavsoft.set_language()).
+SOURCES = ("src", "python")
 TABLES = {"src/core/text/texts.inc", "src/core/text/messages_table.cpp", "src/core/text/messages_de.inc",
           "src/core/text/msgid.h"}
 
@@ -143,7 +146,7 @@ def matching(table, rel):
 def main():
     files, literals, blocks = load_allowed()
     faults = []
-    for path in sorted((ROOT / "src").rglob("*")):
+    for path in sorted(p for top in SOURCES for p in (ROOT / top).rglob("*")):
         rel = path.relative_to(ROOT).as_posix()
         if path.suffix not in (".cpp", ".h", ".inc") or rel in TABLES or any(fnmatch.fnmatchcase(rel, f) for f in files):
             continue
@@ -166,7 +169,7 @@ def main():
     # Every row of the table is read somewhere: a row left over after its text went is noise.
     table = (ROOT / "src/core/text/texts.inc").read_text(encoding="utf-8")
     used = set()
-    for path in (ROOT / "src").rglob("*"):
+    for path in (p for top in SOURCES for p in (ROOT / top).rglob("*")):
         if path.suffix in (".cpp", ".h") and path.name != "texts.h":
             used.update(re.findall(r"TextId::(\w+)", path.read_text(encoding="utf-8")))
     for name in re.findall(r"^KAV_TEXT\((\w+),", table, re.M):

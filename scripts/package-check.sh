@@ -153,7 +153,7 @@ if command -v update-mime-database >/dev/null 2>&1; then
   mkdir -p "$out/mime/packages"
   cp "$mimexml" "$out/mime/packages/"
   if update-mime-database "$out/mime" >"$out/update-mime.txt" 2>&1; then
-    for g in '*.4pm' '*.6pm' '*.9pm' '*.?pm' 'config.kav'; do
+    for g in '*.4pm' '*.6pm' '*.9pm' '*.?pm' 'config.kav' '*.kavsurvey'; do
       grep -qF ":$g" "$out/mime/globs2" || fail "the MIME database has no glob $g"
     done
   else
@@ -198,6 +198,10 @@ if ((gui)); then
   grep -q '^MimeType=.*application/x-kavsoft-config;' "$share/applications/kavset.desktop" &&
     grep -q '^Exec=kavsoft --set %f$' "$share/applications/kavset.desktop" ||
     fail "KAVset does not open application/x-kavsoft-config with kavsoft --set %f"
+  # A survey opens in the viewer with its report dialog: kavsoft FILE.kavsurvey.
+  grep -q '^MimeType=.*application/x-kavsoft-survey;' "$share/applications/kavsoft.desktop" &&
+    grep -q '^Exec=kavsoft %F$' "$share/applications/kavsoft.desktop" ||
+    fail "KAVsoft does not open application/x-kavsoft-survey with kavsoft %F"
   # Each PNG has the size its directory promises (width and height from the IHDR chunk).
   for n in 16 24 32 48 64 128 256; do
     png="$share/icons/hicolor/${n}x${n}/apps/kavsoft.png"

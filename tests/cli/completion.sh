@@ -47,7 +47,7 @@ done
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-touch a.txt B.TXT c.png d.9PM e.gpx f.csv g.KAV h.pdf
+touch a.txt B.TXT c.png d.9PM e.gpx f.csv g.KAV h.pdf i.kavsurvey j.json
 mkdir sub
 expect() {  # expect "EXPECTED WORDS" ARGS...: the completions of ARGS are exactly these
     local want=$1 got
@@ -65,6 +65,8 @@ expect "f.csv sub" export a.txt ""
 expect "h.pdf sub" report a.txt ""
 expect "e.gpx sub" report a.txt h.pdf --gpx ""
 expect "d.9PM sub" report a.txt h.pdf --mp ""
+expect "i.kavsurvey j.json sub" report --survey ""
+expect "i.kavsurvey j.json sub" report a.txt h.pdf --save-survey ""
 expect "g.KAV sub" config ""
 expect "B.TXT a.txt sub" summary a.txt B.TXT ""
 expect "B.TXT a.txt d.9PM sub" compare a.txt ""

@@ -5,6 +5,7 @@
 #include "tests/common/testutil.h"
 
 #include "core/report/survey.h"
+#include "gui/app/launcher.h"
 #include "gui/viewer/qumaform.h"
 #include "gui/viewer/qumawidgets.h"
 #include "gui/viewer/reportform.h"
@@ -135,6 +136,50 @@ TEST(SurveyDialog, OpenSurveyShowsEveryFieldAndSavingAndReopeningKeepsThem) {
         form->reject();
     });
     ASSERT_TRUE(v.OpenSurvey(file));
+}
+
+// A survey named on the command line (the desktop's file type) opens as Open survey… does: its
+// log in the viewer, then the report dialog. A survey that names itself as its log is refused,
+// not opened again and again.
+TEST(SurveyDialog, ASurveyFileGivenToTheProgramOpensTheSurvey) {
+    kavtest::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString file = CopyDemoSurvey(dir);
+    kav::TKAVsoftF launcher{kav::StartOptions()};
+    bool dialog = false;
+    kavtest::AnswerNextModal([&](QWidget* w) {
+        auto* form = qobject_cast<TReportForm*>(w);
+        ASSERT_NE(form, nullptr);
+        dialog = true;
+        EXPECT_EQ(form->ClientEdit->text(), QStringLiteral("Familie Muster"));
+        form->reject();
+    });
+    EXPECT_EQ(launcher.OpenChosenFile(file), kav::StartRoute::Viewer);
+    EXPECT_TRUE(dialog);
+    ASSERT_NE(launcher.ViewerForm(), nullptr);
+    TQUMAForm& v = *launcher.ViewerForm();
+    EXPECT_EQ(QFileInfo(v.Recording().DocumentFileName).fileName(), QStringLiteral("demo.txt"));
+    EXPECT_EQ(v.SurveyFile(), file);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+
+    const QString self = kavtest::WriteFile(dir, QStringLiteral("Self.KAVSURVEY"),
+                                            R"({"Version": 1, "Recordings": [{"Log": "Self.KAVSURVEY"}]})");
+    EXPECT_FALSE(v.OpenFile(self));
+    EXPECT_EQ(prompts.messages.size(), 1) << prompts.messages.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(v.Recording().DocumentFileName).fileName(), QStringLiteral("demo.txt"));
+
+    // A survey chosen in File/Open over unsaved changes asks the save question once.
+    v.Recording().Modified = true;
+    const QString night = kavtest::WriteFile(dir, QStringLiteral("night.kavsurvey"),
+                                             R"({"Version": 1, "Recordings": [{"Log": "night.txt"}]})");
+    prompts.saveAnswers = {kav::kAnswerNo};
+    prompts.openNames = {night};
+    const int asked = prompts.saveQuestions;
+    kavtest::AnswerNextModal([](QWidget* w) { w->close(); });
+    v.File_OpenClick();
+    EXPECT_EQ(prompts.saveQuestions, asked + 1);
+    EXPECT_EQ(QFileInfo(v.Recording().DocumentFileName).fileName(), QStringLiteral("night.txt"));
+    v.hide();
 }
 
 TEST(SurveyDialog, ASurveyBesideTheLogIsOfferedAndANewOneNeverShowsAnotherClient) {

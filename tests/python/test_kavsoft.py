@@ -231,6 +231,27 @@ class Language(unittest.TestCase):
         with self.assertRaises(ValueError):
             kavsoft.set_language("it")
 
+    def test_the_modules_own_refusals_follow_the_chosen_language(self):
+        before = kavsoft.language()
+        self.addCleanup(kavsoft.set_language, before)
+        refusals = [
+            (kavsoft.LogError, lambda: kavsoft.read_log(os.path.join(EXAMPLES, "demo.4PM")),
+             {"en": "a multi-point file", "de": "eine Mehrpunktdatei", "fr": "un fichier multipoint"}),
+            (ValueError, lambda: kavsoft.summary([DEMO], window="night"),
+             {"en": "is not a daily window", "de": "ist kein Tagesfenster", "es": "no es una ventana diaria"}),
+            (ValueError, lambda: kavsoft.summary([DEMO], levels=[100]),
+             {"en": "levels need a window", "de": "levels braucht", "fr": "levels demande"}),
+            (ValueError, lambda: kavsoft.set_language("it"),
+             {"en": "unknown language 'it'", "de": "unbekannte Sprache", "es": "idioma desconocido"}),
+        ]
+        for error, call, words in refusals:
+            for code, text in words.items():
+                kavsoft.set_language(code)
+                with self.subTest(code=code, text=text):
+                    with self.assertRaises(error) as caught:
+                        call()
+                    self.assertIn(text, str(caught.exception))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -17,4 +17,10 @@ bool IsDocumentName(const QString& fileName) {
     return dot >= 0 && dot > slash && fileName.mid(dot).toUpper() == u".KRD";
 }
 
+bool IsSurveyName(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    return dot >= 0 && dot > slash && fileName.mid(dot).compare(u".kavsurvey", Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace kav

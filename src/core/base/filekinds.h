@@ -10,5 +10,7 @@ namespace kav {
 bool IsMultiPointName(const QString& fileName);
 // True for the ".KRD" document type.
 bool IsDocumentName(const QString& fileName);
+// True for a survey file, ".kavsurvey" in any case.
+bool IsSurveyName(const QString& fileName);
 
 }  // namespace kav

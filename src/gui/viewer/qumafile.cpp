@@ -12,6 +12,7 @@
 #include "core/text/messages.h"
 #include "gui/viewer/channeltree.h"
 #include "gui/viewer/neupaintbox.h"
+#include "core/base/filekinds.h"
 #include "core/base/filename.h"
 #include "gui/app/outputprompt.h"
 
@@ -101,7 +102,15 @@ bool TQUMAForm::SaveBeforeLeaving() {
 }
 
 void TQUMAForm::File_OpenClick() {
-    if (m_busy || !PromptToSaveBefore()) return;
+    if (m_busy) return;
+    // A survey named on the command line (kavsoft -e FILE.kavsurvey) asks its own save question.
+    if (!m_commandLineFiles.isEmpty() && IsSurveyName(m_commandLineFiles.last())) {
+        const QString survey = m_commandLineFiles.last();
+        m_commandLineFiles.clear();
+        OpenSurvey(survey);
+        return;
+    }
+    if (!PromptToSaveBefore()) return;
     QString name;
     if (!m_commandLineFiles.isEmpty()) {
         // Files named on the command line are taken once; later File/Open asks again.
@@ -116,11 +125,20 @@ void TQUMAForm::File_OpenClick() {
         RememberDirectoryOf(kDirViewerOpen, name);
     }
     if (!FileNameExists(name)) return;
+    if (IsSurveyName(name)) {
+        OpenSurvey(name, false);
+        return;
+    }
     LoadFile(name);
 }
 
 bool TQUMAForm::OpenFile(const QString& name) {
-    if (m_busy || !FileNameExists(name) || !PromptToSaveBefore()) return false;
+    if (IsSurveyName(name)) return OpenSurvey(name);
+    return OpenLogFile(name);
+}
+
+bool TQUMAForm::OpenLogFile(const QString& name, bool askSave) {
+    if (m_busy || !FileNameExists(name) || (askSave && !PromptToSaveBefore())) return false;
     LoadFile(name);
     return true;
 }

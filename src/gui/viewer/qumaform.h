@@ -94,8 +94,11 @@ public:
     // File/Open: the save prompt when modified, then the command-line file or the dialog, then load.
     void File_OpenClick();
     // Opens name as File/Open would after choosing it (save prompt included); false when the user
-    // cancelled at the prompt or the name does not exist.
+    // cancelled at the prompt or the name does not exist. A survey file opens as Open survey… does.
     bool OpenFile(const QString& name);
+    // The same for a log only (a survey's log is never taken for a survey).
+    // askSave false: the unsaved-changes question has been answered already (File/Open asks first).
+    bool OpenLogFile(const QString& name, bool askSave = true);
     // Loads name with progress window and busy cursor; reports problems in a message box.
     void LoadFile(const QString& name);
     // Save; false when it failed (the error was shown) or the user called it off at the question
@@ -192,7 +195,7 @@ public:
     void A_OpenSurveyExecute();
     // Opens a survey file as Open survey… does after choosing it; false when it could not be read,
     // its log not opened or the user cancelled at the save prompt.
-    bool OpenSurvey(const QString& file);
+    bool OpenSurvey(const QString& file, bool askSave = true);
     // The survey "Create report…" starts from; empty for a new one.
     const QString& SurveyFile() const { return m_surveyFile; }
     void SetSurveyFile(const QString& file);

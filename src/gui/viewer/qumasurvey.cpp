@@ -107,7 +107,7 @@ void TQUMAForm::A_OpenSurveyExecute() {
     OpenSurvey(name);
 }
 
-bool TQUMAForm::OpenSurvey(const QString& file) {
+bool TQUMAForm::OpenSurvey(const QString& file, bool askSave) {
     if (m_busy) return false;
     TSurvey survey;
     try {
@@ -127,7 +127,7 @@ bool TQUMAForm::OpenSurvey(const QString& file) {
             Prompts().ShowMessage(this, Tr(TextId::SurveyLogMissing).arg(SurveyCaption(file), QDir::toNativeSeparators(log)));
             return false;
         }
-        if (!OpenFile(log) || QFileInfo(m_rec.DocumentFileName).absoluteFilePath() != log || m_rec.SampleCount() < 2) return false;
+        if (!OpenLogFile(log, askSave) || QFileInfo(m_rec.DocumentFileName).absoluteFilePath() != log || m_rec.SampleCount() < 2) return false;
     }
     // The window shows the part of the log the survey reports on.
     try {
