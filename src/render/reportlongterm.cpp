@@ -84,15 +84,10 @@ void AddLongTerm(TReportDocument& doc, const TRecording& rec, const TReportChapt
     Heading(doc,
             Tr(TextId::ReportLongTermHeading).arg(MinuteOfDayText(lt.Window.FromMinute) + QStringLiteral("–") + MinuteOfDayText(lt.Window.ToMinute)),
             2, true);
-    QLocale l = loc;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString note = Tr(TextId::ReportLongTermNote) + u' ' + Tr(TextId::LongTermNotes).arg(l.toString(lt.MedianIntervalMs / 1000.0, 'g', 6));
-    for (const ChannelWindowFigures& f : lt.Figures)
-        if (std::any_of(f.Nights.begin(), f.Nights.end(), [](const LongTermFigures& n) { return n.ClockChange; })) {
-            note += u' ' + Tr(TextId::LongTermClockChangeNote);
-            break;
-        }
-    Note(doc, note);
+    const bool clockChange = std::any_of(lt.Figures.begin(), lt.Figures.end(), [](const ChannelWindowFigures& f) {
+        return std::any_of(f.Nights.begin(), f.Nights.end(), [](const LongTermFigures& n) { return n.ClockChange; });
+    });
+    Note(doc, Tr(TextId::ReportLongTermNote) + u' ' + LongTermNotesText(lt.MedianIntervalMs, clockChange, loc));
     for (const ChannelWindowFigures& f : lt.Figures) {
         const TKanal& k = *rec.Channel(f.Channel);
         // The channel with its unit heads the nights' column (a heading of its own could be left

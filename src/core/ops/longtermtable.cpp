@@ -50,6 +50,14 @@ QString LevelClassText(char unitCode, const QString& unitText, int level, const 
     }
 }
 
+QString LongTermNotesText(double medianIntervalMs, bool clockChange, const QLocale& locale) {
+    QLocale loc = locale;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString note = Tr(TextId::LongTermNotes).arg(loc.toString(medianIntervalMs / 1000.0, 'g', 6));
+    if (clockChange) note += u' ' + Tr(TextId::LongTermClockChangeNote);
+    return note;
+}
+
 LongTermTable BuildLongTermTable(const ChannelWindowFigures& figures, const TKanal& ch, const DailyWindow& window,
                                  const QLocale& locale, bool unitInHeader) {
     LongTermTable t;

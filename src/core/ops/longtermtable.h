@@ -34,6 +34,10 @@ QString HoursMinutesText(double seconds);
 // The bounds of an evaluation class (0..3) of a quantity: "< 20 nT", "20 – 100 nT", "> 500 nT".
 QString LevelClassText(char unitCode, const QString& unitText, int level, const QLocale& locale);
 
+// The note under the figures: the median sample interval they are weighted by, and that a night
+// holds a clock change when one does.
+QString LongTermNotesText(double medianIntervalMs, bool clockChange, const QLocale& locale);
+
 // The figures' columns name the channel's unit unless `unitInHeader` is off (a page that says it
 // above the table).
 LongTermTable BuildLongTermTable(const ChannelWindowFigures& figures, const TKanal& ch, const DailyWindow& window,

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kav {
 namespace {
 
@@ -289,15 +291,9 @@ void TLongTermForm::Show() {
         Tabs->addTab(split, ch.DisplayName());
     }
     if (current >= 0 && current < Tabs->count()) Tabs->setCurrentIndex(current);
-    QLocale l = loc;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString note = Tr(TextId::LongTermNotes).arg(l.toString(m_figures->MedianIntervalMs / 1000.0, 'g', 6));
-    for (const SampleSet& s : m_figures->Nights)
-        if (s.ClockChange) {
-            note += u' ' + Tr(TextId::LongTermClockChangeNote);
-            break;
-        }
-    NoteLabel->setText(note);
+    const bool clockChange =
+        std::any_of(m_figures->Nights.begin(), m_figures->Nights.end(), [](const SampleSet& s) { return s.ClockChange; });
+    NoteLabel->setText(LongTermNotesText(m_figures->MedianIntervalMs, clockChange, loc));
 }
 
 QString TLongTermForm::TablesText() const {
