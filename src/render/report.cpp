@@ -326,58 +326,6 @@ Picture TrackPicture(const TReportTrack& t, int w, int h) {
     return image;
 }
 
-// Appends blocks to the report's document.
-class TDocBuilder {
-public:
-    explicit TDocBuilder(TReportDocument& doc) : m_doc(doc) {}
-
-    void Heading(const QString& text, int level, bool newPage = false) {
-        TDocBlock b;
-        b.Type = TDocBlock::Kind::Heading;
-        b.Text = text;
-        b.Level = level;
-        b.NewPage = newPage;
-        m_doc.Blocks.push_back(std::move(b));
-    }
-    void Paragraph(const QString& text, TDocStyle style = TDocStyle::Body) {
-        TDocBlock b;
-        b.Text = text;
-        b.Style = style;
-        m_doc.Blocks.push_back(std::move(b));
-    }
-    void Note(const QString& text) { Paragraph(text, TDocStyle::Note); }
-    // A table of rows x widths.size() empty cells, filled through Cell().
-    TDocTable& Table(int rows, const std::vector<double>& widths, int headerRows = 1, bool borders = true) {
-        TDocBlock b;
-        b.Type = TDocBlock::Kind::Table;
-        b.Table.Widths = widths;
-        b.Table.HeaderRows = headerRows;
-        b.Table.Borders = borders;
-        b.Table.Rows.assign(std::size_t(std::max(0, rows)), std::vector<TDocCell>(widths.size()));
-        m_doc.Blocks.push_back(std::move(b));
-        return m_doc.Blocks.back().Table;
-    }
-    void Picture(const kav::Picture& picture, int w, int h, Qt::Alignment align = Qt::AlignLeft, bool bitmap = false) {
-        TDocBlock b;
-        b.Type = TDocBlock::Kind::Image;
-        b.Image = {picture, QSize(w, h), bitmap};
-        b.Align = align;
-        m_doc.Blocks.push_back(std::move(b));
-    }
-
-private:
-    TReportDocument& m_doc;
-};
-
-TDocCell& Cell(TDocTable& t, int row, int column, const QString& text, const QColor& fill = QColor(),
-               Qt::Alignment align = Qt::AlignLeft) {
-    TDocCell& c = t.Rows[std::size_t(row)][std::size_t(column)];
-    c.Text = text;
-    c.Fill = fill;
-    c.Align = align;
-    return c;
-}
-
 // The logo drawn at its size on the page (the bitmap is finer where the file allows).
 Picture LogoPicture(const TReportLogo& logo) {
     Picture image = NewPicture();
@@ -980,10 +928,10 @@ bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TR
             if (i == 0) step();
             if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, level, step);
             if (m.Sections.Statistics) AddStatistics(w, rec, c, level);
-            AddLongTermBlocks(doc, rec, view, i == 0 ? o.CompareRecording : nullptr, c, o.Graph);
+            AddLongTermBlocks(w, rec, view, i == 0 ? o.CompareRecording : nullptr, c, o.Graph);
         }
         if (m.Sections.MultiPoint) AddMultiPoint(w, m);
-        AddMultiPointComparisonBlocks(doc, m);
+        AddMultiPointComparisonBlocks(w, m);
         for (const TReportChapter& c : m.Chapters)
             if (m.Sections.Track && c.HasTrack) AddTrack(w, c);
         step();

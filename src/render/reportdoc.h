@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -69,5 +70,58 @@ struct TReportDocument {
     QString PageOf;  // "Page %1 of %2" in the report's language, right in the footer
     std::vector<TDocBlock> Blocks;
 };
+
+// Appends blocks to the report's document.
+class TDocBuilder {
+public:
+    explicit TDocBuilder(TReportDocument& doc) : m_doc(doc) {}
+
+    void Heading(const QString& text, int level, bool newPage = false) {
+        TDocBlock b;
+        b.Type = TDocBlock::Kind::Heading;
+        b.Text = text;
+        b.Level = level;
+        b.NewPage = newPage;
+        m_doc.Blocks.push_back(std::move(b));
+    }
+    void Paragraph(const QString& text, TDocStyle style = TDocStyle::Body) {
+        TDocBlock b;
+        b.Text = text;
+        b.Style = style;
+        m_doc.Blocks.push_back(std::move(b));
+    }
+    void Note(const QString& text) { Paragraph(text, TDocStyle::Note); }
+    // A table of rows x widths.size() empty cells, filled through Cell().
+    TDocTable& Table(int rows, const std::vector<double>& widths, int headerRows = 1, bool borders = true) {
+        TDocBlock b;
+        b.Type = TDocBlock::Kind::Table;
+        b.Table.Widths = widths;
+        b.Table.HeaderRows = headerRows;
+        b.Table.Borders = borders;
+        b.Table.Rows.assign(std::size_t(std::max(0, rows)), std::vector<TDocCell>(widths.size()));
+        m_doc.Blocks.push_back(std::move(b));
+        return m_doc.Blocks.back().Table;
+    }
+    void Picture(const TDocPicture& picture, int w, int h, Qt::Alignment align = Qt::AlignLeft, bool bitmap = false) {
+        TDocBlock b;
+        b.Type = TDocBlock::Kind::Image;
+        b.Image = {picture, QSize(w, h), bitmap};
+        b.Align = align;
+        m_doc.Blocks.push_back(std::move(b));
+    }
+
+private:
+    TReportDocument& m_doc;
+};
+
+// Sets a cell of a table the builder made; returns it for the rest of its settings.
+inline TDocCell& Cell(TDocTable& t, int row, int column, const QString& text, const QColor& fill = QColor(),
+                      Qt::Alignment align = Qt::AlignLeft) {
+    TDocCell& c = t.Rows[std::size_t(row)][std::size_t(column)];
+    c.Text = text;
+    c.Fill = fill;
+    c.Align = align;
+    return c;
+}
 
 }  // namespace kav

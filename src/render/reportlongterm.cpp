@@ -25,39 +25,7 @@ namespace {
 // The width of the pictures on the page (96 units per inch), that of the report's graphs.
 constexpr int kWidth = kReportGraphWidth;
 
-void Heading(TReportDocument& doc, const QString& text, int level, bool newPage) {
-    TDocBlock b;
-    b.Type = TDocBlock::Kind::Heading;
-    b.Text = text;
-    b.Level = level;
-    b.NewPage = newPage;
-    doc.Blocks.push_back(std::move(b));
-}
-
-void Note(TReportDocument& doc, const QString& text) {
-    TDocBlock b;
-    b.Text = text;
-    b.Style = TDocStyle::Note;
-    doc.Blocks.push_back(std::move(b));
-}
-
-TDocTable& Table(TReportDocument& doc, int rows, const std::vector<double>& widths) {
-    TDocBlock b;
-    b.Type = TDocBlock::Kind::Table;
-    b.Table.Widths = widths;
-    b.Table.Rows.assign(std::size_t(rows), std::vector<TDocCell>(widths.size()));
-    doc.Blocks.push_back(std::move(b));
-    return doc.Blocks.back().Table;
-}
-
-void Set(TDocTable& t, int row, int col, const QString& text, bool right = false, const QColor& fill = QColor()) {
-    TDocCell& c = t.Rows[std::size_t(row)][std::size_t(col)];
-    c.Text = text;
-    c.Align = right ? Qt::AlignRight : Qt::AlignLeft;
-    c.Fill = fill;
-}
-
-void Picture(TReportDocument& doc, int w, int h, const std::function<void(QPainter&)>& paint) {
+void Picture(TDocBuilder& w, int width, int height, const std::function<void(QPainter&)>& paint) {
     auto picture = std::make_shared<QPicture>();
     {
         QPainter p(picture.get());
@@ -68,26 +36,23 @@ void Picture(TReportDocument& doc, int w, int h, const std::function<void(QPaint
     }
     // In a cell of a table without borders: a table row that does not fit goes to the next page
     // whole, where a picture standing alone at a page's foot could be cut off.
-    TDocTable& t = Table(doc, 1, {100});
-    t.HeaderRows = 0;
-    t.Borders = false;
-    t.Rows[0][0].Image = std::make_shared<TDocImage>(TDocImage{picture, QSize(w, h), false});
+    TDocTable& t = w.Table(1, {100}, 0, false);
+    t.Rows[0][0].Image = std::make_shared<TDocImage>(TDocImage{picture, QSize(width, height), false});
 }
 
 QString Head(const TKanal& k) { return k.UnitText.isEmpty() ? k.DisplayName() : k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']'; }
 
 QString ClassName(int c) { return c < 0 ? QStringLiteral("–") : ReportLevelName(c); }
 
-void AddLongTerm(TReportDocument& doc, const TRecording& rec, const TReportChapter& c) {
+void AddLongTerm(TDocBuilder& w, const TRecording& rec, const TReportChapter& c) {
     const TReportLongTerm& lt = *c.LongTerm;
     const QLocale loc = LanguageLocale(CurrentLanguage());
-    Heading(doc,
-            Tr(TextId::ReportLongTermHeading).arg(MinuteOfDayText(lt.Window.FromMinute) + QStringLiteral("–") + MinuteOfDayText(lt.Window.ToMinute)),
-            2, true);
+    w.Heading(Tr(TextId::ReportLongTermHeading).arg(MinuteOfDayText(lt.Window.FromMinute) + QStringLiteral("–") + MinuteOfDayText(lt.Window.ToMinute)),
+              2, true);
     const bool clockChange = std::any_of(lt.Figures.begin(), lt.Figures.end(), [](const ChannelWindowFigures& f) {
         return std::any_of(f.Nights.begin(), f.Nights.end(), [](const LongTermFigures& n) { return n.ClockChange; });
     });
-    Note(doc, Tr(TextId::ReportLongTermNote) + u' ' + LongTermNotesText(lt.MedianIntervalMs, clockChange, loc));
+    w.Note(Tr(TextId::ReportLongTermNote) + u' ' + LongTermNotesText(lt.MedianIntervalMs, clockChange, loc));
     for (const ChannelWindowFigures& f : lt.Figures) {
         const TKanal& k = *rec.Channel(f.Channel);
         // The channel with its unit heads the nights' column (a heading of its own could be left
@@ -101,69 +66,69 @@ void AddLongTerm(TReportDocument& doc, const TRecording& rec, const TReportChapt
             if (cols->size() < 2) continue;
             std::vector<double> widths{17};
             for (std::size_t i = 1; i < cols->size(); ++i) widths.push_back(83.0 / double(cols->size() - 1));
-            TDocTable& table = Table(doc, int(t.Rows.size()) + 1, widths);
-            for (std::size_t i = 0; i < cols->size(); ++i) Set(table, 0, int(i), i == 0 ? Head(k) : t.Header[(*cols)[i]], i > 0);
+            TDocTable& table = w.Table(int(t.Rows.size()) + 1, widths);
+            for (std::size_t i = 0; i < cols->size(); ++i) Cell(table, 0, int(i), i == 0 ? Head(k) : t.Header[(*cols)[i]], QColor(), i > 0 ? Qt::AlignRight : Qt::AlignLeft);
             for (std::size_t r = 0; r < t.Rows.size(); ++r)
                 for (std::size_t i = 0; i < cols->size(); ++i) {
                     const int col = (*cols)[i];
                     // A share's cell in its class's colour.
                     const int share = f.All.HasLevels ? col - (int(t.Header.size()) - 4) : -1;
-                    Set(table, int(r) + 1, int(i), t.Rows[r][col], i > 0, share >= 0 ? EvaluationBandColor(share) : QColor());
+                    Cell(table, int(r) + 1, int(i), t.Rows[r][col], share >= 0 ? EvaluationBandColor(share) : QColor(), i > 0 ? Qt::AlignRight : Qt::AlignLeft);
                     if (r + 1 == t.Rows.size()) table.Rows[r + 1][i].Bold = true;
                 }
         }
-        if (f.All.HasLevels && !f.Nights.empty()) Picture(doc, kWidth, 220, [&](QPainter& p) { PaintShareChart(p, QRect(0, 0, kWidth, 220), f, k); });
+        if (f.All.HasLevels && !f.Nights.empty()) Picture(w, kWidth, 220, [&](QPainter& p) { PaintShareChart(p, QRect(0, 0, kWidth, 220), f, k); });
     }
 }
 
-void AddHeatMaps(TReportDocument& doc, const TRecording& rec, const TReportChapter& c) {
-    Heading(doc, Tr(TextId::ReportHeatMapHeading), 2, true);
-    Note(doc, Tr(TextId::ReportHeatMapNote));
+void AddHeatMaps(TDocBuilder& w, const TRecording& rec, const TReportChapter& c) {
+    w.Heading(Tr(TextId::ReportHeatMapHeading), 2, true);
+    w.Note(Tr(TextId::ReportHeatMapNote));
     for (const TReportHeatMap& h : c.HeatMaps) {
         const int rows = std::max<int>(1, int(h.Grid.Days.size()));
         const int height = std::min(900, 4 * 14 + 30 + rows * 20);
-        Picture(doc, kWidth, height, [&](QPainter& p) {
+        Picture(w, kWidth, height, [&](QPainter& p) {
             PaintHeatMap(p, QRect(0, 0, kWidth, height), h.Grid, *rec.Channel(h.ChannelIndex), HeatMapValue::Maximum);
         });
     }
 }
 
-void AddComparison(TReportDocument& doc, const TRecording& rec, const TViewState& view, const TRecording* other,
+void AddComparison(TDocBuilder& w, const TRecording& rec, const TViewState& view, const TRecording* other,
                    const TReportChapter& c, const GraphOptions& graph) {
     const TReportComparison& cmp = *c.Comparison;
     const QLocale loc = LanguageLocale(CurrentLanguage());
-    Heading(doc, Tr(TextId::ReportCompareHeading), 2, true);
+    w.Heading(Tr(TextId::ReportCompareHeading), 2, true);
     const QString align = cmp.Result.Options.Align == CompareAlign::TimeOfDay ? Tr(TextId::CompareAlignTimeOfDay)
                           : cmp.Result.Options.Align == CompareAlign::Window
                               ? Tr(TextId::CompareAlignWindow) + u' ' + DailyWindowText(cmp.Result.Options.Window)
                               : Tr(TextId::CompareAlignStart);
     const QString span = DefaultDateTimeText(cmp.OtherStart) + QStringLiteral(" – ") + DefaultDateTimeText(cmp.OtherEnd);
-    Note(doc, Tr(TextId::ReportCompareNote)
+    w.Note(Tr(TextId::ReportCompareNote)
                   .arg(cmp.FileName, span, Tr(cmp.OtherIsBefore ? TextId::ReportCompareBeforeWord : TextId::ReportCompareAfterWord), align));
     // One row per channel and figure: channel, figure, before, after, reduction.
     const QString figures[kCompareFigureCount] = {Msg(MsgId::Maximum), Msg(MsgId::Average), Tr(TextId::LongTermMedian),
                                                   Msg(MsgId::N95thPercentile)};
     const int rows = 1 + int(cmp.Result.Channels.size()) * (kCompareFigureCount + 1);
-    TDocTable& t = Table(doc, rows, {26, 24, 17, 17, 16});
-    Set(t, 0, 0, Msg(MsgId::Channel));
-    Set(t, 0, 1, Tr(TextId::ReportCompareFigure));
-    Set(t, 0, 2, Tr(TextId::CompareBefore), true);
-    Set(t, 0, 3, Tr(TextId::CompareAfter), true);
-    Set(t, 0, 4, Tr(TextId::CompareReduction), true);
+    TDocTable& t = w.Table(rows, {26, 24, 17, 17, 16});
+    Cell(t, 0, 0, Msg(MsgId::Channel));
+    Cell(t, 0, 1, Tr(TextId::ReportCompareFigure));
+    Cell(t, 0, 2, Tr(TextId::CompareBefore), QColor(), Qt::AlignRight);
+    Cell(t, 0, 3, Tr(TextId::CompareAfter), QColor(), Qt::AlignRight);
+    Cell(t, 0, 4, Tr(TextId::CompareReduction), QColor(), Qt::AlignRight);
     int r = 1;
     for (const ChannelComparison& cc : cmp.Result.Channels) {
         const QString head = cc.UnitText.isEmpty() ? cc.DisplayName : cc.DisplayName + QStringLiteral(" [") + cc.UnitText + u']';
         for (int f = 0; f < kCompareFigureCount; ++f, ++r) {
-            Set(t, r, 0, f == 0 ? head : QString());
-            Set(t, r, 1, figures[f]);
+            Cell(t, r, 0, f == 0 ? head : QString());
+            Cell(t, r, 1, figures[f]);
             const double b = CompareFigureValue(cc.BeforeFigures, f), a = CompareFigureValue(cc.AfterFigures, f);
-            Set(t, r, 2, LongTermValueText(b, loc), true, EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, b)) : QColor());
-            Set(t, r, 3, LongTermValueText(a, loc), true, EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, a)) : QColor());
-            Set(t, r, 4, ReductionText(cc.Reduction[std::size_t(f)], loc), true);
+            Cell(t, r, 2, LongTermValueText(b, loc), EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, b)) : QColor(), Qt::AlignRight);
+            Cell(t, r, 3, LongTermValueText(a, loc), EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, a)) : QColor(), Qt::AlignRight);
+            Cell(t, r, 4, ReductionText(cc.Reduction[std::size_t(f)], loc), QColor(), Qt::AlignRight);
         }
-        Set(t, r, 1, Tr(TextId::CompareClasses));
-        Set(t, r, 2, ClassName(cc.ClassBefore), true);
-        Set(t, r, 3, ClassName(cc.ClassAfter), true);
+        Cell(t, r, 1, Tr(TextId::CompareClasses));
+        Cell(t, r, 2, ClassName(cc.ClassBefore), QColor(), Qt::AlignRight);
+        Cell(t, r, 3, ClassName(cc.ClassAfter), QColor(), Qt::AlignRight);
         ++r;
     }
     // This recording's view with the other one drawn over it as aligned.
@@ -181,7 +146,7 @@ void AddComparison(TReportDocument& doc, const TRecording& rec, const TViewState
     opt.pyramids = nullptr;
     const TViewStats stats = RangeStatistics(rec, view, false, kWidth);
     constexpr int kHeight = 420;
-    Picture(doc, kWidth, kHeight, [&](QPainter& p) {
+    Picture(w, kWidth, kHeight, [&](QPainter& p) {
         p.fillRect(QRect(0, 0, kWidth, kHeight), Qt::white);
         PaintGraph(p, TRect{0, 0, kWidth, kHeight}, rec, view, stats, opt);
         p.setPen(QPen(Qt::black, 1));
@@ -191,24 +156,24 @@ void AddComparison(TReportDocument& doc, const TRecording& rec, const TViewState
 
 }  // namespace
 
-void AddLongTermBlocks(TReportDocument& doc, const TRecording& rec, const TViewState& view, const TRecording* other,
+void AddLongTermBlocks(TDocBuilder& w, const TRecording& rec, const TViewState& view, const TRecording* other,
                        const TReportChapter& c, const GraphOptions& graph) {
-    if (c.LongTerm) AddLongTerm(doc, rec, c);
-    if (!c.HeatMaps.empty()) AddHeatMaps(doc, rec, c);
-    if (c.Comparison) AddComparison(doc, rec, view, other, c, graph);
+    if (c.LongTerm) AddLongTerm(w, rec, c);
+    if (!c.HeatMaps.empty()) AddHeatMaps(w, rec, c);
+    if (c.Comparison) AddComparison(w, rec, view, other, c, graph);
 }
 
-void AddMultiPointComparisonBlocks(TReportDocument& doc, const TReportModel& m) {
+void AddMultiPointComparisonBlocks(TDocBuilder& w, const TReportModel& m) {
     if (!m.MultiPointComparison) return;
     const TReportMultiPointComparison& c = *m.MultiPointComparison;
     const QLocale loc = LanguageLocale(CurrentLanguage());
     const QString before = c.OtherIsBefore ? c.OtherFileName : c.FileName, after = c.OtherIsBefore ? c.FileName : c.OtherFileName;
-    Heading(doc, Tr(TextId::ReportCompareMultiPoint).arg(before, after), 2, true);
+    w.Heading(Tr(TextId::ReportCompareMultiPoint).arg(before, after), 2, true);
     const ComparisonTable t = BuildComparisonTable(c.Result, loc, ClassName);
-    TDocTable& table = Table(doc, int(t.Rows.size()) + 1, {26, 10, 16, 16, 14, 18});
-    for (int col = 0; col < int(t.Header.size()); ++col) Set(table, 0, col, t.Header[col], col > 0 && col < 5);
+    TDocTable& table = w.Table(int(t.Rows.size()) + 1, {26, 10, 16, 16, 14, 18});
+    for (int col = 0; col < int(t.Header.size()); ++col) Cell(table, 0, col, t.Header[col], QColor(), col > 0 && col < 5 ? Qt::AlignRight : Qt::AlignLeft);
     for (std::size_t r = 0; r < t.Rows.size(); ++r)
-        for (int col = 0; col < int(t.Header.size()); ++col) Set(table, int(r) + 1, col, t.Rows[r][col], col > 0 && col < 5);
+        for (int col = 0; col < int(t.Header.size()); ++col) Cell(table, int(r) + 1, col, t.Rows[r][col], QColor(), col > 0 && col < 5 ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 }  // namespace kav

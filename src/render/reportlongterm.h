@@ -12,9 +12,9 @@ namespace kav {
 
 // The parts of chapter c (built from rec) that it holds, each starting a page; `other` is the
 // recording a comparison was made with, drawn over rec's graph.
-void AddLongTermBlocks(TReportDocument& doc, const TRecording& rec, const TViewState& view, const TRecording* other,
+void AddLongTermBlocks(TDocBuilder& w, const TRecording& rec, const TViewState& view, const TRecording* other,
                        const TReportChapter& c, const GraphOptions& graph);
 // Before / after of the model's two multi-point files, when it holds them.
-void AddMultiPointComparisonBlocks(TReportDocument& doc, const TReportModel& m);
+void AddMultiPointComparisonBlocks(TDocBuilder& w, const TReportModel& m);
 
 }  // namespace kav
