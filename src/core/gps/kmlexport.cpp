@@ -158,6 +158,32 @@ void TPosDaten::AddPlacemark(const QString& text, TDateTime t, double d) {
     WritePlacemark(out, text, t, d);
 }
 
+namespace {
+
+// The extremes of the unmarked samples since the last point, with their times. A point resets
+// the values; the times stay until a sample beats the reset values.
+struct StepExtremes {
+    double maximum = 0, minimum = 2147483647.0;
+    TDateTime maxTime = 0, minTime = 0;
+
+    void Add(double v, TDateTime t) {
+        if (v > maximum) {
+            maximum = v;
+            maxTime = t;
+        }
+        if (v < minimum) {
+            minimum = v;
+            minTime = t;
+        }
+    }
+    void Reset() {
+        maximum = 0;
+        minimum = 2147483647.0;
+    }
+};
+
+}  // namespace
+
 void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& T, double d,
                              double s, int valueChoice, double k) const {
     const QString hex = KmlColorHex(color);
@@ -178,32 +204,23 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
     struct RunStart {
         int sample;
         double next;
-        TDateTime maxTime, minTime;  // kept from the points before when no sample beats the reset
+        StepExtremes extremes;  // just reset: only the times carry over
     };
     std::vector<RunStart> runs;
     std::size_t points = 0;
     {
         double next = T[0];
-        double maximum = 0, minimum = 2147483647.0;
-        TDateTime maxTime = T[0], minTime = T[0];
-        runs.push_back({0, next, maxTime, minTime});
+        StepExtremes e;
+        e.maxTime = e.minTime = T[0];
+        runs.push_back({0, next, e});
         for (int i = 0; i < n; ++i) {
             if (i < marked && marks[i]) continue;
-            const double v = values[i];
             const TDateTime ti = T[std::size_t(i)];
-            if (v > maximum) {
-                maximum = v;
-                maxTime = ti;
-            }
-            if (v < minimum) {
-                minimum = v;
-                minTime = ti;
-            }
+            e.Add(values[i], ti);
             if (ti < next) continue;
             next += s;
-            maximum = 0;
-            minimum = 2147483647.0;
-            if (++points % kKmlPointRun == 0) runs.push_back({i + 1, next, maxTime, minTime});
+            e.Reset();
+            if (++points % kKmlPointRun == 0) runs.push_back({i + 1, next, e});
         }
     }
     // Positions are looked up near the last one when the track's times are in order.
@@ -213,38 +230,30 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
                    [&](std::size_t first, std::size_t last, const TKmlOutput::PointEmit& emit) {
         const RunStart& r = runs[first / kKmlPointRun];
         double next = r.next;
-        TDateTime maxTime = r.maxTime, minTime = r.minTime;
-        double maximum = 0, minimum = 2147483647.0, sum = 0;
+        StepExtremes e = r.extremes;
+        double sum = 0;
         int count = 0, near = 0;
         std::size_t made = first;
         for (int i = r.sample; i < n && made < last; ++i) {
             if (i < marked && marks[i]) continue;
             const double v = values[i];
             const TDateTime ti = T[std::size_t(i)];
-            if (v > maximum) {
-                maximum = v;
-                maxTime = ti;
-            }
-            if (v < minimum) {
-                minimum = v;
-                minTime = ti;
-            }
+            e.Add(v, ti);
             sum += v;
             ++count;
             if (ti < next) continue;
             double value = 0;
             TDateTime at = 0;
             switch (valueChoice) {
-            case 0: value = minimum, at = minTime; break;
+            case 0: value = e.minimum, at = e.minTime; break;
             case 2: value = sum / count, at = ti - s / 2; break;
-            default: value = maximum, at = maxTime; break;
+            default: value = e.maximum, at = e.maxTime; break;
             }
             double lat = 0, lon = 0;
             PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
             emit(lon, lat, k * AsLogged(float(value)));
             next += s;
-            maximum = 0;
-            minimum = 2147483647.0;
+            e.Reset();
             sum = 0;
             count = 0;
             ++made;
