@@ -187,10 +187,7 @@ int RunCompare(const QStringList& args, Io& io) {
     WriteUnpaired(w, r->Unpaired);
     if (opt.Align == CompareAlign::Window) {
         w.Key("Window");
-        w.BeginObject();
-        w.StringField("From", MinuteOfDayText(opt.Window.FromMinute));
-        w.StringField("To", MinuteOfDayText(opt.Window.ToMinute));
-        w.EndObject();
+        WriteDailyWindow(w, opt.Window);
     }
     w.EndObject();
     return ExitOk;

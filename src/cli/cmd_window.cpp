@@ -111,6 +111,13 @@ QString LevelKey(double level) {
 
 }  // namespace
 
+void WriteDailyWindow(JsonStreamWriter& w, const DailyWindow& window) {
+    w.BeginObject();
+    w.StringField("From", MinuteOfDayText(window.FromMinute));
+    w.StringField("To", MinuteOfDayText(window.ToMinute));
+    w.EndObject();
+}
+
 void WriteWindowFigures(JsonStreamWriter& w, const LongTermFigures& f, bool night) {
     w.BeginObject();
     if (night && f.ClockChange) w.BoolField("ClockChange", true);
@@ -185,10 +192,7 @@ int RunWindowStats(const QCommandLineParser& p, const QString& path, Io& io) {
     }
     w.EndArray();
     w.Key("Window");
-    w.BeginObject();
-    w.StringField("From", MinuteOfDayText(opt.Window.FromMinute));
-    w.StringField("To", MinuteOfDayText(opt.Window.ToMinute));
-    w.EndObject();
+    WriteDailyWindow(w, opt.Window);
     w.EndObject();
     return ExitOk;
 }

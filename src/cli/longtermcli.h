@@ -25,6 +25,8 @@ int RunWindowStats(const QCommandLineParser& p, const QString& path, Io& io);
 
 // One group's figures as a JSON object (its keys in order); the date only for a night.
 void WriteWindowFigures(JsonStreamWriter& w, const LongTermFigures& f, bool night);
+// The daily window as a JSON object: {"From": "22:00", "To": "06:00"}.
+void WriteDailyWindow(JsonStreamWriter& w, const DailyWindow& window);
 
 // A progress callback that writes "NN %" to standard error when it is a terminal.
 WindowProgress TerminalProgress();
