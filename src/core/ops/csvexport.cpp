@@ -291,14 +291,9 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
     // The comment cells by row, quoted from their UTF-8 text: no string of the program's own for
     // each comment.
     const qint64 rows = byPeriods ? qint64(periods.size()) : std::max<qint64>(0, last - first + 1);
-    auto rowOf = [&](int sample) -> qint64 {
-        if (sample < first || sample > last) return -1;
-        if (!byPeriods) return sample - first;
-        const auto it = std::upper_bound(periods.begin(), periods.end(), qint64(sample),
-                                         [](qint64 s, const PeriodRow& p) { return s < p.first; });
-        return qint64(it - periods.begin()) - 1;
-    };
-    const TRowComments comments(rec, rowOf, byPeriods ? std::string_view(" | ") : std::string_view("\n"));
+    const TRowComments comments(
+        rec, [&](int sample) { return ExportRowOf(sample, first, last, periods); },
+        byPeriods ? std::string_view(" | ") : std::string_view("\n"));
     std::vector<const TKanal*> channels;
     for (int c : opt.Channels) channels.push_back(rec.Channel(c));
     const bool decimalIsSeparator = opt.Decimal == sep;

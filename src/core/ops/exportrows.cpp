@@ -36,6 +36,13 @@ qint64 ExportPeriodMs(ExportPeriod p) {
     return 0;
 }
 
+qint64 ExportRowOf(qint64 sample, qint64 first, qint64 last, const std::vector<PeriodRow>& periods) {
+    if (sample < first || sample > last) return -1;
+    if (periods.empty()) return sample - first;
+    const auto it = std::upper_bound(periods.begin(), periods.end(), sample, [](qint64 s, const PeriodRow& p) { return s < p.first; });
+    return qint64(it - periods.begin()) - 1;
+}
+
 std::vector<PeriodRow> PeriodRows(const TRecording& rec, qint64 from, qint64 to, ExportPeriod p) {
     std::vector<PeriodRow> rows;
     const qint64 ms = ExportPeriodMs(p);

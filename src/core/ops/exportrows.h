@@ -34,6 +34,10 @@ struct PeriodRow {
 };
 std::vector<PeriodRow> PeriodRows(const TRecording& rec, qint64 from, qint64 to, ExportPeriod p);
 
+// The row of `sample` in an export of the samples first..last: one row per sample, or the row of
+// `periods` (their PeriodRows, empty for none) that holds it; -1 outside.
+qint64 ExportRowOf(qint64 sample, qint64 first, qint64 last, const std::vector<PeriodRow>& periods);
+
 // Minimum, mean and maximum of a channel's finite samples first..last; false when it has none.
 bool PeriodFigures(const TKanal& ch, qint64 first, qint64 last, float& minimum, double& mean, float& maximum);
 

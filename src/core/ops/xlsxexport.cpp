@@ -143,6 +143,7 @@ struct Column {
 struct Rows {
     const TRecording* rec = nullptr;
     qint64 from = 0;
+    qint64 samples = 0;              // the samples from `from` on that the rows hold
     qint64 count = 0;
     std::vector<PeriodRow> periods;  // empty: one row per sample
 
@@ -177,6 +178,8 @@ int ValueFormatKey(const Column& c, float v) {
 struct Styles {
     std::array<int, kFormatKeys> index{};  // 0: not used
     std::vector<int> order;                // the used keys by index - 1
+
+    int Of(int key) const { return index[std::size_t(key)]; }
 
     std::string Xml() const;
 };
@@ -380,48 +383,40 @@ ExportPeriod FittingPeriod(const TRecording& rec, qint64 from, qint64 to) {
     return ExportPeriod::Hour;  // more hours than rows: refused below
 }
 
-}  // namespace
-
-bool IsXlsxName(const QString& path) { return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive); }
-
-ExportPeriod XlsxPeriodFor(const TRecording& rec, const CsvExportOptions& opt) {
-    const qint64 total = CheckedExportRows(rec, opt);
-    if (opt.Aggregate != ExportPeriod::None || total == 0) return opt.Aggregate;
-    return FittingPeriod(rec, opt.From, opt.To);
-}
-
-bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportOptions& options,
-                    const CsvProgress& progress, QStringList* notes) {
-    CsvExportOptions opt = options;
-    const qint64 samples = CheckedExportRows(rec, opt);
-    const int language = CurrentLanguage();
-    if (samples > 0 && opt.Aggregate == ExportPeriod::None) {
-        opt.Aggregate = FittingPeriod(rec, opt.From, opt.To);
-        if (opt.Aggregate != ExportPeriod::None && notes)
-            *notes << Tr(TextId::WorkbookByPeriods)
-                          .arg(samples)
-                          .arg(kXlsxMaxSamples)
-                          .arg(ExportPeriodName(opt.Aggregate));
-    }
-
+// The sheet's rows for the options (their period, or the shortest that fits a sheet, said in
+// `notes`); refused when not even hours fit.
+Rows SheetRows(const QString& path, const TRecording& rec, CsvExportOptions& opt, QStringList* notes) {
     Rows rows;
     rows.rec = &rec;
     rows.from = opt.From;
-    if (opt.Aggregate != ExportPeriod::None && samples > 0) {
+    rows.samples = CheckedExportRows(rec, opt);
+    if (rows.samples > 0 && opt.Aggregate == ExportPeriod::None) {
+        opt.Aggregate = FittingPeriod(rec, opt.From, opt.To);
+        if (opt.Aggregate != ExportPeriod::None && notes)
+            *notes << Tr(TextId::WorkbookByPeriods)
+                          .arg(rows.samples)
+                          .arg(kXlsxMaxSamples)
+                          .arg(ExportPeriodName(opt.Aggregate));
+    }
+    if (opt.Aggregate != ExportPeriod::None && rows.samples > 0) {
         rows.periods = PeriodRows(rec, opt.From, opt.To, opt.Aggregate);
         rows.count = qint64(rows.periods.size());
     } else {
-        rows.count = samples;
+        rows.count = rows.samples;
     }
     if (rows.count > kXlsxMaxSamples)
         Refuse(path, Tr(TextId::XlsxTooManyRowsRange)
                          .arg(kXlsxMaxSamples)
                          .arg(rows.count));
+    return rows;
+}
 
-    // The columns: a channel's values, or its minimum, mean and maximum per period.
+// The columns: a channel's values, or its minimum, mean and maximum per period; `charted` gets
+// the columns drawn in the chart (the values, or the means).
+std::vector<Column> SheetColumns(const TRecording& rec, const std::vector<int>& channels, const Rows& rows,
+                                 std::vector<int>& charted) {
     std::vector<Column> cols;
-    std::vector<int> charted;  // the columns drawn in the chart: the values, or the means
-    for (int c : opt.Channels) {
+    for (int c : channels) {
         const TKanal* ch = rec.Channel(c);
         const std::string title = ExportColumnTitle(*ch).toStdString();
         if (rows.periods.empty()) {
@@ -434,20 +429,12 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
             cols.push_back({ch, Column::Maximum, title + " max"});
         }
     }
-    const int commentCol = int(cols.size()) + 1;
+    return cols;
+}
 
-    // The comments by row; a cell takes 32767 characters, the rest of a longer one is left out
-    // and the user told.
-    const qint64 rowsFrom = opt.From, rowsTo = opt.From + samples - 1;
-    const std::vector<PeriodRow>& periods = rows.periods;
-    auto rowOf = [&](int sample) -> qint64 {
-        if (sample < rowsFrom || sample > rowsTo) return -1;
-        if (periods.empty()) return sample - rowsFrom;
-        const auto it = std::upper_bound(periods.begin(), periods.end(), qint64(sample),
-                                         [](qint64 s, const PeriodRow& p) { return s < p.first; });
-        return qint64(it - periods.begin()) - 1;
-    };
-    const TRowComments comments(rec, rowOf, periods.empty() ? std::string_view("\n") : std::string_view(" | "));
+// The comment cells of the rows; a cell takes 32767 characters, the rest of a longer one is left
+// out and the user told. The texts are those of `comments`, which must outlive the cells.
+CommentCells SheetComments(const TRowComments& comments, const Rows& rows, QStringList* notes) {
     CommentCells cells;
     for (std::size_t k = 0; k < comments.Size(); ++k) {
         if (comments.Text(k).empty()) continue;  // a cell of no text is not written
@@ -457,12 +444,12 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
         if (chars > kMaxCellChars && notes)
             *notes << Tr(TextId::WorkbookCommentShortened).arg(IsoDateTimeText(rows.Time(comments.Row(k)))).arg(chars);
     }
+    return cells;
+}
 
-    if (progress && !progress(0)) return false;
-    const Styles styles = FindStyles(rows, cols, cells);
-    auto style = [&styles](int key) { return styles.index[std::size_t(key)]; };
-
-    // The sheet's head: its size, the frozen first row, the columns' widths, the header row.
+// The sheet's head: its size, the frozen first row, the columns' widths, the header row.
+std::string SheetHead(const Rows& rows, const std::vector<Column>& cols, const Styles& styles, int language) {
+    const int commentCol = int(cols.size()) + 1;
     const std::string lastCol = ColumnName(commentCol);
     std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -477,25 +464,20 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
             "\" width=\"40.7109375\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">";
     const std::string timeWord = Tr(TextId::WorkbookTime, language).toStdString();
     const std::string commentWord = Tr(TextId::WorkbookComment, language).toStdString();
-    head += StringCell("A1", style(kHeader), timeWord);
-    for (std::size_t c = 0; c < cols.size(); ++c) head += StringCell(ColumnName(int(c) + 1) + "1", style(kHeader), cols[c].title);
-    head += StringCell(lastCol + "1", style(kHeader), commentWord) + "</row>";
-    const std::string tail = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-                             "footer=\"0.3\"/></worksheet>";
+    head += StringCell("A1", styles.Of(kHeader), timeWord);
+    for (std::size_t c = 0; c < cols.size(); ++c) head += StringCell(ColumnName(int(c) + 1) + "1", styles.Of(kHeader), cols[c].title);
+    head += StringCell(lastCol + "1", styles.Of(kHeader), commentWord) + "</row>";
+    return head;
+}
 
-    std::vector<std::string> colNames;
-    for (int c = 0; c <= commentCol; ++c) colNames.push_back(ColumnName(c));
-    std::vector<std::string> valueStyle(kFormatKeys);
-    for (int k = 0; k < kFormatKeys; ++k) valueStyle[std::size_t(k)] = "\" s=\"" + std::to_string(style(k)) + "\"><v>";
+constexpr std::string_view kSheetTail = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                                       "footer=\"0.3\"/></worksheet>";
 
-    TAtomicFile out(path);
-    TZipWriter zip([&out](const char* data, std::size_t size) { out.Write(data, qint64(size)); });
+// The package's parts around the sheets: content types, relations, properties, the workbook and
+// its styles; `chart` and `longTerm` say which sheets it holds besides the values.
+void AddPackageParts(TZipWriter& zip, const TRecording& rec, const Styles& styles, bool chart, bool longTerm, int language) {
     const QString valuesName = Tr(TextId::WorkbookValuesSheet, language), chartName = Tr(TextId::WorkbookChartSheet, language);
-    const bool chart = !cols.empty() && rows.count > 0;
-    // A recording over more than a day also gets its nights' figures, on a sheet of their own.
-    const std::string longTerm = LongTermSheetXml(rec, opt.Channels);
     const QString longTermName = Tr(TextId::WorkbookLongTermSheet, language);
-
     std::string types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
@@ -514,7 +496,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                  "PartName=\"/xl/charts/chart1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>"
                  "<Override PartName=\"/xl/drawings/drawing1.xml\" "
                  "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
-    if (!longTerm.empty())
+    if (longTerm)
         types += "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
                  "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     types += "</Types>";
@@ -533,10 +515,10 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
             Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
                   "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><Application>KAVsoft"
-                  "</Application><TitlesOfParts><vt:vector size=\"" + std::to_string(1 + int(chart) + int(!longTerm.empty())) +
+                  "</Application><TitlesOfParts><vt:vector size=\"" + std::to_string(1 + int(chart) + int(longTerm)) +
                   "\" baseType=\"lpstr\"><vt:lpstr>" + valuesXml + "</vt:lpstr>" +
                   (chart ? "<vt:lpstr>" + chartXmlName + "</vt:lpstr>" : std::string()) +
-                  (longTerm.empty() ? std::string() : "<vt:lpstr>" + Escaped(longTermName) + "</vt:lpstr>") +
+                  (longTerm ? "<vt:lpstr>" + Escaped(longTermName) + "</vt:lpstr>" : std::string()) +
                   "</vt:vector></TitlesOfParts></Properties>"));
     const std::string now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
     const std::string docTitle = Escaped(DisplayFileName(QFileInfo(rec.DocumentFileName).fileName()));
@@ -553,7 +535,7 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><bookViews><workbookView/>"
                            "</bookViews><sheets><sheet name=\"" + valuesXml + "\" sheetId=\"1\" r:id=\"rId1\"/>";
     if (chart) workbook += "<sheet name=\"" + chartXmlName + "\" sheetId=\"2\" r:id=\"rId2\"/>";
-    if (!longTerm.empty()) workbook += "<sheet name=\"" + Escaped(longTermName) + "\" sheetId=\"3\" r:id=\"rId3\"/>";
+    if (longTerm) workbook += "<sheet name=\"" + Escaped(longTermName) + "\" sheetId=\"3\" r:id=\"rId3\"/>";
     workbook += "</sheets></workbook>";
     zip.Add(QStringLiteral("xl/workbook.xml"), Bytes(workbook));
     std::string rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -563,19 +545,29 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
     if (chart)
         rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
                 "Target=\"chartsheets/sheet1.xml\"/>";
-    if (!longTerm.empty())
+    if (longTerm)
         rels += "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
                 "Target=\"worksheets/sheet2.xml\"/>";
     rels += "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
             "Target=\"styles.xml\"/></Relationships>";
     zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"), Bytes(rels));
     zip.Add(QStringLiteral("xl/styles.xml"), Bytes(styles.Xml()));
+}
 
-    // The worksheet: rows in blocks, each formatted and deflated on a core of the budget.
+// The values' worksheet: rows in blocks, each formatted and deflated on a core of the budget.
+// False when cancelled.
+bool AddWorksheet(TZipWriter& zip, const Rows& rows, const std::vector<Column>& cols, const CommentCells& cells,
+                  const Styles& styles, const std::string& head, const CsvProgress& progress) {
+    const int commentCol = int(cols.size()) + 1;
+    std::vector<std::string> colNames;
+    for (int c = 0; c <= commentCol; ++c) colNames.push_back(ColumnName(c));
+    std::vector<std::string> valueStyle(kFormatKeys);
+    for (int k = 0; k < kFormatKeys; ++k) valueStyle[std::size_t(k)] = "\" s=\"" + std::to_string(styles.Of(k)) + "\"><v>";
+
     std::uint64_t commentBytes = 0;
     for (std::string_view t : cells.texts) commentBytes += t.size();
     const std::uint64_t bound = std::uint64_t(rows.count) * (64 + 64 * std::uint64_t(cols.size() + 1)) + 6 * commentBytes +
-                                head.size() + tail.size();
+                                head.size() + kSheetTail.size();
     zip.Begin(QStringLiteral("xl/worksheets/sheet1.xml"), bound >= 0xF0000000u);
     const std::size_t blocks = std::size_t(std::max<qint64>(1, (rows.count + kBlockRows - 1) / kBlockRows));
     std::vector<DeflatedPiece> pieces(blocks);
@@ -620,15 +612,15 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
                 }
                 if (hasComment) {
                     const std::string s = StringCell(colNames[std::size_t(commentCol)] + std::string(rowNumber, rowLen),
-                                                     style(kWrap), cells.texts[k]);
+                                                     styles.Of(kWrap), cells.texts[k]);
                     p = std::copy(s.begin(), s.end(), p);
                     ++k;
                 }
                 p = std::copy_n("</row>", 6, p);
             }
             if (b + 1 == blocks) {
-                p = xml.Room(p, tail.size());
-                p = std::copy(tail.begin(), tail.end(), p);
+                p = xml.Room(p, kSheetTail.size());
+                p = std::copy(kSheetTail.begin(), kSheetTail.end(), p);
             }
             xml.Finish(p);
             DeflatePiece(xml.Data(), xml.Size(), pieces[b]);
@@ -644,50 +636,90 @@ bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportO
         [&](std::size_t done) { return !progress || progress(0.95 * double(done) / double(blocks)); });
     if (!done) return false;
     zip.End();
+    return true;
+}
 
-    if (chart) {
-        zip.Add(QStringLiteral("xl/chartsheets/sheet1.xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetPr/><sheetViews><sheetView "
-                "workbookViewId=\"0\"/></sheetViews><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-                "header=\"0.3\" footer=\"0.3\"/><drawing r:id=\"rId1\"/></chartsheet>");
-        zip.Add(QStringLiteral("xl/chartsheets/_rels/sheet1.xml.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" "
-                "Target=\"../drawings/drawing1.xml\"/></Relationships>");
-        zip.Add(QStringLiteral("xl/drawings/drawing1.xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
-                "<xdr:ext cx=\"9308969\" cy=\"6078325\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" "
-                "name=\"Chart 1\"/><xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
-                "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
-                "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
-                "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId1\"/>"
-                "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>");
-        zip.Add(QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart\" "
-                "Target=\"../charts/chart1.xml\"/></Relationships>");
-        // The value axis names the channels' units.
-        QStringList units;
-        for (const int c : charted) {
-            const QString u = cols[std::size_t(c)].channel->UnitText;
-            if (!u.isEmpty() && !units.contains(u)) units << u;
-        }
-        QString valueAxis = Tr(TextId::WorkbookValueAxis, language);
-        if (!units.isEmpty()) valueAxis += QStringLiteral(" [%1]").arg(units.join(QStringLiteral(", ")));
-        const QString name = !rec.Title.isEmpty() ? rec.Title : QFileInfo(rec.DocumentFileName).fileName();
-        const bool manyDays = std::floor(rows.Time(rows.count - 1)) > std::floor(rows.Time(0));
-        zip.Add(QStringLiteral("xl/charts/chart1.xml"),
-                Bytes(ChartXml(cols, charted, SheetRef(valuesXml), rows.count + 1,
-                               Escaped(Tr(TextId::WorkbookChartTitle, language).arg(name)), Escaped(valueAxis), manyDays,
-                               language)));
+// The chart sheet, its drawing and its chart of the charted columns.
+void AddChart(TZipWriter& zip, const TRecording& rec, const Rows& rows, const std::vector<Column>& cols,
+              const std::vector<int>& charted, int language) {
+    const std::string valuesXml = Escaped(Tr(TextId::WorkbookValuesSheet, language));
+    zip.Add(QStringLiteral("xl/chartsheets/sheet1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetPr/><sheetViews><sheetView "
+            "workbookViewId=\"0\"/></sheetViews><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+            "header=\"0.3\" footer=\"0.3\"/><drawing r:id=\"rId1\"/></chartsheet>");
+    zip.Add(QStringLiteral("xl/chartsheets/_rels/sheet1.xml.rels"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" "
+            "Target=\"../drawings/drawing1.xml\"/></Relationships>");
+    zip.Add(QStringLiteral("xl/drawings/drawing1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
+            "<xdr:ext cx=\"9308969\" cy=\"6078325\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" "
+            "name=\"Chart 1\"/><xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
+            "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
+            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+            "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId1\"/>"
+            "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>");
+    zip.Add(QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart\" "
+            "Target=\"../charts/chart1.xml\"/></Relationships>");
+    // The value axis names the channels' units.
+    QStringList units;
+    for (const int c : charted) {
+        const QString u = cols[std::size_t(c)].channel->UnitText;
+        if (!u.isEmpty() && !units.contains(u)) units << u;
     }
+    QString valueAxis = Tr(TextId::WorkbookValueAxis, language);
+    if (!units.isEmpty()) valueAxis += QStringLiteral(" [%1]").arg(units.join(QStringLiteral(", ")));
+    const QString name = !rec.Title.isEmpty() ? rec.Title : QFileInfo(rec.DocumentFileName).fileName();
+    const bool manyDays = std::floor(rows.Time(rows.count - 1)) > std::floor(rows.Time(0));
+    zip.Add(QStringLiteral("xl/charts/chart1.xml"),
+            Bytes(ChartXml(cols, charted, SheetRef(valuesXml), rows.count + 1,
+                           Escaped(Tr(TextId::WorkbookChartTitle, language).arg(name)), Escaped(valueAxis), manyDays,
+                           language)));
+}
+
+}  // namespace
+
+bool IsXlsxName(const QString& path) { return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive); }
+
+ExportPeriod XlsxPeriodFor(const TRecording& rec, const CsvExportOptions& opt) {
+    const qint64 total = CheckedExportRows(rec, opt);
+    if (opt.Aggregate != ExportPeriod::None || total == 0) return opt.Aggregate;
+    return FittingPeriod(rec, opt.From, opt.To);
+}
+
+bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportOptions& options,
+                    const CsvProgress& progress, QStringList* notes) {
+    CsvExportOptions opt = options;
+    const int language = CurrentLanguage();
+    const Rows rows = SheetRows(path, rec, opt, notes);
+    std::vector<int> charted;
+    const std::vector<Column> cols = SheetColumns(rec, opt.Channels, rows, charted);
+    const TRowComments comments(
+        rec, [&rows](int sample) { return ExportRowOf(sample, rows.from, rows.from + rows.samples - 1, rows.periods); },
+        rows.periods.empty() ? std::string_view("\n") : std::string_view(" | "));
+    const CommentCells cells = SheetComments(comments, rows, notes);
+
+    if (progress && !progress(0)) return false;
+    const Styles styles = FindStyles(rows, cols, cells);
+    const std::string head = SheetHead(rows, cols, styles, language);
+
+    TAtomicFile out(path);
+    TZipWriter zip([&out](const char* data, std::size_t size) { out.Write(data, qint64(size)); });
+    const bool chart = !cols.empty() && rows.count > 0;
+    // A recording over more than a day also gets its nights' figures, on a sheet of their own.
+    const std::string longTerm = LongTermSheetXml(rec, opt.Channels);
+    AddPackageParts(zip, rec, styles, chart, !longTerm.empty(), language);
+    if (!AddWorksheet(zip, rows, cols, cells, styles, head, progress)) return false;
+    if (chart) AddChart(zip, rec, rows, cols, charted, language);
     if (!longTerm.empty()) zip.Add(QStringLiteral("xl/worksheets/sheet2.xml"), Bytes(longTerm));
     zip.Finish();
     out.Commit();
