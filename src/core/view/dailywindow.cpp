@@ -304,6 +304,63 @@ std::vector<double> LevelsOf(const TKanal& ch, const std::vector<double>& extra)
     return levels;
 }
 
+// The window figures' work: one task per piece of a night and channel, and per channel the
+// sums and histograms of each night and of all nights.
+struct WindowTask {
+    std::size_t channel, night;
+    Piece piece;
+};
+struct ChannelGroups {
+    std::vector<double> levels;
+    std::vector<Sums> nightSums;
+    std::vector<GroupHist> nightHist;
+    Sums allSums;
+    GroupHist allHist;
+    std::mutex allLock;
+};
+
+// The tasks and groups of the channels over the nights; returns the samples the tasks hold.
+qint64 PlanWindowTasks(const TRecording& rec, const std::vector<int>& channels, const std::vector<double>& extraLevels,
+                       const std::vector<SampleSet>& nights, std::vector<WindowTask>& tasks,
+                       std::vector<std::unique_ptr<ChannelGroups>>& per) {
+    qint64 samples = 0;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const TKanal& ch = *rec.Channel(channels[c]);
+        auto pc = std::make_unique<ChannelGroups>();
+        pc->levels = LevelsOf(ch, extraLevels);
+        pc->nightSums.resize(nights.size());
+        pc->nightHist.resize(nights.size());
+        const int channelSamples = std::min(ch.SampleCount(), rec.SampleCount());
+        for (std::size_t n = 0; n < nights.size(); ++n) {
+            pc->nightSums[n].AboveMs.assign(pc->levels.size(), 0);
+            for (Piece& p : PiecesOf(nights[n], channelSamples)) {
+                samples += p.Count;
+                tasks.push_back({c, n, std::move(p)});
+            }
+        }
+        per.push_back(std::move(pc));
+    }
+    return samples;
+}
+
+// A channel's figures from its groups once the three passes are done.
+ChannelWindowFigures WindowFiguresOf(const ChannelGroups& pc, int channel, bool hasLevels,
+                                     const std::vector<SampleSet>& nights, bool perNight) {
+    ChannelWindowFigures cf;
+    cf.Channel = channel;
+    if (perNight) {
+        for (std::size_t n = 0; n < nights.size(); ++n) {
+            LongTermFigures f = Finish(pc.nightSums[n], pc.nightHist[n], pc.levels, hasLevels);
+            f.Date = nights[n].Date;
+            f.ClockChange = nights[n].ClockChange;
+            cf.Nights.push_back(std::move(f));
+        }
+    }
+    cf.All = Finish(pc.allSums, pc.allHist, pc.levels, hasLevels);
+    for (const SampleSet& s : nights) cf.All.ClockChange |= s.ClockChange;
+    return cf;
+}
+
 }  // namespace
 
 LongTermFigures::LongTermFigures()
@@ -551,39 +608,11 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
     report();
     if (cancelled) return std::nullopt;
 
-    // One task per piece of a night and channel, in three passes: the sums (merged per night and
-    // then over all nights in night order), the histograms, the medians' lower halves.
-    struct Task {
-        std::size_t channel, night;
-        Piece piece;
-    };
-    struct PerChannel {
-        std::vector<double> levels;
-        std::vector<Sums> nightSums;
-        std::vector<GroupHist> nightHist;
-        Sums allSums;
-        GroupHist allHist;
-        std::mutex allLock;
-    };
-    std::vector<Task> tasks;
-    std::vector<std::unique_ptr<PerChannel>> per;
-    qint64 samples = 0;
-    for (std::size_t c = 0; c < channels.size(); ++c) {
-        const TKanal& ch = *rec.Channel(channels[c]);
-        auto pc = std::make_unique<PerChannel>();
-        pc->levels = LevelsOf(ch, opt.Levels);
-        pc->nightSums.resize(out.Nights.size());
-        pc->nightHist.resize(out.Nights.size());
-        const int channelSamples = std::min(ch.SampleCount(), rec.SampleCount());
-        for (std::size_t n = 0; n < out.Nights.size(); ++n) {
-            pc->nightSums[n].AboveMs.assign(pc->levels.size(), 0);
-            for (Piece& p : PiecesOf(out.Nights[n], channelSamples)) {
-                samples += p.Count;
-                tasks.push_back({c, n, std::move(p)});
-            }
-        }
-        per.push_back(std::move(pc));
-    }
+    // Three passes over the tasks: the sums (merged per night and then over all nights in night
+    // order), the histograms, the medians' lower halves.
+    std::vector<WindowTask> tasks;
+    std::vector<std::unique_ptr<ChannelGroups>> per;
+    const qint64 samples = PlanWindowTasks(rec, channels, opt.Levels, out.Nights, tasks, per);
     total = std::max<qint64>(1, 3 * samples);
 
     std::vector<Sums> pieceSums(tasks.size());
@@ -599,7 +628,7 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
             kAnyWorkers, report);
     };
     run([&](std::size_t i) {
-        const Task& k = tasks[i];
+        const WindowTask& k = tasks[i];
         pieceSums[i] = FirstPass(*rec.Channel(channels[k.channel]), rec.TimeAxis, k.piece, out.MedianIntervalMs,
                                  per[k.channel]->levels);
     });
@@ -616,8 +645,8 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
     // night's tasks, so each night's pieces go to one task group.
     std::vector<std::mutex> nightLocks(out.Nights.size() * std::max<std::size_t>(1, channels.size()));
     run([&](std::size_t i) {
-        const Task& k = tasks[i];
-        PerChannel& pc = *per[k.channel];
+        const WindowTask& k = tasks[i];
+        ChannelGroups& pc = *per[k.channel];
         GroupHist local;
         GroupHist& night = pc.nightHist[k.night];
         local.Bins = night.Bins;
@@ -645,8 +674,8 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
     }
 
     run([&](std::size_t i) {
-        const Task& k = tasks[i];
-        PerChannel& pc = *per[k.channel];
+        const WindowTask& k = tasks[i];
+        ChannelGroups& pc = *per[k.channel];
         GroupHist& night = pc.nightHist[k.night];
         GroupHist local;
         for (int r = 0; r < 2; ++r) {
@@ -661,21 +690,8 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
     if (cancelled) return std::nullopt;
 
     for (std::size_t c = 0; c < channels.size(); ++c) {
-        PerChannel& pc = *per[c];
         const bool hasLevels = EvaluationLimit(rec.Channel(channels[c])->UnitCode, 0) > 0;
-        ChannelWindowFigures cf;
-        cf.Channel = channels[c];
-        if (opt.PerNight) {
-            for (std::size_t n = 0; n < out.Nights.size(); ++n) {
-                LongTermFigures f = Finish(pc.nightSums[n], pc.nightHist[n], pc.levels, hasLevels);
-                f.Date = out.Nights[n].Date;
-                f.ClockChange = out.Nights[n].ClockChange;
-                cf.Nights.push_back(std::move(f));
-            }
-        }
-        cf.All = Finish(pc.allSums, pc.allHist, pc.levels, hasLevels);
-        for (const SampleSet& s : out.Nights) cf.All.ClockChange |= s.ClockChange;
-        out.Channels.push_back(std::move(cf));
+        out.Channels.push_back(WindowFiguresOf(*per[c], channels[c], hasLevels, out.Nights, opt.PerNight));
     }
     if (progress && !progress(1.0)) return std::nullopt;
     return out;
