@@ -189,6 +189,23 @@ public:
         // One entry where a list is asked for.
         return QJsonArray{v};
     }
+    // A list, or its items in one text separated by commas (the command line's form).
+    QJsonArray List(const QJsonValue& v, const QString& key) const {
+        if (!v.isString()) return Array(v, key);
+        QJsonArray a;
+        for (const QString& part : v.toString().split(u',', Qt::SkipEmptyParts)) a.append(part.trimmed());
+        return a;
+    }
+    // The files of a list; empty entries are left out.
+    QStringList Paths(const QJsonValue& v, const QString& key) const {
+        QStringList files;
+        const QJsonArray a = Array(v, key);
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const QString file = Path(a[i], Indexed(key, i));
+            if (!file.isEmpty()) files << file;
+        }
+        return files;
+    }
     TSurveyPhoto Photo(const QJsonValue& v, const QString& key) const {
         TSurveyPhoto p;
         if (v.isString()) {
@@ -242,13 +259,7 @@ TSurveyRecording ReadRecording(const TReader& r, const QJsonValue& value, const 
         for (int c = 0; c < kMaxChannels; ++c) rec.Shown->push_back(c);
     } else if (!show.isUndefined() && !show.isNull()) {
         std::vector<int> channels;
-        // The command line's form "0,2,3" as well as a list.
-        const QJsonArray list = show.isString() ? [&] {
-            QJsonArray a;
-            for (const QString& part : show.toString().split(u',', Qt::SkipEmptyParts)) a.append(part);
-            return a;
-        }()
-                                                : r.Array(show, k("Show"));
+        const QJsonArray list = r.List(show, k("Show"));
         for (qsizetype i = 0; i < list.size(); ++i) {
             const std::optional<int> c = r.Integer(list[i], k("Show"));
             if (!c || *c < 0 || *c >= kMaxChannels) r.Refuse(k("Show"), TextId::SurveyExpectChannels);
@@ -284,6 +295,97 @@ std::pair<int, int> LineAndColumn(const QByteArray& bytes, int offset) {
         else ++column;
     }
     return {line, column};
+}
+
+// A part's keys that were not read go back into its parent for the rewrite; a part without
+// any is left out.
+void PutBack(QJsonObject& parent, const QString& key, const QJsonObject& rest) {
+    if (rest.isEmpty()) parent.remove(key);
+    else parent.insert(key, rest);
+}
+
+void ReadLetterhead(const TReader& r, QJsonObject& o, TSurveyLetterhead& l) {
+    const QJsonValue letterhead = o.value(QStringLiteral("Letterhead"));
+    if (letterhead.isArray() || letterhead.isString()) {
+        // The lines in the order name, address, phone, web.
+        const QStringList lines = r.Text(letterhead, QStringLiteral("Letterhead")).split(u'\n');
+        QString* fields[] = {&l.Name, &l.Address, &l.Phone, &l.Web};
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString& field = *fields[std::min<qsizetype>(i, 3)];
+            field = field.isEmpty() ? lines[i] : field + QStringLiteral(", ") + lines[i];
+        }
+        o.remove(QStringLiteral("Letterhead"));
+        return;
+    }
+    QJsonObject lo = r.Object(letterhead, QStringLiteral("Letterhead"));
+    l.Name = r.Text(lo.take(QStringLiteral("Name")), QStringLiteral("Letterhead.Name"));
+    l.Address = r.Text(lo.take(QStringLiteral("Address")), QStringLiteral("Letterhead.Address"));
+    l.Phone = r.Text(lo.take(QStringLiteral("Phone")), QStringLiteral("Letterhead.Phone"));
+    l.Web = r.Text(lo.take(QStringLiteral("Web")), QStringLiteral("Letterhead.Web"));
+    PutBack(o, QStringLiteral("Letterhead"), lo);
+}
+
+void ReadInstrument(const TReader& r, QJsonObject& o, TReportInstrument& i) {
+    QJsonObject in = r.Object(o.value(QStringLiteral("Instrument")), QStringLiteral("Instrument"));
+    i.Device = r.Text(in.take(QStringLiteral("Device")), QStringLiteral("Instrument.Device"));
+    i.Serial = r.Text(in.take(QStringLiteral("Serial")), QStringLiteral("Instrument.Serial"));
+    i.Calibrated = r.Date(in.take(QStringLiteral("Calibrated")), QStringLiteral("Instrument.Calibrated"));
+    i.CalibrationDue = r.Date(in.take(QStringLiteral("CalibrationDue")), QStringLiteral("Instrument.CalibrationDue"));
+    i.Uncertainty = r.Text(in.take(QStringLiteral("Uncertainty")), QStringLiteral("Instrument.Uncertainty"));
+    PutBack(o, QStringLiteral("Instrument"), in);
+}
+
+// "Sections": an object of flags, or the sections wanted as a list or in one text.
+void ReadSections(const TReader& r, const QJsonValue& sections, TReportSections& flags) {
+    if (sections.isObject()) {
+        const QJsonObject so = sections.toObject();
+        for (int i = 0; i < kSectionCount; ++i) {
+            const QString key = QLatin1String(kSectionNames[i]);
+            for (auto it = so.begin(); it != so.end(); ++it)
+                if (it.key().toLower() == key)
+                    *SectionFlag(flags, i) = r.Bool(it.value(), QStringLiteral("Report.Sections.") + it.key()).value_or(true);
+        }
+        return;
+    }
+    if (sections.isUndefined() || sections.isNull()) return;
+    for (int i = 0; i < kSectionCount; ++i) *SectionFlag(flags, i) = false;
+    for (const QJsonValue& v : r.List(sections, QStringLiteral("Report.Sections"))) {
+        const QString word = r.Text(v, QStringLiteral("Report.Sections")).trimmed().toLower();
+        bool known = false;
+        for (int i = 0; i < kSectionCount; ++i)
+            if (word == QLatin1String(kSectionNames[i])) *SectionFlag(flags, i) = known = true;
+        if (!known) r.Refuse(QStringLiteral("Report.Sections"), TextId::SurveyExpectSections);
+    }
+}
+
+void ReadReport(const TReader& r, QJsonObject& o, TSurvey& s) {
+    QJsonObject report = r.Object(o.value(QStringLiteral("Report")), QStringLiteral("Report"));
+    ReadSections(r, report.take(QStringLiteral("Sections")), s.Sections);
+    s.Kind = r.Choice(report.take(QStringLiteral("Value")), QStringLiteral("Report.Value"), kKinds, TValueKind::Maximum,
+                      TextId::SurveyExpectValueKind);
+    QJsonObject window = r.Object(report.value(QStringLiteral("Window")), QStringLiteral("Report.Window"));
+    s.FixedWindow = r.Bool(window.take(QStringLiteral("Fixed")), QStringLiteral("Report.Window.Fixed")).value_or(false);
+    s.Delay = r.Number(window.take(QStringLiteral("Delay")), QStringLiteral("Report.Window.Delay")).value_or(-3);
+    s.Duration = r.Number(window.take(QStringLiteral("Duration")), QStringLiteral("Report.Window.Duration")).value_or(2.9);
+    // The dialog's and the command line's bounds.
+    if (!(s.Delay >= -100 && s.Delay <= 100)) r.Refuse(QStringLiteral("Report.Window.Delay"), TextId::SurveyExpectDelay);
+    if (!(s.Duration >= 0 && s.Duration <= 100)) r.Refuse(QStringLiteral("Report.Window.Duration"), TextId::SurveyExpectDuration);
+    PutBack(report, QStringLiteral("Window"), window);
+    s.Edges = r.Bool(report.take(QStringLiteral("Edges")), QStringLiteral("Report.Edges")).value_or(false);
+    s.White = r.Bool(report.take(QStringLiteral("White")), QStringLiteral("Report.White")).value_or(false);
+    const QString nights = r.Text(report.take(QStringLiteral("LongTermWindow")), QStringLiteral("Report.LongTermWindow")).trimmed();
+    if (!nights.isEmpty()) {
+        const std::optional<DailyWindow> daily = ParseDailyWindow(nights);
+        if (!daily) r.Refuse(QStringLiteral("Report.LongTermWindow"), TextId::SurveyExpectDailyWindow);
+        s.LongTermWindow = *daily;
+    }
+    QJsonObject compare = r.Object(report.value(QStringLiteral("Compare")), QStringLiteral("Report.Compare"));
+    s.CompareFile = r.Path(compare.take(QStringLiteral("File")), QStringLiteral("Report.Compare.File"));
+    s.CompareAfter = r.Bool(compare.take(QStringLiteral("After")), QStringLiteral("Report.Compare.After")).value_or(false);
+    s.CompareAlignment = r.Choice(compare.take(QStringLiteral("Align")), QStringLiteral("Report.Compare.Align"), kAligns,
+                                  CompareAlign::Start, TextId::SurveyExpectAlignment);
+    PutBack(report, QStringLiteral("Compare"), compare);
+    PutBack(o, QStringLiteral("Report"), report);
 }
 
 }  // namespace
@@ -394,34 +496,8 @@ TSurvey ParseSurvey(const QByteArray& json, const QString& folder, const QString
     s.Recommendations = text_("Recommendations");
     s.LogoFile = r.Path(o.take(QStringLiteral("Logo")), QStringLiteral("Logo"));
 
-    const QJsonValue letterhead = o.value(QStringLiteral("Letterhead"));
-    if (letterhead.isArray() || letterhead.isString()) {
-        // The lines in the order name, address, phone, web.
-        const QStringList lines = r.Text(letterhead, QStringLiteral("Letterhead")).split(u'\n');
-        QString* fields[] = {&s.Letterhead.Name, &s.Letterhead.Address, &s.Letterhead.Phone, &s.Letterhead.Web};
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString& field = *fields[std::min<qsizetype>(i, 3)];
-            field = field.isEmpty() ? lines[i] : field + QStringLiteral(", ") + lines[i];
-        }
-        o.remove(QStringLiteral("Letterhead"));
-    } else {
-        QJsonObject lo = r.Object(letterhead, QStringLiteral("Letterhead"));
-        s.Letterhead.Name = r.Text(lo.take(QStringLiteral("Name")), QStringLiteral("Letterhead.Name"));
-        s.Letterhead.Address = r.Text(lo.take(QStringLiteral("Address")), QStringLiteral("Letterhead.Address"));
-        s.Letterhead.Phone = r.Text(lo.take(QStringLiteral("Phone")), QStringLiteral("Letterhead.Phone"));
-        s.Letterhead.Web = r.Text(lo.take(QStringLiteral("Web")), QStringLiteral("Letterhead.Web"));
-        if (lo.isEmpty()) o.remove(QStringLiteral("Letterhead"));
-        else o.insert(QStringLiteral("Letterhead"), lo);  // its unknown keys
-    }
-
-    QJsonObject in = r.Object(o.value(QStringLiteral("Instrument")), QStringLiteral("Instrument"));
-    s.Instrument.Device = r.Text(in.take(QStringLiteral("Device")), QStringLiteral("Instrument.Device"));
-    s.Instrument.Serial = r.Text(in.take(QStringLiteral("Serial")), QStringLiteral("Instrument.Serial"));
-    s.Instrument.Calibrated = r.Date(in.take(QStringLiteral("Calibrated")), QStringLiteral("Instrument.Calibrated"));
-    s.Instrument.CalibrationDue = r.Date(in.take(QStringLiteral("CalibrationDue")), QStringLiteral("Instrument.CalibrationDue"));
-    s.Instrument.Uncertainty = r.Text(in.take(QStringLiteral("Uncertainty")), QStringLiteral("Instrument.Uncertainty"));
-    if (in.isEmpty()) o.remove(QStringLiteral("Instrument"));
-    else o.insert(QStringLiteral("Instrument"), in);
+    ReadLetterhead(r, o, s.Letterhead);
+    ReadInstrument(r, o, s.Instrument);
 
     const QString language = text_("Language").trimmed();
     if (!language.isEmpty() && SurveyLanguage(language) < 0) r.Refuse(QStringLiteral("Language"), TextId::SurveyExpectLanguage);
@@ -429,77 +505,18 @@ TSurvey ParseSurvey(const QByteArray& json, const QString& folder, const QString
     s.Reference = r.Choice(o.take(QStringLiteral("Reference")), QStringLiteral("Reference"), kReferences, TReportReference::None,
                            TextId::SurveyExpectReference);
 
-    QJsonObject report = r.Object(o.value(QStringLiteral("Report")), QStringLiteral("Report"));
-    const QJsonValue sections = report.take(QStringLiteral("Sections"));
-    if (sections.isObject()) {
-        const QJsonObject so = sections.toObject();
-        for (int i = 0; i < kSectionCount; ++i) {
-            const QString key = QLatin1String(kSectionNames[i]);
-            for (auto it = so.begin(); it != so.end(); ++it)
-                if (it.key().toLower() == key)
-                    *SectionFlag(s.Sections, i) = r.Bool(it.value(), QStringLiteral("Report.Sections.") + it.key()).value_or(true);
-        }
-    } else if (!sections.isUndefined() && !sections.isNull()) {
-        for (int i = 0; i < kSectionCount; ++i) *SectionFlag(s.Sections, i) = false;
-        QJsonArray list = sections.isString() ? QJsonArray() : r.Array(sections, QStringLiteral("Report.Sections"));
-        if (sections.isString())
-            for (const QString& part : sections.toString().split(u',', Qt::SkipEmptyParts)) list.append(part.trimmed());
-        for (const QJsonValue& v : list) {
-            const QString word = r.Text(v, QStringLiteral("Report.Sections")).trimmed().toLower();
-            bool known = false;
-            for (int i = 0; i < kSectionCount; ++i)
-                if (word == QLatin1String(kSectionNames[i])) *SectionFlag(s.Sections, i) = known = true;
-            if (!known) r.Refuse(QStringLiteral("Report.Sections"), TextId::SurveyExpectSections);
-        }
-    }
-    s.Kind = r.Choice(report.take(QStringLiteral("Value")), QStringLiteral("Report.Value"), kKinds, TValueKind::Maximum,
-                      TextId::SurveyExpectValueKind);
-    QJsonObject window = r.Object(report.value(QStringLiteral("Window")), QStringLiteral("Report.Window"));
-    s.FixedWindow = r.Bool(window.take(QStringLiteral("Fixed")), QStringLiteral("Report.Window.Fixed")).value_or(false);
-    s.Delay = r.Number(window.take(QStringLiteral("Delay")), QStringLiteral("Report.Window.Delay")).value_or(-3);
-    s.Duration = r.Number(window.take(QStringLiteral("Duration")), QStringLiteral("Report.Window.Duration")).value_or(2.9);
-    // The dialog's and the command line's bounds.
-    if (!(s.Delay >= -100 && s.Delay <= 100)) r.Refuse(QStringLiteral("Report.Window.Delay"), TextId::SurveyExpectDelay);
-    if (!(s.Duration >= 0 && s.Duration <= 100)) r.Refuse(QStringLiteral("Report.Window.Duration"), TextId::SurveyExpectDuration);
-    if (window.isEmpty()) report.remove(QStringLiteral("Window"));
-    else report.insert(QStringLiteral("Window"), window);
-    s.Edges = r.Bool(report.take(QStringLiteral("Edges")), QStringLiteral("Report.Edges")).value_or(false);
-    s.White = r.Bool(report.take(QStringLiteral("White")), QStringLiteral("Report.White")).value_or(false);
-    const QString nights = r.Text(report.take(QStringLiteral("LongTermWindow")), QStringLiteral("Report.LongTermWindow")).trimmed();
-    if (!nights.isEmpty()) {
-        const std::optional<DailyWindow> window = ParseDailyWindow(nights);
-        if (!window) r.Refuse(QStringLiteral("Report.LongTermWindow"), TextId::SurveyExpectDailyWindow);
-        s.LongTermWindow = *window;
-    }
-    QJsonObject compare = r.Object(report.value(QStringLiteral("Compare")), QStringLiteral("Report.Compare"));
-    s.CompareFile = r.Path(compare.take(QStringLiteral("File")), QStringLiteral("Report.Compare.File"));
-    s.CompareAfter = r.Bool(compare.take(QStringLiteral("After")), QStringLiteral("Report.Compare.After")).value_or(false);
-    s.CompareAlignment = r.Choice(compare.take(QStringLiteral("Align")), QStringLiteral("Report.Compare.Align"), kAligns,
-                                  CompareAlign::Start, TextId::SurveyExpectAlignment);
-    if (compare.isEmpty()) report.remove(QStringLiteral("Compare"));
-    else report.insert(QStringLiteral("Compare"), compare);
-    if (report.isEmpty()) o.remove(QStringLiteral("Report"));
-    else o.insert(QStringLiteral("Report"), report);
+    ReadReport(r, o, s);
 
     const QJsonArray recordings = r.Array(o.take(QStringLiteral("Recordings")), QStringLiteral("Recordings"));
     for (qsizetype i = 0; i < recordings.size(); ++i)
         s.Recordings.push_back(ReadRecording(r, recordings[i], TReader::Indexed(QStringLiteral("Recordings"), i)));
-    const QJsonArray mp = r.Array(o.take(QStringLiteral("MultiPoint")), QStringLiteral("MultiPoint"));
-    for (qsizetype i = 0; i < mp.size(); ++i) {
-        const QString file = r.Path(mp[i], TReader::Indexed(QStringLiteral("MultiPoint"), i));
-        if (!file.isEmpty()) s.MultiPointFiles << file;
-    }
+    s.MultiPointFiles = r.Paths(o.take(QStringLiteral("MultiPoint")), QStringLiteral("MultiPoint"));
     QJsonObject photos = r.Object(o.value(QStringLiteral("Photos")), QStringLiteral("Photos"));
     s.PhotoFolder = r.Path(photos.take(QStringLiteral("Folder")), QStringLiteral("Photos.Folder"));
     s.PhotoShift = r.Number(photos.take(QStringLiteral("Shift")), QStringLiteral("Photos.Shift")).value_or(0);
     s.Unplaced = r.Photos(photos.take(QStringLiteral("Unplaced")), QStringLiteral("Photos.Unplaced"));
-    if (photos.isEmpty()) o.remove(QStringLiteral("Photos"));
-    else o.insert(QStringLiteral("Photos"), photos);
-    const QJsonArray outputs = r.Array(o.take(QStringLiteral("Outputs")), QStringLiteral("Outputs"));
-    for (qsizetype i = 0; i < outputs.size(); ++i) {
-        const QString file = r.Path(outputs[i], TReader::Indexed(QStringLiteral("Outputs"), i));
-        if (!file.isEmpty()) s.Outputs << file;
-    }
+    PutBack(o, QStringLiteral("Photos"), photos);
+    s.Outputs = r.Paths(o.take(QStringLiteral("Outputs")), QStringLiteral("Outputs"));
     s.Extra = o;
     return s;
 }
