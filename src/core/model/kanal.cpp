@@ -61,10 +61,6 @@ void MinMaxSum(const float* v, int from, int to, float& mn, float& mx, double& s
 // The bin of a value: round((x - min) / spread * bins) limited to 0..bins-1. The fast form
 // multiplies by the reciprocal; where that lands within a hair of a half, the exact quotient
 // decides, so the result is always the one of the division.
-inline int ExactBin(double x, double minimum, double spread, double dbins) {
-    const double r = RoundEven((x - minimum) / spread * dbins);
-    return r < 0 ? 0 : (r > dbins - 1 ? int(dbins) - 1 : int(r));
-}
 
 
 constexpr double kOneHundredthSecond = 1.1574074074074074e-07;  // days
@@ -165,8 +161,8 @@ void SquaresAndHistogram(const float* v, int from, int to, int blockFrom, double
         const __m128i k = _mm_cvttpd_epi32(r);
         int k0 = _mm_cvtsi128_si32(k), k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
         if (nearTie) {
-            k0 = ExactBin(a0, minimum, spread, dbins);
-            k1 = ExactBin(a1, minimum, spread, dbins);
+            k0 = StatsBinOf(a0, minimum, spread, bins);
+            k1 = StatsBinOf(a1, minimum, spread, bins);
         }
         ++part[std::size_t(k0)][std::size_t(i & 3)];
         ++part[std::size_t(k1)][std::size_t((i + 1) & 3)];
@@ -176,7 +172,7 @@ void SquaresAndHistogram(const float* v, int from, int to, int blockFrom, double
 #endif
     for (; i <= to; ++i) {
         const double x = v[i];
-        ++part[std::size_t(ExactBin(x, minimum, spread, dbins))][std::size_t(i & 3)];
+        ++part[std::size_t(StatsBinOf(x, minimum, spread, bins))][std::size_t(i & 3)];
         if (i > from) scan.Step(i, x);
     }
     for (int k = 0; k < bins; ++k) {
@@ -397,9 +393,7 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     const double spread = s.Maximum - s.Minimum;
     if (!std::isfinite(spread) || !std::isfinite(s.Mean))
         throw KavError(Tr(TextId::InvalidFloatOperation));
-    int bins = spread >= 400 ? 399 : int(std::nearbyint(spread));
-    if (bins < 10) bins = 10;
-    if (bins >= 400) bins = 399;
+    const int bins = StatsBinCount(spread);
     s.Histogram.assign(std::size_t(bins), 0);
 
     if (s.Maximum <= s.Minimum + 0.01) return false;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +63,16 @@ struct TKanalstats {
     double MeanPeak = 0;
     TKanalStatParams Params;
 };
+
+// The statistics' histogram over minimum..minimum + spread: its number of bins, and the bin of a
+// value (the nearest, halves to even, the ends clamped). The long-term figures bin the same way.
+inline int StatsBinCount(double spread) { return spread >= 400 ? 399 : std::clamp(int(std::nearbyint(spread)), 10, 399); }
+inline int StatsBinOf(double x, double minimum, double spread, int bins) {
+    // Rounded by the default rounding mode, as std::nearbyint but without a call (|r| < 2^51 here).
+    constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+    const double r = ((x - minimum) / spread * double(bins) + kMagic) - kMagic;
+    return r < 0 ? 0 : (r > bins - 1 ? bins - 1 : int(r));
+}
 
 class TKanal {
 public:

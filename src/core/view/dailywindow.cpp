@@ -205,7 +205,7 @@ struct GroupHist {
         Min = s.Min;
         Max = s.Max;
         Flat = !(Max > Min + 0.01);
-        Bins = StatsBinCount(Min, Max);
+        Bins = StatsBinCount(Max - Min);
         Histogram.assign(std::size_t(Bins), 0);
         High.assign(65536, 0);
         Rank[0] = (s.Count - 1) / 2;
@@ -237,10 +237,10 @@ void SecondPass(const TKanal& ch, const Piece& p, GroupHist& a, GroupHist* b, st
     ForEachIndex(p, [&](int i) {
         const float x = v[i];
         if (!std::isfinite(x)) return;
-        if (!a.Flat) ++a.Histogram[std::size_t(StatsBinOf(x, a.Min, a.Max, a.Bins))];
+        if (!a.Flat) ++a.Histogram[std::size_t(StatsBinOf(x, a.Min, a.Max - a.Min, a.Bins))];
         const std::uint32_t k = OrderedKey(x);
         ++a.High[k >> 16];
-        if (b && !b->Flat) ++hb[std::size_t(StatsBinOf(x, b->Min, b->Max, b->Bins))];
+        if (b && !b->Flat) ++hb[std::size_t(StatsBinOf(x, b->Min, b->Max - b->Min, b->Bins))];
     });
     // The upper halves over all nights are the nights' own added up later.
     if (!b) return;
@@ -267,6 +267,23 @@ void ThirdPass(const TKanal& ch, const Piece& p, GroupHist& a, GroupHist* b, std
     std::lock_guard<std::mutex> lock(*bLock);
     for (int r = 0; r < 2; ++r)
         for (std::size_t j = 0; j < 65536; ++j) b->Low[r][j] += lowB[r][j];
+}
+
+// The statistics' 95th percentile estimate from the histogram of `count` samples over
+// minimum..maximum, by ComputeStats' walk: the upper edge of the last bin whose running total stays
+// below the target. The walk starts from the minimum, so a first bin that already reaches it gives that.
+double HistogramPercentile95(const std::vector<qint64>& histogram, qint64 count, double minimum, double maximum) {
+    const double bins = double(histogram.size());
+    const double target = std::nearbyint(double(count - 1) * 0.95);
+    double p = minimum;
+    qint64 c = 0;
+    for (std::size_t k = 0; k < histogram.size(); ++k) {
+        c += histogram[k];
+        if (!(double(c) < target)) break;
+        const double f = histogram[k] > 0 ? 1.0 : 0.5;
+        p = (double(k) + f) / bins * (maximum - minimum) + minimum;
+    }
+    return p;
 }
 
 LongTermFigures Finish(const Sums& s, const GroupHist& h, const std::vector<double>& levels, bool hasLevels) {
@@ -536,32 +553,6 @@ std::vector<SampleSet> WindowNights(const DoubleVec& t, const DailyWindow& w, co
     return nights;
 }
 
-int StatsBinCount(double minimum, double maximum) {
-    const double spread = maximum - minimum;
-    int bins = spread >= 400 ? 399 : int(std::nearbyint(spread));
-    return std::clamp(bins, 10, 399);
-}
-
-int StatsBinOf(double x, double minimum, double maximum, int bins) {
-    const double r = std::nearbyint((x - minimum) / (maximum - minimum) * double(bins));
-    return r < 0 ? 0 : (r > bins - 1 ? bins - 1 : int(r));
-}
-
-double HistogramPercentile95(const std::vector<qint64>& histogram, qint64 count, double minimum, double maximum) {
-    // ComputeStats' walk: the upper edge of the last bin whose running total stays below the
-    // target. The walk starts from the minimum, so a first bin that already reaches it gives that.
-    const double bins = double(histogram.size());
-    const double target = std::nearbyint(double(count - 1) * 0.95);
-    double p = minimum;
-    qint64 c = 0;
-    for (std::size_t k = 0; k < histogram.size(); ++k) {
-        c += histogram[k];
-        if (!(double(c) < target)) break;
-        const double f = histogram[k] > 0 ? 1.0 : 0.5;
-        p = (double(k) + f) / bins * (maximum - minimum) + minimum;
-    }
-    return p;
-}
 
 LongTermFigures FiguresOf(const TKanal& ch, const DoubleVec& t, const std::vector<const SampleSet*>& sets,
                         double medianIntervalMs, const std::vector<double>& extraLevels) {

@@ -93,12 +93,6 @@ struct LongTermFigures {
 LongTermFigures FiguresOf(const TKanal& ch, const DoubleVec& timeAxis, const std::vector<const SampleSet*>& sets,
                         double medianIntervalMs, const std::vector<double>& extraLevels);
 
-// The statistics' 95th percentile estimate of values that were gathered apart from a channel:
-// the histogram of `bins` over minimum..maximum for `count` samples (ComputeStats' walk).
-double HistogramPercentile95(const std::vector<qint64>& histogram, qint64 count, double minimum, double maximum);
-int StatsBinCount(double minimum, double maximum);
-int StatsBinOf(double value, double minimum, double maximum, int bins);
-
 // Called now and then with the fraction done (0..1) from the calling thread; false cancels.
 using WindowProgress = std::function<bool(double fraction)>;
 
