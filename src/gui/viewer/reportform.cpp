@@ -105,6 +105,16 @@ public:
     QSize sizeHint() const override { return {300, 200}; }
 };
 
+// A page's two columns side by side.
+std::pair<QVBoxLayout*, QVBoxLayout*> TwoColumns(QWidget* page) {
+    auto* columns = new QGridLayout(page);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 0, 0);
+    columns->addLayout(right, 0, 1);
+    return {left, right};
+}
+
 TCompactText* TextBox(QWidget* owner, int height) {
     auto* edit = new TCompactText(owner);
     edit->setMaximumHeight(height);
@@ -244,11 +254,7 @@ void TReportForm::BuildPages() {
 
 QWidget* TReportForm::ClientPage() {
     auto* page = new QWidget;
-    auto* columns = new QGridLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left, 0, 0);
-    columns->addLayout(right, 0, 1);
+    const auto [left, right] = TwoColumns(page);
 
     auto* client = new QGroupBox(Tr(TextId::Client), page);
     auto* clientLayout = new QFormLayout(client);
@@ -413,11 +419,7 @@ QWidget* TReportForm::PhotosPage() {
 
 QWidget* TReportForm::OutputPage() {
     auto* page = new QWidget;
-    auto* columns = new QGridLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left, 0, 0);
-    columns->addLayout(right, 0, 1);
+    const auto [left, right] = TwoColumns(page);
 
     auto* sections = new QGroupBox(Tr(TextId::Sections), page);
     auto* sectionsLayout = new QVBoxLayout(sections);
