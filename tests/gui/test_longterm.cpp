@@ -205,6 +205,7 @@ TEST(MPCompareForm, TwoMeasurementsOfAPlacePerQuantityAndPoint) {
         for (const PointComparison& p : q.Points) EXPECT_NEAR(p.Reduction, 50, 1e-6) << q.Name.toStdString();
     }
     EXPECT_EQ(form->Table->rowCount(), 6 * 4);
+    EXPECT_EQ(form->Table->item(0, 0)->text(), QStringLiteral("X [nT]"));  // the unit once
     form->RoleBox->setCurrentIndex(1);
     Q_EMIT form->RoleBox->activated(1);
     EXPECT_NEAR(form->Comparison().Quantities[0].Points[0].Reduction, -100, 1e-6);

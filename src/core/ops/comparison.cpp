@@ -259,10 +259,9 @@ ComparisonTable BuildComparisonTable(const MultiPointComparison& c, const QLocal
     t.Header << Msg(MsgId::Channel) << Tr(TextId::ComparePoint) << Tr(TextId::CompareBefore) << Tr(TextId::CompareAfter)
              << Tr(TextId::CompareReduction) << Tr(TextId::CompareClasses);
     for (const QuantityComparison& q : c.Quantities) {
-        const QString unit = UnitTextOf(q.UnitCode);
-        const QString name = unit.isEmpty() ? q.Name : q.Name + QStringLiteral(" [") + unit + u']';
+        // A data set's name already ends with its unit: "X [nT]".
         for (const PointComparison& p : q.Points)
-            t.Rows.push_back({name, QString::number(p.Point), LongTermValueText(p.Before, locale),
+            t.Rows.push_back({q.Name, QString::number(p.Point), LongTermValueText(p.Before, locale),
                               LongTermValueText(p.After, locale), ReductionText(p.Reduction, locale),
                               ClassText(p.ClassBefore, className) + QStringLiteral(" → ") + ClassText(p.ClassAfter, className)});
     }
