@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,25 @@ TEST(CsvExport, WorkbookByPeriodsAndLongCommentsWithANote) {
     const auto m = comment.match(QString::fromUtf8(sheet));
     ASSERT_TRUE(m.hasMatch());
     EXPECT_EQ(m.captured(1).size(), 32767);
+}
+
+// The sheet of the nights (a recording over more than a day) writes a channel's name as the
+// values' sheet does, whatever the log put in it: both stay well-formed XML.
+TEST(CsvExport, WorkbookNightsSheetHoldsAnyChannelName) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip is not installed";
+    TRecording rec;
+    const QString name = QStringLiteral("K") + QChar(char16_t(0xFFFF)) + QChar(char16_t(1)) + QStringLiteral("<&");
+    Fill(rec, 3000, 60, [](int i) { return float(i % 50); }, name);  // two days and more
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("nights.xlsx"));
+    ASSERT_TRUE(ExportXlsxFile(xlsx, rec, CsvAllOf(rec)));
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+        const QByteArray xml = Unzipped(xlsx, QLatin1String(part));
+        QXmlStreamReader r(xml);
+        while (!r.atEnd()) r.readNext();
+        EXPECT_FALSE(r.hasError()) << part << ": " << r.errorString().toStdString();
+        EXPECT_TRUE(xml.contains("K_xFFFF__x0001_&lt;&amp; [nT]")) << part;
+    }
 }
 
 // The chart sheet's chart is titled, its axes titled with the time and the channels' units, each

@@ -1,5 +1,6 @@
 #include "core/base/filename.h"
 #include "core/ops/xlsxexport.h"
+#include "core/ops/xlsxcells.h"
 #include "core/ops/xlsxlongterm.h"
 
 #include "core/base/atomicfile.h"
@@ -48,73 +49,12 @@ constexpr int ValueKey(int decimals, int level) { return kFirstValue + decimals 
     throw KavError(Tr(TextId::FileCannotWrite).arg(path, why));
 }
 
-// "A", "B", …, "Z", "AA": a column's letters.
-std::string ColumnName(int col) {
-    std::string name;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-    return name;
-}
-
 // printf's "%.16G".
 char* NumberChars(double v, char* out) {
     char* end = std::to_chars(out, out + 32, v, std::chars_format::general, 16).ptr;
     for (char* p = out; p < end; ++p)
         if (*p == 'e') *p = 'E';
     return end;
-}
-
-// U+FFFE or U+FFFF in UTF-8 at p (at least three bytes there): no character XML may hold.
-bool IsNonCharacter(const unsigned char* p) { return p[0] == 0xEF && p[1] == 0xBF && (p[2] & 0xFE) == 0xBE; }
-
-// Text for XML attributes and element data (&, <, > and " escaped); what XML cannot hold (control
-// characters, U+FFFE, U+FFFF: a channel's name from a log) is left out.
-void AppendEscaped(std::string& s, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
-        if (u == 0xEF && i + 2 < text.size() && IsNonCharacter(reinterpret_cast<const unsigned char*>(text.data() + i))) {
-            i += 2;
-            continue;
-        }
-        switch (c) {
-        case '&': s += "&amp;"; break;
-        case '<': s += "&lt;"; break;
-        case '>': s += "&gt;"; break;
-        case '"': s += "&quot;"; break;
-        default: s += c;
-        }
-    }
-}
-std::string Escaped(const QString& text) {
-    std::string s;
-    AppendEscaped(s, text.toStdString());
-    return s;
-}
-
-// A string cell's text: &, < and > escaped, control characters but tab and line feed as _xHHHH_,
-// U+FFFE and U+FFFF (which XML cannot hold either) as _xFFFE_ and _xFFFF_.
-char* PutCellText(char* p, std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == 0xEF && i + 2 < text.size() && IsNonCharacter(reinterpret_cast<const unsigned char*>(text.data() + i))) {
-            p = std::copy_n(static_cast<unsigned char>(text[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_", 7, p);
-            i += 2;
-        } else if (c == '&') p = std::copy_n("&amp;", 5, p);
-        else if (c == '<') p = std::copy_n("&lt;", 4, p);
-        else if (c == '>') p = std::copy_n("&gt;", 4, p);
-        else if (c < 0x20 && c != '\t' && c != '\n') {
-            p = std::copy_n("_x00", 4, p);
-            *p++ = kHex[c >> 4];
-            *p++ = kHex[c & 15];
-            *p++ = '_';
-        } else {
-            *p++ = ch;
-        }
-    }
-    return p;
 }
 
 // The first `chars` characters (UTF-16 units, as a spreadsheet counts them) of UTF-8 text.
@@ -300,20 +240,6 @@ Styles FindStyles(const Rows& rows, const std::vector<Column>& cols, const Comme
     return s;
 }
 
-// <c r="B7" s="3" t="inlineStr"><is><t>…</t></is></c>, the text escaped, its whitespace kept
-// when it begins or ends in some.
-std::string StringCell(const std::string& ref, int style, std::string_view text) {
-    std::string s = "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\" t=\"inlineStr\"><is><t";
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
-    if (!text.empty() && (blank(text.front()) || blank(text.back()))) s += " xml:space=\"preserve\"";
-    s += '>';
-    const std::size_t at = s.size();
-    s.resize(at + text.size() * 7);  // a control character becomes the 7 bytes of _x00HH_
-    s.resize(std::size_t(PutCellText(s.data() + at, text) - s.data()));
-    s += "</t></is></c>";
-    return s;
-}
-
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
 std::string Hex6(TColorRGB c) {
@@ -344,7 +270,7 @@ std::string ChartXml(const std::vector<Column>& cols, const std::vector<int>& sh
     const std::string last = std::to_string(lastRow);
     for (std::size_t k = 0; k < shown.size(); ++k) {
         const int c = shown[k];
-        const std::string col = ColumnName(c + 1);
+        const std::string col = XlsxColumnName(c + 1);
         const std::string n = std::to_string(k);
         s += "<c:ser><c:idx val=\"" + n + "\"/><c:order val=\"" + n + "\"/><c:tx><c:strRef><c:f>" + sheetRef + "!$" + col +
              "$1</c:f></c:strRef></c:tx><c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"" +
@@ -354,7 +280,7 @@ std::string ChartXml(const std::vector<Column>& cols, const std::vector<int>& sh
     }
     s += "<c:axId val=\"50010001\"/><c:axId val=\"50010002\"/></c:scatterChart>";
     s += "<c:valAx><c:axId val=\"50010001\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
-         "<c:axPos val=\"b\"/>" + TitleXml(Escaped(Tr(TextId::WorkbookTime, language)), true) +
+         "<c:axPos val=\"b\"/>" + TitleXml(XlsxEscaped(Tr(TextId::WorkbookTime, language)), true) +
          "<c:numFmt formatCode=\"" + std::string(manyDays ? "yyyy-mm-dd hh:mm" : "hh:mm:ss") + "\" sourceLinked=\"0\"/>"
          "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"low\"/>"
          "<c:crossAx val=\"50010002\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"midCat\"/></c:valAx>";
@@ -450,7 +376,7 @@ CommentCells SheetComments(const TRowComments& comments, const Rows& rows, QStri
 // The sheet's head: its size, the frozen first row, the columns' widths, the header row.
 std::string SheetHead(const Rows& rows, const std::vector<Column>& cols, const Styles& styles, int language) {
     const int commentCol = int(cols.size()) + 1;
-    const std::string lastCol = ColumnName(commentCol);
+    const std::string lastCol = XlsxColumnName(commentCol);
     std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"A1:" +
@@ -464,9 +390,9 @@ std::string SheetHead(const Rows& rows, const std::vector<Column>& cols, const S
             "\" width=\"40.7109375\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">";
     const std::string timeWord = Tr(TextId::WorkbookTime, language).toStdString();
     const std::string commentWord = Tr(TextId::WorkbookComment, language).toStdString();
-    head += StringCell("A1", styles.Of(kHeader), timeWord);
-    for (std::size_t c = 0; c < cols.size(); ++c) head += StringCell(ColumnName(int(c) + 1) + "1", styles.Of(kHeader), cols[c].title);
-    head += StringCell(lastCol + "1", styles.Of(kHeader), commentWord) + "</row>";
+    head += XlsxStringCell("A1", styles.Of(kHeader), timeWord);
+    for (std::size_t c = 0; c < cols.size(); ++c) head += XlsxStringCell(XlsxColumnName(int(c) + 1) + "1", styles.Of(kHeader), cols[c].title);
+    head += XlsxStringCell(lastCol + "1", styles.Of(kHeader), commentWord) + "</row>";
     return head;
 }
 
@@ -510,7 +436,7 @@ void AddPackageParts(TZipWriter& zip, const TRecording& rec, const Styles& style
             "Target=\"docProps/core.xml\"/><Relationship Id=\"rId3\" "
             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
             "Target=\"docProps/app.xml\"/></Relationships>");
-    const std::string valuesXml = Escaped(valuesName), chartXmlName = Escaped(chartName);
+    const std::string valuesXml = XlsxEscaped(valuesName), chartXmlName = XlsxEscaped(chartName);
     zip.Add(QStringLiteral("docProps/app.xml"),
             Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
@@ -518,10 +444,10 @@ void AddPackageParts(TZipWriter& zip, const TRecording& rec, const Styles& style
                   "</Application><TitlesOfParts><vt:vector size=\"" + std::to_string(1 + int(chart) + int(longTerm)) +
                   "\" baseType=\"lpstr\"><vt:lpstr>" + valuesXml + "</vt:lpstr>" +
                   (chart ? "<vt:lpstr>" + chartXmlName + "</vt:lpstr>" : std::string()) +
-                  (longTerm ? "<vt:lpstr>" + Escaped(longTermName) + "</vt:lpstr>" : std::string()) +
+                  (longTerm ? "<vt:lpstr>" + XlsxEscaped(longTermName) + "</vt:lpstr>" : std::string()) +
                   "</vt:vector></TitlesOfParts></Properties>"));
     const std::string now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
-    const std::string docTitle = Escaped(DisplayFileName(QFileInfo(rec.DocumentFileName).fileName()));
+    const std::string docTitle = XlsxEscaped(DisplayFileName(QFileInfo(rec.DocumentFileName).fileName()));
     zip.Add(QStringLiteral("docProps/core.xml"),
             Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
@@ -535,7 +461,7 @@ void AddPackageParts(TZipWriter& zip, const TRecording& rec, const Styles& style
                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><bookViews><workbookView/>"
                            "</bookViews><sheets><sheet name=\"" + valuesXml + "\" sheetId=\"1\" r:id=\"rId1\"/>";
     if (chart) workbook += "<sheet name=\"" + chartXmlName + "\" sheetId=\"2\" r:id=\"rId2\"/>";
-    if (longTerm) workbook += "<sheet name=\"" + Escaped(longTermName) + "\" sheetId=\"3\" r:id=\"rId3\"/>";
+    if (longTerm) workbook += "<sheet name=\"" + XlsxEscaped(longTermName) + "\" sheetId=\"3\" r:id=\"rId3\"/>";
     workbook += "</sheets></workbook>";
     zip.Add(QStringLiteral("xl/workbook.xml"), Bytes(workbook));
     std::string rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -560,7 +486,7 @@ bool AddWorksheet(TZipWriter& zip, const Rows& rows, const std::vector<Column>& 
                   const Styles& styles, const std::string& head, const CsvProgress& progress) {
     const int commentCol = int(cols.size()) + 1;
     std::vector<std::string> colNames;
-    for (int c = 0; c <= commentCol; ++c) colNames.push_back(ColumnName(c));
+    for (int c = 0; c <= commentCol; ++c) colNames.push_back(XlsxColumnName(c));
     std::vector<std::string> valueStyle(kFormatKeys);
     for (int k = 0; k < kFormatKeys; ++k) valueStyle[std::size_t(k)] = "\" s=\"" + std::to_string(styles.Of(k)) + "\"><v>";
 
@@ -611,7 +537,7 @@ bool AddWorksheet(TZipWriter& zip, const Rows& rows, const std::vector<Column>& 
                     if (CellValue(rows, cols[c], r, v)) cell(int(c) + 1, ValueFormatKey(cols[c], v), RoundAsLogged(v));
                 }
                 if (hasComment) {
-                    const std::string s = StringCell(colNames[std::size_t(commentCol)] + std::string(rowNumber, rowLen),
+                    const std::string s = XlsxStringCell(colNames[std::size_t(commentCol)] + std::string(rowNumber, rowLen),
                                                      styles.Of(kWrap), cells.texts[k]);
                     p = std::copy(s.begin(), s.end(), p);
                     ++k;
@@ -642,7 +568,7 @@ bool AddWorksheet(TZipWriter& zip, const Rows& rows, const std::vector<Column>& 
 // The chart sheet, its drawing and its chart of the charted columns.
 void AddChart(TZipWriter& zip, const TRecording& rec, const Rows& rows, const std::vector<Column>& cols,
               const std::vector<int>& charted, int language) {
-    const std::string valuesXml = Escaped(Tr(TextId::WorkbookValuesSheet, language));
+    const std::string valuesXml = XlsxEscaped(Tr(TextId::WorkbookValuesSheet, language));
     zip.Add(QStringLiteral("xl/chartsheets/sheet1.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -682,7 +608,7 @@ void AddChart(TZipWriter& zip, const TRecording& rec, const Rows& rows, const st
     const bool manyDays = std::floor(rows.Time(rows.count - 1)) > std::floor(rows.Time(0));
     zip.Add(QStringLiteral("xl/charts/chart1.xml"),
             Bytes(ChartXml(cols, charted, SheetRef(valuesXml), rows.count + 1,
-                           Escaped(Tr(TextId::WorkbookChartTitle, language).arg(name)), Escaped(valueAxis), manyDays,
+                           XlsxEscaped(Tr(TextId::WorkbookChartTitle, language).arg(name)), XlsxEscaped(valueAxis), manyDays,
                            language)));
 }
 

@@ -1,6 +1,7 @@
 #include "core/ops/xlsxlongterm.h"
 
 #include "core/ops/longtermtable.h"
+#include "core/ops/xlsxcells.h"
 #include "core/text/messages.h"
 #include "core/text/texts.h"
 #include "core/view/dailywindow.h"
@@ -12,26 +13,13 @@
 namespace kav {
 namespace {
 
-std::string Column(int c) {
-    std::string s;
-    for (++c; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
-    return s;
-}
-
 // A row of cells: texts as inline strings, numbers as numbers, NaN as no cell.
 class TSheetRow {
 public:
     TSheetRow(std::string& xml, int row) : m_xml(xml), m_row(row) { m_xml += "<row r=\"" + std::to_string(row) + "\">"; }
     ~TSheetRow() { m_xml += "</row>"; }
     void Text(const QString& text) {
-        m_xml += "<c r=\"" + Ref() + "\" t=\"inlineStr\"><is><t>";
-        for (char c : text.toStdString()) {
-            if (c == '&') m_xml += "&amp;";
-            else if (c == '<') m_xml += "&lt;";
-            else if (c == '>') m_xml += "&gt;";
-            else if (static_cast<unsigned char>(c) >= 0x20) m_xml += c;
-        }
-        m_xml += "</t></is></c>";
+        m_xml += XlsxStringCell(Ref(), 0, text.toStdString());
         ++m_col;
     }
     void Number(double v) {
@@ -44,7 +32,7 @@ public:
     }
 
 private:
-    std::string Ref() const { return Column(m_col) + std::to_string(m_row); }
+    std::string Ref() const { return XlsxColumnName(m_col) + std::to_string(m_row); }
     std::string& m_xml;
     int m_row;
     int m_col = 0;
