@@ -109,7 +109,7 @@ void DrawValueGrid(QPainter& p, const TRect& plot, double top, double bottom, bo
 }
 
 QString LegendText(const TKanal& k, bool units) {
-    return units && !k.UnitText.isEmpty() ? k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']' : k.DisplayName();
+    return units ? NameWithUnit(k.DisplayName(), k.UnitText) : k.DisplayName();
 }
 
 void DrawLegend(QPainter& p, const TRect& box, const TRecording& rec, const TViewState& view, bool units) {

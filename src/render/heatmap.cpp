@@ -64,7 +64,7 @@ void PaintHeatMap(QPainter& p, const QRect& r, const HeatMapGrid& grid, const TK
     const QFontMetrics fm(p.font(), p.device());
     const int th = fm.height();
     const int margin = 8;
-    const QString name = ch.UnitText.isEmpty() ? ch.DisplayName() : ch.DisplayName() + QStringLiteral(" [") + ch.UnitText + u']';
+    const QString name = NameWithUnit(ch.DisplayName(), ch.UnitText);
     const QString title = value == HeatMapValue::Maximum ? Tr(TextId::HeatMapHourlyMaximum).arg(name)
                                                          : Tr(TextId::HeatMapHourlyMean).arg(name);
     const QFont normal = p.font();

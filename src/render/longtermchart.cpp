@@ -22,7 +22,7 @@ void PaintShareChart(QPainter& p, const QRect& r, const ChannelWindowFigures& fi
     const int th = fm.height();
     const int margin = 6;
     const QLocale loc = LanguageLocale(CurrentLanguage());
-    const QString name = ch.UnitText.isEmpty() ? ch.DisplayName() : ch.DisplayName() + QStringLiteral(" [") + ch.UnitText + u']';
+    const QString name = NameWithUnit(ch.DisplayName(), ch.UnitText);
     p.setPen(Qt::black);
     const QString title = Tr(TextId::LongTermShareChartTitle).arg(name);
     p.drawText(QRect(r.left() + margin, r.top() + margin, r.width() - 2 * margin, th), Qt::AlignLeft | Qt::AlignVCenter,

@@ -89,9 +89,7 @@ QString ValueText(double v) { return FormatTableValue(v, DecimalSeparator().isEm
 // A level as written on the legend: its own digits (0.3, 20, 1000), the locale's decimal separator.
 QString LimitText(double v) { return QString::number(v, 'g', 6).replace(u'.', DecimalSeparator()); }
 QString SecondsText(double s) { return FormatFixed(s, 1) + QStringLiteral(" s"); }
-QString ChannelHead(const TReportChannel& ch) {
-    return ch.UnitText.isEmpty() ? ch.Name : ch.Name + QStringLiteral(" [") + ch.UnitText + u']';
-}
+QString ChannelHead(const TReportChannel& ch) { return NameWithUnit(ch.Name, ch.UnitText); }
 
 // A duration as a reader takes it in: "8.5 s", "2 min 8 s", "3 h 5 min", "6 d 3 h".
 QString DurationOf(double days) {

@@ -40,8 +40,6 @@ void Picture(TDocBuilder& w, int width, int height, const std::function<void(QPa
     t.Rows[0][0].Image = std::make_shared<TDocImage>(TDocImage{picture, QSize(width, height), false});
 }
 
-QString Head(const TKanal& k) { return k.UnitText.isEmpty() ? k.DisplayName() : k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']'; }
-
 QString ClassName(int c) { return c < 0 ? QStringLiteral("–") : ReportLevelName(c); }
 
 void AddLongTerm(TDocBuilder& w, const TRecording& rec, const TReportChapter& c) {
@@ -67,7 +65,7 @@ void AddLongTerm(TDocBuilder& w, const TRecording& rec, const TReportChapter& c)
             std::vector<double> widths{17};
             for (std::size_t i = 1; i < cols->size(); ++i) widths.push_back(83.0 / double(cols->size() - 1));
             TDocTable& table = w.Table(int(t.Rows.size()) + 1, widths);
-            for (std::size_t i = 0; i < cols->size(); ++i) Cell(table, 0, int(i), i == 0 ? Head(k) : t.Header[(*cols)[i]], QColor(), i > 0 ? Qt::AlignRight : Qt::AlignLeft);
+            for (std::size_t i = 0; i < cols->size(); ++i) Cell(table, 0, int(i), i == 0 ? NameWithUnit(k.DisplayName(), k.UnitText) : t.Header[(*cols)[i]], QColor(), i > 0 ? Qt::AlignRight : Qt::AlignLeft);
             for (std::size_t r = 0; r < t.Rows.size(); ++r)
                 for (std::size_t i = 0; i < cols->size(); ++i) {
                     const int col = (*cols)[i];
@@ -117,7 +115,7 @@ void AddComparison(TDocBuilder& w, const TRecording& rec, const TViewState& view
     Cell(t, 0, 4, Tr(TextId::CompareReduction), QColor(), Qt::AlignRight);
     int r = 1;
     for (const ChannelComparison& cc : cmp.Result.Channels) {
-        const QString head = cc.UnitText.isEmpty() ? cc.DisplayName : cc.DisplayName + QStringLiteral(" [") + cc.UnitText + u']';
+        const QString head = NameWithUnit(cc.DisplayName, cc.UnitText);
         for (int f = 0; f < kCompareFigureCount; ++f, ++r) {
             Cell(t, r, 0, f == 0 ? head : QString());
             Cell(t, r, 1, figures[f]);

@@ -22,6 +22,10 @@ QString UnitTextOf(char code) {
     }
 }
 
+QString NameWithUnit(const QString& name, const QString& unitText) {
+    return unitText.isEmpty() ? name : name + QStringLiteral(" [") + unitText + u']';
+}
+
 char UnitCodeOf(const QString& text) {
     static const struct {
         const char16_t* text;

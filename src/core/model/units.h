@@ -7,6 +7,9 @@ namespace kav {
 
 QString UnitTextOf(char code);
 char UnitCodeOf(const QString& text);
+// A channel's name with its unit as tables, titles and legends write it: "X [nT]"; the name alone
+// without a unit.
+QString NameWithUnit(const QString& name, const QString& unitText);
 // The three evaluation levels of a quantity (level 0..2); 0 for codes without levels and
 // for any other level.
 double EvaluationLimit(char code, int level);

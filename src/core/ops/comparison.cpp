@@ -243,7 +243,7 @@ ComparisonTable BuildComparisonTable(const RecordingComparison& c, const QLocale
     t.Header << Tr(TextId::CompareClasses);
     for (const ChannelComparison& cc : c.Channels) {
         QStringList r;
-        r << (cc.UnitText.isEmpty() ? cc.DisplayName : cc.DisplayName + QStringLiteral(" [") + cc.UnitText + u']');
+        r << NameWithUnit(cc.DisplayName, cc.UnitText);
         for (int f = 0; f < kCompareFigureCount; ++f)
             r << LongTermValueText(CompareFigureValue(cc.BeforeFigures, f), locale)
               << LongTermValueText(CompareFigureValue(cc.AfterFigures, f), locale)

@@ -5,6 +5,7 @@
 #include "core/base/delimited.h"
 #include "core/io/logwriter.h"
 #include "core/model/datetime.h"
+#include "core/model/units.h"
 #include "core/text/texts.h"
 
 #include <QDate>
@@ -256,11 +257,7 @@ qint64 CheckedExportRows(const TRecording& rec, const CsvExportOptions& opt) {
     return qint64(opt.To) - opt.From + 1;
 }
 
-QString ExportColumnTitle(const TKanal& ch) {
-    QString head = ch.DisplayName();
-    if (!ch.UnitText.isEmpty()) head += QStringLiteral(" [%1]").arg(ch.UnitText);
-    return head;
-}
+QString ExportColumnTitle(const TKanal& ch) { return NameWithUnit(ch.DisplayName(), ch.UnitText); }
 
 bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress) {
     const qint64 total = CheckedExportRows(rec, opt);

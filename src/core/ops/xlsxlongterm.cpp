@@ -1,5 +1,6 @@
 #include "core/ops/xlsxlongterm.h"
 
+#include "core/model/units.h"
 #include "core/ops/longtermtable.h"
 #include "core/ops/xlsxcells.h"
 #include "core/text/messages.h"
@@ -58,7 +59,7 @@ std::string LongTermSheetXml(const TRecording& rec, const std::vector<int>& chan
         ++r;  // a blank row between the channels
         {
             TSheetRow head(rows, r++);
-            head.Text(k.UnitText.isEmpty() ? k.DisplayName() : k.DisplayName() + QStringLiteral(" [") + k.UnitText + u']');
+            head.Text(NameWithUnit(k.DisplayName(), k.UnitText));
             // The times above the levels in hours, the shares in percent.
             const qsizetype levels = qsizetype(c.All.Levels.size()), first = 12;
             for (qsizetype i = 1; i < t.Header.size(); ++i)
