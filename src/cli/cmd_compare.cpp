@@ -131,8 +131,7 @@ int RunCompare(const QStringList& args, Io& io) {
     std::vector<int> chosen;
     if (p.isSet(QStringLiteral("show"))) {
         if (!ApplyViewOptions(p, before, beforeView, io, true)) return ExitFailed;
-        for (int i = 0; i < before.ChannelCount(); ++i)
-            if (beforeView.Shown(i)) chosen.push_back(i);
+        chosen = beforeView.ShownChannels(before.ChannelCount());
         if (chosen.empty()) throw UsageError{Tr(TextId::CliShowNamesNoChannel)};
     }
     const std::optional<RecordingComparison> r = CompareRecordings(before, after, chosen, opt, TerminalProgress());

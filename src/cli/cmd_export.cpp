@@ -51,8 +51,7 @@ int RunExport(const QStringList& args, Io& io) {
     TStatsCache cache;
     LoadForCommand(rec, view, cache, pos[0], kViewerGraphWidth, io);
     if (!ApplyViewOptions(p, rec, view, io, true)) return ExitFailed;
-    for (int c = 0; c < rec.ChannelCount(); ++c)
-        if (view.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
+    opt.Channels = view.ShownChannels(rec.ChannelCount());
     const bool all = p.isSet(QStringLiteral("all-samples"));
     opt.From = all ? 0 : view.ViewFrom;
     opt.To = all ? rec.LastIndex() : view.ViewTo;

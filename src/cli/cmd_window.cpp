@@ -166,9 +166,7 @@ int RunWindowStats(const QCommandLineParser& p, const QString& path, Io& io) {
     TStatsCache cache;
     LoadForCommand(rec, view, cache, path, kStatisticsWidth, io);
     if (!ApplyViewOptions(p, rec, view, io, true)) return ExitFailed;
-    std::vector<int> channels;
-    for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (view.ChannelShown[std::size_t(i)]) channels.push_back(i);
+    const std::vector<int> channels = view.ShownChannels(rec.ChannelCount());
     const std::optional<DailyWindowFigures> r = ComputeDailyWindowFigures(rec, channels, opt, TerminalProgress());
 
     JsonStreamWriter w = JsonOutput(io);

@@ -22,13 +22,6 @@ QImage WhiteBitmap(int w, int h) {
     return img;
 }
 
-std::vector<int> ShownChannels(const TRecording& rec, const TViewState& view) {
-    std::vector<int> shown;
-    for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c)
-        if (view.Shown(c)) shown.push_back(c);
-    return shown;
-}
-
 // A channel's name at (nameX, top) and its statistics box below it, one text line lower, down
 // to bottom. The box is clipped to its rectangle: with many channels its rows do not fit, and
 // they would otherwise run into the next channel's name.
@@ -77,7 +70,7 @@ QImage RenderGraphImage(const TRecording& rec, const TViewState& view, const TVi
 QSize CopyAllSize() { return {kCopyAllWidth, kCopyAllHeight}; }
 
 bool PaintCopyAll(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt) {
-    const std::vector<int> shown = ShownChannels(rec, view);
+    const std::vector<int> shown = view.ShownChannels(rec.ChannelCount());
     if (shown.empty()) return false;
     p.fillRect(QRect(0, 0, kCopyAllWidth, kCopyAllHeight), Qt::white);
     QFont font = p.font();
@@ -97,7 +90,7 @@ bool PaintCopyAll(QPainter& p, const TRecording& rec, const TViewState& view, co
 }
 
 QImage RenderCopyAll(const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt) {
-    if (ShownChannels(rec, view).empty()) return {};
+    if (view.ShownChannels(rec.ChannelCount()).empty()) return {};
     QImage img = WhiteBitmap(kCopyAllWidth, kCopyAllHeight);
     QPainter p(&img);
     PaintCopyAll(p, rec, view, stats, opt);
@@ -105,11 +98,11 @@ QImage RenderCopyAll(const TRecording& rec, const TViewState& view, const TViewS
 }
 
 QSize HistogramsSize(const TRecording& rec, const TViewState& view) {
-    return {kHistogramsWidth, kHistogramsRowHeight * int(ShownChannels(rec, view).size())};
+    return {kHistogramsWidth, kHistogramsRowHeight * int(view.ShownChannels(rec.ChannelCount()).size())};
 }
 
 bool PaintHistograms(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats) {
-    const std::vector<int> shown = ShownChannels(rec, view);
+    const std::vector<int> shown = view.ShownChannels(rec.ChannelCount());
     if (shown.empty()) return false;
     const int n = int(shown.size());
     p.fillRect(QRect(0, 0, kHistogramsWidth, kHistogramsRowHeight * n), Qt::white);
@@ -120,7 +113,7 @@ bool PaintHistograms(QPainter& p, const TRecording& rec, const TViewState& view,
 }
 
 QImage RenderHistograms(const TRecording& rec, const TViewState& view, const TViewStats& stats) {
-    const std::vector<int> shown = ShownChannels(rec, view);
+    const std::vector<int> shown = view.ShownChannels(rec.ChannelCount());
     if (shown.empty()) return {};
     QImage img = WhiteBitmap(kHistogramsWidth, kHistogramsRowHeight * int(shown.size()));
     QPainter p(&img);

@@ -22,6 +22,13 @@ const TChannelPalette& DefaultChannelPalette() {
 
 TViewState::TViewState() { InitPalette(); }
 
+std::vector<int> TViewState::ShownChannels(int channels) const {
+    std::vector<int> shown;
+    for (int c = 0; c < channels && c < kMaxChannels; ++c)
+        if (ChannelShown[std::size_t(c)]) shown.push_back(c);
+    return shown;
+}
+
 void TViewState::InitPalette() {
     ChannelPalette = NewChannelPalette();
     HideAll();

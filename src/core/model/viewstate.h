@@ -7,6 +7,7 @@
 #include "core/model/recording.h"
 
 #include <array>
+#include <vector>
 
 namespace kav {
 
@@ -32,6 +33,8 @@ struct TViewState {
     int CursorSample = 0;  // sample under the mouse, or of the comment being edited
 
     bool Shown(int i) const { return i >= 0 && i < kMaxChannels && ChannelShown[std::size_t(i)]; }
+    // The indices of the shown channels of a recording of `channels` channels, in order.
+    std::vector<int> ShownChannels(int channels) const;
     // A fresh palette, every channel hidden.
     void InitPalette();
     void HideAll() { ChannelShown.fill(false); }

@@ -185,8 +185,7 @@ QString RowLine(const TRecording& rec, const TTableEvent& e, const std::vector<d
 
 TValueTable TableFrame(const TRecording& rec, const TViewState& view) {
     TValueTable table;
-    for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (view.ChannelShown[std::size_t(i)]) table.ShownChannels.push_back(i);
+    table.ShownChannels = view.ShownChannels(rec.ChannelCount());
     table.Caption = Msg(MsgId::Values);
     return table;
 }

@@ -102,10 +102,7 @@ void ApplySurveyView(const TSurveyRecording& r, const TRecording& rec, TViewStat
 void TakeSurveyView(const TRecording& rec, const TViewState& view, TSurveyRecording& r) {
     r.ViewFrom = view.ViewFrom;
     r.ViewTo = view.ViewTo;
-    std::vector<int> shown;
-    for (int c = 0; c < rec.ChannelCount() && c < kMaxChannels; ++c)
-        if (view.Shown(c)) shown.push_back(c);
-    r.Shown = shown;
+    r.Shown = view.ShownChannels(rec.ChannelCount());
     r.Selected = view.SelectedChannel;
     r.ManualTop = view.ManualTop;
 }

@@ -217,9 +217,7 @@ void TLongTermForm::Compute() {
     m_signature = Signature();
     QString why;
     const std::optional<DailyWindowOptions> opt = Options(&why);
-    std::vector<int> channels;
-    for (int i = 0; i < rec.ChannelCount(); ++i)
-        if (view.ChannelShown[std::size_t(i)]) channels.push_back(i);
+    const std::vector<int> channels = view.ShownChannels(rec.ChannelCount());
     if (opt && channels.empty()) why = Tr(TextId::LongTermNoChannel);
     if (!opt || channels.empty()) {
         m_figures.reset();

@@ -108,8 +108,7 @@ void TQUMAForm::A_ExportValuesExecute() {
     TExportValuesForm form(this);
     if (form.exec() != QDialog::Accepted) return;
     CsvExportOptions opt = form.Options();
-    for (int c = 0; c < m_rec.ChannelCount(); ++c)
-        if (m_view.ChannelShown[std::size_t(c)]) opt.Channels.push_back(c);
+    opt.Channels = m_view.ShownChannels(m_rec.ChannelCount());
     opt.From = form.WholeRecording() ? 0 : std::max(0, m_view.ViewFrom);
     opt.To = form.WholeRecording() ? m_rec.LastIndex() : std::min(m_view.ViewTo, m_rec.LastIndex());
     const QString path = Prompts().SaveFileName(
