@@ -76,23 +76,15 @@ int CompareMultiPointFiles(const QString& before, const QString& after, Io& io) 
     return ExitOk;
 }
 
-int RunCompare(const QStringList& args, Io& io) {
-    QCommandLineParser p;
-    p.addOption(QCommandLineOption(QStringLiteral("align"), QStringLiteral("alignment"), QStringLiteral("start|time-of-day|window")));
-    AddViewOptions(p);
-    p.addOption(QCommandLineOption(QStringLiteral("picture"), QStringLiteral("picture file"), QStringLiteral("OUT")));
-    p.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("picture width"), QStringLiteral("W")));
-    p.addOption(QCommandLineOption(QStringLiteral("height"), QStringLiteral("picture height"), QStringLiteral("H")));
-    if (!ParseOrHelp(p, args, CompareCommand(), io)) return ExitOk;
-    QStringList pos = p.positionalArguments();
+// --align start|time-of-day|window [HH:MM-HH:MM]: the window may follow as its own word (then the
+// third positional argument, taken from pos) or after '='. alignName gets the alignment's word.
+CompareOptions AlignOptions(const QString& align, QStringList& pos, QString& alignName) {
     CompareOptions opt;
-    const QString align = p.value(QStringLiteral("align"));
-    QString alignName = QStringLiteral("start");
+    alignName = QStringLiteral("start");
     if (align == u"time-of-day") {
         opt.Align = CompareAlign::TimeOfDay;
         alignName = align;
     } else if (align == u"window" || align.startsWith(u"window=")) {
-        // "--align window 22:00-06:00": the window follows as its own word (or after '=').
         opt.Align = CompareAlign::Window;
         alignName = QStringLiteral("window");
         QString text = align.mid(7);
@@ -105,6 +97,45 @@ int RunCompare(const QStringList& args, Io& io) {
     } else if (!align.isEmpty() && align != u"start") {
         throw UsageError{Tr(TextId::CliAlignChoices)};
     }
+    return opt;
+}
+
+// Both recordings over the after one's time axis as aligned, the before one lighter and dashed.
+bool WriteComparisonPicture(const QString& picture, const QSize& size, const TRecording& before, const QString& beforeFile,
+                            TRecording& after, TViewState& afterView, const TStatsCache& afterCache,
+                            const RecordingComparison& r, Io& io) {
+    afterView.HideAll();
+    GraphOverlay overlay;
+    overlay.Other = &before;
+    overlay.OffsetDays = r.OffsetDays;
+    overlay.Label = Tr(TextId::CompareBeforeLabel).arg(QFileInfo(beforeFile).fileName());
+    for (const ChannelComparison& c : r.Channels) {
+        afterView.ChannelShown[std::size_t(c.After)] = true;
+        overlay.Pairs.emplace_back(c.After, c.Before);
+    }
+    afterView.SelectedChannel = r.Channels.empty() ? -1 : r.Channels.front().After;
+    afterView.ViewFrom = 0;
+    afterView.ViewTo = after.LastIndex();
+    const TViewStats stats = UpdateViewStats(after, afterView, afterCache, false, size.width());
+    GraphOptions g;
+    g.overlay = &overlay;
+    const auto paint = [&](QPainter& painter) {
+        return PaintGraphView(painter, size.width(), size.height(), after, afterView, stats, g);
+    };
+    return WritePictureFile(picture, size, paint, io);
+}
+
+int RunCompare(const QStringList& args, Io& io) {
+    QCommandLineParser p;
+    p.addOption(QCommandLineOption(QStringLiteral("align"), QStringLiteral("alignment"), QStringLiteral("start|time-of-day|window")));
+    AddViewOptions(p);
+    p.addOption(QCommandLineOption(QStringLiteral("picture"), QStringLiteral("picture file"), QStringLiteral("OUT")));
+    p.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("picture width"), QStringLiteral("W")));
+    p.addOption(QCommandLineOption(QStringLiteral("height"), QStringLiteral("picture height"), QStringLiteral("H")));
+    if (!ParseOrHelp(p, args, CompareCommand(), io)) return ExitOk;
+    QStringList pos = p.positionalArguments();
+    QString alignName;
+    const CompareOptions opt = AlignOptions(p.value(QStringLiteral("align")), pos, alignName);
     if (pos.size() != 2) throw UsageError{Tr(TextId::CliExpectedBeforeAfter)};
     if (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to")))
         throw UsageError{Tr(TextId::CliCompareNoFromTo)};
@@ -136,27 +167,9 @@ int RunCompare(const QStringList& args, Io& io) {
     }
     const std::optional<RecordingComparison> r = CompareRecordings(before, after, chosen, opt, TerminalProgress());
 
-    if (!picture.isEmpty()) {
-        afterView.HideAll();
-        GraphOverlay overlay;
-        overlay.Other = &before;
-        overlay.OffsetDays = r->OffsetDays;
-        overlay.Label = Tr(TextId::CompareBeforeLabel).arg(QFileInfo(pos[0]).fileName());
-        for (const ChannelComparison& c : r->Channels) {
-            afterView.ChannelShown[std::size_t(c.After)] = true;
-            overlay.Pairs.emplace_back(c.After, c.Before);
-        }
-        afterView.SelectedChannel = r->Channels.empty() ? -1 : r->Channels.front().After;
-        afterView.ViewFrom = 0;
-        afterView.ViewTo = after.LastIndex();
-        const TViewStats stats = UpdateViewStats(after, afterView, afterCache, false, width);
-        GraphOptions g;
-        g.overlay = &overlay;
-        const auto paint = [&](QPainter& painter) {
-            return PaintGraphView(painter, width, height, after, afterView, stats, g);
-        };
-        if (!WritePictureFile(picture, QSize(width, height), paint, io)) return ExitFailed;
-    }
+    if (!picture.isEmpty() &&
+        !WriteComparisonPicture(picture, QSize(width, height), before, pos[0], after, afterView, afterCache, *r, io))
+        return ExitFailed;
 
     JsonStreamWriter w = JsonOutput(io);
     w.BeginObject();
