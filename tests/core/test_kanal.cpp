@@ -76,6 +76,18 @@ TEST(KanalStats, OneToHundred) {
     EXPECT_EQ(r.Stats.MeanPeak, -1.0);
 }
 
+// A quiet channel with a few spikes: the first bin alone reaches the target, so the percentile
+// lies in it and is its lower edge, the minimum — not 0, nor a figure of another range.
+TEST(KanalStats, APercentileInTheFirstBinIsTheMinimum) {
+    TKanal k(QStringLiteral("U"), 'U');
+    k.SetSampleCount(100);
+    for (int i = 0; i < 100; ++i) k.SetValue(i, i % 40 == 39 ? 1000.0 : 5.0);
+    const auto r = k.StatsOf(Range(0, 99, 100, fs_absAnst, 1000), 0);
+    ASSERT_TRUE(r.Valid);
+    EXPECT_EQ(r.Stats.Minimum, 5.0);
+    EXPECT_EQ(r.Stats.Percentile95, 5.0);
+}
+
 // Figures a reader gathered stand for the first pass over all samples (here deliberately not
 // the samples' own, to show they are used), never for part of them, and only until the values
 // change.
@@ -336,6 +348,7 @@ TKanalstats ReferenceStats(const std::vector<float>& v, TKanalStatParams p, doub
     s.StdDev = double(std::sqrt(sq / (to - from + 1)));
     const double target = std::nearbyint((to - from) * 0.95);
     int c = 0;
+    s.Percentile95 = s.Minimum;
     for (int k = 0; k < bins; ++k) {
         c += s.Histogram[std::size_t(k)];
         if (c < target) s.Percentile95 = (k + (s.Histogram[std::size_t(k)] > 0 ? 1 : 0.5)) / bins * (s.Maximum - s.Minimum) + s.Minimum;

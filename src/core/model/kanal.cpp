@@ -413,20 +413,7 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     }
     s.StdDev = std::sqrt(sq / count);
     s.BinWidth = (1.0 / double(bins)) * spread;
-    const double dbins = bins;
-
-    // The percentile walks the bins up to the last one whose running total stays below the target.
-    const double target = std::nearbyint((double(to) - double(from)) * 0.95);
-    long long c = 0;
-    for (int k = 0; k < bins; ++k) {
-        c += s.Histogram[std::size_t(k)];
-        if (double(c) < target) {
-            const double f = s.Histogram[std::size_t(k)] > 0 ? 1.0 : 0.5;
-            s.Percentile95 = (k + f) / dbins * spread + s.Minimum;
-        } else {
-            break;  // the running total never falls again
-        }
-    }
+    s.Percentile95 = HistogramPercentile95(s.Histogram, std::nearbyint((double(to) - double(from)) * 0.95), s.Minimum, spread);
 
     if (params.Threshold < 0) {
         params.Threshold = s.Mean + s.StdDev;

@@ -74,6 +74,24 @@ inline int StatsBinOf(double x, double minimum, double spread, int bins) {
     return r < 0 ? 0 : (r > bins - 1 ? bins - 1 : int(r));
 }
 
+// The 95th percentile's estimate from such a histogram: the upper edge of the last bin whose
+// running total stays below `target` (the centre of that bin when it is empty). When the first bin
+// already reaches the target the percentile lies in it, and its lower edge, the minimum, is the
+// estimate (not a figure of an earlier range, nor 0 for values far above 0).
+template <typename Count>
+double HistogramPercentile95(const std::vector<Count>& histogram, double target, double minimum, double spread) {
+    const double bins = double(histogram.size());
+    double p = minimum;
+    long long c = 0;
+    for (std::size_t k = 0; k < histogram.size(); ++k) {
+        c += histogram[k];
+        if (!(double(c) < target)) break;  // the running total never falls again
+        const double f = histogram[k] > 0 ? 1.0 : 0.5;
+        p = (double(k) + f) / bins * spread + minimum;
+    }
+    return p;
+}
+
 class TKanal {
 public:
     // Create: empty arrays, the unit text of the code, no criterion chosen yet.

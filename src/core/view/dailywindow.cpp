@@ -269,22 +269,6 @@ void ThirdPass(const TKanal& ch, const Piece& p, GroupHist& a, GroupHist* b, std
         for (std::size_t j = 0; j < 65536; ++j) b->Low[r][j] += lowB[r][j];
 }
 
-// The statistics' 95th percentile estimate from the histogram of `count` samples over
-// minimum..maximum, by ComputeStats' walk: the upper edge of the last bin whose running total stays
-// below the target. The walk starts from the minimum, so a first bin that already reaches it gives that.
-double HistogramPercentile95(const std::vector<qint64>& histogram, qint64 count, double minimum, double maximum) {
-    const double bins = double(histogram.size());
-    const double target = std::nearbyint(double(count - 1) * 0.95);
-    double p = minimum;
-    qint64 c = 0;
-    for (std::size_t k = 0; k < histogram.size(); ++k) {
-        c += histogram[k];
-        if (!(double(c) < target)) break;
-        const double f = histogram[k] > 0 ? 1.0 : 0.5;
-        p = (double(k) + f) / bins * (maximum - minimum) + minimum;
-    }
-    return p;
-}
 
 LongTermFigures Finish(const Sums& s, const GroupHist& h, const std::vector<double>& levels, bool hasLevels) {
     LongTermFigures f;
@@ -306,7 +290,7 @@ LongTermFigures Finish(const Sums& s, const GroupHist& h, const std::vector<doub
     if (s.PositiveCount > 0) f.GeometricMean = std::exp(s.LnSum / double(s.PositiveCount));
     if (s.Ms > 0) f.TimeWeightedMean = s.ValueMs / s.Ms;
     f.Median = h.Median();
-    f.Percentile95 = h.Flat ? s.Min : HistogramPercentile95(h.Histogram, s.Count, s.Min, s.Max);
+    f.Percentile95 = h.Flat ? s.Min : HistogramPercentile95(h.Histogram, std::nearbyint(double(s.Count - 1) * 0.95), s.Min, s.Max - s.Min);
     return f;
 }
 
