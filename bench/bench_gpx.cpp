@@ -8,11 +8,13 @@ namespace {
 
 const QByteArray& DayOfPoints() {
     static const QByteArray gpx = [] {
-        QByteArray b = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
-                       "<trk><trkseg>\n";
+        QByteArray b =
+            "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+            "<trk><trkseg>\n";
         for (int i = 0; i < 86400; ++i)
-            b += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>520.0</ele><time>2012-10-17T%3:%4:%5Z</time>"
-                                "<sat>7</sat></trkpt>\n")
+            b += QStringLiteral(
+                     "<trkpt lat=\"%1\" lon=\"%2\"><ele>520.0</ele><time>2012-10-17T%3:%4:%5Z</time>"
+                     "<sat>7</sat></trkpt>\n")
                      .arg(48.1 + i * 1e-6, 0, 'f', 7)
                      .arg(11.5 + i * 2e-6, 0, 'f', 7)
                      .arg(i / 3600, 2, 10, QLatin1Char('0'))

@@ -68,7 +68,8 @@ void ComputeStats(benchmark::State& state, bool pyramid) {
         benchmark::DoNotOptimize(r.Stats.Mean);
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
-    state.SetLabel(QStringLiteral("kind %1, %2 edges/h").arg(state.range(0)).arg(r.Stats.EdgesPerHour, 0, 'f', 1).toStdString());
+    state.SetLabel(
+        QStringLiteral("kind %1, %2 edges/h").arg(state.range(0)).arg(r.Stats.EdgesPerHour, 0, 'f', 1).toStdString());
 }
 
 void BM_ComputeStats(benchmark::State& state) { ComputeStats(state, false); }

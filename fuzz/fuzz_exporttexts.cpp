@@ -37,7 +37,8 @@ QString WriteLog(const QList<QByteArray>& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kavfuzz::NeedGuiApplication();
-    static const QString gpx = kavfuzz::InputFile(reinterpret_cast<const uint8_t*>(kTrack), std::strlen(kTrack), QStringLiteral("t.gpx"));
+    static const QString gpx = kavfuzz::InputFile(reinterpret_cast<const uint8_t*>(kTrack), std::strlen(kTrack),
+                                                  QStringLiteral("t.gpx"));
     const QList<QByteArray> f = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0');
     const QString log = WriteLog(f);
     if (log.isEmpty()) return 0;
@@ -52,13 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parsed.error != QJsonParseError::NoError || json.contains("\\ud")) kavfuzz::Fail("info: JSON");
 
     const QByteArray dir = QFile::encodeName(kavfuzz::WorkDir());
-    if (kavfuzz::Cli({"kml", logBytes, QFile::encodeName(gpx), dir + "/o.kml", "--step", "1"}) != 0) kavfuzz::Fail("kml refused");
+    if (kavfuzz::Cli({"kml", logBytes, QFile::encodeName(gpx), dir + "/o.kml", "--step", "1"}) != 0)
+        kavfuzz::Fail("kml refused");
     if (!kavfuzz::WellFormedXml(kavfuzz::ReadBack(QString::fromUtf8(dir + "/o.kml")))) kavfuzz::Fail("KML not well formed");
-    if (kavfuzz::Cli({"graph", logBytes, dir + "/o.svg", "--show", "all", "--width", "400", "--height", "200"}) != 0) kavfuzz::Fail("graph refused");
+    if (kavfuzz::Cli({"graph", logBytes, dir + "/o.svg", "--show", "all", "--width", "400", "--height", "200"}) != 0)
+        kavfuzz::Fail("graph refused");
     if (!kavfuzz::WellFormedXml(kavfuzz::ReadBack(QString::fromUtf8(dir + "/o.svg")))) kavfuzz::Fail("SVG not well formed");
     if (kavfuzz::Cli({"export", logBytes, dir + "/o.xlsx"}) != 0) kavfuzz::Fail("workbook refused");
     std::vector<std::pair<QByteArray, QByteArray>> parts;
-    if (!kavfuzz::XmlEntries(kavfuzz::ReadBack(QString::fromUtf8(dir + "/o.xlsx")), parts)) kavfuzz::Fail("workbook unreadable");
+    if (!kavfuzz::XmlEntries(kavfuzz::ReadBack(QString::fromUtf8(dir + "/o.xlsx")), parts))
+        kavfuzz::Fail("workbook unreadable");
     for (const auto& [name, xml] : parts)
         if (!kavfuzz::WellFormedXml(xml)) kavfuzz::Fail("workbook part not well formed");
     if (kavfuzz::Cli({"export", logBytes, dir + "/o.csv"}) != 0) kavfuzz::Fail("CSV refused");

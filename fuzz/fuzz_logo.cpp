@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kav::TReportLogo logo;
     if (kav::ReadReportLogo(path, logo).isEmpty()) {
         if (logo.Image.isNull() || logo.Size.isEmpty()) __builtin_trap();
-        if (logo.Size.width() > kav::kReportLogoBox.width() || logo.Size.height() > kav::kReportLogoBox.height()) __builtin_trap();
+        if (logo.Size.width() > kav::kReportLogoBox.width() || logo.Size.height() > kav::kReportLogoBox.height())
+            __builtin_trap();
     }
     return 0;
 }

@@ -35,8 +35,8 @@ QByteArray Expand(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = Expand(data, size);
-    const QString path =
-        kavfuzz::InputFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), QStringLiteral("input.9PM"));
+    const QString path = kavfuzz::InputFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
+                                            QStringLiteral("input.9PM"));
     const kav::MPReadResult r = kav::ReadMPFile(path);
     if (r.dataSets.size() > std::size_t(kav::kMPMaxDataSets)) __builtin_trap();  // the window shows no more
     for (const auto& ds : r.dataSets) {
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ds->SetRelativeMode(1);
         if (ds->PointCount > 0 && !std::isfinite(ds->RelativeValue(0))) {
             double lo = ds->Point(0), hi = ds->Point(0);
-            for (int i = 0; i < ds->PointCount && i < 10; ++i) lo = std::min(lo, ds->Point(i)), hi = std::max(hi, ds->Point(i));
+            for (int i = 0; i < ds->PointCount && i < 10; ++i)
+                lo = std::min(lo, ds->Point(i)), hi = std::max(hi, ds->Point(i));
             if (std::isfinite(hi - lo)) __builtin_trap();
         }
         (void)kav::FormatPointValue(ds->Point(0));

@@ -42,14 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const QByteArray remarks = kavfuzz::Field(f, 3);
-    const QString remarksFile = kavfuzz::InputFile(reinterpret_cast<const uint8_t*>(remarks.constData()), size_t(remarks.size()),
-                                                   QStringLiteral("remarks.txt"));
+    const QString remarksFile = kavfuzz::InputFile(reinterpret_cast<const uint8_t*>(remarks.constData()),
+                                                   size_t(remarks.size()), QStringLiteral("remarks.txt"));
     const QByteArray dir = QFile::encodeName(kavfuzz::WorkDir());
     for (const char* format : {"odt", "html", "pdf"}) {
         const QByteArray out = dir + "/report." + format;
         const int rc = kavfuzz::Cli({"report", logBytes, out, "--show", "all", "--sections", "summary,comments", "--client",
-                                     kavfuzz::Field(f, 0), "--address", kavfuzz::Field(f, 1), "--consultant", kavfuzz::Field(f, 2),
-                                     "--device", kavfuzz::Field(f, 8), "--remarks", QFile::encodeName(remarksFile)});
+                                     kavfuzz::Field(f, 0), "--address", kavfuzz::Field(f, 1), "--consultant",
+                                     kavfuzz::Field(f, 2), "--device", kavfuzz::Field(f, 8), "--remarks",
+                                     QFile::encodeName(remarksFile)});
         if (rc != 0) kavfuzz::Fail("report refused");  // every text is decoded, nothing is refused
         const QByteArray written = kavfuzz::ReadBack(QString::fromUtf8(out));
         if (QByteArray(format) == "odt") {

@@ -120,7 +120,8 @@ inline bool XmlEntries(const QByteArray& zip, std::vector<std::pair<QByteArray, 
         }
         at = quint64(extraEnd + comment);
         if (le(qsizetype(local), 4) != 0x04034b50) return false;
-        const qsizetype data = qsizetype(local) + 30 + qsizetype(le(qsizetype(local) + 26, 2)) + qsizetype(le(qsizetype(local) + 28, 2));
+        const qsizetype data = qsizetype(local) + 30 + qsizetype(le(qsizetype(local) + 26, 2)) +
+                               qsizetype(le(qsizetype(local) + 28, 2));
         if (data + qsizetype(packed) > zip.size() || size > (quint64(256) << 20)) return false;
         if (!name.endsWith(".xml") && !name.endsWith(".rels")) continue;
         QByteArray xml;

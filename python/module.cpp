@@ -35,8 +35,8 @@ using Shared = std::shared_ptr<const TRecording>;
 // become the same code points Python's os.fsdecode gives such bytes.
 py::str Str(const QString& s) {
     int order = -1;  // QString holds native (little-endian) UTF-16
-    PyObject* o = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(s.utf16()), Py_ssize_t(s.size()) * 2,
-                                        "surrogatepass", &order);
+    PyObject* o = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(s.utf16()), Py_ssize_t(s.size()) * 2, "surrogatepass",
+                                        &order);
     if (!o) throw py::error_already_set();
     return py::reinterpret_steal<py::str>(o);
 }
@@ -135,7 +135,8 @@ py::list Summary(const std::vector<py::bytes>& pathBytes, const std::optional<st
     std::optional<DailyWindowOptions> window;
     if (windowText) {
         const std::optional<DailyWindow> w = ParseDailyWindow(QString::fromStdString(*windowText));
-        if (!w) throw py::value_error(Tr(TextId::PythonWindowNotDaily).arg(QString::fromStdString(*windowText)).toStdString());
+        if (!w)
+            throw py::value_error(Tr(TextId::PythonWindowNotDaily).arg(QString::fromStdString(*windowText)).toStdString());
         window.emplace();
         window->Window = *w;
         window->PerNight = false;
@@ -196,7 +197,8 @@ py::list Summary(const std::vector<py::bytes>& pathBytes, const std::optional<st
                 for (std::size_t k = 0; k < 4; ++k)
                     row[(std::string("Window") + bands[k]).c_str()] = w.HasLevels ? w.ShareByLevel[k] : nan;
                 py::dict above;
-                for (std::size_t j = 0; j < w.Levels.size() && j < w.TimeAbove.size(); ++j) above[py::float_(w.Levels[j])] = w.TimeAbove[j];
+                for (std::size_t j = 0; j < w.Levels.size() && j < w.TimeAbove.size(); ++j)
+                    above[py::float_(w.Levels[j])] = w.TimeAbove[j];
                 row["WindowTimeAbove"] = above;
             }
             rows.append(row);
@@ -313,7 +315,8 @@ PYBIND11_MODULE(_kavsoft, m) {
         "set_language",
         [](const std::string& code) {
             const int lang = QStringList{"de", "en", "fr", "es"}.indexOf(QString::fromStdString(code));
-            if (lang < 0) throw py::value_error(Tr(TextId::CliUnknownLanguage).arg(QString::fromStdString(code)).toStdString());
+            if (lang < 0)
+                throw py::value_error(Tr(TextId::CliUnknownLanguage).arg(QString::fromStdString(code)).toStdString());
             SetCurrentLanguage(lang);
         },
         py::arg("code"), "The language of the messages: 'de', 'en', 'fr' or 'es'.");

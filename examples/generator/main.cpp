@@ -82,12 +82,12 @@ std::string Value(double v) {
 
 struct Room {
     const char* name;
-    double seconds;  // time spent there
-    double lat, lon;  // where in the flat (the GPS track wanders around it)
-    double bBase;     // 50 Hz magnetic field, nT
-    double bPeak;     // extra field near the room's appliance
-    double eBase;     // electric field, V/m
-    double uBase;     // body voltage, mV
+    double seconds;       // time spent there
+    double lat, lon;      // where in the flat (the GPS track wanders around it)
+    double bBase;         // 50 Hz magnetic field, nT
+    double bPeak;         // extra field near the room's appliance
+    double eBase;         // electric field, V/m
+    double uBase;         // body voltage, mV
     const char* comment;  // at the point of the appliance (a text comment, kind letter C)
 };
 
@@ -159,8 +159,8 @@ void WriteDemoNight(const QString& dir) {
     constexpr double kStep = 10;  // seconds
     const int n = int(8 * 3600 / kStep);
     for (int j = 0; j < n; ++j) {
-        const double hour = 22.5 + j * kStep / 3600;  // 22.5 ... 30.5
-        double b = 115 + 8 * std::sin(j / 40.0) + 3 * rng.Normal();  // the clock radio's transformer
+        const double hour = 22.5 + j * kStep / 3600;                              // 22.5 ... 30.5
+        double b = 115 + 8 * std::sin(j / 40.0) + 3 * rng.Normal();               // the clock radio's transformer
         if (hour >= 23 && hour < 29) b += 60 * (1 - std::exp(-(hour - 23) * 2));  // the heater charging
         const double bx = std::fabs(b * 0.55 + 2 * rng.Normal());
         const double by = std::fabs(b * 0.62 + 2 * rng.Normal());
@@ -238,12 +238,12 @@ void WriteDemoWave(const QString& dir) {
     le32(w, std::uint32_t(4 + 8 + 16 + 8 + data.size()));
     w += "WAVEfmt ";
     le32(w, 16);
-    le16(w, 1);      // PCM
-    le16(w, 1);      // mono
-    le32(w, rate);   // samples per second
-    le32(w, rate);   // bytes per second
-    le16(w, 1);      // block align
-    le16(w, 8);      // bits per sample
+    le16(w, 1);     // PCM
+    le16(w, 1);     // mono
+    le32(w, rate);  // samples per second
+    le32(w, rate);  // bytes per second
+    le16(w, 1);     // block align
+    le16(w, 8);     // bits per sample
     w += "data";
     le32(w, std::uint32_t(data.size()));
     w += data;
@@ -344,7 +344,8 @@ int Demo(const QString& dir) {
 // Large logs: a week-long kind of recording at 0.1 s per line, written in big blocks.
 
 int BigLog(const QString& path, long long lines, int channels) {
-    if (lines < 0 || channels < 1 || channels > 128) Fail(QStringLiteral("bad size: %1 lines, %2 channels").arg(lines).arg(channels));
+    if (lines < 0 || channels < 1 || channels > 128)
+        Fail(QStringLiteral("bad size: %1 lines, %2 channels").arg(lines).arg(channels));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) Fail(QStringLiteral("cannot create %1: %2").arg(path, f.errorString()));
     const char codes[] = "BBBBEU";
@@ -375,9 +376,17 @@ int BigLog(const QString& path, long long lines, int channels) {
         const long long tod = tenths % 864000;
         out.append(date, 11);
         const int s = int(tod / 10);
-        const char t[] = {char('0' + s / 36000), char('0' + s / 3600 % 10), ':', char('0' + s / 600 % 6),
-                          char('0' + s / 60 % 10), ':', char('0' + s % 60 / 10), char('0' + s % 10), ',',
-                          char('0' + tod % 10), ';'};
+        const char t[] = {char('0' + s / 36000),
+                          char('0' + s / 3600 % 10),
+                          ':',
+                          char('0' + s / 600 % 6),
+                          char('0' + s / 60 % 10),
+                          ':',
+                          char('0' + s % 60 / 10),
+                          char('0' + s % 10),
+                          ',',
+                          char('0' + tod % 10),
+                          ';'};
         out.append(t, sizeof t);
         for (int c = 0; c < channels; ++c) {
             double& v = level[std::size_t(c)];

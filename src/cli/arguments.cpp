@@ -21,7 +21,8 @@ QString ReadTextFile(const QString& file, qint64 maxBytes, const QString& what) 
 
 void CheckOutput(const QString& output, const QStringList& inputs, TFileContent writes) {
     // A descriptor the program was given is written as it is, never replaced.
-    if (output == u"-" || output == u"/dev/stdout" || output.startsWith(u"/dev/fd/") || output.startsWith(u"/proc/self/fd/")) return;
+    if (output == u"-" || output == u"/dev/stdout" || output.startsWith(u"/dev/fd/") || output.startsWith(u"/proc/self/fd/"))
+        return;
     if (const QString refusal = OutputRefusal(output, inputs, writes); !refusal.isEmpty()) throw UsageError{refusal};
 }
 

@@ -113,7 +113,9 @@ int Main(const QStringList& argsIn, QTextStream& out, QTextStream& err) {
                 return c.run(args.mid(1), io);
             } catch (const UsageError& e) {
                 err << "kavsoft-cli " << c.name << ": " << DisplayFileName(e.message) << "\n";
-                err << Tr(TextId::CliTryHelp).arg(QStringLiteral("kavsoft-cli ") + QLatin1String(c.name) + QStringLiteral(" --help")) << "\n";
+                err << Tr(TextId::CliTryHelp)
+                           .arg(QStringLiteral("kavsoft-cli ") + QLatin1String(c.name) + QStringLiteral(" --help"))
+                    << "\n";
                 return ExitUsage;
             } catch (const KavError& e) {
                 // The one place a command's failure becomes its message and exit status 1.
@@ -229,10 +231,7 @@ QString OutputPath(const QString& arg) { return arg == u"-" ? QStringLiteral("/d
 QStringList Positionals(const QCommandLineParser& p, int n, const Command& cmd) {
     const QStringList pos = p.positionalArguments();
     if (pos.size() != n)
-        throw UsageError{Tr(TextId::CliArgumentCount)
-                             .arg(n)
-                             .arg(pos.size())
-                             .arg(QString::fromUtf8(cmd.synopsis))};
+        throw UsageError{Tr(TextId::CliArgumentCount).arg(n).arg(pos.size()).arg(QString::fromUtf8(cmd.synopsis))};
     return pos;
 }
 

@@ -127,7 +127,8 @@ bool WriteComparisonPicture(const QString& picture, const QSize& size, const TRe
 
 int RunCompare(const QStringList& args, Io& io) {
     QCommandLineParser p;
-    p.addOption(QCommandLineOption(QStringLiteral("align"), QStringLiteral("alignment"), QStringLiteral("start|time-of-day|window")));
+    p.addOption(QCommandLineOption(QStringLiteral("align"), QStringLiteral("alignment"),
+                                   QStringLiteral("start|time-of-day|window")));
     AddViewOptions(p);
     p.addOption(QCommandLineOption(QStringLiteral("picture"), QStringLiteral("picture file"), QStringLiteral("OUT")));
     p.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("picture width"), QStringLiteral("W")));
@@ -137,8 +138,7 @@ int RunCompare(const QStringList& args, Io& io) {
     QString alignName;
     const CompareOptions opt = AlignOptions(p.value(QStringLiteral("align")), pos, alignName);
     if (pos.size() != 2) throw UsageError{Tr(TextId::CliExpectedBeforeAfter)};
-    if (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to")))
-        throw UsageError{Tr(TextId::CliCompareNoFromTo)};
+    if (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to"))) throw UsageError{Tr(TextId::CliCompareNoFromTo)};
     const bool mp0 = IsMultiPointName(pos[0]), mp1 = IsMultiPointName(pos[1]);
     if (mp0 || mp1) {
         if (!(mp0 && mp1)) throw UsageError{Tr(TextId::CliCompareSameKind)};
@@ -151,8 +151,7 @@ int RunCompare(const QStringList& args, Io& io) {
     }
     const int width = ParseIntOption(p, QStringLiteral("width"), kViewerWidth);
     const int height = ParseIntOption(p, QStringLiteral("height"), 740);
-    if (width < 1 || width > 16384 || height < 1 || height > 16384)
-        throw UsageError{Tr(TextId::CliWidthHeight16384)};
+    if (width < 1 || width > 16384 || height < 1 || height > 16384) throw UsageError{Tr(TextId::CliWidthHeight16384)};
 
     TRecording before, after;
     TViewState beforeView, afterView;

@@ -53,9 +53,7 @@ int SettingOfName(const QString& name, const QString& item) {
         const TSettingDef& def = table[std::size_t(s)];
         if (ok ? (number == s || number == def.DeviceNumber) : name == QLatin1String(def.Key)) found.push_back(s);
     }
-    if (found.empty())
-        throw UsageError{Tr(TextId::CliSetNoKey)
-                             .arg(item)};
+    if (found.empty()) throw UsageError{Tr(TextId::CliSetNoKey).arg(item)};
     if (found.size() > 1) {
         QStringList which;
         for (int s : found)
@@ -115,12 +113,10 @@ int RunConfig(const QStringList& args, Io& io) {
     std::vector<Assignment> sets;
     for (const QString& item : p.values(QStringLiteral("set"))) {
         const qsizetype eq = item.indexOf(u'=');
-        if (eq <= 0)
-            throw UsageError{Tr(TextId::CliSetNotKeyValue).arg(item)};
+        if (eq <= 0) throw UsageError{Tr(TextId::CliSetNotKeyValue).arg(item)};
         const QString key = item.left(eq);
         const int s = SettingOfName(key, item);
-        if (PageKindOfSetting(s) == kPageExpert && !expert)
-            throw UsageError{Tr(TextId::CliSetExpertOnly).arg(key)};
+        if (PageKindOfSetting(s) == kPageExpert && !expert) throw UsageError{Tr(TextId::CliSetExpertOnly).arg(key)};
         const QString valueText = item.mid(eq + 1);
         int value = 0;
         bool found = false;
@@ -137,8 +133,8 @@ int RunConfig(const QStringList& args, Io& io) {
             bool ok = false;
             value = valueText.toInt(&ok);
             if (!ok)
-                throw UsageError{Tr(TextId::CliSetNoOption)
-                                     .arg(valueText, key, keys.isEmpty() ? Tr(TextId::CliANumber) : keys.join(u' '))};
+                throw UsageError{
+                    Tr(TextId::CliSetNoOption).arg(valueText, key, keys.isEmpty() ? Tr(TextId::CliANumber) : keys.join(u' '))};
         }
         sets.push_back({s, value, valueText});
     }
@@ -251,18 +247,19 @@ const Command& ConfigCommand() {
 }
 
 const Command& PresetsCommand() {
-    static const Command c{"presets", "[--presets FILE]   list the settings editor's presets as JSON",
-                           "Usage: kavsoft-cli presets [--presets FILE]\n"
-                           "Prints the presets list as the program holds it after start-up: the factory preset\n"
-                           "first, then those of FILE (default KAVsoft.ini in the working directory, else in\n"
-                           "$XDG_CONFIG_HOME/KAVsoft (~/.config/KAVsoft), else KAVset.set in the working\n"
-                           "directory), deleted ones (PageKind 0) included:\n"
-                           "{ \"Presets\": [ { \"Name\", \"PageKind\", \"ID1\", \"ID2\", \"SettingValues\": [28 integers] } ] }\n"
-                           "Items that name no setting are ignored, and lines that cannot be read are skipped; both\n"
-                           "are named on standard error (the program keeps them in the file). A default file that\n"
-                           "is no regular file or is larger than 16 MB is named there too and not read.\n"
-                           "Exit status: 0 success, 1 FILE does not exist or is no regular file, 2 wrong usage.\n",
-                           RunPresets};
+    static const Command c{
+        "presets", "[--presets FILE]   list the settings editor's presets as JSON",
+        "Usage: kavsoft-cli presets [--presets FILE]\n"
+        "Prints the presets list as the program holds it after start-up: the factory preset\n"
+        "first, then those of FILE (default KAVsoft.ini in the working directory, else in\n"
+        "$XDG_CONFIG_HOME/KAVsoft (~/.config/KAVsoft), else KAVset.set in the working\n"
+        "directory), deleted ones (PageKind 0) included:\n"
+        "{ \"Presets\": [ { \"Name\", \"PageKind\", \"ID1\", \"ID2\", \"SettingValues\": [28 integers] } ] }\n"
+        "Items that name no setting are ignored, and lines that cannot be read are skipped; both\n"
+        "are named on standard error (the program keeps them in the file). A default file that\n"
+        "is no regular file or is larger than 16 MB is named there too and not read.\n"
+        "Exit status: 0 success, 1 FILE does not exist or is no regular file, 2 wrong usage.\n",
+        RunPresets};
     return c;
 }
 

@@ -34,10 +34,7 @@ void ParseHF(const QString& text, int& range, int& volts) {
         volts = parts[1].trimmed().toInt(&okV);
     }
     if (!okR || !okV || range < 0 || range >= kHFRangeCount || volts < 0 || volts >= kHFVoltageCount)
-        throw UsageError{Tr(TextId::CliHfNotRangeVolts)
-                             .arg(text)
-                             .arg(kHFRangeCount - 1)
-                             .arg(kHFVoltageCount - 1)};
+        throw UsageError{Tr(TextId::CliHfNotRangeVolts).arg(text).arg(kHFRangeCount - 1).arg(kHFVoltageCount - 1)};
 }
 
 // The channels of --sum: 'all' or indices; false (printed) for one the recording lacks.
@@ -65,7 +62,8 @@ int RunConvert(const QStringList& args, Io& io) {
     p.addOption(QCommandLineOption(QStringLiteral("channel"), QStringLiteral("the selected channel"), QStringLiteral("I")));
     p.addOption(QCommandLineOption(QStringLiteral("nt-mg"), QStringLiteral("nT <-> mG")));
     p.addOption(QCommandLineOption(QStringLiteral("formula"), QStringLiteral("formula"), QStringLiteral("A,B,C,D")));
-    p.addOption(QCommandLineOption(QStringLiteral("unit"), QStringLiteral("unit of the formula's result"), QStringLiteral("TEXT")));
+    p.addOption(
+        QCommandLineOption(QStringLiteral("unit"), QStringLiteral("unit of the formula's result"), QStringLiteral("TEXT")));
     p.addOption(QCommandLineOption(QStringLiteral("hf"), QStringLiteral("HF conversion"), QStringLiteral("RANGE,VOLTS")));
     p.addOption(QCommandLineOption(QStringLiteral("sum"), QStringLiteral("sum of channels"), QStringLiteral("LIST")));
     if (!ParseOrHelp(p, args, ConvertCommand(), io)) return ExitOk;
@@ -96,7 +94,8 @@ int RunConvert(const QStringList& args, Io& io) {
     const char code = selected->UnitCode;
     // The Channel menu offers each conversion only for the units it applies to.
     const auto notOffered = [&](const QString& what) {
-        io.err << Tr(TextId::CliConversionNotOffered).arg(channel).arg(selected->DisplayName(), selected->UnitText, what) << "\n";
+        io.err << Tr(TextId::CliConversionNotOffered).arg(channel).arg(selected->DisplayName(), selected->UnitText, what)
+               << "\n";
         return ExitFailed;
     };
 
@@ -122,7 +121,8 @@ int RunConvert(const QStringList& args, Io& io) {
 
 const Command& ConvertCommand() {
     static const Command c{
-        "convert", "LOG OUT (--nt-mg | --formula A,B,C,D --unit TEXT | --hf R,V | --sum LIST)   one Channel-menu operation, then Save",
+        "convert",
+        "LOG OUT (--nt-mg | --formula A,B,C,D --unit TEXT | --hf R,V | --sum LIST)   one Channel-menu operation, then Save",
         "Usage: kavsoft-cli convert LOG OUT [--channel I] (--nt-mg | --formula A,B,C,D --unit TEXT |\n"
         "                                   --hf RANGE,VOLTS | --sum LIST)\n"
         "Loads LOG, applies one operation of the viewer's Channel menu to the selected channel and\n"

@@ -13,8 +13,7 @@ namespace {
 int Choice(const QCommandLineParser& p, const QString& name, const QStringList& choices) {
     if (!p.isSet(name)) return 0;
     const qsizetype i = choices.indexOf(p.value(name));
-    if (i < 0)
-        throw UsageError{Tr(TextId::CliNotOneOf).arg(name, p.value(name), choices.join(u'|'))};
+    if (i < 0) throw UsageError{Tr(TextId::CliNotOneOf).arg(name, p.value(name), choices.join(u'|'))};
     return int(i);
 }
 
@@ -41,8 +40,7 @@ int RunExport(const QStringList& args, Io& io) {
     opt.Bom = p.isSet(QStringLiteral("bom"));
     if (p.isSet(QStringLiteral("aggregate"))) {
         const std::optional<ExportPeriod> period = ExportPeriodOf(p.value(QStringLiteral("aggregate")));
-        if (!period)
-            throw UsageError{Tr(TextId::CliAggregateChoices).arg(p.value(QStringLiteral("aggregate")))};
+        if (!period) throw UsageError{Tr(TextId::CliAggregateChoices).arg(p.value(QStringLiteral("aggregate")))};
         opt.Aggregate = *period;
     }
 

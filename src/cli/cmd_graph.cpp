@@ -14,8 +14,7 @@ constexpr int kMaxPictureSide = 16384;
 
 int PictureSide(const QCommandLineParser& p, const QString& name, int def) {
     const int v = ParseIntOption(p, name, def);
-    if (v < 1 || v > kMaxPictureSide)
-        throw UsageError{Tr(TextId::CliMustBeBetween).arg(name).arg(kMaxPictureSide)};
+    if (v < 1 || v > kMaxPictureSide) throw UsageError{Tr(TextId::CliMustBeBetween).arg(name).arg(kMaxPictureSide)};
     return v;
 }
 

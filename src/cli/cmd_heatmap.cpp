@@ -24,8 +24,7 @@ int RunHeatmap(const QStringList& args, Io& io) {
     PictureOutputFormat(pos[1]);
     CheckOutput(pos[1], {pos[0]});
     const QString valueText = p.value(QStringLiteral("value"));
-    if (!valueText.isEmpty() && valueText != u"max" && valueText != u"mean")
-        throw UsageError{Tr(TextId::CliValueMaxOrMean)};
+    if (!valueText.isEmpty() && valueText != u"max" && valueText != u"mean") throw UsageError{Tr(TextId::CliValueMaxOrMean)};
     const HeatMapValue value = valueText == u"mean" ? HeatMapValue::Mean : HeatMapValue::Maximum;
     const int channel = ParseIntOption(p, QStringLiteral("channel"), 0);
     const int width = ParseIntOption(p, QStringLiteral("width"), 0);

@@ -21,8 +21,7 @@ double Scaling(const QCommandLineParser& p) {
     const double v = text.toDouble(&ok);
     for (int i = 0; ok && i < 9; ++i)
         if (std::fabs(v - KmlScalingOf(i)) <= 1e-9 * KmlScalingOf(i)) return KmlScalingOf(i);
-    throw UsageError{Tr(TextId::CliScalingChoices)
-                         .arg(p.value(QStringLiteral("scaling")))};
+    throw UsageError{Tr(TextId::CliScalingChoices).arg(p.value(QStringLiteral("scaling")))};
 }
 
 int RunKml(const QStringList& args, Io& io) {
@@ -43,8 +42,7 @@ int RunKml(const QStringList& args, Io& io) {
     const QStringList values = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("avg")};
     if (p.isSet(QStringLiteral("value"))) {
         s.ValueChoice = int(values.indexOf(p.value(QStringLiteral("value"))));
-        if (s.ValueChoice < 0)
-            throw UsageError{Tr(TextId::CliValueMinMaxAvg).arg(p.value(QStringLiteral("value")))};
+        if (s.ValueChoice < 0) throw UsageError{Tr(TextId::CliValueMinMaxAvg).arg(p.value(QStringLiteral("value")))};
     }
     const QStringList steps = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("0.1")};
     const int step = p.isSet(QStringLiteral("step")) ? int(steps.indexOf(p.value(QStringLiteral("step")))) : 2;

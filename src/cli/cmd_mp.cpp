@@ -63,7 +63,8 @@ int RunMPInfo(const QStringList& args, Io& io) {
 
 int RunMPChart(const QStringList& args, Io& io) {
     QCommandLineParser p;
-    p.addOption(QCommandLineOption(QStringLiteral("mode"), QStringLiteral("relative mode of a data set"), QStringLiteral("I=M")));
+    p.addOption(
+        QCommandLineOption(QStringLiteral("mode"), QStringLiteral("relative mode of a data set"), QStringLiteral("I=M")));
     p.addOption(QCommandLineOption(QStringLiteral("single"), QStringLiteral("one data set's chart"), QStringLiteral("K")));
     if (!ParseOrHelp(p, args, MPChartCommand(), io)) return ExitOk;
     const QStringList pos = Positionals(p, 2, MPChartCommand());
@@ -77,8 +78,7 @@ int RunMPChart(const QStringList& args, Io& io) {
         bool okI = false, okM = false;
         const int i = parts.size() == 2 ? parts[0].trimmed().toInt(&okI) : 0;
         const int mode = parts.size() == 2 ? parts[1].trimmed().toInt(&okM) : 0;
-        if (!okI || !okM || mode < 0 || mode > 3)
-            throw UsageError{Tr(TextId::CliModeInvalid).arg(m)};
+        if (!okI || !okM || mode < 0 || mode > 3) throw UsageError{Tr(TextId::CliModeInvalid).arg(m)};
         modes.emplace_back(i, mode);
     }
     const bool single = p.isSet(QStringLiteral("single"));
@@ -122,30 +122,29 @@ int RunMPChart(const QStringList& args, Io& io) {
 }  // namespace
 
 const Command& MPInfoCommand() {
-    static const Command c{
-        "mp-info", "FILE   the data sets of a multi-point measurement as JSON",
-        "Usage: kavsoft-cli mp-info FILE\n"
-        "Reads the multi-point measurement FILE (.4PM, .6PM, .9PM, ...) as the multi-point window does\n"
-        "and prints its caption and data sets: { \"Caption\", \"DataSets\": [ { \"Name\", \"UnitCode\",\n"
-        "\"PointCount\", \"Points\" (10 numbers), \"Limits\" (3 numbers), \"RelativeMode\" } ] }.\n"
-        "Exit status: 0 success, 1 the file was refused (its message is printed), 2 wrong usage.\n",
-        RunMPInfo};
+    static const Command c{"mp-info", "FILE   the data sets of a multi-point measurement as JSON",
+                           "Usage: kavsoft-cli mp-info FILE\n"
+                           "Reads the multi-point measurement FILE (.4PM, .6PM, .9PM, ...) as the multi-point window does\n"
+                           "and prints its caption and data sets: { \"Caption\", \"DataSets\": [ { \"Name\", \"UnitCode\",\n"
+                           "\"PointCount\", \"Points\" (10 numbers), \"Limits\" (3 numbers), \"RelativeMode\" } ] }.\n"
+                           "Exit status: 0 success, 1 the file was refused (its message is printed), 2 wrong usage.\n",
+                           RunMPInfo};
     return c;
 }
 
 const Command& MPChartCommand() {
-    static const Command c{
-        "mp-chart", "FILE OUT.png|.svg|.pdf [--mode I=M ...] [--single K]   the charts of a multi-point measurement",
-        "Usage: kavsoft-cli mp-chart FILE OUT.png|OUT.svg|OUT.pdf [--mode I=M]... [--single K]\n"
-        "Reads the multi-point measurement FILE and writes the picture of the multi-point window's\n"
-        "Copy all (every chart, 500 x 500 each, in round(sqrt(count)) columns) to OUT as PNG, SVG or\n"
-        "PDF by its extension (in SVG and PDF the names are text, each chart's colour field a bitmap).\n"
-        "  --mode I=M   relative mode M of data set I first: 0 absolute, 1 relative to the average,\n"
-        "               2 to the maximum, 3 to the minimum; may be repeated\n"
-        "  --single K   the Copy single chart picture of data set K instead (500 x 500)\n"
-        "Exit status: 0 success, 1 the file was refused, there is no such data set or the picture\n"
-        "could not be written, 2 wrong usage.\n",
-        RunMPChart};
+    static const Command c{"mp-chart",
+                           "FILE OUT.png|.svg|.pdf [--mode I=M ...] [--single K]   the charts of a multi-point measurement",
+                           "Usage: kavsoft-cli mp-chart FILE OUT.png|OUT.svg|OUT.pdf [--mode I=M]... [--single K]\n"
+                           "Reads the multi-point measurement FILE and writes the picture of the multi-point window's\n"
+                           "Copy all (every chart, 500 x 500 each, in round(sqrt(count)) columns) to OUT as PNG, SVG or\n"
+                           "PDF by its extension (in SVG and PDF the names are text, each chart's colour field a bitmap).\n"
+                           "  --mode I=M   relative mode M of data set I first: 0 absolute, 1 relative to the average,\n"
+                           "               2 to the maximum, 3 to the minimum; may be repeated\n"
+                           "  --single K   the Copy single chart picture of data set K instead (500 x 500)\n"
+                           "Exit status: 0 success, 1 the file was refused, there is no such data set or the picture\n"
+                           "could not be written, 2 wrong usage.\n",
+                           RunMPChart};
     return c;
 }
 

@@ -37,8 +37,7 @@ void ParseWindow(const QCommandLineParser& p, TReportOptions& o) {
     const double delay = parts.size() == 2 ? parts[0].trimmed().toDouble(&ok1) : 0;
     const double duration = parts.size() == 2 ? parts[1].trimmed().toDouble(&ok2) : 0;
     if (!ok1 || !ok2) throw UsageError{Tr(TextId::CliWindowNotDelayDuration).arg(text)};
-    if (!(delay >= -100 && delay <= 100 && duration >= 0 && duration <= 100))
-        throw UsageError{Tr(TextId::CliWindowRange)};
+    if (!(delay >= -100 && delay <= 100 && duration >= 0 && duration <= 100)) throw UsageError{Tr(TextId::CliWindowRange)};
     o.Delay = delay;
     o.Duration = duration;
     o.FixedWindow = true;
@@ -50,17 +49,15 @@ TReportSections Sections(const QCommandLineParser& p) {
     TReportSections s;
     s.Summary = s.Graph = s.Comments = s.Statistics = s.MultiPoint = s.Track = false;
     s.LongTerm = s.HeatMap = s.Comparison = false;
-    const std::pair<const char*, bool*> names[] = {{"summary", &s.Summary},       {"graph", &s.Graph},
-                                                   {"comments", &s.Comments},     {"statistics", &s.Statistics},
-                                                   {"mp", &s.MultiPoint},         {"track", &s.Track},
-                                                   {"longterm", &s.LongTerm},     {"heatmap", &s.HeatMap},
-                                                   {"compare", &s.Comparison}};
+    const std::pair<const char*, bool*> names[] = {
+        {"summary", &s.Summary},       {"graph", &s.Graph},     {"comments", &s.Comments},
+        {"statistics", &s.Statistics}, {"mp", &s.MultiPoint},   {"track", &s.Track},
+        {"longterm", &s.LongTerm},     {"heatmap", &s.HeatMap}, {"compare", &s.Comparison}};
     for (const QString& word : p.value(QStringLiteral("sections")).split(u',', Qt::SkipEmptyParts)) {
         bool known = false;
         for (const auto& [name, flag] : names)
             if (word.trimmed() == QLatin1String(name)) *flag = known = true;
-        if (!known)
-            throw UsageError{Tr(TextId::CliSectionsUnknown).arg(word)};
+        if (!known) throw UsageError{Tr(TextId::CliSectionsUnknown).arg(word)};
     }
     return s;
 }
@@ -118,7 +115,9 @@ void PrintTrackNotes(const TRecording& rec, const TSurveyRecording& r, Io& io) {
     const TDateTime start = rec.SampleCount() > 0 ? rec.TimeAxis.front() : 0;
     const TDateTime end = rec.SampleCount() > 0 ? rec.TimeAxis.back() : 0;
     // The report uses the shift given, else the difference the export suggests, rounded as its dialog shows it.
-    const double shift = (r.GpxShift ? *r.GpxShift : std::round(SuggestTimeDifference(track, start, AudioStartTimes(rec)) * 10) / 10) / 86400.0;
+    const double shift = (r.GpxShift ? *r.GpxShift
+                                     : std::round(SuggestTimeDifference(track, start, AudioStartTimes(rec)) * 10) / 10) /
+                         86400.0;
     const QString warning = TrackOverlapWarning(track, start, end, shift);
     if (!warning.isEmpty()) PrintError(io, r.GpxFile + QStringLiteral(": ") + warning);
 }
@@ -136,7 +135,8 @@ std::size_t RecordingOfTrack(const QString& gpx, const std::vector<TSurveyLog>& 
     double bestShare = -1;
     for (std::size_t i = 0; i < logs.size(); ++i) {
         const TRecording& rec = *logs[i].Recording;
-        const double shift = std::round(SuggestTimeDifference(track, rec.TimeAxis.front(), AudioStartTimes(rec)) * 10) / 10 / 86400.0;
+        const double shift = std::round(SuggestTimeDifference(track, rec.TimeAxis.front(), AudioStartTimes(rec)) * 10) / 10 /
+                             86400.0;
         const double share = CoverageOfTrack(track, rec.TimeAxis.front(), rec.TimeAxis.back(), shift).Share;
         if (share > bestShare) best = i, bestShare = share;
     }
@@ -172,7 +172,8 @@ void ApplyFieldOptions(const QCommandLineParser& p, const QStringList& logs, TSu
     if (set("summary-text"))
         s.SummaryText = ReadTextFile(p.value(QStringLiteral("summary-text")), 64 * 1024, Tr(TextId::WhatSummaryTextFile));
     if (set("recommendations"))
-        s.Recommendations = ReadTextFile(p.value(QStringLiteral("recommendations")), 64 * 1024, Tr(TextId::WhatRecommendationsFile));
+        s.Recommendations = ReadTextFile(p.value(QStringLiteral("recommendations")), 64 * 1024,
+                                         Tr(TextId::WhatRecommendationsFile));
     if (set("logo")) s.LogoFile = Absolute(p.value(QStringLiteral("logo")));
     if (set("letterhead")) {
         QStringList lines;
@@ -196,7 +197,8 @@ void ApplyFieldOptions(const QCommandLineParser& p, const QStringList& logs, TSu
     if (set("uncertainty")) s.Instrument.Uncertainty = in.Uncertainty;
     if (set("calibrated")) s.Instrument.Calibrated = in.Calibrated;
     if (set("calibration-due")) s.Instrument.CalibrationDue = in.CalibrationDue;
-    if (s.Instrument.Calibrated.isValid() && s.Instrument.CalibrationDue.isValid() && s.Instrument.CalibrationDue < s.Instrument.Calibrated)
+    if (s.Instrument.Calibrated.isValid() && s.Instrument.CalibrationDue.isValid() &&
+        s.Instrument.CalibrationDue < s.Instrument.Calibrated)
         throw UsageError{Tr(TextId::CliDueBeforeCalibrated)};
     if (set("reference")) s.Reference = Reference(p);
     if (set("mp")) {
@@ -210,7 +212,8 @@ void ApplyFieldOptions(const QCommandLineParser& p, const QStringList& logs, TSu
         bool ok = false;
         const double shift = p.value(QStringLiteral("photo-shift")).toDouble(&ok);
         if (!ok || !std::isfinite(shift) || std::fabs(shift) > 366 * 86400.0)
-            throw UsageError{Tr(TextId::CliNotANumber).arg(QStringLiteral("photo-shift"), p.value(QStringLiteral("photo-shift")))};
+            throw UsageError{
+                Tr(TextId::CliNotANumber).arg(QStringLiteral("photo-shift"), p.value(QStringLiteral("photo-shift")))};
         s.PhotoShift = shift;
     }
     if (set("long-term-window")) {
@@ -236,8 +239,7 @@ std::vector<std::pair<int, QString>> PhotosByHand(const QCommandLineParser& p) {
         const qsizetype eq = item.indexOf(u'=');
         bool ok = false;
         const int n = eq > 0 ? item.left(eq).trimmed().toInt(&ok) : 0;
-        if (!ok || n < 1 || eq + 1 >= item.size())
-            throw UsageError{Tr(TextId::CliPhotoNotNumberedFile).arg(item)};
+        if (!ok || n < 1 || eq + 1 >= item.size()) throw UsageError{Tr(TextId::CliPhotoNotNumberedFile).arg(item)};
         photos.emplace_back(n, Absolute(item.mid(eq + 1)));
     }
     return photos;
@@ -255,10 +257,14 @@ void ApplyViewOptionsToAll(const QCommandLineParser& p, std::vector<TSurveyLog>&
         if (p.isSet(QStringLiteral("selected"))) {
             const int selected = ParseIntOption(p, QStringLiteral("selected"), 0);
             if (selected < -1 || selected >= rec.ChannelCount())
-                throw KavError(Tr(TextId::SurveyNoSuchChannel).arg(QFileInfo(rec.DocumentFileName).fileName()).arg(selected).arg(rec.ChannelCount()));
+                throw KavError(Tr(TextId::SurveyNoSuchChannel)
+                                   .arg(QFileInfo(rec.DocumentFileName).fileName())
+                                   .arg(selected)
+                                   .arg(rec.ChannelCount()));
             log.View.SelectedChannel = selected;
         }
-        if (p.isSet(QStringLiteral("top"))) log.View.ManualTop = ParseIntOption(p, QStringLiteral("top"), log.View.ManualTop);
+        if (p.isSet(QStringLiteral("top")))
+            log.View.ManualTop = ParseIntOption(p, QStringLiteral("top"), log.View.ManualTop);
     }
 }
 
@@ -266,8 +272,7 @@ void ApplyViewOptionsToAll(const QCommandLineParser& p, std::vector<TSurveyLog>&
 void LoadComparison(const TSurvey& s, TReportOptions& o, TRecording& compared, Io& io) {
     if (s.CompareFile.isEmpty()) return;
     if (IsMultiPointName(s.CompareFile)) {
-        if (o.MultiPointFiles.isEmpty())
-            throw UsageError{Tr(TextId::CliCompareMultiPoint).arg(s.CompareFile)};
+        if (o.MultiPointFiles.isEmpty()) throw UsageError{Tr(TextId::CliCompareMultiPoint).arg(s.CompareFile)};
         o.CompareMultiPointFile = s.CompareFile;
         return;
     }
@@ -284,10 +289,12 @@ int RunReport(const QStringList& args, Io& io) {
     AddGraphStateOptions(p);
     p.addOption(QCommandLineOption(QStringLiteral("gpx"), QStringLiteral("GPX track"), QStringLiteral("FILE")));
     p.addOption(QCommandLineOption(QStringLiteral("mp"), QStringLiteral("multi-point file"), QStringLiteral("FILE")));
-    p.addOption(QCommandLineOption(QStringLiteral("window"), QStringLiteral("comment window"), QStringLiteral("DELAY,DURATION")));
-    for (const char* name : {"client", "address", "consultant", "remarks", "logo", "value", "sections", "device", "serial",
-                             "calibrated", "calibration-due", "uncertainty", "reference", "photos", "photo-shift", "photo",
-                             "summary-text", "recommendations", "survey", "save-survey", "letterhead"})
+    p.addOption(
+        QCommandLineOption(QStringLiteral("window"), QStringLiteral("comment window"), QStringLiteral("DELAY,DURATION")));
+    for (const char* name :
+         {"client",      "address", "consultant",   "remarks",         "logo",        "value",       "sections",
+          "device",      "serial",  "calibrated",   "calibration-due", "uncertainty", "reference",   "photos",
+          "photo-shift", "photo",   "summary-text", "recommendations", "survey",      "save-survey", "letterhead"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("X")));
     AddReportLongTermOptions(p);
     if (!ParseOrHelp(p, args, ReportCommand(), io)) return ExitOk;
@@ -298,16 +305,20 @@ int RunReport(const QStringList& args, Io& io) {
                              .arg(QString::fromUtf8(ReportCommand().synopsis))};
     const QString out = pos.back();
     const QStringList logs = pos.mid(0, pos.size() - 1);
-    if (ReportFormatOf(out) == TReportFormat::Unknown)
-        throw UsageError{Tr(TextId::CliReportExtension).arg(out)};
+    if (ReportFormatOf(out) == TReportFormat::Unknown) throw UsageError{Tr(TextId::CliReportExtension).arg(out)};
     const QString surveyFile = p.value(QStringLiteral("survey")), saveSurvey = p.value(QStringLiteral("save-survey"));
 
     TSurvey s = fromSurvey ? ReadSurveyFile(surveyFile) : TSurvey{};
     ApplyFieldOptions(p, logs, s);
     const std::vector<std::pair<int, QString>> byHand = PhotosByHand(p);
     if (s.Recordings.empty()) throw KavError(Tr(TextId::SurveyHasNoRecording).arg(DisplayFileName(surveyFile)));
-    QStringList inputs{surveyFile, s.LogoFile, s.CompareFile, p.value(QStringLiteral("gpx")), p.value(QStringLiteral("remarks")),
-                       p.value(QStringLiteral("summary-text")), p.value(QStringLiteral("recommendations"))};
+    QStringList inputs{surveyFile,
+                       s.LogoFile,
+                       s.CompareFile,
+                       p.value(QStringLiteral("gpx")),
+                       p.value(QStringLiteral("remarks")),
+                       p.value(QStringLiteral("summary-text")),
+                       p.value(QStringLiteral("recommendations"))};
     inputs << s.MultiPointFiles;
     for (const TSurveyRecording& r : s.Recordings) inputs << r.LogFile << r.GpxFile;
     for (const auto& [n, file] : byHand) inputs << file;
@@ -366,7 +377,8 @@ int RunReport(const QStringList& args, Io& io) {
         const TRecording& rec = *loaded[i].Recording;
         if (!s.Recordings[i].GpxFile.isEmpty()) PrintTrackNotes(rec, s.Recordings[i], io);
         // Written all the same: the consultant decides what a late calibration means for the survey.
-        const QString overdue = CalibrationWarning(s.Instrument, rec.TimeAxis.back(), QFileInfo(rec.DocumentFileName).fileName());
+        const QString overdue = CalibrationWarning(s.Instrument, rec.TimeAxis.back(),
+                                                   QFileInfo(rec.DocumentFileName).fileName());
         if (!overdue.isEmpty()) PrintError(io, overdue);
     }
     if (const QString error = WriteSurveyReport(SurveyReportRecordings(s, views), o, out); !error.isEmpty()) {

@@ -115,12 +115,11 @@ void PrintTable(Io& io, const std::vector<FileSummary>& files, bool window) {
                 for (double s : c.BandShare) parts << QString::number(100.0 * s, 'f', 1);
                 bands = parts.join(u'/');
             }
-            io.out << Cell(DisplayFileName(f.FileName)) << '\t' << Cell(c.Name) << '\t' << Cell(c.UnitText) << '\t' << IsoDateTimeText(f.FirstTime)
-                   << '\t' << IsoDateTimeText(f.LastTime) << '\t' << f.SampleCount << '\t'
+            io.out << Cell(DisplayFileName(f.FileName)) << '\t' << Cell(c.Name) << '\t' << Cell(c.UnitText) << '\t'
+                   << IsoDateTimeText(f.FirstTime) << '\t' << IsoDateTimeText(f.LastTime) << '\t' << f.SampleCount << '\t'
                    << Num(c.Minimum, c.StatsValid) << '\t' << Num(c.Maximum, c.StatsValid) << '\t'
                    << Num(c.Mean, c.StatsValid) << '\t' << Num(c.StdDev, c.StatsValid) << '\t'
-                   << Num(c.Percentile95, c.StatsValid) << '\t' << Num(c.EdgesPerHour, c.StatsValid) << '\t'
-                   << bands;
+                   << Num(c.Percentile95, c.StatsValid) << '\t' << Num(c.EdgesPerHour, c.StatsValid) << '\t' << bands;
             if (window && c.HasWindow) {
                 const LongTermFigures& w = c.Window;
                 const bool any = w.Samples > 0;
@@ -153,13 +152,15 @@ int RunSummary(const QStringList& args, Io& io) {
         throw UsageError{Tr(TextId::CliCsvAndJsonToStdout)};
 
     const bool progress = isatty(STDERR_FILENO) != 0;
-    const std::vector<FileSummary> files =
-        SummariseFiles(paths, kStatisticsWidth, ThreadBudget(), [&](int done, int total) {
+    const std::vector<FileSummary> files = SummariseFiles(
+        paths, kStatisticsWidth, ThreadBudget(),
+        [&](int done, int total) {
             if (!progress) return;
             std::fprintf(stderr, "\r%d / %d", done, total);
             if (done == total) std::fputc('\n', stderr);
             std::fflush(stderr);
-        }, window ? &*window : nullptr);
+        },
+        window ? &*window : nullptr);
 
     bool ok = true;
     if (p.isSet(QStringLiteral("csv"))) {
@@ -189,7 +190,8 @@ int RunSummary(const QStringList& args, Io& io) {
 
 const Command& SummaryCommand() {
     static const Command c{
-        "summary", "LOG... [--csv OUT] [--json] [--window HH:MM-HH:MM]   evaluate many recordings, one row per file and channel",
+        "summary",
+        "LOG... [--csv OUT] [--json] [--window HH:MM-HH:MM]   evaluate many recordings, one row per file and channel",
         "Usage: kavsoft-cli summary LOG... [--csv OUT] [--json] [--window HH:MM-HH:MM [--levels V,V,...]]\n"
         "Evaluates every LOG as a whole, on all cores, one recording per core at a time, and prints one\n"
         "row per file and channel: first and last time, samples, minimum, maximum, mean, standard\n"

@@ -50,18 +50,20 @@ int RunValueTable(const QStringList& args, Io& io) {
                               {QStringLiteral("comment"), QStringLiteral("audio-begin"), QStringLiteral("audio-middle"),
                                QStringLiteral("audio-end")},
                               -1);
-    s.Kind = TValueKind(Choice(p, QStringLiteral("value"),
-                               {QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")},
-                               int(TValueKind::Maximum)));
+    s.Kind = TValueKind(
+        Choice(p, QStringLiteral("value"),
+               {QStringLiteral("current"), QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("min")},
+               int(TValueKind::Maximum)));
     s.Delay = Seconds(p, QStringLiteral("delay"), -3, -100, 100);
     s.Duration = Seconds(p, QStringLiteral("duration"), 2.9, 0, 100);
     static const QChar separators[3] = {u'\t', u',', u';'};
     s.FieldSeparator = separators[Choice(p, QStringLiteral("separator"),
                                          {QStringLiteral("tab"), QStringLiteral("comma"), QStringLiteral("semicolon")}, 0)];
     const int decimalDefault = DecimalSeparator() == QStringLiteral(",") ? 0 : 1;
-    s.DecimalSeparator =
-        Choice(p, QStringLiteral("decimal"), {QStringLiteral("comma"), QStringLiteral("point")}, decimalDefault) == 0 ? u','
-                                                                                                                 : u'.';
+    s.DecimalSeparator = Choice(p, QStringLiteral("decimal"), {QStringLiteral("comma"), QStringLiteral("point")},
+                                decimalDefault) == 0
+                             ? u','
+                             : u'.';
     TRecording rec;
     TViewState view;
     TStatsCache cache;

@@ -17,7 +17,8 @@
 namespace kav::cli {
 
 void AddWindowOptions(QCommandLineParser& parser, bool perNight) {
-    parser.addOption(QCommandLineOption(QStringLiteral("window"), QStringLiteral("daily window"), QStringLiteral("HH:MM-HH:MM")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("window"), QStringLiteral("daily window"), QStringLiteral("HH:MM-HH:MM")));
     parser.addOption(QCommandLineOption(QStringLiteral("levels"), QStringLiteral("more levels"), QStringLiteral("V,V,...")));
     if (perNight) parser.addOption(QCommandLineOption(QStringLiteral("per-night")));
 }
@@ -33,17 +34,14 @@ std::optional<DailyWindowOptions> WindowOptions(const QCommandLineParser& p) {
     DailyWindowOptions opt;
     const QString text = p.value(QStringLiteral("window"));
     const std::optional<DailyWindow> w = ParseDailyWindow(text);
-    if (!w)
-        throw UsageError{Tr(TextId::CliWindowNotDaily)
-                             .arg(text)};
+    if (!w) throw UsageError{Tr(TextId::CliWindowNotDaily).arg(text)};
     opt.Window = *w;
     opt.PerNight = p.optionNames().contains(QStringLiteral("per-night"));
     if (p.isSet(QStringLiteral("levels"))) {
         for (const QString& item : p.value(QStringLiteral("levels")).split(u',')) {
             bool ok = false;
             const double v = item.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(v))
-                throw UsageError{Tr(TextId::CliLevelsNotANumber).arg(item)};
+            if (!ok || !std::isfinite(v)) throw UsageError{Tr(TextId::CliLevelsNotANumber).arg(item)};
             opt.Levels.push_back(v);
         }
     }
@@ -51,10 +49,13 @@ std::optional<DailyWindowOptions> WindowOptions(const QCommandLineParser& p) {
 }
 
 void AddReportLongTermOptions(QCommandLineParser& parser) {
-    parser.addOption(QCommandLineOption(QStringLiteral("long-term-window"), QStringLiteral("nights' window"), QStringLiteral("HH:MM-HH:MM")));
-    parser.addOption(QCommandLineOption(QStringLiteral("compare"), QStringLiteral("recording to compare with"), QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("long-term-window"), QStringLiteral("nights' window"),
+                                        QStringLiteral("HH:MM-HH:MM")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("compare"), QStringLiteral("recording to compare with"), QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(QStringLiteral("compare-after")));
-    parser.addOption(QCommandLineOption(QStringLiteral("compare-align"), QStringLiteral("alignment"), QStringLiteral("start|time-of-day|window")));
+    parser.addOption(QCommandLineOption(QStringLiteral("compare-align"), QStringLiteral("alignment"),
+                                        QStringLiteral("start|time-of-day|window")));
 }
 
 void ApplyReportLongTermOptions(const QCommandLineParser& p, TReportOptions& o, TRecording& compared, Io& io) {
@@ -100,9 +101,7 @@ WindowProgress TerminalProgress() {
 
 namespace {
 
-QString DateText(qint64 day) {
-    return QDate(1899, 12, 30).addDays(day).toString(Qt::ISODate);
-}
+QString DateText(qint64 day) { return QDate(1899, 12, 30).addDays(day).toString(Qt::ISODate); }
 
 QString LevelKey(double level) {
     char buf[40];
@@ -146,7 +145,8 @@ void WriteWindowFigures(JsonStreamWriter& w, const LongTermFigures& f, bool nigh
     }
     // The keys of an object go in byte order: "100" before "20".
     std::vector<std::pair<std::string, double>> above;
-    for (std::size_t j = 0; j < f.Levels.size(); ++j) above.emplace_back(LevelKey(f.Levels[j]).toStdString(), f.TimeAbove[j]);
+    for (std::size_t j = 0; j < f.Levels.size(); ++j)
+        above.emplace_back(LevelKey(f.Levels[j]).toStdString(), f.TimeAbove[j]);
     std::sort(above.begin(), above.end());
     w.Key("TimeAbove");
     w.BeginObject();

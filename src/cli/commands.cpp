@@ -9,25 +9,10 @@ namespace kav::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
-        InfoCommand(),
-        StatsCommand(),
-        SaveCommand(),
-        GraphCommand(),
-        CopyAllCommand(),
-        HistogramsCommand(),
-        HistogramDataCommand(),
-        ValueTableCommand(),
-        KmlCommand(),
-        ConvertCommand(),
-        SummaryCommand(),
-        ExportCommand(),
-        ReportCommand(),
-        HeatmapCommand(),
-        CompareCommand(),
-        MPInfoCommand(),
-        MPChartCommand(),
-        ConfigCommand(),
-        PresetsCommand(),
+        InfoCommand(),       StatsCommand(),         SaveCommand(),       GraphCommand(),   CopyAllCommand(),
+        HistogramsCommand(), HistogramDataCommand(), ValueTableCommand(), KmlCommand(),     ConvertCommand(),
+        SummaryCommand(),    ExportCommand(),        ReportCommand(),     HeatmapCommand(), CompareCommand(),
+        MPInfoCommand(),     MPChartCommand(),       ConfigCommand(),     PresetsCommand(),
     };
     return table;
 }

@@ -48,10 +48,22 @@ public:
     static constexpr std::size_t kArrayBlock = 16384;
 
     // A key and its value in one.
-    void StringField(std::string_view key, QStringView text) { Key(key); String(text); }
-    void DoubleField(std::string_view key, double v) { Key(key); Double(v); }
-    void IntegerField(std::string_view key, long long v) { Key(key); Integer(v); }
-    void BoolField(std::string_view key, bool v) { Key(key); Bool(v); }
+    void StringField(std::string_view key, QStringView text) {
+        Key(key);
+        String(text);
+    }
+    void DoubleField(std::string_view key, double v) {
+        Key(key);
+        Double(v);
+    }
+    void IntegerField(std::string_view key, long long v) {
+        Key(key);
+        Integer(v);
+    }
+    void BoolField(std::string_view key, bool v) {
+        Key(key);
+        Bool(v);
+    }
 
     // Hands what is buffered to the sink.
     void Flush();

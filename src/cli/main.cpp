@@ -56,9 +56,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(uint(getuid()));
         struct stat st {};
-        if (::mkdir(dir.constData(), 0700) == 0 ||
-            (::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-             (st.st_mode & 0777) == 0700))
+        if (::mkdir(dir.constData(), 0700) == 0 || (::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                                                    st.st_uid == getuid() && (st.st_mode & 0777) == 0700))
             qputenv("XDG_RUNTIME_DIR", dir);
     }
     QGuiApplication app(argc, argv);

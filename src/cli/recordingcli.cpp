@@ -23,16 +23,17 @@ void LoadForCommand(TRecording& rec, TViewState& view, const TStatsCache& cache,
         for (const QString& w : r.warnings) PrintError(io, w);
         return;
     case LoadOutcome::InvalidFile: throw KavError(r.message);
-    case LoadOutcome::MultiPoint:
-        throw KavError(Tr(TextId::CliMultiPointNotRecording).arg(path));
+    case LoadOutcome::MultiPoint: throw KavError(Tr(TextId::CliMultiPointNotRecording).arg(path));
     case LoadOutcome::Document: throw KavError(path + QStringLiteral(": ") + Tr(TextId::SummaryDocument));
     }
 }
 
 void AddViewOptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption(QStringLiteral("show"), QStringLiteral("shown channels"), QStringLiteral("LIST")));
-    parser.addOption(QCommandLineOption(QStringLiteral("from"), QStringLiteral("first sample of the view"), QStringLiteral("I")));
-    parser.addOption(QCommandLineOption(QStringLiteral("to"), QStringLiteral("last sample of the view"), QStringLiteral("J")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("from"), QStringLiteral("first sample of the view"), QStringLiteral("I")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("to"), QStringLiteral("last sample of the view"), QStringLiteral("J")));
 }
 
 bool ApplyViewOptions(const QCommandLineParser& p, const TRecording& rec, TViewState& view, Io& io, bool showAll) {
@@ -89,8 +90,7 @@ void AddGraphStateOptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption(QStringLiteral("top"), QStringLiteral("manual top"), QStringLiteral("N")));
 }
 
-bool ApplyGraphStateOptions(const QCommandLineParser& p, const TRecording& rec, TViewState& view, Io& io,
-                            GraphOptions& opt) {
+bool ApplyGraphStateOptions(const QCommandLineParser& p, const TRecording& rec, TViewState& view, Io& io, GraphOptions& opt) {
     const int selected = ParseIntOption(p, QStringLiteral("selected"), 0);
     const int top = ParseIntOption(p, QStringLiteral("top"), view.ManualTop);
     if (selected < -1 || selected >= rec.ChannelCount()) {
@@ -104,8 +104,7 @@ bool ApplyGraphStateOptions(const QCommandLineParser& p, const TRecording& rec, 
     return true;
 }
 
-TViewStats UpdateViewStats(TRecording& rec, const TViewState& view, const TStatsCache& cache, bool allChannels,
-                           int width) {
+TViewStats UpdateViewStats(TRecording& rec, const TViewState& view, const TStatsCache& cache, bool allChannels, int width) {
     return makestats(rec, view, cache, allChannels, width);
 }
 
@@ -133,8 +132,8 @@ void JsonTime(JsonStreamWriter& w, TDateTime t) {
     // IsoDateTimeText's digits without a QString for each of a long time axis.
     const DateTimeParts p = DecodeDateTime(t);
     const bool plain = p.year >= 0 && p.year <= 9999 && p.month >= 0 && p.month < 100 && p.day >= 0 && p.day < 100 &&
-                       p.hour >= 0 && p.hour < 100 && p.minute >= 0 && p.minute < 100 && p.second >= 0 &&
-                       p.second < 100 && p.msec >= 0 && p.msec < 1000;
+                       p.hour >= 0 && p.hour < 100 && p.minute >= 0 && p.minute < 100 && p.second >= 0 && p.second < 100 &&
+                       p.msec >= 0 && p.msec < 1000;
     if (!plain) return w.String(IsoDateTimeText(t));
     char b[23];
     const auto two = [&b](int at, int v) {

@@ -37,8 +37,7 @@ void AddGraphStateOptions(QCommandLineParser& parser);
 // Applies --selected (default 0, -1 for none) and --top to the view and returns the drawing
 // options for --edges and --white. Throws UsageError for unreadable values; prints and returns
 // false for a channel the recording does not have.
-bool ApplyGraphStateOptions(const QCommandLineParser& p, const TRecording& rec, TViewState& view, Io& io,
-                            GraphOptions& opt);
+bool ApplyGraphStateOptions(const QCommandLineParser& p, const TRecording& rec, TViewState& view, Io& io, GraphOptions& opt);
 
 // Writes rec to target with the viewer's Save (atomically); prints why nothing was written and
 // returns the exit status.
@@ -46,8 +45,7 @@ int SaveForCommand(TRecording& rec, const QString& source, const QString& target
 
 // The view's statistics as the viewer's screen paint computes them (makestats); throws KavError
 // on failure.
-TViewStats UpdateViewStats(TRecording& rec, const TViewState& view, const TStatsCache& cache, bool allChannels,
-                           int width);
+TViewStats UpdateViewStats(TRecording& rec, const TViewState& view, const TStatsCache& cache, bool allChannels, int width);
 
 // Writes img as a PNG file atomically; throws KavError with the reason on failure.
 void WritePng(const QImage& img, const QString& path);

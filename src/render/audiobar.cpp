@@ -33,8 +33,8 @@ TRect AudioNameBeside(const QPainter& p, const TRect& q0, const TWaveFile& w, co
     return TRect{left, q.Top, left + width, q.Top + height};
 }
 
-TRect DrawAudioBar(QPainter& p, const TRect& q0, const TWaveFile& w, TDateTime t0, TDateTime t1,
-                   const GraphOptions& opt, const TRect& plot) {
+TRect DrawAudioBar(QPainter& p, const TRect& q0, const TWaveFile& w, TDateTime t0, TDateTime t1, const GraphOptions& opt,
+                   const TRect& plot) {
     using namespace paint;
     const TRect q = BarOf(q0);
     TRect hit = q;

@@ -165,8 +165,8 @@ qsizetype LastOfColumn(const CurveGeometry& g, int x, qsizetype first) {
     return j;
 }
 
-void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal& k, bool dense, int shift,
-              const QPen& pen, bool highlight, const TMinMaxPyramid* pyramid) {
+void WalkPass(QPainter& p, const TRect& q, const CurveGeometry& g, const TKanal& k, bool dense, int shift, const QPen& pen,
+              bool highlight, const TMinMaxPyramid* pyramid) {
     p.setPen(pen);
     CurveSink sink(p, q, shift, pen, highlight);
     CurveWalker walker(sink, g.h, dense);

@@ -25,7 +25,8 @@ QImage WhiteBitmap(int w, int h) {
 // A channel's name at (nameX, top) and its statistics box below it, one text line lower, down
 // to bottom. The box is clipped to its rectangle: with many channels its rows do not fit, and
 // they would otherwise run into the next channel's name.
-void NameAndStatsBox(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats, int channel, int nameX, int top, int right, int bottom) {
+void NameAndStatsBox(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats, int channel,
+                     int nameX, int top, int right, int bottom) {
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
     TextOut(p, nameX, top, rec.Channel(channel)->DisplayName());
@@ -38,8 +39,8 @@ void NameAndStatsBox(QPainter& p, const TRecording& rec, const TViewState& view,
 
 }  // namespace
 
-QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt,
-                       GraphPaintResult* painted) {
+QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const TViewState& view, const TViewStats& stats,
+                       const GraphOptions& opt, GraphPaintResult* painted) {
     QString error;
     p.fillRect(QRect(0, 0, w, h), Qt::white);
     if (view.ViewFrom < view.ViewTo) {
@@ -57,7 +58,8 @@ QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const T
     return error;
 }
 
-QImage RenderGraphImage(const TRecording& rec, const TViewState& view, const TViewStats& stats, int w, int h, const GraphOptions& opt, QString* error) {
+QImage RenderGraphImage(const TRecording& rec, const TViewState& view, const TViewStats& stats, int w, int h,
+                        const GraphOptions& opt, QString* error) {
     w = std::max(1, w);
     h = std::max(1, h);
     QImage img = WhiteBitmap(w, h);
@@ -69,7 +71,8 @@ QImage RenderGraphImage(const TRecording& rec, const TViewState& view, const TVi
 
 QSize CopyAllSize() { return {kCopyAllWidth, kCopyAllHeight}; }
 
-bool PaintCopyAll(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt) {
+bool PaintCopyAll(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats,
+                  const GraphOptions& opt) {
     const std::vector<int> shown = view.ShownChannels(rec.ChannelCount());
     if (shown.empty()) return false;
     p.fillRect(QRect(0, 0, kCopyAllWidth, kCopyAllHeight), Qt::white);

@@ -26,18 +26,20 @@ constexpr int kHistogramsRowHeight = 192;  // per shown channel
 // with the show-edges flag and the width w); otherwise a black X across
 // the field. What the paint found goes to *painted when given. Returns the message of a failure
 // of the drawing (the rest is drawn all the same), empty when none.
-QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt,
-                       GraphPaintResult* painted = nullptr);
+QString PaintGraphView(QPainter& p, int w, int h, const TRecording& rec, const TViewState& view, const TViewStats& stats,
+                       const GraphOptions& opt, GraphPaintResult* painted = nullptr);
 
 // PaintGraphView on a new w x h bitmap (at least 1 x 1). A failure's message goes to *error
 // when given.
-QImage RenderGraphImage(const TRecording& rec, const TViewState& view, const TViewStats& stats, int w, int h, const GraphOptions& opt, QString* error = nullptr);
+QImage RenderGraphImage(const TRecording& rec, const TViewState& view, const TViewStats& stats, int w, int h,
+                        const GraphOptions& opt, QString* error = nullptr);
 
 // The "Copy all" picture, 1500 x 1000 (CopyAllSize), painted into (0, 0) of p: per shown channel a band of 1000 div n rows at the left
 // with its name and statistics box, the graph (export form: opt.onScreen is ignored) at the
 // right. Draws nothing and returns false when no channel is shown.
 QSize CopyAllSize();
-bool PaintCopyAll(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt);
+bool PaintCopyAll(QPainter& p, const TRecording& rec, const TViewState& view, const TViewStats& stats,
+                  const GraphOptions& opt);
 // PaintCopyAll on a bitmap; a null image when no channel is shown.
 QImage RenderCopyAll(const TRecording& rec, const TViewState& view, const TViewStats& stats, const GraphOptions& opt);
 

@@ -34,9 +34,7 @@ void EmptyField(QPainter& p, const TRect& r) {
     p.drawLine(r.Right, r.Top, r.Left, r.Bottom);
 }
 
-bool Shown(const TRecording& rec, const TViewState& view, int i) {
-    return i < rec.ChannelCount() && view.Shown(i);
-}
+bool Shown(const TRecording& rec, const TViewState& view, int i) { return i < rec.ChannelCount() && view.Shown(i); }
 
 // One row of 7 pixels per channel above the plot, with a line where the channel's statistics
 // found an edge. Cell k of n covers the columns of the samples whose edge slot is k, the same
@@ -407,9 +405,8 @@ TRect FreePlace(int x, int w, int h, const TRect& plot, const std::vector<TRect>
 
 }  // namespace
 
-std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, QString>>& comments,
-                                               const TRect& plot, const std::vector<TRect>& obstacles,
-                                               const QFontMetrics& fm) {
+std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, QString>>& comments, const TRect& plot,
+                                               const std::vector<TRect>& obstacles, const QFontMetrics& fm) {
     std::vector<CommentBoxPlace> places;
     std::vector<TRect> taken = obstacles;
     const int th = fm.height();

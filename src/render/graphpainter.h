@@ -32,12 +32,12 @@ class TWaveFile;
 struct GraphOverlay;  // render/overlay.h
 
 struct GraphOptions {
-    bool onScreen = false;         // the screen paint: thin pens but for the selected channel,
-                                   // play buttons, and the hit areas are returned
-    bool showEdges = false;        // the edge strip above the plot (edge display on)
-    bool whiteBackground = false;  // no evaluation bands (the "background white" action)
-    QColor buttonFace = QColor(239, 239, 239);  // the platform's button face (audio bars)
-    QColor windowText = QColor(0, 0, 0);        // the platform's window text (audio envelope)
+    bool onScreen = false;                           // the screen paint: thin pens but for the selected channel,
+                                                     // play buttons, and the hit areas are returned
+    bool showEdges = false;                          // the edge strip above the plot (edge display on)
+    bool whiteBackground = false;                    // no evaluation bands (the "background white" action)
+    QColor buttonFace = QColor(239, 239, 239);       // the platform's button face (audio bars)
+    QColor windowText = QColor(0, 0, 0);             // the platform's window text (audio envelope)
     QColor buttonHighlight = QColor(255, 255, 255);  // light edge of raised frames
     QColor buttonShadow = QColor(160, 160, 160);     // dark edge of raised frames
     // The window's min-max pyramids: long views read the curves' columns from them (built here
@@ -105,8 +105,8 @@ int TimeGridGrey(int level);
 // button included on screen).
 // Off screen (a copy, a report) a file name wider than the bar is written whole beside it within
 // `plot` instead: a short note's bar would show only its first letters.
-TRect DrawAudioBar(QPainter& p, const TRect& q, const TWaveFile& w, TDateTime t0, TDateTime t1,
-                   const GraphOptions& opt, const TRect& plot);
+TRect DrawAudioBar(QPainter& p, const TRect& q, const TWaveFile& w, TDateTime t0, TDateTime t1, const GraphOptions& opt,
+                   const TRect& plot);
 // Where DrawAudioBar writes the file name beside bar q; None when it goes in the bar.
 TRect AudioNameBeside(const QPainter& p, const TRect& q, const TWaveFile& w, const TRect& plot, const GraphOptions& opt);
 
@@ -135,9 +135,8 @@ struct CommentBoxPlace {
 // put in the highest row where it meets neither an earlier box (with its pointer) nor an
 // obstacle (legend, audio marks). A box with no such row is tried again as one line, shortened
 // step by step; one that finds no place even so is not drawn.
-std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, QString>>& comments,
-                                               const TRect& plot, const std::vector<TRect>& obstacles,
-                                               const QFontMetrics& fm);
+std::vector<CommentBoxPlace> PlaceCommentBoxes(const std::vector<std::pair<int, QString>>& comments, const TRect& plot,
+                                               const std::vector<TRect>& obstacles, const QFontMetrics& fm);
 
 // The statistics box of one channel into r with its figures in `stats` (none: zeros); the caller
 // sets the font (bold for the selected channel). A recording of fewer than two samples gets a
@@ -151,8 +150,7 @@ void DrawStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TKanalstat
 // The figure rows of the statistics box (label with colon, value text), seven or eight of them:
 // of s with the channel's criterion, or with the criterion given.
 std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s);
-std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s,
-                                                      const TEdgeCriterion& criterion);
+std::vector<std::pair<QString, QString>> StatsBoxRows(const TKanal& k, const TKanalstats& s, const TEdgeCriterion& criterion);
 
 // Where the statistics box of k in r puts its figures, written in `font` on `device`. The
 // colour strip is 26 pixels wide unless the longest row (label, gap, value) would not fit
@@ -170,8 +168,8 @@ struct StatsBoxGeometry {
 };
 StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TKanalstats& s, const TRect& r, const QFont& font,
                                 const QPaintDevice* device = nullptr);
-StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& rows, const TRect& r,
-                                const QFont& font, const QPaintDevice* device = nullptr);
+StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& rows, const TRect& r, const QFont& font,
+                                const QPaintDevice* device = nullptr);
 
 // The status strip: the time of the view's CursorSample and every shown channel's value there.
 // The time is written in buttonText on buttonFace (the window's palette); the values on chips of

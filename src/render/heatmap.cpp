@@ -34,7 +34,8 @@ HeatMapLayout::HeatMapLayout(const QRect& r, const HeatMapGrid& grid, const QFon
 }
 
 QRect HeatMapLayout::Cell(int row, int hour) const {
-    const int x0 = Grid.left() + int(std::lround(hour * CellWidth)), x1 = Grid.left() + int(std::lround((hour + 1) * CellWidth));
+    const int x0 = Grid.left() + int(std::lround(hour * CellWidth)),
+              x1 = Grid.left() + int(std::lround((hour + 1) * CellWidth));
     const int y0 = Grid.top() + int(std::lround(row * RowHeight)), y1 = Grid.top() + int(std::lround((row + 1) * RowHeight));
     return QRect(x0, y0, x1 - x0, y1 - y0);
 }
@@ -82,7 +83,9 @@ void PaintHeatMap(QPainter& p, const QRect& r, const HeatMapGrid& grid, const TK
     const auto cellRect = [&](int row, int hour) { return layout.Cell(row, hour); };
 
     // Hour labels over the columns, every one where they fit, else every second or third.
-    const int hourStep = fm.horizontalAdvance(QStringLiteral("00")) + 4 <= cw ? 1 : (2 * cw >= fm.horizontalAdvance(QStringLiteral("00")) + 4 ? 2 : 3);
+    const int hourStep = fm.horizontalAdvance(QStringLiteral("00")) + 4 <= cw
+                             ? 1
+                             : (2 * cw >= fm.horizontalAdvance(QStringLiteral("00")) + 4 ? 2 : 3);
     for (int h = 0; h < 24; h += hourStep) {
         const QRect c = cellRect(0, h);
         p.drawText(QRect(c.left(), top - th - 2, c.width(), th), Qt::AlignHCenter | Qt::AlignBottom,
@@ -137,7 +140,8 @@ void PaintHeatMap(QPainter& p, const QRect& r, const HeatMapGrid& grid, const TK
         x += th + 4 + fm.horizontalAdvance(text) + 16;
     };
     if (levels) {
-        for (int k = 0; k < 4; ++k) chip(EvaluationBandColor(k), LevelClassText(code, ch.UnitText, k, LanguageLocale(CurrentLanguage())));
+        for (int k = 0; k < 4; ++k)
+            chip(EvaluationBandColor(k), LevelClassText(code, ch.UnitText, k, LanguageLocale(CurrentLanguage())));
     } else {
         chip(QColor(230, 236, 245), Tr(TextId::HeatMapNoLevels));
     }

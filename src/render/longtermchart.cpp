@@ -76,7 +76,8 @@ void PaintShareChart(QPainter& p, const QRect& r, const ChannelWindowFigures& fi
         if (i % every == 0) {
             p.setPen(Qt::black);
             const QString text = label(f.Date) + (f.ClockChange ? QStringLiteral(" *") : QString());
-            p.drawText(QRect(int(left + i * slot + slot / 2) - widest, bottom + 4, 2 * widest, th), Qt::AlignHCenter | Qt::AlignTop, text);
+            p.drawText(QRect(int(left + i * slot + slot / 2) - widest, bottom + 4, 2 * widest, th),
+                       Qt::AlignHCenter | Qt::AlignTop, text);
         }
     }
     p.setPen(Qt::black);

@@ -25,8 +25,8 @@ public:
     QImage image;
 };
 
-constexpr std::array<TColorRGB, 8> kAnchors = {RGB(0, 127, 0),   RGB(0, 255, 0),   RGB(170, 255, 0), RGB(255, 255, 0),
-                                               RGB(255, 213, 0), RGB(255, 0, 0),   RGB(255, 0, 127), RGB(127, 0, 255)};
+constexpr std::array<TColorRGB, 8> kAnchors = {RGB(0, 127, 0),   RGB(0, 255, 0), RGB(170, 255, 0), RGB(255, 255, 0),
+                                               RGB(255, 213, 0), RGB(255, 0, 0), RGB(255, 0, 127), RGB(127, 0, 255)};
 constexpr TColorRGB kNoValueColor = RGB(192, 192, 192);
 
 int Channel(double a, double b, double f) {
@@ -112,8 +112,12 @@ private:
 class PixelWriter {
 public:
     PixelWriter(QImage& img, const ColorScale& scale)
-        : m_bits(img.bits()), m_stride(img.bytesPerLine()), m_w(img.width()), m_h(img.height()),
-          m_pixels(std::max(1, int(std::lround(img.devicePixelRatio())))), m_scale(scale) {}
+        : m_bits(img.bits()),
+          m_stride(img.bytesPerLine()),
+          m_w(img.width()),
+          m_h(img.height()),
+          m_pixels(std::max(1, int(std::lround(img.devicePixelRatio())))),
+          m_scale(scale) {}
 
     int Pixels() const { return m_pixels; }
     QRgb* Row(int y) const { return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride); }
@@ -361,7 +365,8 @@ ChartGeometry MakeGeometry(const TMPDataSet& ds, const ColorScale& scale, int W,
         }
         bool touch = false;
         for (std::size_t i = 0; i < g.values.size() && !touch; ++i) {
-            for (std::size_t j = i + 1; j < g.values.size() && !touch; ++j) touch = Touch(g.values[i].box, g.values[j].box, gap);
+            for (std::size_t j = i + 1; j < g.values.size() && !touch; ++j)
+                touch = Touch(g.values[i].box, g.values[j].box, gap);
             for (const TextBox& l : g.legend) touch = touch || Touch(g.values[i].box, l.box, gap);
             touch = touch || g.values[i].box.right() + gap > g.legendLeft;  // nor run into the legend's band
         }
@@ -373,8 +378,8 @@ ChartGeometry MakeGeometry(const TMPDataSet& ds, const ColorScale& scale, int W,
 
 // The legend of a quantity without levels: one grey band from the largest value shown (top)
 // down to 0, saying along its length that there are no levels to judge by.
-void DrawNeutralLegend(QImage& img, QPainter& p, const ColorScale& scale, const std::vector<TextBox>& labels, int xl,
-                       int xr, int ty, int by) {
+void DrawNeutralLegend(QImage& img, QPainter& p, const ColorScale& scale, const std::vector<TextBox>& labels, int xl, int xr,
+                       int ty, int by) {
     const int h = ((by - ty) / 4) * 4;
     PixelWriter w(img, scale);
     FillTriangle(w, xl, ty, xr - xl, h, scale.Span(), scale.Span(), 0);

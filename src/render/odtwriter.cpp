@@ -37,8 +37,8 @@ struct Entry {
     QByteArray name;
     quint16 method = 0;  // 0 stored, 8 deflated
     quint32 crc = 0;
-    QByteArray data;     // as stored in the package
-    quint32 size = 0;    // uncompressed
+    QByteArray data;   // as stored in the package
+    quint32 size = 0;  // uncompressed
 };
 
 quint32 Crc(const QByteArray& data) {
@@ -133,8 +133,9 @@ const char* const kNamespaces =
     " office:version=\"1.3\"";
 
 QString FontFaces() {
-    return QStringLiteral("<office:font-face-decls><style:font-face style:name=\"%1\" svg:font-family=\"'%1'\""
-                          " style:font-family-generic=\"swiss\" style:font-pitch=\"variable\"/></office:font-face-decls>")
+    return QStringLiteral(
+               "<office:font-face-decls><style:font-face style:name=\"%1\" svg:font-family=\"'%1'\""
+               " style:font-family-generic=\"swiss\" style:font-pitch=\"variable\"/></office:font-face-decls>")
         .arg(QLatin1String(kReportFontFamily));
 }
 
@@ -145,8 +146,8 @@ QString LanguageAttributes(const QString& language) {
     return QStringLiteral(" fo:language=\"%1\" fo:country=\"%2\"").arg(parts[0], parts[1]);
 }
 
-QString ParagraphStyle(const char* name, const char* display, const char* parent, const QString& paragraph, const QString& text,
-                       const QString& extra = QString()) {
+QString ParagraphStyle(const char* name, const char* display, const char* parent, const QString& paragraph,
+                       const QString& text, const QString& extra = QString()) {
     QString s = QStringLiteral("<style:style style:name=\"%1\" style:display-name=\"%2\" style:family=\"paragraph\"")
                     .arg(QLatin1String(name), QLatin1String(display));
     if (parent) s += QStringLiteral(" style:parent-style-name=\"%1\"").arg(QLatin1String(parent));
@@ -158,47 +159,60 @@ QString ParagraphStyle(const char* name, const char* display, const char* parent
 
 QByteArray StylesXml(const TReportDocument& doc) {
     const QString font = QStringLiteral("style:font-name=\"%1\"").arg(QLatin1String(kReportFontFamily));
-    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles") + QLatin1String(kNamespaces) +
-                u'>' + FontFaces() + QStringLiteral("<office:styles>");
+    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles") +
+                QLatin1String(kNamespaces) + u'>' + FontFaces() + QStringLiteral("<office:styles>");
     // Every style inherits the one font and the report's language from the defaults.
-    s += QStringLiteral("<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:orphans=\"2\" fo:widows=\"2\"/>"
-                        "<style:text-properties %1 fo:font-size=\"9.5pt\"%2/></style:default-style>")
+    s += QStringLiteral(
+             "<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:orphans=\"2\" fo:widows=\"2\"/>"
+             "<style:text-properties %1 fo:font-size=\"9.5pt\"%2/></style:default-style>")
              .arg(font, LanguageAttributes(doc.Language));
-    s += QStringLiteral("<style:default-style style:family=\"table-cell\"><style:table-cell-properties fo:padding=\"0.08cm\"/></style:default-style>");
+    s += QStringLiteral(
+        "<style:default-style style:family=\"table-cell\"><style:table-cell-properties "
+        "fo:padding=\"0.08cm\"/></style:default-style>");
     s += ParagraphStyle("Standard", "Default Paragraph Style", nullptr, {}, font, QStringLiteral(" style:class=\"text\""));
-    s += ParagraphStyle("Text_20_body", "Text body", "Standard", QStringLiteral("fo:margin-top=\"0cm\" fo:margin-bottom=\"0.1cm\""), {},
+    s += ParagraphStyle("Text_20_body", "Text body", "Standard",
+                        QStringLiteral("fo:margin-top=\"0cm\" fo:margin-bottom=\"0.1cm\""), {},
                         QStringLiteral(" style:class=\"text\""));
     s += ParagraphStyle("Heading", "Heading", "Standard",
                         QStringLiteral("fo:margin-top=\"0.32cm\" fo:margin-bottom=\"0.16cm\" fo:keep-with-next=\"always\""),
-                        QStringLiteral("fo:font-weight=\"bold\""), QStringLiteral(" style:next-style-name=\"Text_20_body\" style:class=\"text\""));
-    const char* const headings[][3] = {{"Heading_20_1", "Heading 1", "17pt"}, {"Heading_20_2", "Heading 2", "13.5pt"},
+                        QStringLiteral("fo:font-weight=\"bold\""),
+                        QStringLiteral(" style:next-style-name=\"Text_20_body\" style:class=\"text\""));
+    const char* const headings[][3] = {{"Heading_20_1", "Heading 1", "17pt"},
+                                       {"Heading_20_2", "Heading 2", "13.5pt"},
                                        {"Heading_20_3", "Heading 3", "11pt"}};
     for (int level = 1; level <= 3; ++level) {
         const auto& h = headings[level - 1];
-        s += ParagraphStyle(h[0], h[1], "Heading", level == 1 ? QStringLiteral("fo:margin-top=\"0cm\"") : QString(),
-                            QStringLiteral("fo:font-size=\"%1\"").arg(QLatin1String(h[2])),
-                            QStringLiteral(" style:next-style-name=\"Text_20_body\" style:default-outline-level=\"%1\" style:class=\"text\"")
-                                .arg(level));
+        s += ParagraphStyle(
+            h[0], h[1], "Heading", level == 1 ? QStringLiteral("fo:margin-top=\"0cm\"") : QString(),
+            QStringLiteral("fo:font-size=\"%1\"").arg(QLatin1String(h[2])),
+            QStringLiteral(" style:next-style-name=\"Text_20_body\" style:default-outline-level=\"%1\" style:class=\"text\"")
+                .arg(level));
     }
     s += ParagraphStyle("Report_20_Note", "Report Note", "Text_20_body", {},
                         QStringLiteral("fo:font-style=\"italic\" fo:color=\"#464646\""));
     s += ParagraphStyle("Report_20_Warning", "Report Warning", "Text_20_body", {},
                         QStringLiteral("fo:font-weight=\"bold\" fo:color=\"#a00000\""));
-    s += ParagraphStyle("Table_20_Contents", "Table Contents", "Standard", QStringLiteral("fo:margin-top=\"0cm\" fo:margin-bottom=\"0cm\""),
-                        {}, QStringLiteral(" style:class=\"extra\""));
-    s += ParagraphStyle("Table_20_Heading", "Table Heading", "Table_20_Contents", {}, QStringLiteral("fo:font-weight=\"bold\""),
+    s += ParagraphStyle("Table_20_Contents", "Table Contents", "Standard",
+                        QStringLiteral("fo:margin-top=\"0cm\" fo:margin-bottom=\"0cm\""), {},
                         QStringLiteral(" style:class=\"extra\""));
+    s += ParagraphStyle("Table_20_Heading", "Table Heading", "Table_20_Contents", {},
+                        QStringLiteral("fo:font-weight=\"bold\""), QStringLiteral(" style:class=\"extra\""));
     s += ParagraphStyle("Header", "Header", "Standard", {}, QStringLiteral("fo:font-size=\"7.5pt\" fo:color=\"#404040\""),
                         QStringLiteral(" style:class=\"extra\""));
-    s += QStringLiteral("<style:style style:name=\"Footer\" style:display-name=\"Footer\" style:family=\"paragraph\""
-                        " style:parent-style-name=\"Standard\" style:class=\"extra\"><style:paragraph-properties><style:tab-stops>"
-                        "<style:tab-stop style:position=\"%1cm\" style:type=\"right\"/></style:tab-stops></style:paragraph-properties>"
-                        "<style:text-properties fo:font-size=\"7.5pt\" fo:color=\"#404040\"/></style:style>")
+    s += QStringLiteral(
+             "<style:style style:name=\"Footer\" style:display-name=\"Footer\" style:family=\"paragraph\""
+             " style:parent-style-name=\"Standard\" style:class=\"extra\"><style:paragraph-properties><style:tab-stops>"
+             "<style:tab-stop style:position=\"%1cm\" style:type=\"right\"/></style:tab-stops></style:paragraph-properties>"
+             "<style:text-properties fo:font-size=\"7.5pt\" fo:color=\"#404040\"/></style:style>")
              .arg(kTextWidthCm);
-    s += QStringLiteral("<style:style style:name=\"Strong_20_Emphasis\" style:display-name=\"Strong Emphasis\" style:family=\"text\">"
-                        "<style:text-properties fo:font-weight=\"bold\"/></style:style>");
-    s += QStringLiteral("<style:style style:name=\"Graphics\" style:family=\"graphic\"><style:graphic-properties text:anchor-type=\"as-char\""
-                        " style:vertical-pos=\"top\" style:vertical-rel=\"baseline\" fo:border=\"none\" style:wrap=\"none\"/></style:style>");
+    s += QStringLiteral(
+        "<style:style style:name=\"Strong_20_Emphasis\" style:display-name=\"Strong Emphasis\" style:family=\"text\">"
+        "<style:text-properties fo:font-weight=\"bold\"/></style:style>");
+    s += QStringLiteral(
+        "<style:style style:name=\"Graphics\" style:family=\"graphic\"><style:graphic-properties "
+        "text:anchor-type=\"as-char\""
+        " style:vertical-pos=\"top\" style:vertical-rel=\"baseline\" fo:border=\"none\" "
+        "style:wrap=\"none\"/></style:style>");
     // Headings are not numbered; the outline only gives their levels to the navigator and the
     // table of contents.
     s += QStringLiteral("<text:outline-style style:name=\"Outline\">");
@@ -221,7 +235,8 @@ QByteArray StylesXml(const TReportDocument& doc) {
     pageOf.replace(QStringLiteral("%2"), QStringLiteral("<text:page-count/>"));
     s += QStringLiteral("<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"A4\">");
     if (!doc.Header.isEmpty())
-        s += QStringLiteral("<style:header><text:p text:style-name=\"Header\">%1</text:p></style:header>").arg(XmlText(doc.Header));
+        s += QStringLiteral("<style:header><text:p text:style-name=\"Header\">%1</text:p></style:header>")
+                 .arg(XmlText(doc.Header));
     s += QStringLiteral("<style:footer><text:p text:style-name=\"Footer\">%1<text:tab/>%2</text:p></style:footer>")
              .arg(XmlText(doc.Footer), pageOf);
     s += QStringLiteral("</style:master-page></office:master-styles></office:document-styles>\n");
@@ -230,8 +245,8 @@ QByteArray StylesXml(const TReportDocument& doc) {
 
 QByteArray MetaXml(const TReportDocument& doc) {
     const QString date = doc.Created.toString(Qt::ISODate);
-    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta") + QLatin1String(kNamespaces) +
-                QStringLiteral("><office:meta>");
+    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta") +
+                QLatin1String(kNamespaces) + QStringLiteral("><office:meta>");
     s += QStringLiteral("<meta:generator>KAVsoft/%1</meta:generator>").arg(KAV_VERSION_NUMBER);
     const auto element = [&s](const char* name, const QString& value) {
         if (!value.isEmpty()) s += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), XmlText(value));
@@ -263,8 +278,9 @@ public:
         if (auto it = m_names.constFind(key); it != m_names.cend()) return *it;
         const QString name = QStringLiteral("P%1").arg(m_names.size() + 1);
         m_names.insert(key, name);
-        m_xml += QStringLiteral("<style:style style:name=\"%1\" style:family=\"paragraph\" style:parent-style-name=\"%2\">"
-                                "<style:paragraph-properties%3/></style:style>")
+        m_xml += QStringLiteral(
+                     "<style:style style:name=\"%1\" style:family=\"paragraph\" style:parent-style-name=\"%2\">"
+                     "<style:paragraph-properties%3/></style:style>")
                      .arg(name, parent, props);
         return name;
     }
@@ -274,7 +290,9 @@ public:
         if (auto it = m_names.constFind(key); it != m_names.cend()) return *it;
         const QString name = QStringLiteral("T%1").arg(m_names.size() + 1);
         m_names.insert(key, name);
-        m_xml += QStringLiteral("<style:style style:name=\"%1\" style:family=\"text\"><style:text-properties fo:color=\"%2\"/></style:style>")
+        m_xml += QStringLiteral(
+                     "<style:style style:name=\"%1\" style:family=\"text\"><style:text-properties "
+                     "fo:color=\"%2\"/></style:style>")
                      .arg(name, colour.name());
         return name;
     }
@@ -284,10 +302,12 @@ public:
         if (auto it = m_names.constFind(key); it != m_names.cend()) return *it;
         const QString name = QStringLiteral("C%1").arg(m_names.size() + 1);
         m_names.insert(key, name);
-        QString props = borders ? QStringLiteral(" fo:border=\"0.5pt solid #8c8c8c\"") : QStringLiteral(" fo:border=\"none\"");
+        QString props = borders ? QStringLiteral(" fo:border=\"0.5pt solid #8c8c8c\"")
+                                : QStringLiteral(" fo:border=\"none\"");
         if (fill.isValid()) props += QStringLiteral(" fo:background-color=\"%1\"").arg(fill.name());
-        m_xml += QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-cell\"><style:table-cell-properties"
-                                " fo:padding=\"0.08cm\"%2/></style:style>")
+        m_xml += QStringLiteral(
+                     "<style:style style:name=\"%1\" style:family=\"table-cell\"><style:table-cell-properties"
+                     " fo:padding=\"0.08cm\"%2/></style:style>")
                      .arg(name, props);
         return name;
     }
@@ -295,14 +315,16 @@ public:
     // A table's own style and its columns' styles; returns the table's.
     QString Table(int number, const std::vector<double>& widths, bool pageBreak) {
         const QString name = QStringLiteral("Table%1").arg(number);
-        m_xml += QStringLiteral("<style:style style:name=\"%1\" style:family=\"table\"><style:table-properties style:width=\"%2cm\""
-                                " table:align=\"margins\"%3/></style:style>")
+        m_xml += QStringLiteral(
+                     "<style:style style:name=\"%1\" style:family=\"table\"><style:table-properties style:width=\"%2cm\""
+                     " table:align=\"margins\"%3/></style:style>")
                      .arg(name)
                      .arg(kTextWidthCm)
                      .arg(pageBreak ? QStringLiteral(" fo:break-before=\"page\"") : QString());
         for (std::size_t c = 0; c < widths.size(); ++c)
-            m_xml += QStringLiteral("<style:style style:name=\"%1.%2\" style:family=\"table-column\"><style:table-column-properties"
-                                    " style:column-width=\"%3cm\" style:rel-width=\"%4*\"/></style:style>")
+            m_xml += QStringLiteral(
+                         "<style:style style:name=\"%1.%2\" style:family=\"table-column\"><style:table-column-properties"
+                         " style:column-width=\"%3cm\" style:rel-width=\"%4*\"/></style:style>")
                          .arg(name)
                          .arg(c + 1)
                          .arg(QString::number(kTextWidthCm * widths[c] / 100, 'f', 3))
@@ -349,9 +371,9 @@ public:
     }
 
     QByteArray Xml() const {
-        QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content") + QLatin1String(kNamespaces) +
-                    u'>' + FontFaces() + QStringLiteral("<office:automatic-styles>") + m_styles.Xml() +
-                    QStringLiteral("</office:automatic-styles><office:body><office:text>") + m_body +
+        QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content") +
+                    QLatin1String(kNamespaces) + u'>' + FontFaces() + QStringLiteral("<office:automatic-styles>") +
+                    m_styles.Xml() + QStringLiteral("</office:automatic-styles><office:body><office:text>") + m_body +
                     QStringLiteral("</office:text></office:body></office:document-content>\n");
         return s.toUtf8();
     }
@@ -377,7 +399,8 @@ private:
                     i += n;
                 } else {
                     qsizetype j = i;
-                    while (j < line.size() && line.at(j) != u'\t' && !(line.at(j) == u' ' && j + 1 < line.size() && line.at(j + 1) == u' '))
+                    while (j < line.size() && line.at(j) != u'\t' &&
+                           !(line.at(j) == u' ' && j + 1 < line.size() && line.at(j + 1) == u' '))
                         ++j;
                     out += XmlText(line.mid(i, j - i));
                     i = j;
@@ -397,10 +420,11 @@ private:
             const QByteArray jpgName = QByteArrayLiteral("Pictures/picture") + QByteArray::number(n) + ".jpg";
             m_pictures.push_back(Stored(jpgName, image.Jpeg));
             m_pictures.push_back(Entry{});  // keeps the numbers in step
-            return QStringLiteral("<draw:frame draw:style-name=\"Graphics\" draw:name=\"Picture %1\" text:anchor-type=\"as-char\""
-                                  " svg:width=\"%2\" svg:height=\"%3\" draw:z-index=\"0\"><draw:image xlink:href=\"%4\""
-                                  " xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\" draw:mime-type=\"image/jpeg\"/>"
-                                  "</draw:frame>")
+            return QStringLiteral(
+                       "<draw:frame draw:style-name=\"Graphics\" draw:name=\"Picture %1\" text:anchor-type=\"as-char\""
+                       " svg:width=\"%2\" svg:height=\"%3\" draw:z-index=\"0\"><draw:image xlink:href=\"%4\""
+                       " xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\" draw:mime-type=\"image/jpeg\"/>"
+                       "</draw:frame>")
                 .arg(n)
                 .arg(Cm(image.Size.width()), Cm(image.Size.height()), QString::fromLatin1(jpgName));
         }
@@ -408,17 +432,20 @@ private:
         m_pictures.push_back(Stored(pngName, PicturePng(image, image.Bitmap ? 3 : 2)));
         if (!image.Bitmap) {
             m_pictures.push_back(Deflated(svgName, PictureSvg(image)));
-            images += QStringLiteral("<draw:image xlink:href=\"%1\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\""
-                                     " draw:mime-type=\"image/svg+xml\"/>")
+            images += QStringLiteral(
+                          "<draw:image xlink:href=\"%1\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\""
+                          " draw:mime-type=\"image/svg+xml\"/>")
                           .arg(QString::fromLatin1(svgName));
         } else {
             m_pictures.push_back(Entry{});  // keeps the numbers in step
         }
-        images += QStringLiteral("<draw:image xlink:href=\"%1\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\""
-                                 " draw:mime-type=\"image/png\"/>")
+        images += QStringLiteral(
+                      "<draw:image xlink:href=\"%1\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\""
+                      " draw:mime-type=\"image/png\"/>")
                       .arg(QString::fromLatin1(pngName));
-        return QStringLiteral("<draw:frame draw:style-name=\"Graphics\" draw:name=\"Picture %1\" text:anchor-type=\"as-char\""
-                              " svg:width=\"%2\" svg:height=\"%3\" draw:z-index=\"0\">%4</draw:frame>")
+        return QStringLiteral(
+                   "<draw:frame draw:style-name=\"Graphics\" draw:name=\"Picture %1\" text:anchor-type=\"as-char\""
+                   " svg:width=\"%2\" svg:height=\"%3\" draw:z-index=\"0\">%4</draw:frame>")
             .arg(n)
             .arg(Cm(image.Size.width()), Cm(image.Size.height()), images);
     }
@@ -438,16 +465,20 @@ private:
                 const TDocCell cell = c < t.Rows[r].size() ? t.Rows[r][c] : TDocCell{};
                 m_body += QStringLiteral("<table:table-cell table:style-name=\"%1\" office:value-type=\"string\">")
                               .arg(m_styles.Cell(cell.Fill, t.Borders));
-                const QString paragraph =
-                    m_styles.Paragraph(header ? QStringLiteral("Table_20_Heading") : QStringLiteral("Table_20_Contents"), false, cell.Align);
+                const QString paragraph = m_styles.Paragraph(
+                    header ? QStringLiteral("Table_20_Heading") : QStringLiteral("Table_20_Contents"), false, cell.Align);
                 QString text;
                 if (cell.Mark.isValid())
-                    text += QStringLiteral("<text:span text:style-name=\"%1\">\u25a0</text:span><text:s/>").arg(m_styles.Colour(cell.Mark));
+                    text += QStringLiteral("<text:span text:style-name=\"%1\">\u25a0</text:span><text:s/>")
+                                .arg(m_styles.Colour(cell.Mark));
                 text += cell.Bold && !header
-                            ? QStringLiteral("<text:span text:style-name=\"Strong_20_Emphasis\">%1</text:span>").arg(Text(cell.Text))
+                            ? QStringLiteral("<text:span text:style-name=\"Strong_20_Emphasis\">%1</text:span>")
+                                  .arg(Text(cell.Text))
                             : Text(cell.Text);
                 m_body += QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>").arg(paragraph, text);
-                if (cell.Image) m_body += QStringLiteral("<text:p text:style-name=\"Table_20_Contents\">%1</text:p>").arg(Frame(*cell.Image));
+                if (cell.Image)
+                    m_body += QStringLiteral("<text:p text:style-name=\"Table_20_Contents\">%1</text:p>")
+                                  .arg(Frame(*cell.Image));
                 m_body += QStringLiteral("</table:table-cell>");
             }
             m_body += QStringLiteral("</table:table-row>");
@@ -466,17 +497,17 @@ QByteArray ManifestXml(const std::vector<Entry>& pictures) {
     QString s = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
-        "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+        "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" "
+        "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
         "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
         "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
         "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>");
     for (const Entry& e : pictures)
         if (e.name.startsWith("Pictures/"))
             s += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"%2\"/>")
-                     .arg(QString::fromLatin1(e.name),
-                          e.name.endsWith(".svg")   ? QStringLiteral("image/svg+xml")
-                          : e.name.endsWith(".jpg") ? QStringLiteral("image/jpeg")
-                                                    : QStringLiteral("image/png"));
+                     .arg(QString::fromLatin1(e.name), e.name.endsWith(".svg")   ? QStringLiteral("image/svg+xml")
+                                                       : e.name.endsWith(".jpg") ? QStringLiteral("image/jpeg")
+                                                                                 : QStringLiteral("image/png"));
     s += QStringLiteral("</manifest:manifest>\n");
     return s.toUtf8();
 }
@@ -500,7 +531,8 @@ QString XmlText(const QString& text) {
         case u'"': out += QStringLiteral("&quot;"); continue;
         default: break;
         }
-        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' ||
+                             (c >= 0x20 && !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
         out += allowed ? QChar(c) : QChar(QChar::ReplacementCharacter);
     }
     return out;

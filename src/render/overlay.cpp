@@ -55,7 +55,8 @@ std::pair<int, int> OverlayRange(const GraphOverlay& o, TDateTime t0, TDateTime 
     return {first, last};
 }
 
-double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, const TViewState& view, TDateTime t0, TDateTime t1, TMinMaxPyramidCache* pyramids) {
+double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, const TViewState& view, TDateTime t0, TDateTime t1,
+                      TMinMaxPyramidCache* pyramids) {
     const auto [first, last] = OverlayRange(o, t0, t1);
     if (first < 0) return 0;
     double top = 0;
@@ -76,8 +77,7 @@ double OverlayExtreme(const GraphOverlay& o, const TRecording& rec, const TViewS
 }
 
 void DrawOverlay(QPainter& p, const TRect& q, double top, double bottom, const TRecording& rec, const TViewState& view,
-                 TDateTime t0, TDateTime t1,
-                 const GraphOverlay& o, TMinMaxPyramidCache* pyramids, bool onScreen) {
+                 TDateTime t0, TDateTime t1, const GraphOverlay& o, TMinMaxPyramidCache* pyramids, bool onScreen) {
     const auto [first, last] = OverlayRange(o, t0, t1);
     if (first < 0 || !(t1 > t0) || !(top > bottom) || q.Width() <= 0 || q.Height() <= 0) return;
     p.save();
@@ -233,8 +233,9 @@ void DrawComparedStatsBox(QPainter& p, const TRect& r, const TKanal& k, const TK
         if (y + lh > r.Bottom) break;
         const auto& c = cells[i];
         const bool last = i + 1 == cells.size();
-        p.drawText(QRect(x[0], y, last ? right - x[0] : widths[0] + gap, lh), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(c[0], Qt::ElideRight, last ? right - x[0] - fm.horizontalAdvance(c[3]) - 6 : widths[0] + gap));
+        p.drawText(
+            QRect(x[0], y, last ? right - x[0] : widths[0] + gap, lh), Qt::AlignLeft | Qt::AlignVCenter,
+            fm.elidedText(c[0], Qt::ElideRight, last ? right - x[0] - fm.horizontalAdvance(c[3]) - 6 : widths[0] + gap));
         for (int col = 1; col < 4; ++col) {
             if (c[std::size_t(col)].isEmpty()) continue;
             const int w = fm.horizontalAdvance(c[std::size_t(col)]);

@@ -54,9 +54,7 @@ inline void Frame3D(QPainter& p, const TRect& r, const QColor& light, const QCol
 }
 
 // Text with its top-left corner at (x, y) in the pen's colour, no background.
-inline void TextOut(QPainter& p, int x, int y, const QString& s) {
-    p.drawText(QPoint(x, y + p.fontMetrics().ascent()), s);
-}
+inline void TextOut(QPainter& p, int x, int y, const QString& s) { p.drawText(QPoint(x, y + p.fontMetrics().ascent()), s); }
 
 inline int TextWidth(const QPainter& p, const QString& s) { return p.fontMetrics().horizontalAdvance(s); }
 inline int TextHeight(const QPainter& p) { return p.fontMetrics().height(); }

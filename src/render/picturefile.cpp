@@ -21,9 +21,7 @@ namespace {
 // measure, so that fonts given in points come out the same size relative to the picture.
 constexpr int kPictureDpi = 96;
 
-QString CannotWrite(const QString& path, const QString& reason) {
-    return Tr(TextId::PictureCannotWrite).arg(path, reason);
-}
+QString CannotWrite(const QString& path, const QString& reason) { return Tr(TextId::PictureCannotWrite).arg(path, reason); }
 
 // False when the device could not be painted on; the painter's own message goes to *message.
 bool PaintOn(QPaintDevice& device, const PicturePainter& paint, QString* message) {
@@ -58,10 +56,7 @@ QString WritePicture(const QString& path, PictureFormat format, QSize size, cons
         scale = std::clamp(scale, 1, kMaxPictureScale);
         QImage img(size * scale, QImage::Format_RGB32);
         if (img.isNull()) {
-            return Tr(TextId::PictureTooLarge)
-                .arg(path)
-                .arg(size.width() * scale)
-                .arg(size.height() * scale);
+            return Tr(TextId::PictureTooLarge).arg(path).arg(size.width() * scale).arg(size.height() * scale);
         }
         img.fill(Qt::white);
         // The painter draws in the picture's own pixels, fonts measured as on the screen; each

@@ -28,7 +28,7 @@ using PicturePainter = std::function<QString(QPainter&)>;
 // as large in each direction, SVG with that size as its view box, PDF as one page of the
 // picture's size at 96 pixels per inch. Returns the painter's message or the reason of a
 // failure, empty on success.
-QString WritePicture(const QString& path, PictureFormat format, QSize size, const PicturePainter& paint,
-                     int scale = 1, const QString& title = {});
+QString WritePicture(const QString& path, PictureFormat format, QSize size, const PicturePainter& paint, int scale = 1,
+                     const QString& title = {});
 
 }  // namespace kav

@@ -55,7 +55,7 @@ constexpr int kDpi = 96;
 constexpr int kPageWidth = 794;
 constexpr int kPageHeight = 1123;
 constexpr int kMarginX = 56;
-constexpr int kContentTop = 76;     // the header lies above
+constexpr int kContentTop = 76;            // the header lies above
 constexpr int kContentBottom = 1123 - 64;  // the footer lies below
 constexpr int kContentWidth = kPageWidth - 2 * kMarginX;
 constexpr int kContentHeight = kContentBottom - kContentTop;
@@ -252,9 +252,7 @@ double RoundScale(double metres) {
     return step;
 }
 
-QString MetresText(double m) {
-    return m >= 1000 ? QStringLiteral("%1 km").arg(m / 1000) : QStringLiteral("%1 m").arg(m);
-}
+QString MetresText(double m) { return m >= 1000 ? QStringLiteral("%1 km").arg(m / 1000) : QStringLiteral("%1 m").arg(m); }
 
 // The walk fitted to the frame whatever its size, north up, green where the recording covers
 // it and red elsewhere, the comments' numbered pins, a scale bar and a north arrow.
@@ -346,7 +344,8 @@ void FieldTable(TDocBuilder& w, const std::vector<std::pair<QString, QString>>& 
 // The class bounds of a unit as the legend writes them: "< 20 nT", "20 … < 100 nT", …, "≥ 500 nT".
 std::array<QString, 4> ClassBounds(char code) {
     const QString unit = UnitTextOf(code);
-    const QString l0 = LimitText(EvaluationLimit(code, 0)), l1 = LimitText(EvaluationLimit(code, 1)), l2 = LimitText(EvaluationLimit(code, 2));
+    const QString l0 = LimitText(EvaluationLimit(code, 0)), l1 = LimitText(EvaluationLimit(code, 1)),
+                  l2 = LimitText(EvaluationLimit(code, 2));
     return {QStringLiteral("< %1 %2").arg(l0, unit), QStringLiteral("%1 \u2026 < %2 %3").arg(l0, l1, unit),
             QStringLiteral("%1 \u2026 < %2 %3").arg(l1, l2, unit), QStringLiteral("\u2265 %1 %2").arg(l2, unit)};
 }
@@ -384,7 +383,8 @@ void AddTitlePage(TDocBuilder& w, const TReportModel& m, const TReportLogo* logo
     if (logo) w.Picture(LogoPicture(*logo), logo->Size.width(), logo->Size.height(), Qt::AlignRight, true);
     if (!m.Letterhead.isEmpty()) {
         TDocTable& t = w.Table(int(m.Letterhead.size()), {100}, 0, false);
-        for (int r = 0; r < int(m.Letterhead.size()); ++r) Cell(t, r, 0, m.Letterhead[r], QColor(), Qt::AlignRight).Bold = r == 0;
+        for (int r = 0; r < int(m.Letterhead.size()); ++r)
+            Cell(t, r, 0, m.Letterhead[r], QColor(), Qt::AlignRight).Bold = r == 0;
     }
     w.Heading(Tr(TextId::ReportTitle).arg(m.Title), 1);
     std::vector<std::pair<QString, QString>> rows;
@@ -412,7 +412,8 @@ void AddTitlePage(TDocBuilder& w, const TReportModel& m, const TReportLogo* logo
         if (!in.Device.isEmpty()) fields.emplace_back(Tr(TextId::InstrumentDevice), in.Device);
         if (!in.Serial.isEmpty()) fields.emplace_back(Tr(TextId::InstrumentSerial), in.Serial);
         if (in.Calibrated.isValid()) fields.emplace_back(Tr(TextId::InstrumentCalibrated), FullDateText(in.Calibrated));
-        if (in.CalibrationDue.isValid()) fields.emplace_back(Tr(TextId::InstrumentCalibrationDue), FullDateText(in.CalibrationDue));
+        if (in.CalibrationDue.isValid())
+            fields.emplace_back(Tr(TextId::InstrumentCalibrationDue), FullDateText(in.CalibrationDue));
         if (!in.Uncertainty.isEmpty()) fields.emplace_back(Tr(TextId::InstrumentUncertainty), in.Uncertainty);
         FieldTable(w, fields);
     }
@@ -456,15 +457,16 @@ void AddReferenceShares(TDocBuilder& w, const TReportModel& m, const TReportChap
     TDocTable& t = w.Table(int(c.Summary.size()) + 1, widths);
     Cell(t, 0, 0, Tr(TextId::ReportNumber));
     Cell(t, 0, 1, Msg(MsgId::Comment));
-    for (std::size_t i = 0; i < covered.size(); ++i) Cell(t, 0, 2 + int(i), ChannelHead(c.Channels[covered[i]]), QColor(), Qt::AlignRight);
+    for (std::size_t i = 0; i < covered.size(); ++i)
+        Cell(t, 0, 2 + int(i), ChannelHead(c.Channels[covered[i]]), QColor(), Qt::AlignRight);
     for (std::size_t j = 0; j < c.Summary.size(); ++j) {
         const TReportSummaryRow& row = c.Summary[j];
         Cell(t, int(j) + 1, 0, QString::number(row.Number));
         Cell(t, int(j) + 1, 1, row.Text);
         for (std::size_t i = 0; i < covered.size(); ++i) {
             const std::size_t k = covered[i];
-            Cell(t, int(j) + 1, 2 + int(i), ShareText(ReferenceShare(m.Reference, c.Channels[k].UnitCode, row.Values[k])), QColor(),
-                 Qt::AlignRight);
+            Cell(t, int(j) + 1, 2 + int(i), ShareText(ReferenceShare(m.Reference, c.Channels[k].UnitCode, row.Values[k])),
+                 QColor(), Qt::AlignRight);
         }
     }
 }
@@ -556,8 +558,8 @@ void AddFigures(TDocBuilder& w, const TReportChapter& c, const TReportSection& s
         Cell(t, r, 0, ChannelHead(ch));
         const double values[] = {f.Minimum, f.Maximum, f.Mean, f.Percentile95};
         for (int col = 0; col < 4; ++col)
-            Cell(t, r, col + 1, ValueText(values[col]) + u' ' + ch.UnitText, ClassColour(ReportLevelClass(ch.UnitCode, values[col])),
-                 Qt::AlignRight);
+            Cell(t, r, col + 1, ValueText(values[col]) + u' ' + ch.UnitText,
+                 ClassColour(ReportLevelClass(ch.UnitCode, values[col])), Qt::AlignRight);
     }
 }
 
@@ -588,8 +590,7 @@ int SectionHeight(const TReportChapter& c, const TReportSection& s) {
 }
 
 void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TViewState& view, const TReportModel& m,
-                        const TReportChapter& c, const TReportOptions& o, int level,
-                        const std::function<void()>& step) {
+                        const TReportChapter& c, const TReportOptions& o, int level, const std::function<void()>& step) {
     int used = kContentHeight;  // of the current page
     for (const TReportSection& s : c.CommentSections) {
         // A section starts a page unless it fits below the one before, so that a graph and its
@@ -597,22 +598,24 @@ void AddCommentSections(TDocBuilder& w, const TRecording& rec, const TViewState&
         const int height = SectionHeight(c, s);
         const bool newPage = used + height > kContentHeight;
         used = newPage ? height : used + height;
-        w.Heading(Msg(MsgId::Comment) + u' ' + QString::number(s.Number) + QStringLiteral(" \u2013 ") + TimeOf(c, s.Time), level, newPage);
+        w.Heading(Msg(MsgId::Comment) + u' ' + QString::number(s.Number) + QStringLiteral(" \u2013 ") + TimeOf(c, s.Time),
+                  level, newPage);
         if (!s.Description.isEmpty()) w.Paragraph(Tr(TextId::ReportMeasuringPlace).arg(s.Description));
         for (const QString& line : s.TextLines) w.Paragraph(line);
         const TDateTime a = rec.TimeAxis[std::size_t(s.FirstSample)], b = rec.TimeAxis[std::size_t(s.LastSample)];
-        const QString span = TimeOf(c, a) + QStringLiteral(" \u2013 ") + TimeOf(c, b) + QStringLiteral(" (") + DurationOf(b - a) + u')';
+        const QString span = TimeOf(c, a) + QStringLiteral(" \u2013 ") + TimeOf(c, b) + QStringLiteral(" (") +
+                             DurationOf(b - a) + u')';
         if (m.FixedWindow)
             w.Note(Tr(TextId::ReportWindowAroundComment).arg(span, SecondsText(m.Delay), SecondsText(m.Delay + m.Duration)));
-        else
-            w.Note((s.LastPlace ? Tr(TextId::ReportWindowToViewEnd) : Tr(TextId::ReportWindowToNextComment)).arg(span));
+        else w.Note((s.LastPlace ? Tr(TextId::ReportWindowToViewEnd) : Tr(TextId::ReportWindowToNextComment)).arg(span));
         // A window of one sample still needs two for a graph.
         int from = s.FirstSample, to = s.LastSample;
         if (to <= from) {
             if (to < rec.LastIndex()) ++to;
             else if (from > 0) --from;
         }
-        w.Picture(GraphPicture(rec, view, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth, kSectionGraphHeight);
+        w.Picture(GraphPicture(rec, view, from, to, kContentWidth, kSectionGraphHeight, o.Graph), kContentWidth,
+                  kSectionGraphHeight);
         AddFigures(w, c, s);
         AddPhotos(w, s);
         step();
@@ -639,7 +642,8 @@ void AddStatistics(TDocBuilder& w, const TRecording& rec, const TReportChapter& 
         std::vector<double> widths{25};
         for (std::size_t k = 0; k < n; ++k) widths.push_back(75.0 / double(n));
         TDocTable& t = w.Table(int(count) + 1, widths);
-        for (std::size_t k = 0; k < n; ++k) Cell(t, 0, int(k) + 1, ChannelHead(c.Channels[first + k]), QColor(), Qt::AlignRight);
+        for (std::size_t k = 0; k < n; ++k)
+            Cell(t, 0, int(k) + 1, ChannelHead(c.Channels[first + k]), QColor(), Qt::AlignRight);
         for (std::size_t r = 0; r < count; ++r) {
             // The label of the first channel that has this row (the criterion's differs by kind).
             for (std::size_t k = 0; k < n; ++k)
@@ -648,7 +652,8 @@ void AddStatistics(TDocBuilder& w, const TRecording& rec, const TReportChapter& 
                     break;
                 }
             for (std::size_t k = 0; k < n; ++k)
-                if (r < rows[first + k].size()) Cell(t, int(r) + 1, int(k) + 1, rows[first + k][r].second, QColor(), Qt::AlignRight);
+                if (r < rows[first + k].size())
+                    Cell(t, int(r) + 1, int(k) + 1, rows[first + k][r].second, QColor(), Qt::AlignRight);
         }
     }
     constexpr int boxWidth = (kContentWidth - 24) / 2;
@@ -658,7 +663,8 @@ void AddStatistics(TDocBuilder& w, const TRecording& rec, const TReportChapter& 
         TDocCell& cell = Cell(t, int(k / 2), int(k % 2), ChannelHead(c.Channels[k]));
         cell.Bold = true;
         cell.Image = std::make_shared<TDocImage>(
-            TDocImage{StatsPicture(*rec.Channel(c.Channels[k].Index), c.Statistics[k], boxWidth, boxHeight), QSize(boxWidth, boxHeight)});
+            TDocImage{StatsPicture(*rec.Channel(c.Channels[k].Index), c.Statistics[k], boxWidth, boxHeight),
+                      QSize(boxWidth, boxHeight)});
     }
 }
 
@@ -814,7 +820,8 @@ QString ReadReportLogo(const QString& file, TReportLogo& logo) {
                 return refuse(tooLarge ? Tr(TextId::ReportLogoUnpacksTooLarge).arg(kReportLogoMaxSvgBytes >> 20)
                                        : Tr(TextId::ReportLogoDamaged));
         }
-        if (svg.size() > kReportLogoMaxSvgBytes) return refuse(Tr(TextId::ReportLogoUnpacksTooLarge).arg(kReportLogoMaxSvgBytes >> 20));
+        if (svg.size() > kReportLogoMaxSvgBytes)
+            return refuse(Tr(TextId::ReportLogoUnpacksTooLarge).arg(kReportLogoMaxSvgBytes >> 20));
         if (const QString outside = OutsideReference(svg); !outside.isEmpty()) return refuse(outside);
         QSvgRenderer renderer(svg);
         if (!renderer.isValid()) return refuse(Tr(TextId::ReportLogoDamaged));
@@ -873,8 +880,10 @@ bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TR
     doc.Subject = m.Client.isEmpty() ? Tr(TextId::ReportSubject) : Tr(TextId::ReportSubjectFor).arg(m.Client);
     doc.Author = m.Consultant;
     doc.Language = LanguageLocale(CurrentLanguage()).bcp47Name();
-    if (!doc.Language.contains(u'-')) doc.Language = QLocale(LanguageLocale(CurrentLanguage()).language(),
-                                                            LanguageLocale(CurrentLanguage()).territory()).name().replace(u'_', u'-');
+    if (!doc.Language.contains(u'-'))
+        doc.Language = QLocale(LanguageLocale(CurrentLanguage()).language(), LanguageLocale(CurrentLanguage()).territory())
+                           .name()
+                           .replace(u'_', u'-');
     const TDateTime created = o.CreationTime != 0 ? o.CreationTime : NowDateTime();
     doc.Created = ToQDateTime(created);
     doc.Created.setTimeSpec(Qt::LocalTime);
@@ -909,8 +918,7 @@ bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TR
             const TViewState& view = *recordings[i].View;
             const bool hasParts = m.Sections.Graph || m.Sections.Comments || m.Sections.Statistics || m.Sections.LongTerm ||
                                   m.Sections.HeatMap || (i == 0 && o.CompareRecording);
-            if (chapters && hasParts)
-                w.Heading(Tr(TextId::ReportChapterHeading).arg(int(i) + 1).arg(c.Title), 2, true);
+            if (chapters && hasParts) w.Heading(Tr(TextId::ReportChapterHeading).arg(int(i) + 1).arg(c.Title), 2, true);
             if (m.Sections.Graph) {
                 w.Heading(Tr(TextId::ReportGraph), level, !chapters);
                 w.Note(SpanText(c.ViewStart, c.ViewEnd));
@@ -920,8 +928,8 @@ bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TR
                 for (const TReportSummaryRow& row : c.Summary)
                     if (row.CommentIndex >= 0 && row.CommentIndex < int(rec.Comments.size()))
                         numbered.commentNumbers[std::size_t(row.CommentIndex)] = row.Number;
-                w.Picture(GraphPicture(rec, view, c.ViewFrom, c.ViewTo, kContentWidth, kGraphHeight, numbered), kContentWidth,
-                          kGraphHeight);
+                w.Picture(GraphPicture(rec, view, c.ViewFrom, c.ViewTo, kContentWidth, kGraphHeight, numbered),
+                          kContentWidth, kGraphHeight);
             }
             if (i == 0) step();
             if (m.Sections.Comments) AddCommentSections(w, rec, view, m, c, o, level, step);
@@ -951,10 +959,12 @@ QByteArray XmpOf(const TReportDocument& doc) {
     QByteArray xmp =
         "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
         " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">";
     xmp += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + x(doc.Title) + "</rdf:li></rdf:Alt></dc:title>";
-    xmp += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + x(doc.Subject) + "</rdf:li></rdf:Alt></dc:description>";
+    xmp += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + x(doc.Subject) +
+           "</rdf:li></rdf:Alt></dc:description>";
     if (!doc.Author.isEmpty()) xmp += "<dc:creator><rdf:Seq><rdf:li>" + x(doc.Author) + "</rdf:li></rdf:Seq></dc:creator>";
     xmp += "<dc:language><rdf:Bag><rdf:li>" + x(doc.Language) + "</rdf:li></rdf:Bag></dc:language>";
     xmp += "<xmp:CreateDate>" + doc.Created.toString(Qt::ISODate).toUtf8() + "</xmp:CreateDate>";
@@ -982,7 +992,8 @@ QString UndecodedTextIn(const TReportDocument& doc) {
     const auto bad = [](const QString& text) {
         const qsizetype at = FirstUndecodedCharacter(text);
         return at < 0 ? QString()
-                      : Tr(TextId::ReportNotText).arg(QStringLiteral("%1").arg(text.at(at).unicode(), 4, 16, QChar(u'0')).toUpper());
+                      : Tr(TextId::ReportNotText)
+                            .arg(QStringLiteral("%1").arg(text.at(at).unicode(), 4, 16, QChar(u'0')).toUpper());
     };
     for (const QString* s : {&doc.Title, &doc.Subject, &doc.Author, &doc.Header, &doc.Footer})
         if (QString why = bad(*s); !why.isEmpty()) return why;
@@ -1064,11 +1075,14 @@ QByteArray HtmlOf(const TReportDocument& doc) {
             out += QStringLiteral("src=\"data:image/jpeg;base64,") + QString::fromLatin1(image.Jpeg.toBase64()) + u'"';
             continue;
         }
-        out += image.Bitmap ? QStringLiteral("src=\"data:image/png;base64,") + QString::fromLatin1(PicturePng(image, 3).toBase64()) + u'"'
-                            : QStringLiteral("src=\"data:image/svg+xml;base64,") + QString::fromLatin1(PictureSvg(image).toBase64()) + u'"';
+        out += image.Bitmap ? QStringLiteral("src=\"data:image/png;base64,") +
+                                  QString::fromLatin1(PicturePng(image, 3).toBase64()) + u'"'
+                            : QStringLiteral("src=\"data:image/svg+xml;base64,") +
+                                  QString::fromLatin1(PictureSvg(image).toBase64()) + u'"';
     }
     out += QStringView(html).mid(last);
-    if (!doc.Language.isEmpty()) out.replace(QStringLiteral("<html>"), QStringLiteral("<html lang=\"%1\">").arg(doc.Language));
+    if (!doc.Language.isEmpty())
+        out.replace(QStringLiteral("<html>"), QStringLiteral("<html lang=\"%1\">").arg(doc.Language));
     // The report's texts come without control characters; a browser would show one that slipped through.
     return DocumentText(out).toUtf8();
 }
@@ -1083,7 +1097,8 @@ QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const T
     return WriteSurveyReport(std::vector<TReportRecordingInput>{one}, o, path);
 }
 
-QString WriteSurveyReport(const std::vector<TReportRecordingInput>& recordings, const TReportOptions& o, const QString& path) {
+QString WriteSurveyReport(const std::vector<TReportRecordingInput>& recordings, const TReportOptions& o,
+                          const QString& path) {
     const TReportFormat format = ReportFormatOf(path);
     if (format == TReportFormat::Unknown) return Tr(TextId::ReportFormatByExtension).arg(path);
     // Every date and number of the document in the report's language, pictures included.

@@ -52,8 +52,8 @@ TReportFormat ReportFormatOf(const QString& path);
 bool LayOutReport(const TRecording& rec, const TViewState& view, const TReportModel& model, const TReportOptions& options,
                   TReportDocument& doc, QString* error);
 // The same for a model of several recordings: recordings[i] is the one of chapter i.
-bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TReportModel& model, const TReportOptions& options,
-                  TReportDocument& doc, QString* error);
+bool LayOutReport(const std::vector<TReportRecordingInput>& recordings, const TReportModel& model,
+                  const TReportOptions& options, TReportDocument& doc, QString* error);
 
 // Laying out pages costs time that grows faster than the length of an unbroken text (a word of a
 // million letters took minutes), so the PDF shows a table cell, a heading or the title to
@@ -71,6 +71,7 @@ TReportDocument ShortenedForPages(TReportDocument doc);
 QString WriteSurveyReport(const TRecording& rec, const TViewState& view, const TReportOptions& options, const QString& path);
 // The report of several recordings, a chapter each in their order, with their tracks, places and
 // photos (options.GpxFile is left to the recordings' own).
-QString WriteSurveyReport(const std::vector<TReportRecordingInput>& recordings, const TReportOptions& options, const QString& path);
+QString WriteSurveyReport(const std::vector<TReportRecordingInput>& recordings, const TReportOptions& options,
+                          const QString& path);
 
 }  // namespace kav

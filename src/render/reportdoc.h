@@ -22,8 +22,8 @@ using TDocPicture = std::shared_ptr<QPicture>;
 
 struct TDocImage {
     TDocPicture Picture;
-    QSize Size;          // on the page
-    bool Bitmap = false;  // a photograph or logo: no vector form to offer
+    QSize Size;            // on the page
+    bool Bitmap = false;   // a photograph or logo: no vector form to offer
     QByteArray Jpeg = {};  // a photograph's own JPEG, embedded as it is where the format allows
 };
 
@@ -38,7 +38,7 @@ struct TDocCell {
     bool Bold = false;
     QColor Fill;  // none when invalid
     Qt::Alignment Align = Qt::AlignLeft;
-    QColor Mark;  // a square in this colour before the text (a channel's colour); none when invalid
+    QColor Mark;                       // a square in this colour before the text (a channel's colour); none when invalid
     std::shared_ptr<TDocImage> Image;  // below the text
 };
 

@@ -45,7 +45,8 @@ QString ClassName(int c) { return c < 0 ? QStringLiteral("–") : ReportLevelNam
 void AddLongTerm(TDocBuilder& w, const TRecording& rec, const TReportChapter& c) {
     const TReportLongTerm& lt = *c.LongTerm;
     const QLocale loc = LanguageLocale(CurrentLanguage());
-    w.Heading(Tr(TextId::ReportLongTermHeading).arg(MinuteOfDayText(lt.Window.FromMinute) + QStringLiteral("–") + MinuteOfDayText(lt.Window.ToMinute)),
+    w.Heading(Tr(TextId::ReportLongTermHeading)
+                  .arg(MinuteOfDayText(lt.Window.FromMinute) + QStringLiteral("–") + MinuteOfDayText(lt.Window.ToMinute)),
               2, true);
     const bool clockChange = std::any_of(lt.Figures.begin(), lt.Figures.end(), [](const ChannelWindowFigures& f) {
         return std::any_of(f.Nights.begin(), f.Nights.end(), [](const LongTermFigures& n) { return n.ClockChange; });
@@ -65,17 +66,21 @@ void AddLongTerm(TDocBuilder& w, const TRecording& rec, const TReportChapter& c)
             std::vector<double> widths{17};
             for (std::size_t i = 1; i < cols->size(); ++i) widths.push_back(83.0 / double(cols->size() - 1));
             TDocTable& table = w.Table(int(t.Rows.size()) + 1, widths);
-            for (std::size_t i = 0; i < cols->size(); ++i) Cell(table, 0, int(i), i == 0 ? NameWithUnit(k.DisplayName(), k.UnitText) : t.Header[(*cols)[i]], QColor(), i > 0 ? Qt::AlignRight : Qt::AlignLeft);
+            for (std::size_t i = 0; i < cols->size(); ++i)
+                Cell(table, 0, int(i), i == 0 ? NameWithUnit(k.DisplayName(), k.UnitText) : t.Header[(*cols)[i]], QColor(),
+                     i > 0 ? Qt::AlignRight : Qt::AlignLeft);
             for (std::size_t r = 0; r < t.Rows.size(); ++r)
                 for (std::size_t i = 0; i < cols->size(); ++i) {
                     const int col = (*cols)[i];
                     // A share's cell in its class's colour.
                     const int share = f.All.HasLevels ? col - (int(t.Header.size()) - 4) : -1;
-                    Cell(table, int(r) + 1, int(i), t.Rows[r][col], share >= 0 ? EvaluationBandColor(share) : QColor(), i > 0 ? Qt::AlignRight : Qt::AlignLeft);
+                    Cell(table, int(r) + 1, int(i), t.Rows[r][col], share >= 0 ? EvaluationBandColor(share) : QColor(),
+                         i > 0 ? Qt::AlignRight : Qt::AlignLeft);
                     if (r + 1 == t.Rows.size()) table.Rows[r + 1][i].Bold = true;
                 }
         }
-        if (f.All.HasLevels && !f.Nights.empty()) Picture(w, kWidth, 220, [&](QPainter& p) { PaintShareChart(p, QRect(0, 0, kWidth, 220), f, k); });
+        if (f.All.HasLevels && !f.Nights.empty())
+            Picture(w, kWidth, 220, [&](QPainter& p) { PaintShareChart(p, QRect(0, 0, kWidth, 220), f, k); });
     }
 }
 
@@ -102,7 +107,8 @@ void AddComparison(TDocBuilder& w, const TRecording& rec, const TViewState& view
                               : Tr(TextId::CompareAlignStart);
     const QString span = DefaultDateTimeText(cmp.OtherStart) + QStringLiteral(" – ") + DefaultDateTimeText(cmp.OtherEnd);
     w.Note(Tr(TextId::ReportCompareNote)
-                  .arg(cmp.FileName, span, Tr(cmp.OtherIsBefore ? TextId::ReportCompareBeforeWord : TextId::ReportCompareAfterWord), align));
+               .arg(cmp.FileName, span,
+                    Tr(cmp.OtherIsBefore ? TextId::ReportCompareBeforeWord : TextId::ReportCompareAfterWord), align));
     // One row per channel and figure: channel, figure, before, after, reduction.
     const QString figures[kCompareFigureCount] = {Msg(MsgId::Maximum), Msg(MsgId::Average), Tr(TextId::LongTermMedian),
                                                   Msg(MsgId::N95thPercentile)};
@@ -120,8 +126,12 @@ void AddComparison(TDocBuilder& w, const TRecording& rec, const TViewState& view
             Cell(t, r, 0, f == 0 ? head : QString());
             Cell(t, r, 1, figures[f]);
             const double b = CompareFigureValue(cc.BeforeFigures, f), a = CompareFigureValue(cc.AfterFigures, f);
-            Cell(t, r, 2, LongTermValueText(b, loc), EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, b)) : QColor(), Qt::AlignRight);
-            Cell(t, r, 3, LongTermValueText(a, loc), EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, a)) : QColor(), Qt::AlignRight);
+            Cell(t, r, 2, LongTermValueText(b, loc),
+                 EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, b)) : QColor(),
+                 Qt::AlignRight);
+            Cell(t, r, 3, LongTermValueText(a, loc),
+                 EvaluationLimit(cc.UnitCode, 0) > 0 ? EvaluationBandColor(EvaluationLevel(cc.UnitCode, a)) : QColor(),
+                 Qt::AlignRight);
             Cell(t, r, 4, ReductionText(cc.Reduction[std::size_t(f)], loc), QColor(), Qt::AlignRight);
         }
         Cell(t, r, 1, Tr(TextId::CompareClasses));
@@ -165,13 +175,16 @@ void AddMultiPointComparisonBlocks(TDocBuilder& w, const TReportModel& m) {
     if (!m.MultiPointComparison) return;
     const TReportMultiPointComparison& c = *m.MultiPointComparison;
     const QLocale loc = LanguageLocale(CurrentLanguage());
-    const QString before = c.OtherIsBefore ? c.OtherFileName : c.FileName, after = c.OtherIsBefore ? c.FileName : c.OtherFileName;
+    const QString before = c.OtherIsBefore ? c.OtherFileName : c.FileName,
+                  after = c.OtherIsBefore ? c.FileName : c.OtherFileName;
     w.Heading(Tr(TextId::ReportCompareMultiPoint).arg(before, after), 2, true);
     const ComparisonTable t = BuildComparisonTable(c.Result, loc, ClassName);
     TDocTable& table = w.Table(int(t.Rows.size()) + 1, {26, 10, 16, 16, 14, 18});
-    for (int col = 0; col < int(t.Header.size()); ++col) Cell(table, 0, col, t.Header[col], QColor(), col > 0 && col < 5 ? Qt::AlignRight : Qt::AlignLeft);
+    for (int col = 0; col < int(t.Header.size()); ++col)
+        Cell(table, 0, col, t.Header[col], QColor(), col > 0 && col < 5 ? Qt::AlignRight : Qt::AlignLeft);
     for (std::size_t r = 0; r < t.Rows.size(); ++r)
-        for (int col = 0; col < int(t.Header.size()); ++col) Cell(table, int(r) + 1, col, t.Rows[r][col], QColor(), col > 0 && col < 5 ? Qt::AlignRight : Qt::AlignLeft);
+        for (int col = 0; col < int(t.Header.size()); ++col)
+            Cell(table, int(r) + 1, col, t.Rows[r][col], QColor(), col > 0 && col < 5 ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 }  // namespace kav

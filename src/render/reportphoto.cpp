@@ -29,7 +29,9 @@ QImage UprightImage(const QImage& image, int orientation) {
 }
 
 QString ReadReportPhoto(const QString& file, TReportPhoto& photo) {
-    const auto refuse = [&file](const QString& why) { return Tr(TextId::ReportPhotoUnreadable).arg(DisplayFileName(file), why); };
+    const auto refuse = [&file](const QString& why) {
+        return Tr(TextId::ReportPhotoUnreadable).arg(DisplayFileName(file), why);
+    };
     QByteArray bytes;
     try {
         bytes = ReadFileLimited(file, kReportPhotoMaxBytes, Tr(TextId::ReportPhotoWhat));

@@ -240,13 +240,13 @@ std::optional<TableFix> FirstTableOnAPageWithoutRows(QTextFrame* root, QAbstract
         const int last = table->rows() - 1;
         double lastBottom = 0;
         for (int c = 0; c < table->columns(); ++c)
-            lastBottom = std::max(lastBottom, layout->blockBoundingRect(table->cellAt(last, c).lastCursorPosition().block()).bottom());
+            lastBottom = std::max(lastBottom,
+                                  layout->blockBoundingRect(table->cellAt(last, c).lastCursorPosition().block()).bottom());
         const int lastPage = PageOf(lastBottom, page);
         if (PageOf(r.bottom(), page) <= lastPage) continue;
         TableFix fix{table};
         if (PageOf(r.bottom() - table->format().bottomMargin(), page) > lastPage) {
-            if (PageOf(r.top(), page) == lastPage)
-                fix.NoHeader = true;
+            if (PageOf(r.top(), page) == lastPage) fix.NoHeader = true;
             else  // more room below the text than the page has left: the row cannot stay
                 fix.LastRowPadding = (lastPage + 1) * page - lastBottom + 1;
         }

@@ -14,14 +14,11 @@ namespace kav {
 
 namespace {
 
-QRectF AreaRect(const TRect& r) {
-    return QRectF(r.Left, r.Top, r.Right - r.Left + 1, r.Bottom - r.Top + 1);
-}
+QRectF AreaRect(const TRect& r) { return QRectF(r.Left, r.Top, r.Right - r.Left + 1, r.Bottom - r.Top + 1); }
 
 // A small time graph: axes, grid and two curves.
 void DrawGraphIcon(QPainter& p, const QRectF& box) {
-    const QRectF plot = box.adjusted(box.width() * 0.12, box.height() * 0.1, -box.width() * 0.06,
-                                     -box.height() * 0.14);
+    const QRectF plot = box.adjusted(box.width() * 0.12, box.height() * 0.1, -box.width() * 0.06, -box.height() * 0.14);
     p.save();
     p.setBrush(QColor(221, 255, 221));
     p.setPen(Qt::NoPen);
@@ -83,8 +80,7 @@ void DrawGearIcon(QPainter& p, const QPointF& c, double radius) {
     p.restore();
 }
 
-void DrawButton(QPainter& p, const TRect& area, const QString& caption, const QString& hint,
-                bool gear) {
+void DrawButton(QPainter& p, const TRect& area, const QString& caption, const QString& hint, bool gear) {
     const QRectF r = AreaRect(area);
     p.save();
     p.setPen(Qt::NoPen);

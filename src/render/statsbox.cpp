@@ -140,9 +140,7 @@ StatsBoxGeometry StatsBoxLayout(const TKanal& k, const TKanalstats& s, const TRe
 StatsBoxGeometry StatsBoxLayout(const std::vector<std::pair<QString, QString>>& rows, const TRect& r, const QFont& font,
                                 const QPaintDevice* device) {
     const int right = r.Right - 4;
-    auto metrics = [device](const QFont& f) {
-        return device ? QFontMetrics(f, device) : QFontMetrics(f);
-    };
+    auto metrics = [device](const QFont& f) { return device ? QFontMetrics(f, device) : QFontMetrics(f); };
     const QFontMetrics base = metrics(font);
     const int need = WidestRow(rows, base, Gap(base));
     StatsBoxGeometry g;

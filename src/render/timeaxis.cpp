@@ -53,7 +53,8 @@ QString TickLabel(int level, double day0, std::int64_t t, bool dated) {
 std::vector<TimeTick> WithoutOverlaps(std::vector<TimeTick> ticks, const QFontMetrics& fm, int gap) {
     std::vector<std::size_t> order(ticks.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ticks[a].level < ticks[b].level; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return ticks[a].level < ticks[b].level; });
     std::vector<std::pair<int, int>> taken;
     std::vector<bool> keep(ticks.size(), false);
     for (std::size_t i : order) {

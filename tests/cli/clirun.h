@@ -70,8 +70,8 @@ inline void ExpectRefused(std::initializer_list<Refused> cases) {
     for (const Refused& c : cases) {
         const Result r = Cli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.err)))
-            << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.err))) << c.args.join(u' ').toStdString() << "\n"
+                                                                                 << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
 }

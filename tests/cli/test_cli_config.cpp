@@ -48,8 +48,9 @@ TEST(CliConfig, WritesTheFactorySettingsPresetsAndChanges) {
     kavtest::WriteFile(dir, "KAVsoft.ini", kav::PresetToLine(mine).toUtf8() + "\n");
     const QByteArray kept = QByteArray::fromHex("0102030405060708090a0ba00c0d0e0f");
     kavtest::WriteFile(dir, "CONFIG.KAV", kept + "xyz");
-    r = Cli({"config", out, "--preset", "My preset", "--set", "eMesMagFlussd=mG", "--set", "eHochpass=16",
-             "--set", "eHochpass=5", "--clock", kClock}, dir.path());
+    r = Cli({"config", out, "--preset", "My preset", "--set", "eMesMagFlussd=mG", "--set", "eHochpass=16", "--set",
+             "eHochpass=5", "--clock", kClock},
+            dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     auto values = mine.SettingValues;
     values[1] = 1;
@@ -57,8 +58,8 @@ TEST(CliConfig, WritesTheFactorySettingsPresetsAndChanges) {
     EXPECT_EQ(ReadAll(out), Expected(values, false, kept));
 
     // The expert page: without a preset of its own its settings are 0; numbers by value.
-    r = Cli({"config", out, "--expert", "--set", "etemp275=300", "--set", "13=1 s", "--clock", kClock,
-             "--presets", dir.filePath("KAVsoft.ini")});
+    r = Cli({"config", out, "--expert", "--set", "etemp275=300", "--set", "13=1 s", "--clock", kClock, "--presets",
+             dir.filePath("KAVsoft.ini")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     values = factory;
     values[20] = 300;
@@ -101,10 +102,13 @@ TEST(CliConfig, PresetValuesOutOfRangeAreRefusedAsSetValuesAre) {
                                                "NAME=temp,PAGE=intern,ID1=1,ID2=2,etemp275=70000\n");
     clitest::ExpectRefused({
         {{"config", out, "--preset", "apo", "--presets", presets}, 1, "eAPO=200: the value must lie between -1 and 3"},
-        {{"config", out, "--preset", "unit", "--presets", presets}, 1, "eMesMagFlussd=65535: the value must lie between -1 and 1"},
+        {{"config", out, "--preset", "unit", "--presets", presets},
+         1,
+         "eMesMagFlussd=65535: the value must lie between -1 and 1"},
         // The expert page starts with its first preset.
         {{"config", out, "--expert", "--presets", presets}, 1, "etemp275=70000: the value must lie between -1 and 65535"},
-        {{"config", out, "--expert", "--set", "20=70000", "--presets", kavtest::WriteFile(dir, "empty.ini", "")}, 1,
+        {{"config", out, "--expert", "--set", "20=70000", "--presets", kavtest::WriteFile(dir, "empty.ini", "")},
+         1,
          "etemp275=70000: the value must lie between -1 and 65535"},
     });
     EXPECT_EQ(ReadAll(out), old);
@@ -146,8 +150,8 @@ TEST(CliConfig, TimerRecordsNeedASwitchOn) {
                              kavtest::WriteFile(dir, "p.ini", "")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(ReadAll(out).size(), 8 * 16);
-    r = Cli({"config", out, "--clock", kClock, "--switch-on", "2030-01-02 02:53:20", "--switch-off",
-             "2030-01-02 03:04:05", "--presets", dir.filePath("p.ini")});
+    r = Cli({"config", out, "--clock", kClock, "--switch-on", "2030-01-02 02:53:20", "--switch-off", "2030-01-02 03:04:05",
+             "--presets", dir.filePath("p.ini")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QByteArray b = ReadAll(out);
     ASSERT_EQ(b.size(), 12 * 16);
@@ -206,8 +210,9 @@ TEST(CliPresets, ListsTheFactoryPresetFirstAndSkipsBadLines) {
     QTemporaryDir other;
     kavtest::WriteFile(other, "KAVset.set", kav::PresetToLine(mine).toUtf8());
     EXPECT_EQ(Cli({"presets"}, other.path()).json().value("Presets").toArray().size(), 2);
-    EXPECT_EQ(Cli({"presets", "--lang", "de"}, other.path()).json().value("Presets").toArray()[0].toObject().value("Name").toString(),
-              "Werkseinstellung");
+    EXPECT_EQ(
+        Cli({"presets", "--lang", "de"}, other.path()).json().value("Presets").toArray()[0].toObject().value("Name").toString(),
+        "Werkseinstellung");
 
     // Without a file in the working folder, the one in the user's configuration folder is read.
     QTemporaryDir empty, config;

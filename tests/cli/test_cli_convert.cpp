@@ -65,7 +65,8 @@ TEST(CliConvert, EachOperation) {
         EXPECT_EQ(k[S("UnitText")].toString(), S(c.unit)) << what;
         const QJsonArray v = Values(k);
         ASSERT_EQ(v.size(), 3) << what;
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[j].toDouble(), c.values[j].toDouble(), 1e-3 * std::abs(c.values[j].toDouble()) + 1e-6) << what;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(v[j].toDouble(), c.values[j].toDouble(), 1e-3 * std::abs(c.values[j].toDouble()) + 1e-6) << what;
     }
 }
 
@@ -74,11 +75,17 @@ TEST(CliConvert, RefusedOperationsWriteNothing) {
     const QString in = Fixture(dir), out = dir.filePath(S("out.txt"));
     ExpectRefused({
         {{S("convert"), in, out, S("--sum"), S("0,2")}, 1, "Only channels with the same unit can be added"},
-        {{S("convert"), in, out, S("--sum"), S("0,2"), S("--lang"), S("de")}, 1, "Es können nur Kanäle mit gleichen Einheiten summiert werden."},
+        {{S("convert"), in, out, S("--sum"), S("0,2"), S("--lang"), S("de")},
+         1,
+         "Es können nur Kanäle mit gleichen Einheiten summiert werden."},
         {{S("convert"), in, out, S("--nt-mg"), S("--channel"), S("4")}, 1, "offers no nT/mG conversion"},
         {{S("convert"), in, out, S("--hf"), S("0,0")}, 1, "offers no HF conversion"},
-        {{S("convert"), in, out, S("--formula"), S("1,0,0,0"), S("--unit"), S("V/m"), S("--channel"), S("3")}, 1, "offers no formula conversion"},
-        {{S("convert"), in, out, S("--formula"), S("1e300,0,0,0"), S("--unit"), S("V/m")}, 1, "Invalid floating point operation"},
+        {{S("convert"), in, out, S("--formula"), S("1,0,0,0"), S("--unit"), S("V/m"), S("--channel"), S("3")},
+         1,
+         "offers no formula conversion"},
+        {{S("convert"), in, out, S("--formula"), S("1e300,0,0,0"), S("--unit"), S("V/m")},
+         1,
+         "Invalid floating point operation"},
         {{S("convert"), in, out, S("--nt-mg"), S("--channel"), S("9")}, 1, "no channel 9"},
         {{S("convert"), in, out, S("--sum"), S("0,7")}, 1, "no channel 7"},
         {{S("convert"), in, out}, 2, "exactly one of"},

@@ -114,7 +114,8 @@ TEST(CliDates, InfoReportsTheCriterionAfterTheLoadsStatistics) {
         SCOPED_TRACE(i);
         EXPECT_EQ(p[QStringLiteral("Kind")].toInt(), 3);
         EXPECT_GE(p[QStringLiteral("Threshold")].toDouble(), 0.0);
-        EXPECT_EQ(p[QStringLiteral("Kind")], b[i].toObject()[QStringLiteral("StatParams")].toObject()[QStringLiteral("Kind")]);
+        EXPECT_EQ(p[QStringLiteral("Kind")],
+                  b[i].toObject()[QStringLiteral("StatParams")].toObject()[QStringLiteral("Kind")]);
         EXPECT_DOUBLE_EQ(p[QStringLiteral("Threshold")].toDouble(),
                          s[QStringLiteral("Mean")].toDouble() + s[QStringLiteral("StdDev")].toDouble());
     }

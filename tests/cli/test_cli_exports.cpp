@@ -27,12 +27,14 @@ TEST(CliValueTable, DemoWithTheWindowsDefaultsAndOptions) {
     QStringList lines = Lines(r.out);
     ASSERT_GE(lines.size(), 6);
     EXPECT_EQ(lines[0], QStringLiteral("\"Datum Uhrzeit\"\tX"));
-    EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("^\"[^\"]+\"\t[0-9]+,[0-9]+\t\"CKüche: Induktionskochfeld an\"$"))))
+    EXPECT_TRUE(
+        lines.contains(QRegularExpression(QStringLiteral("^\"[^\"]+\"\t[0-9]+,[0-9]+\t\"CKüche: Induktionskochfeld an\"$"))))
         << lines.join(u'\n').toStdString();
 
-    r = Cli({QStringLiteral("value-table"), Demo(), QStringLiteral("--show"), QStringLiteral("all"), QStringLiteral("--value"),
-             QStringLiteral("avg"), QStringLiteral("--separator"), QStringLiteral("semicolon"), QStringLiteral("--decimal"),
-             QStringLiteral("point"), QStringLiteral("--source"), QStringLiteral("audio-begin")});
+    r = Cli({QStringLiteral("value-table"), Demo(), QStringLiteral("--show"), QStringLiteral("all"),
+             QStringLiteral("--value"), QStringLiteral("avg"), QStringLiteral("--separator"), QStringLiteral("semicolon"),
+             QStringLiteral("--decimal"), QStringLiteral("point"), QStringLiteral("--source"),
+             QStringLiteral("audio-begin")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2);
@@ -147,7 +149,8 @@ TEST(CliKml, WarnsWhenTheTrackMissesTheRecording) {
     EXPECT_TRUE(QFile::exists(out));
     const QString err = QString::fromUtf8(r.err);
     EXPECT_TRUE(err.contains(gpx + QStringLiteral(": one track point without a time was left out"))) << r.err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Only 0 % of the exported time span 2012-10-17T09:40:14"))) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Only 0 % of the exported time span 2012-10-17T09:40:14")))
+        << r.err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("the track's time span 2012-10-18T"))) << r.err.toStdString();
 
     r = Cli({QStringLiteral("kml"), Demo(), gpx, out, QStringLiteral("--shift"), QStringLiteral("-79200")});

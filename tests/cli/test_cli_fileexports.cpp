@@ -81,12 +81,25 @@ TEST(CliExports, ValuesOfTheViewForSpreadsheets) {
         int from;        // first sample written
         QChar separator, decimal;
     } cases[] = {
-        {{}, S("Time;\"X [nT]\";\"Y [nT]\";\"Z [nT]\";\"Total [nT]\";\"E [V/m]\";\"U Körper [mV]\";Comment"), int(times.size()), 0, u';', u','},
+        {{},
+         S("Time;\"X [nT]\";\"Y [nT]\";\"Z [nT]\";\"Total [nT]\";\"E [V/m]\";\"U Körper [mV]\";Comment"),
+         int(times.size()),
+         0,
+         u';',
+         u','},
         {{S("--show"), S("4,0"), S("--from"), S("10"), S("--to"), S("19"), S("--separator"), S("tab"), S("--decimal"),
           S("point")},
-         S("Time\t\"X [nT]\"\t\"E [V/m]\"\tComment"), 10, 10, u'\t', u'.'},
+         S("Time\t\"X [nT]\"\t\"E [V/m]\"\tComment"),
+         10,
+         10,
+         u'\t',
+         u'.'},
         {{S("--from"), S("10"), S("--to"), S("19"), S("--all-samples"), S("--show"), S("5"), S("--separator"), S("comma")},
-         S("Time,\"U Körper [mV]\",Comment"), int(times.size()), 0, u',', u','},
+         S("Time,\"U Körper [mV]\",Comment"),
+         int(times.size()),
+         0,
+         u',',
+         u','},
     };
     for (const Case& c : cases) {
         const Result r = Cli(QStringList{S("export"), Demo(), out} + c.options);
@@ -106,7 +119,8 @@ TEST(CliExports, ValuesOfTheViewForSpreadsheets) {
                 if (ch.toObject()[S("DisplayName")].toString().section(u' ', 0, 0) != name) continue;
                 QString cell = items[k];
                 cell.replace(c.decimal, u'.');
-                EXPECT_EQ(cell.toFloat(), float(ch.toObject()[S("Values")].toArray()[c.from].toDouble())) << name.toStdString();
+                EXPECT_EQ(cell.toFloat(), float(ch.toObject()[S("Values")].toArray()[c.from].toDouble()))
+                    << name.toStdString();
             }
         }
     }

@@ -72,16 +72,26 @@ TEST(CliInputs, TextsThatAreNotUtf8GiveWellFormedDocuments) {
     const QString dir = tmp.path();
     WriteBytes(dir, "M\xfcller.txt",
                "BB Date;X;Y;User\n"
-               "05.03.2012 14:22:51,0;1;2;CK\xfc" "che\x01 am \x1b[31mHerd\n"
+               "05.03.2012 14:22:51,0;1;2;CK\xfc"
+               "che\x01 am \x1b[31mHerd\n"
                "05.03.2012 14:22:52,0;3;4;\n05.03.2012 14:22:53,0;5;6;CFlur\x7f\n05.03.2012 14:22:54,0;5;6;\n");
-    WriteBytes(dir, "K\xfc" "che.4PM", ReadAll(QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")));
-    WriteBytes(dir, "remarks.txt", QByteArray("Fenster \xf6" "ffnen\0 und\x07 schlie\xdf" "en\n", 31));
+    WriteBytes(dir,
+               "K\xfc"
+               "che.4PM",
+               ReadAll(QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")));
+    WriteBytes(dir, "remarks.txt",
+               QByteArray("Fenster \xf6"
+                          "ffnen\0 und\x07 schlie\xdf"
+                          "en\n",
+                          31));
     QFile::copy(DemoGpx(), dir + QStringLiteral("/t.gpx"));
     const QString log = QStringLiteral("\"$(printf 'M\\374ller.txt')\"");
-    const QString fields = QStringLiteral(" --client \"$(printf 'M\\374ller\\001 GmbH')\" --remarks remarks.txt --mp \"$(printf 'K\\374che.4PM')\"");
+    const QString fields = QStringLiteral(
+        " --client \"$(printf 'M\\374ller\\001 GmbH')\" --remarks remarks.txt --mp \"$(printf 'K\\374che.4PM')\"");
     const QString mueller = QString::fromUtf8("M\xc3\xbcller GmbH");
     for (const char* out : {"r.odt", "r.html", "r.pdf"}) {
-        const Result r = Sh(dir, QStringLiteral("exec \"$0\" report %1 %2 --show all %3").arg(log, QLatin1String(out), fields));
+        const Result r = Sh(dir,
+                            QStringLiteral("exec \"$0\" report %1 %2 --show all %3").arg(log, QLatin1String(out), fields));
         EXPECT_EQ(r.code, 0) << out << ": " << r.err.toStdString();
     }
     const bool haveUnzip = !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
@@ -94,7 +104,11 @@ TEST(CliInputs, TextsThatAreNotUtf8GiveWellFormedDocuments) {
         }
         const QString content = QString::fromUtf8(Unzipped(odt, "content.xml"));
         for (const QString& piece : {mueller, QStringLiteral("M\\xfcller.txt"), QStringLiteral("K\\xfcche.4PM"),
-                                     QString::fromUtf8("K\xc3\xbc" "che am [31mHerd"), QString::fromUtf8("Fenster \xc3\xb6" "ffnen und schlie\xc3\x9f" "en")})
+                                     QString::fromUtf8("K\xc3\xbc"
+                                                       "che am [31mHerd"),
+                                     QString::fromUtf8("Fenster \xc3\xb6"
+                                                       "ffnen und schlie\xc3\x9f"
+                                                       "en")})
             EXPECT_TRUE(content.contains(piece)) << piece.toStdString();
     }
     const QByteArray html = ReadAll(dir + QStringLiteral("/r.html"));
@@ -136,12 +150,17 @@ TEST(CliInputs, FifosAreRefusedAtOnce) {
     const QString svg = kavtest::WriteFile(
         dir, QStringLiteral("logo.svg"),
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"9\" height=\"9\">"
-        "<image xlink:href=\"" + QFile::encodeName(fifo) + "\" width=\"9\" height=\"9\"/></svg>");
+        "<image xlink:href=\"" +
+            QFile::encodeName(fifo) + "\" width=\"9\" height=\"9\"/></svg>");
     const QString out = dir.filePath(QStringLiteral("r.pdf"));
     ExpectRefused({
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), fifo}, 1, "fifo: cannot be read as a remarks file (\""},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), fifo},
+         1,
+         "fifo: cannot be read as a remarks file (\""},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), fifo}, 1, "is not a regular file"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), svg}, 1, "logo.svg: the logo cannot be read (the drawing shows the file"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), svg},
+         1,
+         "logo.svg: the logo cannot be read (the drawing shows the file"},
     });
     EXPECT_FALSE(QFile::exists(out));
 }
@@ -177,8 +196,7 @@ TEST(CliInputs, AnOutputNeverReplacesAnInput) {
         {{S("config"), b}, 2, "is a recording"},
         {{S("value-table"), a, S("--multipoint"), mp}, 2, "is a multi-point file"},
     });
-    for (const QString& kept : {a, b})
-        EXPECT_EQ(ReadAll(kept), ReadAll(Demo())) << kept.toStdString();
+    for (const QString& kept : {a, b}) EXPECT_EQ(ReadAll(kept), ReadAll(Demo())) << kept.toStdString();
     EXPECT_EQ(ReadAll(gpx), ReadAll(DemoGpx()));
     // A recording may still replace a recording, and "-" is standard output.
     EXPECT_EQ(Cli({S("save"), a, b}).code, 0);
@@ -193,7 +211,9 @@ TEST(CliInputs, AnOutputNeverReplacesAnInput) {
 TEST(CliInputs, NonCharactersStayOutOfEveryXmlDocument) {
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    QByteArray log = "BB Date;\"X\xef\xbf\xbe" "Y\";Z;User\n";
+    QByteArray log =
+        "BB Date;\"X\xef\xbf\xbe"
+        "Y\";Z;User\n";
     for (int i = 0; i < 20; ++i) {
         log += "17.10.2012 11:40:" + QByteArray::number(10 + i) + ",0;" + QByteArray::number(i % 5) + ";2;";
         if (i == 4) log += "C\xed\xa0\x80 \xef\xbf\xbf";
@@ -210,13 +230,15 @@ TEST(CliInputs, NonCharactersStayOutOfEveryXmlDocument) {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip missing";
     for (const char* name : {"o.xlsx", "o.odt"}) {
         const QString out = dir + u'/' + QLatin1String(name);
-        const Result r = QString::fromLatin1(name).endsWith(u"xlsx") ? Cli({QStringLiteral("export"), path, out})
-                                                                        : Cli({QStringLiteral("report"), path, out, QStringLiteral("--show"), QStringLiteral("all")});
+        const Result r = QString::fromLatin1(name).endsWith(u"xlsx")
+                             ? Cli({QStringLiteral("export"), path, out})
+                             : Cli({QStringLiteral("report"), path, out, QStringLiteral("--show"), QStringLiteral("all")});
         ASSERT_EQ(r.code, 0) << name << ": " << r.err.toStdString();
         QProcess list;
         list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), out});
         list.waitForFinished(60000);
         for (const QByteArray& part : list.readAllStandardOutput().split('\n'))
-            if (part.endsWith(".xml")) EXPECT_EQ(XmlProblem(Unzipped(out, part.constData())), "") << name << " " << part.constData();
+            if (part.endsWith(".xml"))
+                EXPECT_EQ(XmlProblem(Unzipped(out, part.constData())), "") << name << " " << part.constData();
     }
 }

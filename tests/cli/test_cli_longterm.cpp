@@ -105,8 +105,8 @@ TEST(CliLongTerm, WindowFiguresAgreeWithAnIndependentRecomputation) {
     } cases[] = {{"22:00-06:00", 3}, {"12:10-24:00", 3}, {"00:00-24:00", 4}};
     for (const Case& c : cases) {
         const QString window = QString::fromLatin1(c.window);
-        const Result r = Cli({QStringLiteral("stats"), log, QStringLiteral("--window"), window, QStringLiteral("--per-night"),
-                              QStringLiteral("--levels"), levels},
+        const Result r = Cli({QStringLiteral("stats"), log, QStringLiteral("--window"), window,
+                              QStringLiteral("--per-night"), QStringLiteral("--levels"), levels},
                              {}, {QStringLiteral("TZ=UTC")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QJsonObject ours = r.json();
@@ -163,16 +163,24 @@ TEST(CliLongTerm, SummaryAddsTheWindowToEveryRow) {
 TEST(CliLongTerm, WrongWindowsAreWrongUsage) {
     ExpectRefused({
         {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("22-06")}, 2, "not a daily window"},
-        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("06:00-06:00")}, 2, "not a daily window"},
-        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("24:00-06:00")}, 2, "not a daily window"},
-        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("22:00-06:60")}, 2, "not a daily window"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("06:00-06:00")},
+         2,
+         "not a daily window"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("24:00-06:00")},
+         2,
+         "not a daily window"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("22:00-06:60")},
+         2,
+         "not a daily window"},
         {{QStringLiteral("stats"), Demo(), QStringLiteral("--per-night")}, 2, "needs --window"},
-        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("22:00-06:00"), QStringLiteral("--levels"),
-          QStringLiteral("1,x")},
-         2, "not a number"},
-        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("22:00-06:00"), QStringLiteral("--from"),
-          QStringLiteral("3")},
-         2, "does not apply"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("22:00-06:00"),
+          QStringLiteral("--levels"), QStringLiteral("1,x")},
+         2,
+         "not a number"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--window"), QStringLiteral("22:00-06:00"),
+          QStringLiteral("--from"), QStringLiteral("3")},
+         2,
+         "does not apply"},
         {{QStringLiteral("summary"), Demo(), QStringLiteral("--levels"), QStringLiteral("1")}, 2, "needs --window"},
     });
 }
@@ -274,8 +282,10 @@ TEST(CliLongTerm, CompareByTimeOfDayTakesTheHoursBothHold) {
     // The demo runs 11:40..12:10; a copy moved by two days and 20 minutes holds 12:00..12:30: only
     // the hour 12 is in both.
     QByteArray moved = ReadAll(Demo());
-    moved.replace("17.10.2012 11:4", "19.10.2012 12:0").replace("17.10.2012 11:5", "19.10.2012 12:1")
-        .replace("17.10.2012 12:0", "19.10.2012 12:2").replace("17.10.2012 12:1", "19.10.2012 12:3");
+    moved.replace("17.10.2012 11:4", "19.10.2012 12:0")
+        .replace("17.10.2012 11:5", "19.10.2012 12:1")
+        .replace("17.10.2012 12:0", "19.10.2012 12:2")
+        .replace("17.10.2012 12:1", "19.10.2012 12:3");
     const QString after = kavtest::WriteFile(dir, QStringLiteral("moved.txt"), moved);
     const Result r = Cli({QStringLiteral("compare"), Demo(), after, QStringLiteral("--align"), QStringLiteral("time-of-day"),
                           QStringLiteral("--show"), QStringLiteral("0")});
@@ -286,8 +296,10 @@ TEST(CliLongTerm, CompareByTimeOfDayTakesTheHoursBothHold) {
     const Result s = Cli({QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("2372"),
                           QStringLiteral("--to"), QStringLiteral("3599"), QStringLiteral("--show"), QStringLiteral("0")});
     const QJsonObject st = s.json()[QStringLiteral("Channels")].toArray()[0].toObject()[QStringLiteral("Stats")].toObject();
-    EXPECT_EQ(c[0].toObject()[QStringLiteral("Before")].toObject()[QStringLiteral("Maximum")], st[QStringLiteral("Maximum")]);
-    EXPECT_EQ(c[0].toObject()[QStringLiteral("Before")].toObject()[QStringLiteral("Minimum")], st[QStringLiteral("Minimum")]);
+    EXPECT_EQ(c[0].toObject()[QStringLiteral("Before")].toObject()[QStringLiteral("Maximum")],
+              st[QStringLiteral("Maximum")]);
+    EXPECT_EQ(c[0].toObject()[QStringLiteral("Before")].toObject()[QStringLiteral("Minimum")],
+              st[QStringLiteral("Minimum")]);
 }
 
 TEST(CliLongTerm, CompareMultiPointFilesPerQuantityAndPoint) {
@@ -307,11 +319,17 @@ TEST(CliLongTerm, CompareMultiPointFilesPerQuantityAndPoint) {
 
     ExpectRefused({
         {{QStringLiteral("compare"), demo, Demo()}, 2, "not one of each"},
-        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--align"), QStringLiteral("sideways")}, 2, "--align must be"},
-        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--align"), QStringLiteral("window"), QStringLiteral("9-5")},
-         2, "not a daily window"},
+        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--align"), QStringLiteral("sideways")},
+         2,
+         "--align must be"},
+        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--align"), QStringLiteral("window"),
+          QStringLiteral("9-5")},
+         2,
+         "not a daily window"},
         {{QStringLiteral("compare"), Demo()}, 2, "BEFORE and AFTER"},
-        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--picture"), dir.filePath(QStringLiteral("x.gif"))}, 2, "PNG, SVG or PDF"},
+        {{QStringLiteral("compare"), Demo(), Demo(), QStringLiteral("--picture"), dir.filePath(QStringLiteral("x.gif"))},
+         2,
+         "PNG, SVG or PDF"},
     });
 }
 
@@ -320,19 +338,27 @@ TEST(CliLongTerm, ReportWithTheNightsAndABeforeAfterSection) {
     const QString log = kavtest::WriteFile(dir, QStringLiteral("nights.txt"), ThreeNights());
     const QString before = kavtest::WriteFile(dir, QStringLiteral("before.txt"), Damped(log, 2, 1));
     const QString out = dir.filePath(QStringLiteral("report.html"));
-    const Result r = Cli({QStringLiteral("report"), log, out, QStringLiteral("--compare"), before, QStringLiteral("--compare-align"),
-                          QStringLiteral("window"), QStringLiteral("--long-term-window"), QStringLiteral("21:00-07:00")});
+    const Result r = Cli({QStringLiteral("report"), log, out, QStringLiteral("--compare"), before,
+                          QStringLiteral("--compare-align"), QStringLiteral("window"), QStringLiteral("--long-term-window"),
+                          QStringLiteral("21:00-07:00")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString html = QString::fromUtf8(ReadAll(out));
-    for (const char* part : {"Long-term evaluation 21:00–07:00", "Hours of the day", "Before / after", "before.txt", "50.0 %"})
+    for (const char* part :
+         {"Long-term evaluation 21:00–07:00", "Hours of the day", "Before / after", "before.txt", "50.0 %"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
     const Result s = Cli({QStringLiteral("report"), log, out, QStringLiteral("--sections"), QStringLiteral("graph")});
     ASSERT_EQ(s.code, 0) << s.err.toStdString();
     EXPECT_FALSE(QString::fromUtf8(ReadAll(out)).contains(QStringLiteral("Hours of the day")));
     ExpectRefused({
-        {{QStringLiteral("report"), log, out, QStringLiteral("--compare-align"), QStringLiteral("sideways")}, 2, "--compare-align"},
-        {{QStringLiteral("report"), log, out, QStringLiteral("--long-term-window"), QStringLiteral("7-9")}, 2, "not a daily window"},
-        {{QStringLiteral("report"), log, out, QStringLiteral("--compare"), dir.filePath(QStringLiteral("x.4PM"))}, 2, "first --mp"},
+        {{QStringLiteral("report"), log, out, QStringLiteral("--compare-align"), QStringLiteral("sideways")},
+         2,
+         "--compare-align"},
+        {{QStringLiteral("report"), log, out, QStringLiteral("--long-term-window"), QStringLiteral("7-9")},
+         2,
+         "not a daily window"},
+        {{QStringLiteral("report"), log, out, QStringLiteral("--compare"), dir.filePath(QStringLiteral("x.4PM"))},
+         2,
+         "first --mp"},
     });
 }
 
@@ -346,13 +372,14 @@ TEST(CliLongTerm, WorkbookSheetOfTheNights) {
     const Result r = Cli({QStringLiteral("export"), log, xlsx, QStringLiteral("--show"), QStringLiteral("0,2")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QProcess py;
-    py.start(QString::fromLatin1(kPython),
-             {QStringLiteral("-c"),
-              QStringLiteral("import json, sys, openpyxl\n"
-                             "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                             "ws = wb['Nights']\n"
-                             "print(json.dumps([[c for c in row] for row in ws.iter_rows(values_only=True)], default=str))\n"),
-              xlsx});
+    py.start(
+        QString::fromLatin1(kPython),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json, sys, openpyxl\n"
+                        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                        "ws = wb['Nights']\n"
+                        "print(json.dumps([[c for c in row] for row in ws.iter_rows(values_only=True)], default=str))\n"),
+         xlsx});
     ASSERT_TRUE(py.waitForFinished(60000));
     if (py.exitCode() != 0 && py.readAllStandardError().contains("No module named")) GTEST_SKIP() << "no openpyxl";
     const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
@@ -376,7 +403,8 @@ TEST(CliLongTerm, WorkbookSheetOfTheNights) {
     ASSERT_EQ(Cli({QStringLiteral("export"), Demo(), demo}).code, 0);
     QProcess names;
     names.start(QString::fromLatin1(kPython),
-                {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).sheetnames)"), demo});
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).sheetnames)"), demo});
     ASSERT_TRUE(names.waitForFinished(60000));
     EXPECT_FALSE(names.readAllStandardOutput().contains("Nights"));
 }

@@ -40,7 +40,8 @@ TEST(CliMultiPoint, ChartPictures) {
     const QString abs = dir.filePath(S("abs.png")), rel = dir.filePath(S("rel.png")), one = dir.filePath(S("one.png"));
     const Result a = Cli({S("mp-chart"), kavtest::ExamplePath("demo.9PM"), abs});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
-    const Result r = Cli({S("mp-chart"), kavtest::ExamplePath("demo.9PM"), rel, S("--mode"), S("2=1"), S("--mode"), S("0=2")});
+    const Result r = Cli(
+        {S("mp-chart"), kavtest::ExamplePath("demo.9PM"), rel, S("--mode"), S("2=1"), S("--mode"), S("0=2")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QImage absImg(abs), relImg(rel);
     EXPECT_EQ(absImg.width(), 1000);  // six charts: round(√6) = 2 columns of 500 pixels
@@ -60,8 +61,8 @@ TEST(CliMultiPoint, RefusedFilesAndWrongUsage) {
     const QString few = kavtest::WriteFile(dir, S("few.9PM"), "B;x;M;\n");
     const QString many = kavtest::WriteFile(dir, S("many.4PM"), "B;x;M;\n" + QByteArray("P;t;1;\n").repeated(11));
     // Millions of columns are refused from the header line, before a point or a picture is made.
-    const QString wide = kavtest::WriteFile(dir, S("wide.9PM"), "B;x;" + QByteArray(5'000'000, ';') + "\nP;t;" +
-                                                                     QByteArray(5'000'000, ';') + "\n");
+    const QString wide = kavtest::WriteFile(
+        dir, S("wide.9PM"), "B;x;" + QByteArray(5'000'000, ';') + "\nP;t;" + QByteArray(5'000'000, ';') + "\n");
     const QString zero = dir.filePath(S("zero.4PM"));
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
     ExpectRefused({

@@ -24,15 +24,15 @@ namespace {
 
 struct Expected {
     QStringList args;
-    const char* dir;       // working directory: "io" (tests/data/io) or "examples"
-    const char* file;      // expected bytes in data/outputs, or
-    const char* sha256;    // their hash
-    const char* kmlOut;    // the KML file the command writes (its bytes are compared, not stdout)
+    const char* dir;     // working directory: "io" (tests/data/io) or "examples"
+    const char* file;    // expected bytes in data/outputs, or
+    const char* sha256;  // their hash
+    const char* kmlOut;  // the KML file the command writes (its bytes are compared, not stdout)
 };
 
 QString DirOf(const char* which) {
     return QLatin1String(which) == QLatin1String("examples") ? QStringLiteral(KAV_EXAMPLES_DIR)
-                                                              : kavtest::DataPath(QStringLiteral("io"));
+                                                             : kavtest::DataPath(QStringLiteral("io"));
 }
 
 }  // namespace
@@ -43,24 +43,56 @@ TEST(CliOutputs, SameBytesAsTheWholeDocumentWriters) {
     const QString demo = QStringLiteral("../../../examples/demo.txt");
     const Expected cases[] = {
         {{QStringLiteral("info"), QStringLiteral("outputs.txt")}, "io", "info_outputs.json", nullptr, nullptr},
-        {{QStringLiteral("info"), QStringLiteral("outputs.txt"), QStringLiteral("--samples")}, "io", "info_samples_outputs.json", nullptr, nullptr},
-        {{QStringLiteral("stats"), QStringLiteral("outputs.txt"), QStringLiteral("--all")}, "io", "stats_all_outputs.json", nullptr, nullptr},
-        {{QStringLiteral("summary"), QStringLiteral("--json"), QStringLiteral("outputs.txt"), demo, QStringLiteral("bad_date.txt"),
-          QStringLiteral("header_example.txt")}, "io", "summary.json", nullptr, nullptr},
+        {{QStringLiteral("info"), QStringLiteral("outputs.txt"), QStringLiteral("--samples")},
+         "io",
+         "info_samples_outputs.json",
+         nullptr,
+         nullptr},
+        {{QStringLiteral("stats"), QStringLiteral("outputs.txt"), QStringLiteral("--all")},
+         "io",
+         "stats_all_outputs.json",
+         nullptr,
+         nullptr},
+        {{QStringLiteral("summary"), QStringLiteral("--json"), QStringLiteral("outputs.txt"), demo,
+          QStringLiteral("bad_date.txt"), QStringLiteral("header_example.txt")},
+         "io",
+         "summary.json",
+         nullptr,
+         nullptr},
         {{QStringLiteral("mp-info"), QStringLiteral("mixed.9PM")}, "examples", "mp_mixed9.json", nullptr, nullptr},
-        {{QStringLiteral("mp-info"), QStringLiteral("demo.9PM")}, "examples", nullptr,
-         "f10d8dddebf5a7dda2b8fd82cbb239ba70efd817879bb460eabc602ed011d1e3", nullptr},
-        {{QStringLiteral("info"), QStringLiteral("demo.txt"), QStringLiteral("--samples")}, "examples", nullptr,
-         "e54ac00ab5f4225eb88cb9ce7f09cfb66f3734431231e08d3e173b999e535aa8", nullptr},
-        {{QStringLiteral("stats"), QStringLiteral("demo.txt"), QStringLiteral("--all")}, "examples", nullptr,
-         "946c52517e04498c677e7480325b650734715dc331c450b44822c8c0a1a45521", nullptr},
-        {{QStringLiteral("kml"), QStringLiteral("outputs.txt"), QStringLiteral("outputs.gpx"), kml}, "io", "outputs.kml", nullptr, "kml"},
-        {{QStringLiteral("kml"), QStringLiteral("outputs.txt"), QStringLiteral("outputs.gpx"), kml, QStringLiteral("--value"),
-          QStringLiteral("avg"), QStringLiteral("--step"), QStringLiteral("1"), QStringLiteral("--scaling"), QStringLiteral("10"),
-          QStringLiteral("--channels"), QStringLiteral("shown"), QStringLiteral("--show"), QStringLiteral("1,2")},
-         "io", "outputs_avg.kml", nullptr, "kml"},
-        {{QStringLiteral("kml"), QStringLiteral("demo.txt"), QStringLiteral("demo.gpx"), kml}, "examples", nullptr,
-         "b1dcaac41bfd7bfdf12ec2a7266eaafd3ce968eb65f5df2f435fcf2043685bcb", "kml"},
+        {{QStringLiteral("mp-info"), QStringLiteral("demo.9PM")},
+         "examples",
+         nullptr,
+         "f10d8dddebf5a7dda2b8fd82cbb239ba70efd817879bb460eabc602ed011d1e3",
+         nullptr},
+        {{QStringLiteral("info"), QStringLiteral("demo.txt"), QStringLiteral("--samples")},
+         "examples",
+         nullptr,
+         "e54ac00ab5f4225eb88cb9ce7f09cfb66f3734431231e08d3e173b999e535aa8",
+         nullptr},
+        {{QStringLiteral("stats"), QStringLiteral("demo.txt"), QStringLiteral("--all")},
+         "examples",
+         nullptr,
+         "946c52517e04498c677e7480325b650734715dc331c450b44822c8c0a1a45521",
+         nullptr},
+        {{QStringLiteral("kml"), QStringLiteral("outputs.txt"), QStringLiteral("outputs.gpx"), kml},
+         "io",
+         "outputs.kml",
+         nullptr,
+         "kml"},
+        {{QStringLiteral("kml"), QStringLiteral("outputs.txt"), QStringLiteral("outputs.gpx"), kml,
+          QStringLiteral("--value"), QStringLiteral("avg"), QStringLiteral("--step"), QStringLiteral("1"),
+          QStringLiteral("--scaling"), QStringLiteral("10"), QStringLiteral("--channels"), QStringLiteral("shown"),
+          QStringLiteral("--show"), QStringLiteral("1,2")},
+         "io",
+         "outputs_avg.kml",
+         nullptr,
+         "kml"},
+        {{QStringLiteral("kml"), QStringLiteral("demo.txt"), QStringLiteral("demo.gpx"), kml},
+         "examples",
+         nullptr,
+         "b1dcaac41bfd7bfdf12ec2a7266eaafd3ce968eb65f5df2f435fcf2043685bcb",
+         "kml"},
     };
     for (const Expected& c : cases) {
         const std::string what = c.args.join(u' ').toStdString();
@@ -116,7 +148,10 @@ void WriteLargeLog(const QString& log, const QString& gpx, int lines) {
         }
         buf[n++] = ';';
         text.append(buf, n);
-        if (i % 997 == 5) text.append("Messpunkt " + QByteArray::number(i) + " \"K\xc3\xbc" "che\"; =A1");
+        if (i % 997 == 5)
+            text.append("Messpunkt " + QByteArray::number(i) +
+                        " \"K\xc3\xbc"
+                        "che\"; =A1");
         else if (i % 1009 == 7) text.append("=SUM(A1)\xe2\x80\xa8zweite Zeile");
         else if (i % 101 == 3) text.append("E");
         text.append("\r\n");
@@ -129,7 +164,8 @@ void WriteLargeLog(const QString& log, const QString& gpx, int lines) {
     for (int k = 0; k <= lines / 100 + 1; ++k) {
         const qint64 s = start / 10 + 10 * k;
         const int day = 17 + int(s / 86400), sec = int(s % 86400);
-        std::snprintf(buf, sizeof buf, "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%d.%d</ele><time>2012-10-%02dT%02d:%02d:%02dZ</time></trkpt>\n",
+        std::snprintf(buf, sizeof buf,
+                      "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%d.%d</ele><time>2012-10-%02dT%02d:%02d:%02dZ</time></trkpt>\n",
                       48.1 + 0.00001 * k, 11.5 + 0.00002 * (k % 500), 500 + k % 37, k % 10, day, sec / 3600, sec / 60 % 60,
                       sec % 60);
         track.append(buf);
@@ -145,8 +181,10 @@ QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(byt
 // One member of a zip file, through Python's zipfile (the workbook's sheet without the zip's dates).
 QByteArray ZipMember(const QString& zip, const QString& member) {
     QProcess py;
-    py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
-             {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+    py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                               : QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
               zip, member});
     if (!py.waitForFinished(120000) || py.exitCode() != 0) return {};
     return py.readAllStandardOutput();
@@ -172,14 +210,36 @@ TEST(CliOutputs, LongOutputsKeepTheirBytes) {
     const QString demo = QStringLiteral("demo.txt");
     const Case cases[] = {
         {{"kml", log, gpx, out + ".kml"}, "3749c285401c5618abc2df3cd14f5698880eb88622723452ab35ecccce1e5673", ".kml", nullptr},
-        {{"kml", log, gpx, out + ".kml", "--value", "avg", "--step", "1", "--channels", "all"}, "316b1311be49d2f1cfee14816d880f63695e6e0dcecba2aacd2f648139244592", ".kml", nullptr},
+        {{"kml", log, gpx, out + ".kml", "--value", "avg", "--step", "1", "--channels", "all"},
+         "316b1311be49d2f1cfee14816d880f63695e6e0dcecba2aacd2f648139244592",
+         ".kml",
+         nullptr},
         {{"info", log, "--samples"}, "ca1930f3dac276d32df10d7b3ce0c944e11bcf42cdd25cd7e960f480e35cff37", nullptr, nullptr},
-        {{"stats", log, "--all", "--show", "all"}, "0cbc137cc3ee788ee73972b4288c241371fa51f22146f37323a104cd42e3a1b6", nullptr, nullptr},
-        {{"summary", "--json", log, demo}, "0c19082745eea55a8d8e032e79a1f7b645cfb746464b1206177fad1f4926e105", nullptr, nullptr},
-        {{"export", log, out + ".csv", "--all-samples"}, "c9642a063bec0d0bd9c9143b21e2e393ed442a1d1a42e282036a10e6322499bc", ".csv", nullptr},
-        {{"export", log, out + ".csv", "--all-samples", "--separator", "comma", "--decimal", "point", "--time", "local", "--bom"}, "490757a813e6e54cd5f6e698f0e4c6eb565a6ccf946531bf7afb9ab84e8a6ed0", ".csv", nullptr},
-        {{"value-table", log, "--show", "all", "--source", "comment", "--value", "avg"}, "ca10b52d18d6c14982067081698acfca576e4864a539b2a828c1eae234259313", nullptr, nullptr},
-        {{"export", log, out + ".xlsx", "--show", "0,3,5", "--all-samples"}, "53475a3971c8deca0c4fb8b3da174dc21fd30afedcca7c0ca9623321ce9d8a6a", ".xlsx", "xl/worksheets/sheet1.xml"},
+        {{"stats", log, "--all", "--show", "all"},
+         "0cbc137cc3ee788ee73972b4288c241371fa51f22146f37323a104cd42e3a1b6",
+         nullptr,
+         nullptr},
+        {{"summary", "--json", log, demo},
+         "0c19082745eea55a8d8e032e79a1f7b645cfb746464b1206177fad1f4926e105",
+         nullptr,
+         nullptr},
+        {{"export", log, out + ".csv", "--all-samples"},
+         "c9642a063bec0d0bd9c9143b21e2e393ed442a1d1a42e282036a10e6322499bc",
+         ".csv",
+         nullptr},
+        {{"export", log, out + ".csv", "--all-samples", "--separator", "comma", "--decimal", "point", "--time", "local",
+          "--bom"},
+         "490757a813e6e54cd5f6e698f0e4c6eb565a6ccf946531bf7afb9ab84e8a6ed0",
+         ".csv",
+         nullptr},
+        {{"value-table", log, "--show", "all", "--source", "comment", "--value", "avg"},
+         "ca10b52d18d6c14982067081698acfca576e4864a539b2a828c1eae234259313",
+         nullptr,
+         nullptr},
+        {{"export", log, out + ".xlsx", "--show", "0,3,5", "--all-samples"},
+         "53475a3971c8deca0c4fb8b3da174dc21fd30afedcca7c0ca9623321ce9d8a6a",
+         ".xlsx",
+         "xl/worksheets/sheet1.xml"},
     };
     // One CPU, two, and all the process may use.
     cpu_set_t mask;
@@ -197,7 +257,9 @@ TEST(CliOutputs, LongOutputsKeepTheirBytes) {
             if (!file.isEmpty()) QFile::remove(file);
             const clitest::Result r = clitest::Cli(c.args, tmp.path(), {}, cpus);
             ASSERT_EQ(r.code, 0) << what << "\n" << r.err.toStdString();
-            const QByteArray got = !c.file ? r.out : c.member ? ZipMember(file, QLatin1String(c.member)) : clitest::ReadAll(file);
+            const QByteArray got = !c.file    ? r.out
+                                   : c.member ? ZipMember(file, QLatin1String(c.member))
+                                              : clitest::ReadAll(file);
             ASSERT_FALSE(got.isEmpty()) << what;
             EXPECT_EQ(Sha256(got).toStdString(), std::string(c.sha256)) << what << " (" << got.size() << " bytes)";
         }

@@ -33,7 +33,8 @@ TEST(CliPictures, PicturesOfTheAskedSizes) {
         {{S("graph"), Demo(), S("--width"), S("300"), S("--height"), S("200"), S("--show"), S("all"), S("--edges"),
           S("--selected"), S("-1"), S("--top"), S("100"), S("--screen")},
          QSize(300, 200)},
-        {{S("copy-all"), Demo(), S("--show"), S("all"), S("--edges"), S("--from"), S("100"), S("--to"), S("900")}, QSize(1500, 1000)},
+        {{S("copy-all"), Demo(), S("--show"), S("all"), S("--edges"), S("--from"), S("100"), S("--to"), S("900")},
+         QSize(1500, 1000)},
         {{S("histograms"), Demo(), S("--show"), S("0,3")}, QSize(256, 384)},
         {{S("histograms"), Demo()}, QSize(256, 192)},
     };

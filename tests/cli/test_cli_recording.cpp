@@ -55,7 +55,8 @@ TEST(CliInfo, SamplesAndTheSmallFixtures) {
     EXPECT_EQ(y[QStringLiteral("EventMarks")].toArray(), QJsonArray{0});
     EXPECT_EQ(d[QStringLiteral("TimeAxis")].toArray()[3].toString(), QStringLiteral("2012-03-05T14:22:54.300"));
     EXPECT_EQ(d[QStringLiteral("Comments")].toArray(),
-              (QJsonArray{QJsonObject{{QStringLiteral("SampleIndex"), 1}, {QStringLiteral("Text"), QStringLiteral("Hallo Welt")}}}));
+              (QJsonArray{
+                  QJsonObject{{QStringLiteral("SampleIndex"), 1}, {QStringLiteral("Text"), QStringLiteral("Hallo Welt")}}}));
     EXPECT_EQ(d[QStringLiteral("AudioComments")].toArray()[0].toObject()[QStringLiteral("EnvelopeCells")].toInt(), 10);
 
     r = Cli({QStringLiteral("info"), Data("saved.txt")});
@@ -70,8 +71,10 @@ TEST(CliInfo, SamplesAndTheSmallFixtures) {
               (QJsonObject{{QStringLiteral("Kind"), 1}, {QStringLiteral("Threshold"), 0.25}}));
     QStringList comments;
     for (const auto& c : d[QStringLiteral("Comments")].toArray())
-        comments << QString::number(c.toObject()[QStringLiteral("SampleIndex")].toInt()) + u':' + c.toObject()[QStringLiteral("Text")].toString();
-    EXPECT_EQ(comments, (QStringList{QStringLiteral("1:CZur Notiz"), QStringLiteral("2:CEinsCZwei"), QStringLiteral("3:AAudio-Notiz")}));
+        comments << QString::number(c.toObject()[QStringLiteral("SampleIndex")].toInt()) + u':' +
+                        c.toObject()[QStringLiteral("Text")].toString();
+    EXPECT_EQ(comments, (QStringList{QStringLiteral("1:CZur Notiz"), QStringLiteral("2:CEinsCZwei"),
+                                     QStringLiteral("3:AAudio-Notiz")}));
     EXPECT_EQ(d[QStringLiteral("AudioComments")].toArray()[0].toObject()[QStringLiteral("SampleIndex")].toInt(), 1);
 }
 
@@ -85,15 +88,22 @@ TEST(Cli, RefusedInputAndWrongUsage) {
         {{QStringLiteral("info"), fifo}, 1, "is not a regular file"},
         {{QStringLiteral("save"), fifo, out}, 1, "is not a regular file"},
         {{QStringLiteral("info"), Data("not_a_log.txt")}, 1, "Invalid file"},
-        {{QStringLiteral("info"), Data("not_a_log.txt"), QStringLiteral("--lang"), QStringLiteral("de")}, 1, "Ungültige Datei"},
+        {{QStringLiteral("info"), Data("not_a_log.txt"), QStringLiteral("--lang"), QStringLiteral("de")},
+         1,
+         "Ungültige Datei"},
         {{QStringLiteral("info"), Data("bad_date.txt")}, 1, "\"5.\" is an invalid integer\n2\n5.3.2012 14:22:53,3;1;2"},
         {{QStringLiteral("info"), Data("missing.txt")}, 1, "Cannot open"},
-        {{QStringLiteral("info"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")}, 1, "multi-point file; read it with 'kavsoft-cli mp-info'"},
+        {{QStringLiteral("info"), QStringLiteral(KAV_EXAMPLES_DIR "/demo.4PM")},
+         1,
+         "multi-point file; read it with 'kavsoft-cli mp-info'"},
         {{QStringLiteral("info")}, 2, "expected 1 argument"},
         {{QStringLiteral("info"), Demo(), QStringLiteral("--bogus")}, 2, "bogus"},
         {{QStringLiteral("stats"), Demo(), QStringLiteral("--width"), QStringLiteral("abc")}, 2, "not a whole number"},
         {{QStringLiteral("stats"), Demo(), QStringLiteral("--kind"), QStringLiteral("7")}, 2, "--kind"},
-        {{QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("10"), QStringLiteral("--to"), QStringLiteral("5")}, 1, "not within"},
+        {{QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("10"), QStringLiteral("--to"),
+          QStringLiteral("5")},
+         1,
+         "not within"},
         {{QStringLiteral("stats"), Demo(), QStringLiteral("--show"), QStringLiteral("0,x")}, 2, "--show"},
         {{QStringLiteral("stats"), Demo(), QStringLiteral("--show"), QStringLiteral("9")}, 1, "no channel 9"},
         {{QStringLiteral("save"), Demo()}, 2, "expected 2 argument"},
@@ -108,9 +118,10 @@ TEST(CliStats, FiguresOfTheViewMatchTheSamples) {
     const Result s = Cli({QStringLiteral("info"), Demo(), QStringLiteral("--samples")});
     ASSERT_EQ(s.code, 0);
     const QJsonArray values = s.json()[QStringLiteral("Channels")].toArray()[2].toObject()[QStringLiteral("Values")].toArray();
-    const Result r = Cli({QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("1000"), QStringLiteral("--to"),
-                          QStringLiteral("1999"), QStringLiteral("--width"), QStringLiteral("400"), QStringLiteral("--kind"),
-                          QStringLiteral("3"), QStringLiteral("--threshold"), QStringLiteral("300")});
+    const Result r = Cli({QStringLiteral("stats"), Demo(), QStringLiteral("--from"), QStringLiteral("1000"),
+                          QStringLiteral("--to"), QStringLiteral("1999"), QStringLiteral("--width"), QStringLiteral("400"),
+                          QStringLiteral("--kind"), QStringLiteral("3"), QStringLiteral("--threshold"),
+                          QStringLiteral("300")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonArray channels = r.json()[QStringLiteral("Channels")].toArray();
     ASSERT_EQ(channels.size(), 6);
@@ -208,7 +219,8 @@ TEST(Cli, FileNameThatIsNotUtf8IsReadAndNamedInMessages) {
     const auto [badRc, badOut] = run(QStringLiteral("exec \"$0\" save good.txt \"$(printf 'out\\377.txt')\""));
     EXPECT_EQ(badRc, 1);
     EXPECT_TRUE(badOut.contains("out\\xff.txt\": the name is not UTF-8 text")) << badOut.constData();
-    const auto [fifoRc, fifoOut] = run(QStringLiteral("mkfifo \"$(printf 'f\\377')\" && exec \"$0\" info \"$(printf 'f\\377')\""));
+    const auto [fifoRc,
+                fifoOut] = run(QStringLiteral("mkfifo \"$(printf 'f\\377')\" && exec \"$0\" info \"$(printf 'f\\377')\""));
     EXPECT_EQ(fifoRc, 1);
     EXPECT_TRUE(fifoOut.contains("\"f\\xff\" is not a regular file")) << fifoOut.constData();
     // QTemporaryDir cannot name these files to remove them.

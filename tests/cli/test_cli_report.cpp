@@ -35,7 +35,9 @@ bool HavePoppler() {
 }
 
 // Runs of blanks and line breaks as one blank: the PDF's text comes back in its own lines.
-QString Simplified(const QString& s) { return QString(s).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); }
+QString Simplified(const QString& s) {
+    return QString(s).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+}
 
 }  // namespace
 
@@ -58,23 +60,27 @@ TEST(CliReport, DemoReportHoldsTitleSummaryCommentsAndTheStatisticsOfTheView) {
     if (!HavePoppler()) GTEST_SKIP() << "pdftotext, pdftoppm or pdfinfo missing (Debian poppler-utils)";
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("report.pdf"));
-    const QString remarks = kavtest::WriteFile(dir, QStringLiteral("remarks.txt"), "Measured with the windows closed.\nSecond line\n");
+    const QString remarks = kavtest::WriteFile(dir, QStringLiteral("remarks.txt"),
+                                               "Measured with the windows closed.\nSecond line\n");
     const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"),
-                          QStringLiteral("--gpx"), kavtest::ExamplePath("demo.gpx"), QStringLiteral("--mp"), kavtest::ExamplePath("demo.4PM"),
-                          QStringLiteral("--client"), QStringLiteral("Familie Muster"), QStringLiteral("--consultant"),
-                          QStringLiteral("A. Berater"), QStringLiteral("--remarks"), remarks});
+                          QStringLiteral("--gpx"), kavtest::ExamplePath("demo.gpx"), QStringLiteral("--mp"),
+                          kavtest::ExamplePath("demo.4PM"), QStringLiteral("--client"), QStringLiteral("Familie Muster"),
+                          QStringLiteral("--consultant"), QStringLiteral("A. Berater"), QStringLiteral("--remarks"),
+                          remarks});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 
     const Result info = Tool(QStringLiteral("pdfinfo"), {out});
     ASSERT_EQ(info.code, 0) << info.err.toStdString();
-    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(QString::fromUtf8(info.out));
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n"))
+                                              .match(QString::fromUtf8(info.out));
     ASSERT_TRUE(pages.hasMatch()) << info.out.toStdString();
     const int pageCount = pages.captured(1).toInt();
     EXPECT_GE(pageCount, 7);  // title, summary, graph, comments, statistics, chart, track
     EXPECT_TRUE(QString::fromUtf8(info.out).contains(QStringLiteral("A4"))) << info.out.toStdString();
 
-    const Result text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), out, QStringLiteral("-")});
+    const Result text = Tool(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-enc"), QStringLiteral("UTF-8"), out, QStringLiteral("-")});
     ASSERT_EQ(text.code, 0) << text.err.toStdString();
     const QString pdf = Simplified(QString::fromUtf8(text.out));
 
@@ -87,16 +93,16 @@ TEST(CliReport, DemoReportHoldsTitleSummaryCommentsAndTheStatisticsOfTheView) {
         EXPECT_TRUE(pdf.contains(Simplified(body))) << body.toStdString();
     }
     const QString pageOf = QStringLiteral("Page %1 of %1").arg(pageCount);
-    for (const QString& piece : {pageOf, QStringLiteral("KAVsoft 153"), QStringLiteral("Evaluation levels"), QStringLiteral("Summary"),
-                                 QStringLiteral("Statistics"), QStringLiteral("demo.4PM"), QStringLiteral("demo.gpx"),
-                                 QStringLiteral("Familie Muster"), QStringLiteral("A. Berater"),
+    for (const QString& piece : {pageOf, QStringLiteral("KAVsoft 153"), QStringLiteral("Evaluation levels"),
+                                 QStringLiteral("Summary"), QStringLiteral("Statistics"), QStringLiteral("demo.4PM"),
+                                 QStringLiteral("demo.gpx"), QStringLiteral("Familie Muster"), QStringLiteral("A. Berater"),
                                  QStringLiteral("Measured with the windows closed."), QStringLiteral("Second line")})
         EXPECT_TRUE(pdf.contains(piece)) << piece.toStdString();
 
     // The summary's rows, in value-table's order: on a row's first line its number, the first
     // words of the comment (the rest may wrap in its cell) and the values value-table prints.
-    const Result layout = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), out,
-                                                            QStringLiteral("-")});
+    const Result layout = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                             QStringLiteral("UTF-8"), out, QStringLiteral("-")});
     const QStringList lines = QString::fromUtf8(layout.out).split(u'\n');
     const QStringList rows = ValueTableRows({QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("4")});
     ASSERT_EQ(rows.size(), 5);
@@ -129,15 +135,17 @@ TEST(CliReport, DemoReportHoldsTitleSummaryCommentsAndTheStatisticsOfTheView) {
     }
 
     const Result ppm = Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
-                                                        out, dir.filePath(QStringLiteral("page"))});
+                                                         out, dir.filePath(QStringLiteral("page"))});
     EXPECT_EQ(ppm.code, 0);
     EXPECT_TRUE(ppm.err.isEmpty()) << ppm.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("page*.png")}).size(), pageCount);
 
     // The title page and the summary alone.
     const QString brief = dir.filePath(QStringLiteral("brief.pdf"));
-    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), brief, QStringLiteral("--sections"), QStringLiteral("summary")}).code, 0);
-    EXPECT_TRUE(QString::fromUtf8(Tool(QStringLiteral("pdfinfo"), {brief}).out).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), brief, QStringLiteral("--sections"), QStringLiteral("summary")}).code,
+              0);
+    EXPECT_TRUE(QString::fromUtf8(Tool(QStringLiteral("pdfinfo"), {brief}).out)
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
 }
 
 // The same report as OpenDocument text: headings stay headings, tables stay tables, the
@@ -148,8 +156,9 @@ TEST(CliReport, OdtKeepsHeadingsTablesAndComments) {
         GTEST_SKIP() << "unzip or xmllint missing (Debian unzip, libxml2-utils)";
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("report.odt"));
-    const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--mp"),
-                          kavtest::ExamplePath("demo.4PM"), QStringLiteral("--client"), QStringLiteral("Familie Muster")});
+    const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"),
+                          QStringLiteral("--mp"), kavtest::ExamplePath("demo.4PM"), QStringLiteral("--client"),
+                          QStringLiteral("Familie Muster")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const Result test = Tool(QStringLiteral("unzip"), {QStringLiteral("-tq"), out});
     EXPECT_EQ(test.code, 0) << test.out.toStdString();
@@ -159,14 +168,17 @@ TEST(CliReport, OdtKeepsHeadingsTablesAndComments) {
     const Result lint = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml});
     EXPECT_EQ(lint.code, 0) << lint.err.toStdString();
     const auto count = [&](const char* xpath) {
-        const Result n = Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(%1)").arg(QLatin1String(xpath)), xml});
+        const Result n = Tool(QStringLiteral("xmllint"),
+                              {QStringLiteral("--xpath"), QStringLiteral("count(%1)").arg(QLatin1String(xpath)), xml});
         return n.out.trimmed().toInt();
     };
     EXPECT_GE(count("//*[local-name()='table' and namespace-uri()='urn:oasis:names:tc:opendocument:xmlns:table:1.0']"), 5);
     EXPECT_GE(count("//*[local-name()='h' and namespace-uri()='urn:oasis:names:tc:opendocument:xmlns:text:1.0']"), 8);
-    EXPECT_GE(count("//*[local-name()='table-cell-properties' and @*[local-name()='background-color']]"), 4);  // level colours
+    EXPECT_GE(count("//*[local-name()='table-cell-properties' and @*[local-name()='background-color']]"),
+              4);                                      // level colours
     EXPECT_GE(count("//*[local-name()='frame']"), 3);  // the graphs as pictures
-    const QString text = Simplified(QString::fromUtf8(Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(/)"), xml}).out));
+    const QString text = Simplified(QString::fromUtf8(
+        Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(/)"), xml}).out));
     const QJsonArray comments = Cli({QStringLiteral("info"), Demo()}).json()[QStringLiteral("Comments")].toArray();
     for (const auto& c : comments) {
         const QString body = c.toObject()[QStringLiteral("Text")].toString().mid(1);
@@ -175,9 +187,12 @@ TEST(CliReport, OdtKeepsHeadingsTablesAndComments) {
     EXPECT_TRUE(text.contains(QStringLiteral("Familie Muster")));
     // Its pages: A4 with the title in the header and the page numbers in the footer.
     const QString styles = kavtest::WriteFile(
-        dir, QStringLiteral("styles.xml"), Tool(QStringLiteral("unzip"), {QStringLiteral("-p"), out, QStringLiteral("styles.xml")}).out);
+        dir, QStringLiteral("styles.xml"),
+        Tool(QStringLiteral("unzip"), {QStringLiteral("-p"), out, QStringLiteral("styles.xml")}).out);
     EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), styles}).code, 0);
-    const Result pageStyle = Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(//*[local-name()='page-count'])"), styles});
+    const Result pageStyle = Tool(
+        QStringLiteral("xmllint"),
+        {QStringLiteral("--xpath"), QStringLiteral("count(//*[local-name()='page-count'])"), styles});
     EXPECT_EQ(pageStyle.out.trimmed(), QByteArray("1"));
 
     // A word processor opens it: LibreOffice, where installed, prints it with the comments, the
@@ -187,10 +202,12 @@ TEST(CliReport, OdtKeepsHeadingsTablesAndComments) {
     if (!HavePoppler()) GTEST_SKIP() << "pdftotext missing (Debian poppler-utils)";
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
     const Result convert = Tool(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                                         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), out});
+                                         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                                         dir.path(), out});
     ASSERT_EQ(convert.code, 0) << convert.err.toStdString();
-    const Result printed = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                             dir.filePath(QStringLiteral("report.pdf")), QStringLiteral("-")});
+    const Result printed = Tool(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                 dir.filePath(QStringLiteral("report.pdf")), QStringLiteral("-")});
     ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
     const QString pdf = Simplified(QString::fromUtf8(printed.out));
     for (const QString& row : ValueTableRows({QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("4")})) {
@@ -207,26 +224,41 @@ TEST(CliReport, RefusalsLeaveAnExistingReportAlone) {
     const QString bad = kavtest::WriteFile(dir, QStringLiteral("bad.4PM"), "not a header\n");
     ExpectRefused({
         {{QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("r.png"))}, 2, "*.pdf, *.odt or *.html"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), dir.filePath(QStringLiteral("none.txt"))}, 1, "none.txt"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--remarks"), dir.filePath(QStringLiteral("none.txt"))},
+         1,
+         "none.txt"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--value"), QStringLiteral("peak")}, 2, "--value"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary,chart")}, 2, "'chart'"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary,chart")},
+         2,
+         "'chart'"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3")}, 2, "--window"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--window"), QStringLiteral("-3,500")}, 2, "--window"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibrated"), QStringLiteral("2012-13-01")}, 2, "--calibrated"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibration-due"), QStringLiteral("30.09.2012")}, 2, "YYYY-MM-DD"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibrated"), QStringLiteral("2012-10-01"), QStringLiteral("--calibration-due"),
-          QStringLiteral("2012-09-01")},
-         2, "before the last calibration"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--reference"), QStringLiteral("who")}, 2, "eu1999|icnirp2010|none"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--gpx"), dir.filePath(QStringLiteral("none.gpx"))}, 1, "none.gpx"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), dir.filePath(QStringLiteral("none.png"))}, 1,
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibrated"), QStringLiteral("2012-13-01")},
+         2,
+         "--calibrated"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibration-due"), QStringLiteral("30.09.2012")},
+         2,
+         "YYYY-MM-DD"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--calibrated"), QStringLiteral("2012-10-01"),
+          QStringLiteral("--calibration-due"), QStringLiteral("2012-09-01")},
+         2,
+         "before the last calibration"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--reference"), QStringLiteral("who")},
+         2,
+         "eu1999|icnirp2010|none"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--gpx"), dir.filePath(QStringLiteral("none.gpx"))},
+         1,
+         "none.gpx"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), dir.filePath(QStringLiteral("none.png"))},
+         1,
          "none.png: the logo cannot be read"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), bad}, 1, "bad.4PM: the logo cannot be read"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--mp"), bad}, 1, "bad.4PM: not enought points"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--mp"), Demo()}, 1, "not a multi-point file"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--from"), QStringLiteral("5"), QStringLiteral("--to"),
           QStringLiteral("5")},
-         1, "fewer than two samples"},
+         1,
+         "fewer than two samples"},
     });
     EXPECT_EQ(ReadAll(out), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
@@ -242,11 +274,12 @@ TEST(CliReport, LogoOnTheTitlePage) {
     ASSERT_TRUE(image.save(logo));
     const QString pdf = dir.filePath(QStringLiteral("r.pdf")), odt = dir.filePath(QStringLiteral("r.odt"));
     for (const QString& out : {pdf, odt}) {
-        const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), logo, QStringLiteral("--sections"),
-                              QStringLiteral("summary")});
+        const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--logo"), logo,
+                              QStringLiteral("--sections"), QStringLiteral("summary")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }
-    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) GTEST_SKIP() << "pdfimages missing (Debian poppler-utils)";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages missing (Debian poppler-utils)";
     const Result images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     ASSERT_EQ(images.code, 0);
     const QStringList lines = QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts);
@@ -302,7 +335,8 @@ QSet<QString> Vocabulary(int language) {
 }
 
 QString PdfText(const QString& pdf) {
-    const Result text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const Result text = Tool(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     EXPECT_EQ(text.code, 0) << text.err.toStdString();
     return QString::fromUtf8(text.out);
 }
@@ -315,18 +349,30 @@ QString PdfText(const QString& pdf) {
 TEST(CliReport, ReportInTheLanguageOfLang) {
     if (!HavePoppler()) GTEST_SKIP() << "pdftotext missing (Debian poppler-utils)";
     QTemporaryDir dir;
-    const QStringList common{QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--gpx"), DemoGpx(), QStringLiteral("--mp"),
-                             kavtest::ExamplePath("demo.9PM"), QStringLiteral("--device"), QStringLiteral("NFA"), QStringLiteral("--calibration-due"),
-                             QStringLiteral("2013-01-31"), QStringLiteral("--reference"), QStringLiteral("eu1999")};
+    const QStringList common{QStringLiteral("--show"),
+                             QStringLiteral("0,3,4"),
+                             QStringLiteral("--gpx"),
+                             DemoGpx(),
+                             QStringLiteral("--mp"),
+                             kavtest::ExamplePath("demo.9PM"),
+                             QStringLiteral("--device"),
+                             QStringLiteral("NFA"),
+                             QStringLiteral("--calibration-due"),
+                             QStringLiteral("2013-01-31"),
+                             QStringLiteral("--reference"),
+                             QStringLiteral("eu1999")};
     const QString english = dir.filePath(QStringLiteral("en.pdf"));
     ASSERT_EQ(Cli(QStringList{QStringLiteral("report"), Demo(), english} + common).code, 0);
     // What the recording and its files bring in is not the program's English.
     const QJsonObject info = Cli({QStringLiteral("info"), Demo()}).json();
     QString data = info[QStringLiteral("Title")].toString() + u' ' + info[QStringLiteral("DocumentFileName")].toString();
-    for (const auto& c : info[QStringLiteral("Comments")].toArray()) data += u' ' + c.toObject()[QStringLiteral("Text")].toString().mid(1);
+    for (const auto& c : info[QStringLiteral("Comments")].toArray())
+        data += u' ' + c.toObject()[QStringLiteral("Text")].toString().mid(1);
     for (const auto& c : info[QStringLiteral("Channels")].toArray())
-        data += u' ' + c.toObject()[QStringLiteral("Name")].toString() + u' ' + c.toObject()[QStringLiteral("UnitText")].toString();
-    for (const auto& a : info[QStringLiteral("AudioComments")].toArray()) data += u' ' + a.toObject()[QStringLiteral("FileName")].toString();
+        data += u' ' + c.toObject()[QStringLiteral("Name")].toString() + u' ' +
+                c.toObject()[QStringLiteral("UnitText")].toString();
+    for (const auto& a : info[QStringLiteral("AudioComments")].toArray())
+        data += u' ' + a.toObject()[QStringLiteral("FileName")].toString();
     data += QStringLiteral(" demo gpx PM KAVsoft NFA");
     const QSet<QString> englishWords = Words(PdfText(english)) - Words(data);
     ASSERT_TRUE(englishWords.contains(QStringLiteral("summary")));
@@ -334,14 +380,15 @@ TEST(CliReport, ReportInTheLanguageOfLang) {
     const struct {
         const char* code;
         int language;
-        const char* date;      // of the survey
+        const char* date;     // of the survey
         const char* decimal;  // a value of the summary
     } languages[] = {{"de", kav::LangGerman, "17.10.2012", "61,67"},
                      {"fr", kav::LangFrench, "17/10/2012", "61,67"},
                      {"es", kav::LangSpanish, "17/10/2012", "61,67"}};
     for (const auto& l : languages) {
         const QString out = dir.filePath(QLatin1String(l.code) + QStringLiteral(".pdf"));
-        const Result r = Cli(QStringList{QStringLiteral("report"), Demo(), out, QStringLiteral("--lang"), QLatin1String(l.code)} + common);
+        const Result r = Cli(
+            QStringList{QStringLiteral("report"), Demo(), out, QStringLiteral("--lang"), QLatin1String(l.code)} + common);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QString text = PdfText(out);
         const QSet<QString> leaked = (Words(text) & englishWords) - Vocabulary(l.language);
@@ -362,15 +409,17 @@ TEST(CliReport, InstrumentAndAnOverdueCalibration) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("r.pdf"));
     const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--sections"), QStringLiteral("summary"),
-                          QStringLiteral("--device"), QStringLiteral("NFA 1000"), QStringLiteral("--serial"), QStringLiteral("A-12345"),
-                          QStringLiteral("--calibrated"), QStringLiteral("2011-09-30"), QStringLiteral("--calibration-due"),
-                          QStringLiteral("2012-09-30"), QStringLiteral("--uncertainty"), QStringLiteral("±5%")});
+                          QStringLiteral("--device"), QStringLiteral("NFA 1000"), QStringLiteral("--serial"),
+                          QStringLiteral("A-12345"), QStringLiteral("--calibrated"), QStringLiteral("2011-09-30"),
+                          QStringLiteral("--calibration-due"), QStringLiteral("2012-09-30"), QStringLiteral("--uncertainty"),
+                          QStringLiteral("±5%")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
               QStringLiteral("demo.txt: recorded on 17/10/2012, after the instrument's calibration fell due on 30/09/2012"));
     const QString text = Simplified(PdfText(out));
-    for (const char* piece : {"Device NFA 1000", "Serial number A-12345", "Last calibration 30/09/2011", "Calibration due 30/09/2012",
-                              "Measurement uncertainty ±5%", "after the instrument's calibration fell due on 30/09/2012"})
+    for (const char* piece :
+         {"Device NFA 1000", "Serial number A-12345", "Last calibration 30/09/2011", "Calibration due 30/09/2012",
+          "Measurement uncertainty ±5%", "after the instrument's calibration fell due on 30/09/2012"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << "\n" << text.left(1500).toStdString();
 }
 
@@ -382,9 +431,9 @@ TEST(CliReport, OdtHasNamedStylesMetadataAndOneFont) {
         GTEST_SKIP() << "unzip or xmllint missing (Debian unzip, libxml2-utils)";
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("report.odt"));
-    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"), QStringLiteral("--client"),
-                   QStringLiteral("Familie Muster"), QStringLiteral("--consultant"), QStringLiteral("A. Berater"), QStringLiteral("--lang"),
-                   QStringLiteral("de")})
+    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--show"), QStringLiteral("0,3,4"),
+                   QStringLiteral("--client"), QStringLiteral("Familie Muster"), QStringLiteral("--consultant"),
+                   QStringLiteral("A. Berater"), QStringLiteral("--lang"), QStringLiteral("de")})
                   .code,
               0);
     const auto part = [&](const char* name) {
@@ -392,24 +441,30 @@ TEST(CliReport, OdtHasNamedStylesMetadataAndOneFont) {
         EXPECT_EQ(r.code, 0) << name;
         return kavtest::WriteFile(dir, QLatin1String(name).mid(QLatin1String(name).lastIndexOf(u'/') + 1), r.out);
     };
-    const QString content = part("content.xml"), styles = part("styles.xml"), meta = part("meta.xml"), manifest = part("META-INF/manifest.xml");
-    for (const QString& xml : {content, styles, meta, manifest}) EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml}).code, 0) << xml.toStdString();
+    const QString content = part("content.xml"), styles = part("styles.xml"), meta = part("meta.xml"),
+                  manifest = part("META-INF/manifest.xml");
+    for (const QString& xml : {content, styles, meta, manifest})
+        EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml}).code, 0) << xml.toStdString();
     const auto xpath = [](const QString& xml, const QString& path) {
         return QString::fromUtf8(Tool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), path, xml}).out).trimmed();
     };
-    const auto count = [&](const QString& xml, const char* path) { return xpath(xml, QStringLiteral("count(%1)").arg(QLatin1String(path))).toInt(); };
+    const auto count = [&](const QString& xml, const char* path) {
+        return xpath(xml, QStringLiteral("count(%1)").arg(QLatin1String(path))).toInt();
+    };
     // Every heading has its level and a style that is, or derives from, the named one.
     const int headings = count(content, "//*[local-name()='h']");
     EXPECT_GE(headings, 8);
     EXPECT_EQ(count(content, "//*[local-name()='h' and @*[local-name()='outline-level']]"), headings);
     EXPECT_EQ(count(content, "//*[local-name()='h' and @*[local-name()='outline-level']='1']"), 1);
-    EXPECT_EQ(count(styles, "//*[local-name()='style' and @*[local-name()='display-name']='Heading 2' and "
-                            "@*[local-name()='default-outline-level']='2']"),
+    EXPECT_EQ(count(styles,
+                    "//*[local-name()='style' and @*[local-name()='display-name']='Heading 2' and "
+                    "@*[local-name()='default-outline-level']='2']"),
               1);
     EXPECT_GE(count(content, "//*[local-name()='p' and @*[local-name()='style-name']='Table_20_Contents']"), 20);
     EXPECT_EQ(count(styles, "//*[local-name()='style' and @*[local-name()='display-name']='Table Contents']"), 1);
     // One font, a sans one, for every style.
-    EXPECT_EQ(xpath(styles, QStringLiteral("string(//*[local-name()='font-face']/@*[local-name()='name'])")), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(xpath(styles, QStringLiteral("string(//*[local-name()='font-face']/@*[local-name()='name'])")),
+              QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(count(styles, "//*[local-name()='font-face']") + count(content, "//*[local-name()='font-face']"), 2);
     EXPECT_EQ(count(content, "//*[local-name()!='font-face']/@*[local-name()='font-family' or local-name()='font-name']"), 0)
         << "no text of another font";
@@ -418,18 +473,24 @@ TEST(CliReport, OdtHasNamedStylesMetadataAndOneFont) {
               QStringLiteral("swiss"));
     // The metadata.
     EXPECT_EQ(xpath(meta, QStringLiteral("string(//*[local-name()='creator'])")), QStringLiteral("A. Berater"));
-    EXPECT_TRUE(xpath(meta, QStringLiteral("string(//*[local-name()='title'])")).startsWith(QStringLiteral("Messbericht: ")));
-    EXPECT_TRUE(xpath(meta, QStringLiteral("string(//*[local-name()='subject'])")).contains(QStringLiteral("Familie Muster")));
+    EXPECT_TRUE(
+        xpath(meta, QStringLiteral("string(//*[local-name()='title'])")).startsWith(QStringLiteral("Messbericht: ")));
+    EXPECT_TRUE(
+        xpath(meta, QStringLiteral("string(//*[local-name()='subject'])")).contains(QStringLiteral("Familie Muster")));
     EXPECT_FALSE(xpath(meta, QStringLiteral("string(//*[local-name()='date'])")).isEmpty());
     EXPECT_EQ(xpath(meta, QStringLiteral("string(//*[local-name()='language'])")), QStringLiteral("de-DE"));
     // Each drawing as SVG with a PNG beside it, both in the manifest.
     const int frames = count(content, "//*[local-name()='frame']");
     EXPECT_GE(frames, 3);
-    EXPECT_EQ(count(content, "//*[local-name()='frame']/*[local-name()='image'][1][@*[local-name()='mime-type']='image/svg+xml']"), frames);
+    EXPECT_EQ(
+        count(content, "//*[local-name()='frame']/*[local-name()='image'][1][@*[local-name()='mime-type']='image/svg+xml']"),
+        frames);
     EXPECT_EQ(count(manifest, "//*[local-name()='file-entry' and @*[local-name()='media-type']='image/svg+xml']"), frames);
 
-    if (QStandardPaths::findExecutable(QStringLiteral("odt2txt")).isEmpty()) GTEST_SKIP() << "odt2txt missing (Debian odt2txt)";
-    const QString text = Simplified(QString::fromUtf8(Tool(QStringLiteral("odt2txt"), {QStringLiteral("--encoding=UTF-8"), out}).out));
+    if (QStandardPaths::findExecutable(QStringLiteral("odt2txt")).isEmpty())
+        GTEST_SKIP() << "odt2txt missing (Debian odt2txt)";
+    const QString text = Simplified(
+        QString::fromUtf8(Tool(QStringLiteral("odt2txt"), {QStringLiteral("--encoding=UTF-8"), out}).out));
     EXPECT_TRUE(text.contains(QStringLiteral("Messbericht:"))) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Familie Muster")));
     EXPECT_TRUE(text.contains(QStringLiteral("Flur: Sicherungskasten")));

@@ -70,14 +70,15 @@ TEST(CliSounds, MissingSoundFileWarnsKeepsItsReferenceAndStopsACopy) {
     EXPECT_EQ(ReadAll(again), ReadAll(logB));
 
     // Another folder: refused with the file's name, nothing written.
-    for (const QStringList& args : {QStringList{QStringLiteral("save"), logB, c.filePath(QStringLiteral("x.txt"))},
-                                    QStringList{QStringLiteral("convert"), logB, c.filePath(QStringLiteral("x.txt")),
-                                                QStringLiteral("--nt-mg")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("save"), logB, c.filePath(QStringLiteral("x.txt"))},
+          QStringList{QStringLiteral("convert"), logB, c.filePath(QStringLiteral("x.txt")), QStringLiteral("--nt-mg")}}) {
         r = Cli(args);
         EXPECT_EQ(r.code, 1) << args.join(u' ').toStdString();
         const QString err = QString::fromUtf8(r.err);
         EXPECT_TRUE(err.contains(QStringLiteral("These sound files cannot be copied to \"%1\":\n").arg(c.path())) &&
-                    err.contains(b.filePath(QStringLiteral("0001.WAV"))) && err.contains(QStringLiteral("Nothing was written.")))
+                    err.contains(b.filePath(QStringLiteral("0001.WAV"))) &&
+                    err.contains(QStringLiteral("Nothing was written.")))
             << err.toStdString();
         EXPECT_TRUE(FilesIn(c).isEmpty());
     }

@@ -55,7 +55,8 @@ TEST(CliSummary, NamesWithLineBreaksAndFormulas) {
     const QString formula = dir.filePath(QStringLiteral("=HYPERLINK(1).txt"));
     ASSERT_TRUE(QFile::copy(Demo(), broken));
     ASSERT_TRUE(QFile::copy(Demo(), formula));
-    Result r = Cli({QStringLiteral("summary"), QStringLiteral("two\nlines.txt"), QStringLiteral("=HYPERLINK(1).txt")}, dir.path());
+    Result r = Cli({QStringLiteral("summary"), QStringLiteral("two\nlines.txt"), QStringLiteral("=HYPERLINK(1).txt")},
+                   dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QList<QByteArray> lines = r.out.split('\n');
     ASSERT_EQ(lines.size(), 1 + 6 + 6 + 1);  // the header, six channels each, the last line end

@@ -57,7 +57,8 @@ bool DemoPhotos(const QString& dir) {
 TEST(CliSurvey, SeveralLogsAreChaptersInTheirOrderWithOneSummaryAndCommentsNumberedOn) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("two.html"));
-    const Result r = Cli({QStringLiteral("report"), Demo(), Example("night.txt"), out, QStringLiteral("--show"), QStringLiteral("all")});
+    const Result r = Cli(
+        {QStringLiteral("report"), Demo(), Example("night.txt"), out, QStringLiteral("--show"), QStringLiteral("all")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString html = Text(out);
     const qsizetype first = html.indexOf(QStringLiteral("Recording 1: Wohnung Musterstraße 5"));
@@ -69,29 +70,32 @@ TEST(CliSurvey, SeveralLogsAreChaptersInTheirOrderWithOneSummaryAndCommentsNumbe
     EXPECT_LT(summary, first);
     EXPECT_EQ(html.count(QStringLiteral(">Summary<")), 1);
     // The night's comments go on from the walk's five.
-    EXPECT_GT(html.indexOf(QStringLiteral("Comment 6 \u2013 17/10/2012 22:30:00")), second) << "no comment 6 in the night's chapter";
+    EXPECT_GT(html.indexOf(QStringLiteral("Comment 6 \u2013 17/10/2012 22:30:00")), second)
+        << "no comment 6 in the night's chapter";
     EXPECT_EQ(html.indexOf(QStringLiteral("Comment 9 ")), -1);
     // One sentence per place of both, the walk's first.
     const qsizetype results = html.indexOf(QStringLiteral("Results by measuring place"));
     ASSERT_GT(results, summary);
     EXPECT_LT(results, first);
-    EXPECT_GT(html.indexOf(QStringLiteral("Schlafzimmer: Bett, Kopfende: Magnetic flux density 113 nT \u2014 strong anomaly according to SBM-2015")),
+    EXPECT_GT(html.indexOf(QStringLiteral(
+                  "Schlafzimmer: Bett, Kopfende: Magnetic flux density 113 nT \u2014 strong anomaly according to SBM-2015")),
               html.indexOf(QStringLiteral("Flur: Sicherungskasten: ")));
     EXPECT_EQ(multiPoint, -1);  // no multi-point file given
 
     // The PDF's pages hold every heading of the document, also after tables that run over a page.
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return;
     const QString pdf = dir.filePath(QStringLiteral("two.pdf"));
-    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), Example("night.txt"), pdf, QStringLiteral("--show"), QStringLiteral("all"),
-                   QStringLiteral("--client"), QStringLiteral("A"), QStringLiteral("--address"), QStringLiteral("B"),
-                   QStringLiteral("--device"), QStringLiteral("D"), QStringLiteral("--letterhead"), QStringLiteral("L"),
-                   QStringLiteral("--reference"), QStringLiteral("eu1999")})
+    ASSERT_EQ(Cli({QStringLiteral("report"), Demo(), Example("night.txt"), pdf, QStringLiteral("--show"),
+                   QStringLiteral("all"), QStringLiteral("--client"), QStringLiteral("A"), QStringLiteral("--address"),
+                   QStringLiteral("B"), QStringLiteral("--device"), QStringLiteral("D"), QStringLiteral("--letterhead"),
+                   QStringLiteral("L"), QStringLiteral("--reference"), QStringLiteral("eu1999")})
                   .code,
               0);
     QProcess p;
     p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));
-    const QString pages = QString::fromUtf8(p.readAllStandardOutput()).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    const QString pages = QString::fromUtf8(p.readAllStandardOutput())
+                              .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     static const QRegularExpression heading(QStringLiteral("<h[1-3][^>]*>(.*?)</h[1-3]>"));
     int headings = 0;
     for (auto it = heading.globalMatch(Text(out)); it.hasNext();) {
@@ -112,8 +116,8 @@ TEST(CliSurvey, PhotosGoToTheirPlacesByTimeUprightAndThoseOfNoPlaceAreListed) {
     ASSERT_TRUE(DemoPhotos(photos));
     const QString out = dir.filePath(QStringLiteral("r.html"));
     // The PNG has no EXIF: by hand to the kitchen (comment 3).
-    const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--photos"), photos, QStringLiteral("--photo"),
-                          QStringLiteral("3=") + photos + QStringLiteral("/d-kitchen.png")});
+    const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--photos"), photos,
+                          QStringLiteral("--photo"), QStringLiteral("3=") + photos + QStringLiteral("/d-kitchen.png")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString err = QString::fromUtf8(r.err);
     EXPECT_TRUE(err.contains(QStringLiteral("c-later.jpg: the photo belongs to no measuring place"))) << err.toStdString();
@@ -137,8 +141,8 @@ TEST(CliSurvey, PhotosGoToTheirPlacesByTimeUprightAndThoseOfNoPlaceAreListed) {
     EXPECT_GT(qGreen(bed.pixel(24, 56)), 200);  // white below
 
     // A camera two hours behind: shifted, the bedroom's photo falls in the next day's... nowhere.
-    const Result shifted = Cli({QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("s.html")), QStringLiteral("--photos"),
-                                photos, QStringLiteral("--photo-shift"), QStringLiteral("-400")});
+    const Result shifted = Cli({QStringLiteral("report"), Demo(), dir.filePath(QStringLiteral("s.html")),
+                                QStringLiteral("--photos"), photos, QStringLiteral("--photo-shift"), QStringLiteral("-400")});
     ASSERT_EQ(shifted.code, 0) << shifted.err.toStdString();
     // 12:00:30 less 400 s is 11:53:50, the kitchen's; 11:42:10 less 400 s lies before the first comment.
     EXPECT_TRUE(QString::fromUtf8(shifted.err).contains(QStringLiteral("a-hall.jpg: the photo belongs to no")));
@@ -171,23 +175,55 @@ TEST(CliSurvey, ASavedSurveyWritesTheSameReportAndKeepsEveryField) {
     QTemporaryDir dir;
     const QString photos = dir.filePath(QStringLiteral("photos"));
     ASSERT_TRUE(DemoPhotos(photos));
-    const QString summary = kavtest::WriteFile(dir, QStringLiteral("summary.txt"), "Das Schlafzimmer ist belastet.\nDer Radiowecker steht zu nah.");
+    const QString summary = kavtest::WriteFile(dir, QStringLiteral("summary.txt"),
+                                               "Das Schlafzimmer ist belastet.\nDer Radiowecker steht zu nah.");
     const QString advice = kavtest::WriteFile(dir, QStringLiteral("advice.txt"), "Radiowecker 1,5 m vom Bett aufstellen.");
     const QString remarks = kavtest::WriteFile(dir, QStringLiteral("remarks.txt"), "Fenster geschlossen.");
     const QString survey = dir.filePath(QStringLiteral("case.kavsurvey"));
     const QString first = dir.filePath(QStringLiteral("first.html"));
-    const QStringList options = {
-        QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("--show"), QStringLiteral("0,3,4"),
-        QStringLiteral("--client"), QStringLiteral("Familie Muster"), QStringLiteral("--address"), QStringLiteral("Musterstraße 5"),
-        QStringLiteral("--consultant"), QStringLiteral("A. Berger"), QStringLiteral("--remarks"), remarks,
-        QStringLiteral("--letterhead"), QStringLiteral("Berger Baubiologie"), QStringLiteral("--letterhead"), QStringLiteral("Hauptstr. 1"),
-        QStringLiteral("--device"), QStringLiteral("KAV-3D"), QStringLiteral("--serial"), QStringLiteral("42"),
-        QStringLiteral("--calibrated"), QStringLiteral("2012-01-10"), QStringLiteral("--calibration-due"), QStringLiteral("2014-01-10"),
-        QStringLiteral("--reference"), QStringLiteral("eu1999"), QStringLiteral("--value"), QStringLiteral("avg"),
-        QStringLiteral("--gpx"), DemoGpx(), QStringLiteral("--mp"), Example("demo.9PM"), QStringLiteral("--edges"),
-        QStringLiteral("--photos"), photos, QStringLiteral("--photo"), QStringLiteral("3=") + photos + QStringLiteral("/d-kitchen.png"),
-        QStringLiteral("--summary-text"), summary, QStringLiteral("--recommendations"), advice,
-        QStringLiteral("--save-survey"), survey};
+    const QStringList options = {QStringLiteral("--lang"),
+                                 QStringLiteral("de"),
+                                 QStringLiteral("--show"),
+                                 QStringLiteral("0,3,4"),
+                                 QStringLiteral("--client"),
+                                 QStringLiteral("Familie Muster"),
+                                 QStringLiteral("--address"),
+                                 QStringLiteral("Musterstraße 5"),
+                                 QStringLiteral("--consultant"),
+                                 QStringLiteral("A. Berger"),
+                                 QStringLiteral("--remarks"),
+                                 remarks,
+                                 QStringLiteral("--letterhead"),
+                                 QStringLiteral("Berger Baubiologie"),
+                                 QStringLiteral("--letterhead"),
+                                 QStringLiteral("Hauptstr. 1"),
+                                 QStringLiteral("--device"),
+                                 QStringLiteral("KAV-3D"),
+                                 QStringLiteral("--serial"),
+                                 QStringLiteral("42"),
+                                 QStringLiteral("--calibrated"),
+                                 QStringLiteral("2012-01-10"),
+                                 QStringLiteral("--calibration-due"),
+                                 QStringLiteral("2014-01-10"),
+                                 QStringLiteral("--reference"),
+                                 QStringLiteral("eu1999"),
+                                 QStringLiteral("--value"),
+                                 QStringLiteral("avg"),
+                                 QStringLiteral("--gpx"),
+                                 DemoGpx(),
+                                 QStringLiteral("--mp"),
+                                 Example("demo.9PM"),
+                                 QStringLiteral("--edges"),
+                                 QStringLiteral("--photos"),
+                                 photos,
+                                 QStringLiteral("--photo"),
+                                 QStringLiteral("3=") + photos + QStringLiteral("/d-kitchen.png"),
+                                 QStringLiteral("--summary-text"),
+                                 summary,
+                                 QStringLiteral("--recommendations"),
+                                 advice,
+                                 QStringLiteral("--save-survey"),
+                                 survey};
     const Result made = Cli(QStringList{QStringLiteral("report"), Demo(), Example("night.txt"), first} + options);
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
 
@@ -210,9 +246,10 @@ TEST(CliSurvey, ASavedSurveyWritesTheSameReportAndKeepsEveryField) {
     ASSERT_EQ(rerun.code, 0) << rerun.err.toStdString();
     const QString html = Text(first);
     EXPECT_EQ(WithoutWritingTime(Text(again)), WithoutWritingTime(html));
-    for (const char* text : {"Berger Baubiologie", "Familie Muster", "KAV-3D", "Zusammenfassung", "Das Schlafzimmer ist belastet.",
-                             "Empfehlungen", "Radiowecker 1,5 m vom Bett aufstellen.", "Ergebnisse je Messort", "1999/519/EG",
-                             "Aufzeichnung 2: Nacht am Bett", "Mehrpunktmessung", "GPS-Track"})
+    for (const char* text :
+         {"Berger Baubiologie", "Familie Muster", "KAV-3D", "Zusammenfassung", "Das Schlafzimmer ist belastet.",
+          "Empfehlungen", "Radiowecker 1,5 m vom Bett aufstellen.", "Ergebnisse je Messort", "1999/519/EG",
+          "Aufzeichnung 2: Nacht am Bett", "Mehrpunktmessung", "GPS-Track"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
 
     // Options given with --survey replace its fields; saved again, the file keeps its own keys.
@@ -222,19 +259,22 @@ TEST(CliSurvey, ASavedSurveyWritesTheSameReportAndKeepsEveryField) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(extended).toJson());
     f.close();
-    const Result changed = Cli({QStringLiteral("report"), QStringLiteral("--survey"), survey, dir.filePath(QStringLiteral("c.html")),
-                                QStringLiteral("--client"), QStringLiteral("Familie Beispiel"), QStringLiteral("--save-survey"), survey});
+    const Result changed = Cli({QStringLiteral("report"), QStringLiteral("--survey"), survey,
+                                dir.filePath(QStringLiteral("c.html")), QStringLiteral("--client"),
+                                QStringLiteral("Familie Beispiel"), QStringLiteral("--save-survey"), survey});
     ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
     const QJsonObject o2 = QJsonDocument::fromJson(ReadAll(survey)).object();
     EXPECT_EQ(o2[QStringLiteral("Client")].toString(), QStringLiteral("Familie Beispiel"));
     EXPECT_EQ(o2[QStringLiteral("Weather")].toString(), QStringLiteral("dry"));
-    EXPECT_EQ(o2[QStringLiteral("Recordings")][0][QStringLiteral("Places")], o[QStringLiteral("Recordings")][0][QStringLiteral("Places")]);
+    EXPECT_EQ(o2[QStringLiteral("Recordings")][0][QStringLiteral("Places")],
+              o[QStringLiteral("Recordings")][0][QStringLiteral("Places")]);
 }
 
 TEST(CliSurvey, TheConsultantsParagraphsAreParagraphsOfTheOdt) {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip missing";
     QTemporaryDir dir;
-    const QString advice = kavtest::WriteFile(dir, QStringLiteral("advice.txt"), "Move the clock radio.\nSwitch the heater off at night.");
+    const QString advice = kavtest::WriteFile(dir, QStringLiteral("advice.txt"),
+                                              "Move the clock radio.\nSwitch the heater off at night.");
     const QString out = dir.filePath(QStringLiteral("r.odt"));
     const Result r = Cli({QStringLiteral("report"), Demo(), out, QStringLiteral("--recommendations"), advice});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -244,26 +284,38 @@ TEST(CliSurvey, TheConsultantsParagraphsAreParagraphsOfTheOdt) {
     const QString xml = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<text:h [^>]*>Recommendations</text:h>"))));
     for (const char* line : {"Move the clock radio.", "Switch the heater off at night."})
-        EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<text:p [^>]*>%1</text:p>").arg(QRegularExpression::escape(QString::fromUtf8(line))))))
+        EXPECT_TRUE(xml.contains(QRegularExpression(
+            QStringLiteral("<text:p [^>]*>%1</text:p>").arg(QRegularExpression::escape(QString::fromUtf8(line))))))
             << line;
 }
 
 TEST(CliSurvey, WrongUseAndFilesItCannotTakeAreRefusedAndNothingIsWritten) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("r.pdf"));
-    const QString broken = kavtest::WriteFile(dir, QStringLiteral("broken.kavsurvey"), "{\"Version\": 1, \"Recordings\": [{\"Log\": 5}");
+    const QString broken = kavtest::WriteFile(dir, QStringLiteral("broken.kavsurvey"),
+                                              "{\"Version\": 1, \"Recordings\": [{\"Log\": 5}");
     const QString noLog = kavtest::WriteFile(dir, QStringLiteral("nolog.kavsurvey"), "{\"Version\": 1}");
     const QString notPhoto = kavtest::WriteFile(dir, QStringLiteral("notes.jpg"), "not a photo");
     ExpectRefused({
         {{QStringLiteral("report"), QStringLiteral("--survey"), broken, Demo(), out}, 2, "OUT alone with --survey"},
-        {{QStringLiteral("report"), QStringLiteral("--survey"), broken, out}, 1, "broken.kavsurvey: not a survey file (its JSON breaks off at line 1"},
+        {{QStringLiteral("report"), QStringLiteral("--survey"), broken, out},
+         1,
+         "broken.kavsurvey: not a survey file (its JSON breaks off at line 1"},
         {{QStringLiteral("report"), QStringLiteral("--survey"), noLog, out}, 1, "the survey names no recording"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo"), QStringLiteral("kitchen.jpg")}, 2, "is not N=FILE"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo-shift"), QStringLiteral("soon")}, 2, "--photo-shift"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo"), QStringLiteral("9=") + notPhoto}, 1, "the report has no comment 9"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo"), QStringLiteral("2=") + notPhoto}, 1,
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo"), QStringLiteral("kitchen.jpg")},
+         2,
+         "is not N=FILE"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo-shift"), QStringLiteral("soon")},
+         2,
+         "--photo-shift"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo"), QStringLiteral("9=") + notPhoto},
+         1,
+         "the report has no comment 9"},
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photo"), QStringLiteral("2=") + notPhoto},
+         1,
          "notes.jpg: the photo cannot be read"},
-        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photos"), dir.filePath(QStringLiteral("none"))}, 1,
+        {{QStringLiteral("report"), Demo(), out, QStringLiteral("--photos"), dir.filePath(QStringLiteral("none"))},
+         1,
          "the photo folder cannot be read"},
         {{QStringLiteral("report"), Demo(), out, QStringLiteral("--save-survey"), Demo()}, 2, ""},
     });

@@ -34,8 +34,8 @@ QByteArray BigLog(int n) {
     char line[96];
     for (int i = 0; i < n; ++i) {
         const int s = i % 86400;
-        const int len = std::snprintf(line, sizeof line, "%02d.03.2012 %02d:%02d:%02d,0;%d,%03d;%d,5;0,%03d;\n", 5 + i / 86400,
-                                      s / 3600, s / 60 % 60, s % 60, i % 997, i % 1000, i % 13, i % 1000);
+        const int len = std::snprintf(line, sizeof line, "%02d.03.2012 %02d:%02d:%02d,0;%d,%03d;%d,5;0,%03d;\n",
+                                      5 + i / 86400, s / 3600, s / 60 % 60, s % 60, i % 997, i % 1000, i % 13, i % 1000);
         text.append(line, len);
     }
     return text;
@@ -84,9 +84,9 @@ private:
 
 TEST(CliWrites, FullStandardOutputFails) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    for (const QStringList& args : {QStringList{QStringLiteral("info"), Demo(), QStringLiteral("--samples")},
-                                    QStringList{QStringLiteral("stats"), Demo()},
-                                    QStringList{QStringLiteral("histogram-data"), Demo()}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("info"), Demo(), QStringLiteral("--samples")},
+          QStringList{QStringLiteral("stats"), Demo()}, QStringList{QStringLiteral("histogram-data"), Demo()}}) {
         QProcess p;
         p.setStandardOutputFile(QStringLiteral("/dev/full"));
         p.start(QStringLiteral(KAV_CLI_PATH), args);
@@ -133,8 +133,10 @@ TEST(CliWrites, FullDiskAndReadOnlyDirectory) {
     filler.close();
     r = Cli({QStringLiteral("graph"), Demo(), disk.file("g.png"), QStringLiteral("--show"), QStringLiteral("all")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("Cannot write \"%1\": No space left on device").arg(disk.file("g.png")));
-    EXPECT_EQ(FilesIn(disk.path()), (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("filler"), QStringLiteral("out.txt")}));
+    EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
+              QStringLiteral("Cannot write \"%1\": No space left on device").arg(disk.file("g.png")));
+    EXPECT_EQ(FilesIn(disk.path()),
+              (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("filler"), QStringLiteral("out.txt")}));
 
     ASSERT_TRUE(disk.makeReadOnly());
     r = Cli({QStringLiteral("save"), Demo(), out});
@@ -151,11 +153,13 @@ TEST(CliWrites, ShortWriteGivesTheReason) {
     const QString big = kavtest::WriteFile(dir, QStringLiteral("big.txt"), BigLog(20000));
     const QString out = kavtest::WriteFile(dir, QStringLiteral("out.txt"), "the old file\n");
     QProcess p;
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 64; exec \"$0\" save \"$1\" \"$2\""),
-                                        QStringLiteral(KAV_CLI_PATH), big, out});
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 64; exec \"$0\" save \"$1\" \"$2\""),
+             QStringLiteral(KAV_CLI_PATH), big, out});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).trimmed(), QStringLiteral("Cannot write \"%1\": File too large").arg(out));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).trimmed(),
+              QStringLiteral("Cannot write \"%1\": File too large").arg(out));
     EXPECT_EQ(ReadAll(out), QByteArray("the old file\n"));
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("big.txt"), QStringLiteral("out.txt")}));
 }
@@ -244,7 +248,9 @@ TEST(CliWrites, EveryWriterKeepsTheOldFile) {
             const Result r = Cli(argsFor(w));
             EXPECT_EQ(r.code, 1) << w.first.toStdString();
             EXPECT_EQ(QString::fromUtf8(r.err).trimmed().toStdString(),
-                      QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(message), disk.file(qPrintable(w.first)), QLatin1String(reason)).toStdString());
+                      QStringLiteral("%1 \"%2\": %3")
+                          .arg(QLatin1String(message), disk.file(qPrintable(w.first)), QLatin1String(reason))
+                          .toStdString());
             EXPECT_EQ(ReadAll(disk.file(qPrintable(w.first))), "old " + w.first.toUtf8() + '\n');
         }
     };
@@ -305,12 +311,16 @@ TEST(CliWrites, DevicesFifosAndStandardOutputAreWrittenNotReplaced) {
         ASSERT_EQ(Cli(toFile).code, 0) << toFile.join(u' ').toStdString();
         const Result s = Cli(toStdout, dir.path());
         EXPECT_EQ(s.code, 0) << s.err.toStdString();
-        const QString file = toFile.contains(saved) ? saved : toFile.contains(converted) ? converted
-                             : toFile.contains(values)  ? values : rows;
+        const QString file = toFile.contains(saved)       ? saved
+                             : toFile.contains(converted) ? converted
+                             : toFile.contains(values)    ? values
+                                                          : rows;
         EXPECT_EQ(s.out, ReadAll(file)) << toStdout.join(u' ').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(dash)));
-    ExpectRefused({{{QStringLiteral("summary"), Demo(), QStringLiteral("--csv"), dash, QStringLiteral("--json")}, 2, "standard output"}});
+    ExpectRefused({{{QStringLiteral("summary"), Demo(), QStringLiteral("--csv"), dash, QStringLiteral("--json")},
+                    2,
+                    "standard output"}});
 }
 
 // Running out of memory is a message and exit 1, never an abort; the output file stays as it was.
@@ -329,8 +339,8 @@ TEST(CliWrites, LongOutputsRunWithinAMemoryLimit) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
-        QStringList all{QStringLiteral("-c"), QStringLiteral("ulimit -v %1; exec \"$@\"").arg(kOomLimitKb), QStringLiteral("sh"),
-                        QStringLiteral(KAV_CLI_PATH)};
+        QStringList all{QStringLiteral("-c"), QStringLiteral("ulimit -v %1; exec \"$@\"").arg(kOomLimitKb),
+                        QStringLiteral("sh"), QStringLiteral(KAV_CLI_PATH)};
         p.start(QStringLiteral("/bin/sh"), all + args);
         EXPECT_TRUE(p.waitForFinished(120000));
         return Result{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),

@@ -23,7 +23,8 @@ namespace {
 
 // Debian's Python, where python3-openpyxl installs (another python3 may come first on PATH).
 QString Python() {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
 }
 
 bool HasOpenpyxl() {
@@ -70,12 +71,11 @@ TEST(CliXlsx, RoundedValuesAsLogged) {
 TEST(CliXlsx, DemoWorkbookHasTypedValuesLevelsCommentsAndAChart) {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("demo.xlsx"));
-    const clitest::Result r = Cli({QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--show"),
-                                   QStringLiteral("0,1,2")});
+    const clitest::Result r = Cli(
+        {QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--show"), QStringLiteral("0,1,2")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const clitest::Result csv = Cli({QStringLiteral("export"), clitest::Demo(), QStringLiteral("-"),
-                                     QStringLiteral("--show"), QStringLiteral("0,1,2"), QStringLiteral("--decimal"),
-                                     QStringLiteral("point")});
+    const clitest::Result csv = Cli({QStringLiteral("export"), clitest::Demo(), QStringLiteral("-"), QStringLiteral("--show"),
+                                     QStringLiteral("0,1,2"), QStringLiteral("--decimal"), QStringLiteral("point")});
     const QList<QByteArray> csvLines = csv.out.split('\n');
     ASSERT_GT(csvLines.size(), 10);
 
@@ -124,7 +124,8 @@ TEST(CliXlsx, UnwritableTargetsAndUnknownPeriodsAreRefusedAndKeepTheOldFile) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("no/such.xlsx")) << r.err.toStdString();
     EXPECT_EQ(clitest::ReadAll(xlsx), QByteArray("old"));
-    const clitest::Result bad = Cli({QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--aggregate"), QStringLiteral("2min")});
+    const clitest::Result bad = Cli(
+        {QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--aggregate"), QStringLiteral("2min")});
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains("1s|10s|1min|10min|1h")) << bad.err.toStdString();
     EXPECT_EQ(clitest::ReadAll(xlsx), QByteArray("old"));
@@ -149,8 +150,8 @@ TEST(CliXlsx, KilledExportLeavesNoScratchFile) {
         }
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KAV_CLI_PATH), {QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--show"),
-                                               QStringLiteral("all")});
+        p.start(QStringLiteral(KAV_CLI_PATH),
+                {QStringLiteral("export"), clitest::Demo(), xlsx, QStringLiteral("--show"), QStringLiteral("all")});
         ASSERT_TRUE(p.waitForStarted());
         // Any moment of the run will do: right at the start, while loading, while writing, after.
         QThread::msleep(std::uint64_t(run * 15));

@@ -93,29 +93,68 @@ std::string StreamedText(const Value& v) {
 
 TEST(JsonStreamWriter, TrickyValuesAsQJsonDocumentWritesThem) {
     const double inf = std::numeric_limits<double>::infinity();
-    const QString lone[] = {QString(QChar(0xD800)), QString(QChar(0xDC00)),
-                            QString(QChar(0xD83D)) + u'a', QStringLiteral("x") + QChar(0xDE00)};
+    const QString lone[] = {QString(QChar(0xD800)), QString(QChar(0xDC00)), QString(QChar(0xD83D)) + u'a',
+                            QStringLiteral("x") + QChar(0xDE00)};
     QString controls;
     for (char16_t c = 0; c < 0x20; ++c) controls += QChar(c);
     controls += QChar(0x7F);
     const Value values[] = {
-        D(0.1), D(1e300), D(-1e300), D(-0.0), D(0), D(1), D(-1), D(100000), D(1e5 + 0.5), D(123456789012),
-        D(9007199254740992.0), D(9007199254740994.0), D(1e20), D(-1e21), D(1e-5), D(1e-4), D(0.000123),
-        D(1.0 / 3), D(5e-324), D(std::numeric_limits<double>::max()), D(std::nan("")), D(inf), D(-inf),
-        D(2.5e15), D(123456.7), D(0.5),
-        F(0.1), F(3.4028235e38), F(1.17549435e-38), F(16777217),
-        F(-0.0), F(1e-45), F(inf),
-        I(0), I(-1), I(9007199254740993LL),
-        I(std::numeric_limits<long long>::max()), I(std::numeric_limits<long long>::min()),
-        B(true), B(false), N(),
-        S(QString()), S(QStringLiteral("plain")), S(controls), S(QStringLiteral("quote \" back \\ slash / done")),
-        S(QString::fromUtf8("Küche 日本 😀 \u2028 \uFFFF \uFFFE é")), S(lone[0]), S(lone[1]), S(lone[2]), S(lone[3]),
+        D(0.1),
+        D(1e300),
+        D(-1e300),
+        D(-0.0),
+        D(0),
+        D(1),
+        D(-1),
+        D(100000),
+        D(1e5 + 0.5),
+        D(123456789012),
+        D(9007199254740992.0),
+        D(9007199254740994.0),
+        D(1e20),
+        D(-1e21),
+        D(1e-5),
+        D(1e-4),
+        D(0.000123),
+        D(1.0 / 3),
+        D(5e-324),
+        D(std::numeric_limits<double>::max()),
+        D(std::nan("")),
+        D(inf),
+        D(-inf),
+        D(2.5e15),
+        D(123456.7),
+        D(0.5),
+        F(0.1),
+        F(3.4028235e38),
+        F(1.17549435e-38),
+        F(16777217),
+        F(-0.0),
+        F(1e-45),
+        F(inf),
+        I(0),
+        I(-1),
+        I(9007199254740993LL),
+        I(std::numeric_limits<long long>::max()),
+        I(std::numeric_limits<long long>::min()),
+        B(true),
+        B(false),
+        N(),
+        S(QString()),
+        S(QStringLiteral("plain")),
+        S(controls),
+        S(QStringLiteral("quote \" back \\ slash / done")),
+        S(QString::fromUtf8("Küche 日本 😀 \u2028 \uFFFF \uFFFE é")),
+        S(lone[0]),
+        S(lone[1]),
+        S(lone[2]),
+        S(lone[3]),
     };
 
     // Each value alone: its text.
     for (const Value& v : values)
-        EXPECT_EQ(StreamedText(v), QtText(v.Json())) << "kind " << v.kind << " d " << v.d << " i " << v.i << " s "
-                                                     << v.s.toStdString();
+        EXPECT_EQ(StreamedText(v), QtText(v.Json()))
+            << "kind " << v.kind << " d " << v.d << " i " << v.i << " s " << v.s.toStdString();
 
     // All of them in the shapes the commands write: nested objects, empty arrays and objects.
     QJsonArray all;
@@ -123,8 +162,8 @@ TEST(JsonStreamWriter, TrickyValuesAsQJsonDocumentWritesThem) {
     const QJsonObject doc{{QStringLiteral("Array"), all},
                           {QStringLiteral("Empty"), QJsonArray()},
                           {QStringLiteral("EmptyObject"), QJsonObject()},
-                          {QStringLiteral("Nested"), QJsonArray{QJsonArray(), QJsonObject{{QStringLiteral("a"), 1}},
-                                                                QJsonArray{QJsonArray{2}}}},
+                          {QStringLiteral("Nested"),
+                           QJsonArray{QJsonArray(), QJsonObject{{QStringLiteral("a"), 1}}, QJsonArray{QJsonArray{2}}}},
                           {QStringLiteral("Z"), QJsonObject{{QStringLiteral("x"), QStringLiteral("y")}}}};
     const std::string streamed = Streamed([&](JsonStreamWriter& w) {
         w.BeginObject();
@@ -264,9 +303,12 @@ TEST(JsonStreamWriter, ParallelArraysWriteWhatSequentialOnesWrite) {
             else w.BeginArray(), w.EndArray();
             w.Key("Items");
             if (parallel) {
-                w.ParallelArray(n, [&](std::size_t first, std::size_t last, JsonStreamWriter& part) {
-                    for (std::size_t i = first; i < last; ++i) item(part, i);
-                }, perBlock);
+                w.ParallelArray(
+                    n,
+                    [&](std::size_t first, std::size_t last, JsonStreamWriter& part) {
+                        for (std::size_t i = first; i < last; ++i) item(part, i);
+                    },
+                    perBlock);
             } else {
                 w.BeginArray();
                 for (std::size_t i = 0; i < n; ++i) item(w, i);
@@ -280,7 +322,8 @@ TEST(JsonStreamWriter, ParallelArraysWriteWhatSequentialOnesWrite) {
         kav::SetThreadBudget(threads);
         for (const std::size_t n : {std::size_t(1), std::size_t(7), std::size_t(5000)})
             for (const std::size_t perBlock : {std::size_t(1), std::size_t(64), std::size_t(100000)})
-                EXPECT_EQ(document(true, n, perBlock), document(false, n, perBlock)) << threads << " " << n << " " << perBlock;
+                EXPECT_EQ(document(true, n, perBlock), document(false, n, perBlock))
+                    << threads << " " << n << " " << perBlock;
     }
     kav::SetThreadBudget(0);
 }

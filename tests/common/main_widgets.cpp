@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     QByteArray configFile;
     if (platform.isEmpty() || platform == "offscreen") {
         // Screens are listed by name: "a" sorts first and is the primary.
-        configFile = QDir::tempPath().toLocal8Bit() + "/kavgui-tests-screens-" + QByteArray::number(QCoreApplication::applicationPid()) + ".json";
+        configFile = QDir::tempPath().toLocal8Bit() + "/kavgui-tests-screens-" +
+                     QByteArray::number(QCoreApplication::applicationPid()) + ".json";
         QFile f(QString::fromLocal8Bit(configFile));
         if (f.open(QIODevice::WriteOnly)) {
             f.write(R"({"windowFrameMargins": true, "screens": [

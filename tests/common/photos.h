@@ -45,7 +45,9 @@ inline bool MakePhotos(const std::vector<TestPhoto>& photos, QString* error = nu
         "    if ifd: ex[0x8769] = ifd\n"
         "    if path.lower().endswith('.png'): im.save(path)\n"
         "    else: im.save(path, exif=ex, quality=85)\n");
-    const auto quoted = [](const QString& s) { return QStringLiteral("'") + QString(s).replace(u'\'', QStringLiteral("\\'")) + u'\''; };
+    const auto quoted = [](const QString& s) {
+        return QStringLiteral("'") + QString(s).replace(u'\'', QStringLiteral("\\'")) + u'\'';
+    };
     for (const TestPhoto& p : photos)
         script += QStringLiteral("make(%1, %2, %3, %4, %5, %6, %7)\n")
                       .arg(quoted(p.Path))

@@ -72,7 +72,8 @@ TEST(DeleteChannel, CombinedChannelKeepsItsValuesWithoutTheDeletedChild) {
 namespace {
 
 // Channels named after their place with constant values, all shown unless said otherwise.
-TKanal& AddConst(TRecording& rec, TViewState& view, const char* name, char unit, int samples, float value, bool shown = true) {
+TKanal& AddConst(TRecording& rec, TViewState& view, const char* name, char unit, int samples, float value,
+                 bool shown = true) {
     auto k = std::make_unique<TKanal>(QString::fromLatin1(name), unit);
     k->SetSampleCount(samples);
     std::ranges::fill(k->WriteSamples().Values(), value);
@@ -396,7 +397,7 @@ TEST(ConvertByFormula, UnitTextsAndRefusals) {
         char code;
         const char* text;
     } cases[] = {{"V/m", 'E', "V/m"}, {"uW/m^2", 'P', "uW/m^2"}, {"mV/m", 'D', "mV/m"}, {"nT", 'B', "nT"},
-                 {"mW/m^2", '_', ""},  {"kA/m", '_', ""},         {"", '_', ""}};
+                 {"mW/m^2", '_', ""}, {"kA/m", '_', ""},         {"", '_', ""}};
     for (const Case& c : cases) {
         TRecording rec;
         TViewState view;
@@ -454,8 +455,8 @@ TEST(ConvertHF, AbsoluteProductInMicrowattsPerSquareMetre) {
 
 TEST(HFFactor, EveryRangeAndVoltage) {
     // µW/m² per mV: full scale ÷ (1000 × output voltage).
-    const double want[kHFRangeCount][kHFVoltageCount] = {
-        {0.001, 0.002}, {0.01, 0.02}, {0.1, 0.2}, {1, 2}, {10, 20}, {100, 200}, {1000, 2000}};
+    const double want[kHFRangeCount][kHFVoltageCount] = {{0.001, 0.002}, {0.01, 0.02}, {0.1, 0.2},  {1, 2},
+                                                         {10, 20},       {100, 200},   {1000, 2000}};
     for (int r = 0; r < kHFRangeCount; ++r)
         for (int v = 0; v < kHFVoltageCount; ++v) EXPECT_DOUBLE_EQ(GetFactor(r, v), want[r][v]) << r << "," << v;
     for (auto [r, v] : {std::pair{-1, 0}, {7, 0}, {0, -1}, {0, 2}}) EXPECT_EQ(GetFactor(r, v), 0.0) << r << "," << v;

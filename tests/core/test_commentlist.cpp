@@ -129,10 +129,14 @@ TEST(CommentList, AppendMovesTheEntriesBehindWithTheirSamplesShifted) {
 TEST(CommentList, FileBytesBecomeTheTextFileTextGives) {
     const std::string cases[] = {
         "CHallo Welt",
-        "C\xC3\xBC" "ber die Br\xC3\xBC" "cke \xF0\x9F\x98\x80",  // UTF-8, one character beyond the BMP
-        "CGr\xFC\xDF" "e",                                        // not UTF-8: Latin-1
-        "Ceins\xE2\x80\xA8zwei",                                  // the line separator of our writer
-        "\xEF\xBB\xBF" "CBOM",                                    // a byte order mark
+        "C\xC3\xBC"
+        "ber die Br\xC3\xBC"
+        "cke \xF0\x9F\x98\x80",  // UTF-8, one character beyond the BMP
+        "CGr\xFC\xDF"
+        "e",                      // not UTF-8: Latin-1
+        "Ceins\xE2\x80\xA8zwei",  // the line separator of our writer
+        "\xEF\xBB\xBF"
+        "CBOM",  // a byte order mark
         std::string("Cmit\0NUL", 8),
         "C\xE2\x82",  // cut inside a character
     };

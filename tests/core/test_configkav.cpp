@@ -133,7 +133,7 @@ TEST(ConfigFile, ExpertPageValuesAndTimer) {
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 270), 2);  // settings 8 and 15
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 275), 0);
     EXPECT_EQ(expert.mid(20 * 16 - 16, 16), Hex("14 01 00 00 0f 00 0f 00 00 00 00 40 ff ff ff ff"));  // setting 21
-    EXPECT_EQ(expert.mid(24 * 16, 4), Hex("1a 01 ff ff"));                                             // setting 26
+    EXPECT_EQ(expert.mid(24 * 16, 4), Hex("1a 01 ff ff"));                                            // setting 26
 
     // A switch-off without a switch-on writes no timer record.
     c.SwitchOffTime = 1578020645;
@@ -141,12 +141,11 @@ TEST(ConfigFile, ExpertPageValuesAndTimer) {
     c.SwitchOnTime = 1578020000;
     const QByteArray timer = c.FileBytes({}, false);
     ASSERT_EQ(timer.size(), 12 * 16);
-    EXPECT_EQ(timer.mid(7 * 16, 64).toHex(' '),
-              Hex("00 00 00 00 00 00 00 00 00 00 00 10 a0 ac 0e 5e"
-                  "00 00 00 00 00 00 00 00 00 00 00 20 25 af 0e 5e"
-                  "13 00 00 00 00 00 02 00 00 00 00 40 25 af 0e 5e"
-                  "16 00 00 00 00 00 01 00 00 00 00 40 25 af 0e 5e")
-                  .toHex(' '));
+    EXPECT_EQ(timer.mid(7 * 16, 64).toHex(' '), Hex("00 00 00 00 00 00 00 00 00 00 00 10 a0 ac 0e 5e"
+                                                    "00 00 00 00 00 00 00 00 00 00 00 20 25 af 0e 5e"
+                                                    "13 00 00 00 00 00 02 00 00 00 00 40 25 af 0e 5e"
+                                                    "16 00 00 00 00 00 01 00 00 00 00 40 25 af 0e 5e")
+                                                    .toHex(' '));
     EXPECT_EQ(quint8(timer[11 * 16 + 11]), 0x90);
 
     // The clock at or before 1980 gives 0.

@@ -91,8 +91,11 @@ TEST(CsvExport, TextOfHeaderValuesTimesAndComments) {
     const std::string day = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat).toStdString();
     EXPECT_EQ(Csv(*rec, opt).toStdString(),
               "\xEF\xBB\xBFTime,\"E [V/m]\",Comment\r\n"
-              "\"" + day + " 00:00:00,000\",\"3\",\"0003.WAV\nzweiter\"\r\n"
-              "\"" + day + " 00:00:00,250\",\"4,25\",\r\n");
+              "\"" +
+                  day +
+                  " 00:00:00,000\",\"3\",\"0003.WAV\nzweiter\"\r\n"
+                  "\"" +
+                  day + " 00:00:00,250\",\"4,25\",\r\n");
 
     opt.To = 5;
     EXPECT_THROW(Csv(*rec, opt), KavError);
@@ -160,9 +163,9 @@ TEST(CsvExport, RoundTripThroughPythonCsv) {
         EXPECT_EQ(rows[2].toArray()[3].toString(), QStringLiteral("Hallo; \"Welt\"\nZeile 2"));
         EXPECT_EQ(rows[4].toArray()[3].toString(), QStringLiteral("0003.WAV\nzweiter"));
         const QString day = QLocale().toString(QDate(2024, 3, 4), QLocale::ShortFormat);
-        EXPECT_EQ(rows[1].toArray()[0].toString(), c.time == CsvTimeForm::Iso ? QStringLiteral("2024-03-04T23:59:59.250")
-                                                                              : day + QStringLiteral(" 23:59:59") + c.decimal +
-                                                                                    QStringLiteral("250"));
+        EXPECT_EQ(rows[1].toArray()[0].toString(),
+                  c.time == CsvTimeForm::Iso ? QStringLiteral("2024-03-04T23:59:59.250")
+                                             : day + QStringLiteral(" 23:59:59") + c.decimal + QStringLiteral("250"));
     }
 }
 
@@ -291,7 +294,8 @@ void Fill(TRecording& rec, int n, double dt, const std::function<float(int)>& va
 TEST(CsvExport, RowsByPeriodsHoldMinimumMeanAndMaximum) {
     TRecording rec;
     // 0.4 s apart from 12:00:00.000: periods of 10 s hold 25 samples each.
-    Fill(rec, 100, 0.4, [](int i) { return i >= 50 && i < 75 ? std::numeric_limits<float>::quiet_NaN() : float(i % 7) * 1.25f; });
+    Fill(rec, 100, 0.4,
+         [](int i) { return i >= 50 && i < 75 ? std::numeric_limits<float>::quiet_NaN() : float(i % 7) * 1.25f; });
     rec.Comments = {{QStringLiteral("Cerste"), 3}, {QStringLiteral("Czweite"), 20}, {QStringLiteral("C=dritte"), 30}};
     CsvExportOptions opt = CsvAllOf(rec);
     opt.Decimal = u'.';
@@ -350,7 +354,8 @@ TEST(CsvExport, WorkbookByPeriodsAndLongCommentsWithANote) {
     const QByteArray sheet = Unzipped(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     const int periods = (n + 9) / 10;
     EXPECT_EQ(sheet.count("<row "), periods + 1);
-    EXPECT_TRUE(sheet.contains("<t>X [nT] min</t>") && sheet.contains("<t>X [nT] mean</t>") && sheet.contains("<t>X [nT] max</t>"));
+    EXPECT_TRUE(sheet.contains("<t>X [nT] min</t>") && sheet.contains("<t>X [nT] mean</t>") &&
+                sheet.contains("<t>X [nT] max</t>"));
     const QRegularExpression comment(QStringLiteral("<t>(x+)</t>"));
     const auto m = comment.match(QString::fromUtf8(sheet));
     ASSERT_TRUE(m.hasMatch());
@@ -363,7 +368,8 @@ TEST(CsvExport, WorkbookNightsSheetHoldsAnyChannelName) {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "unzip is not installed";
     TRecording rec;
     const QString name = QStringLiteral("K") + QChar(char16_t(0xFFFF)) + QChar(char16_t(1)) + QStringLiteral("<&");
-    Fill(rec, 3000, 60, [](int i) { return float(i % 50); }, name);  // two days and more
+    Fill(
+        rec, 3000, 60, [](int i) { return float(i % 50); }, name);  // two days and more
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("nights.xlsx"));
     ASSERT_TRUE(ExportXlsxFile(xlsx, rec, CsvAllOf(rec)));
@@ -399,7 +405,8 @@ TEST(CsvExport, WorkbookChartIsTitledAndColouredInTheLanguage) {
     EXPECT_TRUE(chart.contains(QStringLiteral("<c:numFmt formatCode=\"General\" sourceLinked=\"0\"/>")));
     EXPECT_FALSE(chart.contains(QStringLiteral("sourceLinked=\"1\"")));
     const QByteArray workbook = Unzipped(xlsx, QStringLiteral("xl/workbook.xml"));
-    EXPECT_TRUE(workbook.contains("<sheet name=\"Werte\"") && workbook.contains("<sheet name=\"Diagramm\"")) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains("<sheet name=\"Werte\"") && workbook.contains("<sheet name=\"Diagramm\""))
+        << workbook.toStdString();
     const QByteArray sheet = Unzipped(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains("<t>Zeit</t>") && sheet.contains("<t>Kommentar</t>"));
     EXPECT_TRUE(chart.contains(QStringLiteral("Werte!$B$2:$B$6")));

@@ -41,10 +41,17 @@ TEST(DailyWindow, ParsesWindowsAndTellsWhatTheyHold) {
         bool ok;
         int from, to;
     } cases[] = {
-        {"22:00-06:00", true, 1320, 360}, {"08:00-18:00", true, 480, 1080}, {"00:00-24:00", true, 0, 1440},
-        {" 21:30 - 07:15 ", true, 1290, 435}, {"06:00-06:00", false, 0, 0}, {"24:00-06:00", false, 0, 0},
-        {"22:00-6:00", false, 0, 0}, {"22:00-06:60", false, 0, 0}, {"25:00-06:00", false, 0, 0},
-        {"22:00", false, 0, 0}, {"", false, 0, 0},
+        {"22:00-06:00", true, 1320, 360},
+        {"08:00-18:00", true, 480, 1080},
+        {"00:00-24:00", true, 0, 1440},
+        {" 21:30 - 07:15 ", true, 1290, 435},
+        {"06:00-06:00", false, 0, 0},
+        {"24:00-06:00", false, 0, 0},
+        {"22:00-6:00", false, 0, 0},
+        {"22:00-06:60", false, 0, 0},
+        {"25:00-06:00", false, 0, 0},
+        {"22:00", false, 0, 0},
+        {"", false, 0, 0},
     };
     for (const Case& c : cases) {
         const auto w = ParseDailyWindow(QString::fromLatin1(c.text));
@@ -68,9 +75,8 @@ TEST(DailyWindow, MedianIntervalOfShortAndLongSteps) {
         std::vector<qint64> steps;  // ms between neighbouring samples
         double median;
     } cases[] = {
-        {{100, 100, 100, 200}, 100},           {{100, 300}, 200},
-        {{600000, 600000, 5, 900000}, 600000}, {{70000, 80000}, 75000},
-        {{-3600000, 100, 100}, 100},           {{}, 0},
+        {{100, 100, 100, 200}, 100}, {{100, 300}, 200},           {{600000, 600000, 5, 900000}, 600000},
+        {{70000, 80000}, 75000},     {{-3600000, 100, 100}, 100}, {{}, 0},
     };
     for (const Case& c : cases) {
         DoubleVec t{At(2024, 1, 5)};
@@ -139,7 +145,8 @@ TEST(DailyWindow, LongNightsGiveThePlainFigures) {
     TRecording rec;
     // 0.04 s apart from 21:00 on: about 900 000 samples up to 07:00, a gap of five minutes at 01:00.
     const int n = 900000;
-    Fill(rec, 'B', At(2024, 2, 1, 21), 40, n, [](int i) { return 15 + 10 * std::sin(i * 1e-4) + (i % 5003 == 0 ? 300 : 0) - (i % 7919 == 0 ? 30 : 0); });
+    Fill(rec, 'B', At(2024, 2, 1, 21), 40, n,
+         [](int i) { return 15 + 10 * std::sin(i * 1e-4) + (i % 5003 == 0 ? 300 : 0) - (i % 7919 == 0 ? 30 : 0); });
     for (int i = 360000; i < n; ++i) rec.TimeAxis[std::size_t(i)] += 300.0 / 86400;
     DailyWindowOptions opt;
     opt.Window = *ParseDailyWindow(u"22:00-06:00");
@@ -162,7 +169,9 @@ TEST(DailyWindow, LongNightsGiveThePlainFigures) {
     for (std::size_t k = 0; k < idx.size(); ++k) {
         double d = 0.04;
         if (k + 1 < idx.size()) {
-            const double diff = double(WallMs(rec.TimeAxis[std::size_t(idx[k + 1])]) - WallMs(rec.TimeAxis[std::size_t(idx[k])])) / 1000;
+            const double diff = double(WallMs(rec.TimeAxis[std::size_t(idx[k + 1])]) -
+                                       WallMs(rec.TimeAxis[std::size_t(idx[k])])) /
+                                1000;
             if (diff <= 0.08) d = diff;
         }
         const double x = v[idx[k]];

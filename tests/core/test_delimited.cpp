@@ -11,14 +11,16 @@ TEST(Delimited, SplitLikeTheLogReader) {
     } cases[] = {
         {"a;b;c", {"a", "b", "c"}},
         {"05.03.2012 14:22:51,3;1,5;<0,2;E", {"05.03.2012", "14:22:51,3", "1,5", "<0,2", "E"}},
-        {"  a ;b  ", {"a", "b"}},                 // a semicolon after a blank run makes no extra field
-        {"a;;b", {"a", "", "b"}},                 // two in a row give an empty field
-        {"a;", {"a", ""}},                        // a trailing semicolon gives a trailing empty field
-        {"\"x y;z\";w", {"x y;z", "w"}},          // quotes keep blanks and semicolons
+        {"  a ;b  ", {"a", "b"}},         // a semicolon after a blank run makes no extra field
+        {"a;;b", {"a", "", "b"}},         // two in a row give an empty field
+        {"a;", {"a", ""}},                // a trailing semicolon gives a trailing empty field
+        {"\"x y;z\";w", {"x y;z", "w"}},  // quotes keep blanks and semicolons
         {"\"say \"\"hi\"\"\";2", {"say \"hi\"", "2"}},
-        {"\"open;end", {"open;end"}},             // an unterminated quote runs to the end
+        {"\"open;end", {"open;end"}},  // an unterminated quote runs to the end
         {"Hallo Welt", {"Hallo", "Welt"}},
-        {"a\tb\x01" "c", {"a", "b", "c"}},
+        {"a\tb\x01"
+         "c",
+         {"a", "b", "c"}},
         {"", {}},
         {"   ", {}},
         {";", {"", ""}},
@@ -41,8 +43,15 @@ TEST(Delimited, JoinQuotesWhatSplitWouldBreak) {
 
 // The byte form that the CSV writer uses must quote exactly what the text form quotes.
 TEST(Delimited, ByteAndTextQuotingAgree) {
-    const char* items[] = {"14:03:07,250", "31.05.2024 14:03:07", "a;b", "q\"q", "", "t\tab", "\xc3\xa4\xc2\xa7x",
-                           "2024\xc2\xa7" "05"};
+    const char* items[] = {"14:03:07,250",
+                           "31.05.2024 14:03:07",
+                           "a;b",
+                           "q\"q",
+                           "",
+                           "t\tab",
+                           "\xc3\xa4\xc2\xa7x",
+                           "2024\xc2\xa7"
+                           "05"};
     for (const QChar delimiter : {QChar(u','), QChar(u';'), QChar(u'\t'), QChar(0xA7), QChar(0xC3)})
         for (const char* item : items) {
             const QString text = QString::fromUtf8(item);

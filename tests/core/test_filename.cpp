@@ -12,7 +12,8 @@ TEST(FileName, BytesRoundTripAndOnlyStrayBytesAreMarked) {
         QString shown;
     } cases[] = {
         {"plain.txt", false, QStringLiteral("plain.txt")},
-        {"M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80.txt", false, QString::fromUtf8("M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80.txt")},
+        {"M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80.txt", false,
+         QString::fromUtf8("M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80.txt")},
         {"bad\xff\xfe.txt", true, QStringLiteral("bad\\xff\\xfe.txt")},
         {"latin1 M\xfcller", true, QStringLiteral("latin1 M\\xfcller")},
         {"cut \xc3", true, QStringLiteral("cut \\xc3")},

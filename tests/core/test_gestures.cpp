@@ -58,12 +58,10 @@ TEST(Gestures, DirectionLetters) {
         char letter;
     };
     const Case cases[] = {
-        {5, 0, 'A'},  {5, -5, 'B'}, {0, -5, 'C'}, {-5, -5, 'D'}, {-5, 0, 'E'}, {-5, 5, 'F'},
-        {0, 5, 'G'},  {5, 5, 'H'},  {0, 0, '0'},  {10, -3, 'A'}, {-10, -1, 'E'}, {-10, 1, 'E'},
-        {-4, 10, 'G'}, {3, -10, 'C'},
+        {5, 0, 'A'}, {5, -5, 'B'}, {0, -5, 'C'},  {-5, -5, 'D'},  {-5, 0, 'E'},  {-5, 5, 'F'},  {0, 5, 'G'},
+        {5, 5, 'H'}, {0, 0, '0'},  {10, -3, 'A'}, {-10, -1, 'E'}, {-10, 1, 'E'}, {-4, 10, 'G'}, {3, -10, 'C'},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DirectionLetter(c.dx, c.dy), QChar(c.letter)) << c.dx << "," << c.dy;
+    for (const Case& c : cases) EXPECT_EQ(DirectionLetter(c.dx, c.dy), QChar(c.letter)) << c.dx << "," << c.dy;
 }
 
 TEST(Gestures, AddDirectionAndPatterns) {
@@ -73,12 +71,12 @@ TEST(Gestures, AddDirectionAndPatterns) {
         const char* after;
     };
     const Case adds[] = {
-        {"", 'A', "A"},      // first letter, tentative
-        {"A", 'B', "B"},     // a different letter replaces the tentative one
-        {"A", 'A', "AA"},    // a repeat commits it
-        {"AA", 'A', "AA"},   // further repeats change nothing
-        {"AA", 'B', "AB"},   // the committed A stays
-        {"ABB", '0', "AB0"}, // no movement is a letter like any other
+        {"", 'A', "A"},       // first letter, tentative
+        {"A", 'B', "B"},      // a different letter replaces the tentative one
+        {"A", 'A', "AA"},     // a repeat commits it
+        {"AA", 'A', "AA"},    // further repeats change nothing
+        {"AA", 'B', "AB"},    // the committed A stays
+        {"ABB", '0', "AB0"},  // no movement is a letter like any other
     };
     for (const Case& c : adds)
         EXPECT_EQ(AddDirection(QString::fromLatin1(c.before), QChar(c.letter)), QString::fromLatin1(c.after))
@@ -89,11 +87,10 @@ TEST(Gestures, AddDirectionAndPatterns) {
         bool circle, comment;
     };
     const Pattern patterns[] = {
-        {"ABCDEFGHx", true, false},  {"ABCDEFGH", false, false},  // the last H is only tentative
-        {"CCHGFEDCBAA", true, false}, {"EFGHABCDE", true, false}, {"FDCBAHGFEF", true, false},
-        {"ABCDEFGHAB", false, false}, {"EFGHA", false, true},     {"EFGH", false, true},
-        {"DEFGH", false, true},       {"DEFGHA", false, true},    {"FGH", false, true},
-        {"EFGHAA", false, false},     {"EFGHH", false, false},    {"EFG", false, false},
+        {"ABCDEFGHx", true, false},   {"ABCDEFGH", false, false},  // the last H is only tentative
+        {"CCHGFEDCBAA", true, false}, {"EFGHABCDE", true, false}, {"FDCBAHGFEF", true, false}, {"ABCDEFGHAB", false, false},
+        {"EFGHA", false, true},       {"EFGH", false, true},      {"DEFGH", false, true},      {"DEFGHA", false, true},
+        {"FGH", false, true},         {"EFGHAA", false, false},   {"EFGHH", false, false},     {"EFG", false, false},
         {"", false, false},
     };
     for (const Pattern& p : patterns) {
@@ -285,7 +282,7 @@ TEST(Gestures, CirclesZoomContinuously) {
         SCOPED_TRACE(c.name);
         TRecording rec;
         TViewState view;
-    GraphPaintResult painted;
+        GraphPaintResult painted;
         Prepare(rec, view, 1000000, 400000, 600000);
         TGraphMouse m;
         QString gesture;
@@ -293,10 +290,8 @@ TEST(Gestures, CirclesZoomContinuously) {
         ASSERT_GT(span, 0) << "the circle was not recognised; gesture " << m.Gesture().toStdString();
         EXPECT_EQ(gesture.chopped(1).right(8), QString::fromLatin1(c.committedTail));
         const int after = view.ViewTo - view.ViewFrom;
-        if (c.narrower)
-            EXPECT_LT(after, span / 2);
-        else
-            EXPECT_GT(after, span * 2);
+        if (c.narrower) EXPECT_LT(after, span / 2);
+        else EXPECT_GT(after, span * 2);
         const TMouseResult r = m.MouseUp(rec, view, painted, Qt::LeftButton, 600, 300, kWidth, kHeight);
         EXPECT_FALSE(r.EditComment);
         EXPECT_EQ(m.MouseMode(), mh_none);

@@ -86,7 +86,8 @@ TEST(InputFile, SoundReferenceToAFifoIsLeftOutWithAMessage) {
     ASSERT_EQ(rec.AudioComments.size(), 1);
     EXPECT_FALSE(rec.AudioComments[0]->HasSound);
     ASSERT_EQ(r.warnings.size(), 1);
-    EXPECT_TRUE(r.warnings[0].startsWith(QStringLiteral("\"%1\" is not a regular file\r\n2\r\n").arg(dir.filePath(QStringLiteral("0003.WAV")))))
+    EXPECT_TRUE(r.warnings[0].startsWith(
+        QStringLiteral("\"%1\" is not a regular file\r\n2\r\n").arg(dir.filePath(QStringLiteral("0003.WAV")))))
         << r.warnings[0].toStdString();
 }
 

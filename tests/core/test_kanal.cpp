@@ -229,8 +229,8 @@ TEST(KanalEdges, EdgeTestKinds) {
     EXPECT_TRUE(TKanal::EdgeTest(p, 1, 2.5, 0));
     EXPECT_FALSE(TKanal::EdgeTest(p, 1, 2, 0));
     p.Kind = fs_steigung;
-    EXPECT_TRUE(TKanal::EdgeTest(p, 0, 5, 2 * kSecond));      // 2.5 per second
-    EXPECT_FALSE(TKanal::EdgeTest(p, 0, 5, 0.005 * kSecond)); // too short an interval
+    EXPECT_TRUE(TKanal::EdgeTest(p, 0, 5, 2 * kSecond));       // 2.5 per second
+    EXPECT_FALSE(TKanal::EdgeTest(p, 0, 5, 0.005 * kSecond));  // too short an interval
     p.Kind = fs_schwelle;
     EXPECT_TRUE(TKanal::EdgeTest(p, 1, 3, 0));
     EXPECT_FALSE(TKanal::EdgeTest(p, 2, 3, 0));
@@ -351,7 +351,8 @@ TKanalstats ReferenceStats(const std::vector<float>& v, TKanalStatParams p, doub
     s.Percentile95 = s.Minimum;
     for (int k = 0; k < bins; ++k) {
         c += s.Histogram[std::size_t(k)];
-        if (c < target) s.Percentile95 = (k + (s.Histogram[std::size_t(k)] > 0 ? 1 : 0.5)) / bins * (s.Maximum - s.Minimum) + s.Minimum;
+        if (c < target)
+            s.Percentile95 = (k + (s.Histogram[std::size_t(k)] > 0 ? 1 : 0.5)) / bins * (s.Maximum - s.Minimum) + s.Minimum;
     }
     if (p.Threshold < 0) {
         p.Threshold = s.Mean + s.StdDev;

@@ -90,10 +90,16 @@ TEST(Kml, NumbersWithoutExponent) {
     const struct {
         double v;
         const char* text;
-    } cases[] = {{8.5, "8.5"},         {-0.25, "-0.25"},          {12345.678, "12345.678"},
-                 {0, "0"},             {-0.0, "0"},               {1e-7, "0.0000001"},
-                 {1e20, "100000000000000000000"}, {1.0 / 3, "0.333333333333333"},
-                 {48.1372184, "48.1372184"},       {-11.5754966, "-11.5754966"},
+    } cases[] = {{8.5, "8.5"},
+                 {-0.25, "-0.25"},
+                 {12345.678, "12345.678"},
+                 {0, "0"},
+                 {-0.0, "0"},
+                 {1e-7, "0.0000001"},
+                 {1e20, "100000000000000000000"},
+                 {1.0 / 3, "0.333333333333333"},
+                 {48.1372184, "48.1372184"},
+                 {-11.5754966, "-11.5754966"},
                  {25, "25"}};
     for (const auto& c : cases) EXPECT_EQ(KmlNumber(c.v), QLatin1String(c.text)) << c.text;
 }
@@ -106,10 +112,10 @@ TEST(Kml, DocumentAndStyleOfARedChannel) {
     pos.AddChannel(ch, ch.Color, Axis(3), 0, kTick, 1, 1);
     pos.AddPlacemark(QStringLiteral("Kitchen <window> & door"), kDay0 + 2 * kTick, 0);
     const QByteArray doc = pos.KmlDocument();
-    for (const char* part : {"<Style id=\"Stil0000FF\">", "<color>FF0000FF</color>", "<width>1</width>",
-                             "<color>800000FF</color>", "<styleUrl>#Stil0000FF</styleUrl>", "<name>X</name>",
-                             "<altitudeMode>relativeToGround</altitudeMode>", "<extrude>1</extrude>",
-                             "<tessellate>1</tessellate>", "<coordinates>"})
+    for (const char* part :
+         {"<Style id=\"Stil0000FF\">", "<color>FF0000FF</color>", "<width>1</width>", "<color>800000FF</color>",
+          "<styleUrl>#Stil0000FF</styleUrl>", "<name>X</name>", "<altitudeMode>relativeToGround</altitudeMode>",
+          "<extrude>1</extrude>", "<tessellate>1</tessellate>", "<coordinates>"})
         EXPECT_TRUE(doc.contains(part)) << part;
 
     // Read back: namespace, document name, the pin's escaped name and coordinates.
@@ -130,8 +136,8 @@ TEST(Kml, DocumentAndStyleOfARedChannel) {
         }
     }
     EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("demo.txt"), QStringLiteral("X"),
-                                  QStringLiteral("Kitchen <window> & door")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("demo.txt"), QStringLiteral("X"), QStringLiteral("Kitchen <window> & door")}));
     ASSERT_EQ(pins.size(), 1);
     ExpectAt(pins[0], 11.002, 48.001);
     const QStringList& lines = pos.KmlNodes()[1].Coordinates;
@@ -231,7 +237,8 @@ TEST(Kml, PinTexts) {
         {"A0001.WAV", "A0001.WAV"},
         {"C", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlacemarkText(QString::fromUtf8(c.comment)), QString::fromUtf8(c.pin)) << c.comment;
+    for (const auto& c : cases)
+        EXPECT_EQ(PlacemarkText(QString::fromUtf8(c.comment)), QString::fromUtf8(c.pin)) << c.comment;
 }
 
 TEST(Kml, ChannelsAndPinsOfARecording) {
@@ -244,8 +251,10 @@ TEST(Kml, ChannelsAndPinsOfARecording) {
         rec.Channels.push_back(std::move(ch));
     }
     view.ChannelShown[1] = true;
-    rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen, window"), 4},
-                    {QString(), 6}, {QStringLiteral("A0001.WAV"), 8}};
+    rec.Comments = {{QString(), 0},
+                    {QStringLiteral("C,Kitchen, window"), 4},
+                    {QString(), 6},
+                    {QStringLiteral("A0001.WAV"), 8}};
     const auto kinds = [](const TPosDaten& pos) {
         QStringList out;
         for (const auto& n : pos.KmlNodes()) out << (n.kind == TPosDaten::KmlNode::Pin ? n.Name : n.Id);
@@ -270,8 +279,9 @@ TEST(Kml, SuggestedTimeDifference) {
     const struct {
         double start;
         double seconds;
-    } cases[] = {{t0, 0}, {t0 + 0.3 * hour, 0}, {t0 + 0.9 * hour, 3600}, {t0 - 0.6 * hour, -3600},
-                 {t0 + 1.2 * hour, 0}, {t0 + hour, 3600}};
+    } cases[] = {
+        {t0, 0},          {t0 + 0.3 * hour, 0}, {t0 + 0.9 * hour, 3600}, {t0 - 0.6 * hour, -3600}, {t0 + 1.2 * hour, 0},
+        {t0 + hour, 3600}};
     for (const auto& c : cases) EXPECT_NEAR(SuggestTimeDifference(pos, c.start, {}), c.seconds, 1e-6) << c.seconds;
     // With an audio comment and a waypoint: the difference between the two, not rounded.
     EXPECT_NEAR(SuggestTimeDifference(pos, t0, {t0 + 100 / 86400.0}), 0, 1e-6) << "no waypoint: the start rule";
@@ -301,8 +311,7 @@ TEST(Kml, RecordingAcrossADaylightSavingChange) {
     auto ch = std::make_unique<TKanal>(QStringLiteral("X"), 'B');
     ch->SetSampleCount(21);
     rec.Channels.push_back(std::move(ch));
-    rec.Comments = {{QString(), 0}, {QStringLiteral("Cbefore"), 5},
-                    {QStringLiteral("Cafter"), 15}};
+    rec.Comments = {{QString(), 0}, {QStringLiteral("Cbefore"), 5}, {QStringLiteral("Cafter"), 15}};
 
     const auto exportIn = [&](const char* tz) {
         PinnedZone zone(tz);
@@ -352,8 +361,8 @@ TEST(Kml, WarnsWhenTheRecordingMissesTheTrack) {
         double from, to, shift;  // ticks
         double share;
     } cases[] = {
-        {0, 9, 0, 1},     {100, 109, 0, 0},     {4, 14, 0, 0.5}, {5, 15, 0, 0.4},
-        {100, 109, 100, 1}, {3, 3, 0, 1},       {12, 12, 0, 0},  {-20, 30, 0, 9.0 / 50},
+        {0, 9, 0, 1},       {100, 109, 0, 0}, {4, 14, 0, 0.5}, {5, 15, 0, 0.4},
+        {100, 109, 100, 1}, {3, 3, 0, 1},     {12, 12, 0, 0},  {-20, 30, 0, 9.0 / 50},
     };
     for (const auto& c : cases) {
         const TDateTime start = kDay0 + c.from * kTick, end = kDay0 + c.to * kTick, d = c.shift * kTick;
@@ -469,12 +478,14 @@ TEST(Kml, NumbersAsTheWholeDocumentWriterWroteThem) {
         double any = 0;
         std::memcpy(&any, &bits, sizeof any);
         const double coordinate = double(std::int64_t(bits % 3600000000001) - 1800000000000) / 1e10;
-        const double height = double(float(double(bits % 100000000) / std::pow(10.0, int(bits >> 61)))) * KmlScalingOf(int(bits >> 56) % 9);
+        const double height = double(float(double(bits % 100000000) / std::pow(10.0, int(bits >> 61)))) *
+                              KmlScalingOf(int(bits >> 56) % 9);
         for (double v : {any, coordinate, height, -height}) {
             const QString want = ReferenceKmlNumber(v);
             if (KmlNumber(v) != want) {
                 ++mismatches;
-                ADD_FAILURE() << std::hexfloat << v << ": " << KmlNumber(v).toStdString() << " instead of " << want.toStdString();
+                ADD_FAILURE() << std::hexfloat << v << ": " << KmlNumber(v).toStdString() << " instead of "
+                              << want.toStdString();
             }
         }
     }
@@ -500,9 +511,12 @@ TEST(Kml, StreamedExportHasTheBytesOfTheWholeDocument) {
         rec.Channels.push_back(std::move(ch));
     }
     view.ChannelShown[1] = true;
-    rec.Comments = {{QString(), 0}, {QStringLiteral("C,Kitchen <window>, \"a & b\""), 4},
-                    {QString(), 6}, {QStringLiteral("A0001.WAV"), 8000},
-                    {QStringLiteral("Cctl\x01\x1f end"), n - 1}, {QStringLiteral("Cbeyond"), n}};
+    rec.Comments = {{QString(), 0},
+                    {QStringLiteral("C,Kitchen <window>, \"a & b\""), 4},
+                    {QString(), 6},
+                    {QStringLiteral("A0001.WAV"), 8000},
+                    {QStringLiteral("Cctl\x01\x1f end"), n - 1},
+                    {QStringLiteral("Cbeyond"), n}};
     const auto track = [] {
         TPosDaten pos(QStringLiteral("K\u00fcche <1> & \"2\"\x02.txt"));
         for (const TPosPoint& p : StraightTrack(800).TrackPoints) pos.AddTrackPoint(p.Lat, p.Lon, p.Time);
@@ -579,7 +593,9 @@ TEST(Kml, UndecodedTextStopsTheFileAndNamesAreShown) {
     kavtest::WriteFile(dir, QStringLiteral("old.kml"), "old");
     TPosDaten plain(QStringLiteral("log.txt"));
     try {
-        plain.SaveKML(out, [](TKmlOutput& k) { k.Pin(QStringLiteral("K") + QChar(char16_t(0xDCFC)) + QStringLiteral("che"), 11, 48); });
+        plain.SaveKML(out, [](TKmlOutput& k) {
+            k.Pin(QStringLiteral("K") + QChar(char16_t(0xDCFC)) + QStringLiteral("che"), 11, 48);
+        });
         ADD_FAILURE() << "written";
     } catch (const KavError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("not valid XML"))) << e.message().toStdString();

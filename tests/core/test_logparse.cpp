@@ -22,15 +22,31 @@ TEST(LogParse, ValueFields) {
         const char* field;
         float value;
     } cases[] = {
-        {"1,5", 1.5f},       {"<0,2", 0.2f},     {"-3,25", -3.25f},   {"12.5nT", 12.5f},
-        {"5.", 5.0f},        {".5", 0.5f},       {"-.5", -0.5f},      {"1.2.3", 0.0f},
-        {"-", 0.0f},         {"", 0.0f},         {"5-", 0.0f},        {"--5", 0.0f},
-        {"+7", 7.0f},        {"1e5", 15.0f},     {"µ5", 5.0f},        {"0,0001", 0.0001f},
+        {"1,5", 1.5f},
+        {"<0,2", 0.2f},
+        {"-3,25", -3.25f},
+        {"12.5nT", 12.5f},
+        {"5.", 5.0f},
+        {".5", 0.5f},
+        {"-.5", -0.5f},
+        {"1.2.3", 0.0f},
+        {"-", 0.0f},
+        {"", 0.0f},
+        {"5-", 0.0f},
+        {"--5", 0.0f},
+        {"+7", 7.0f},
+        {"1e5", 15.0f},
+        {"µ5", 5.0f},
+        {"0,0001", 0.0001f},
         {"1000,5 V/m", 1000.5f},
         // More than 19 significant digits and beyond the float range.
-        {"123456789012345678901234", 1.2345679e23f}, {"1" "000000000000000000000000000000000000000", 0.0f},
+        {"123456789012345678901234", 1.2345679e23f},
+        {"1"
+         "000000000000000000000000000000000000000",
+         0.0f},
     };
-    for (const auto& c : cases) EXPECT_TRUE(SameFloat(ParseValue(c.field), c.value)) << c.field << " -> " << ParseValue(c.field);
+    for (const auto& c : cases)
+        EXPECT_TRUE(SameFloat(ParseValue(c.field), c.value)) << c.field << " -> " << ParseValue(c.field);
     EXPECT_TRUE(std::signbit(ParseValue("-0")));
 }
 
@@ -43,8 +59,9 @@ TEST(LogParse, DecimalToFloatMatchesDoubleRounding) {
             static const std::uint64_t pow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
             char text[48];
             if (k == 0) std::snprintf(text, sizeof text, "%llu", (unsigned long long)m);
-            else std::snprintf(text, sizeof text, "%llu,%0*llu", (unsigned long long)(m / pow10[k]), k,
-                               (unsigned long long)(m % pow10[k]));
+            else
+                std::snprintf(text, sizeof text, "%llu,%0*llu", (unsigned long long)(m / pow10[k]), k,
+                              (unsigned long long)(m % pow10[k]));
             static const double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
             const float expected = float(double(m) / p10[k]);
             ASSERT_TRUE(SameFloat(ParseValue(text), expected)) << text;
@@ -80,9 +97,9 @@ TEST(LogParse, TimestampsAndTheirErrors) {
         const char* error;
     } bad[] = {
         {"5.3.2012", "14:22:51,3", "\"5.\" is an invalid integer"},
-        {"05.03.2012", "14:22:51", "\"\" is an invalid integer"},       // no tenths digit
+        {"05.03.2012", "14:22:51", "\"\" is an invalid integer"},  // no tenths digit
         {"31.02.2012", "14:22:51,3", "\"31.02.2012\" is not a valid date"},
-        {"05.13.2012", "xx:22:51,3", "\"xx\" is an invalid integer"},   // numbers are read before the date is checked
+        {"05.13.2012", "xx:22:51,3", "\"xx\" is an invalid integer"},  // numbers are read before the date is checked
         {"05.03.2012", "25:00:00,0", "\"25:00:00,0\" is not a valid time"},
     };
     for (const auto& b : bad) {
@@ -101,11 +118,16 @@ TEST(LogParse, LineKinds) {
         const char* line;
         LineKind kind;
     } cases[] = {
-        {"#T Messung", LineKind::Directive}, {"# ", LineKind::Directive}, {"#", LineKind::Skip},
-        {"", LineKind::Skip},                {"12345", LineKind::Skip},   {"x,y", LineKind::Stop},
+        {"#T Messung", LineKind::Directive},
+        {"# ", LineKind::Directive},
+        {"#", LineKind::Skip},
+        {"", LineKind::Skip},
+        {"12345", LineKind::Skip},
+        {"x,y", LineKind::Stop},
         {" 05.03.2012 14:22:51,3;1;2", LineKind::Stop},  // data lines begin with a digit
         {"05.03.2012 14:22:51,3;1", LineKind::Stop},     // too few fields
-        {"05.03.2012 14:22:51,3;1;2", LineKind::Data},   {"5.3.2012 14:22:51,3;1;2", LineKind::Error},
+        {"05.03.2012 14:22:51,3;1;2", LineKind::Data},
+        {"5.3.2012 14:22:51,3;1;2", LineKind::Error},
     };
     for (const auto& c : cases) EXPECT_EQ(int(p.Parse(c.line, v).kind), int(c.kind)) << c.line;
 
@@ -124,20 +146,45 @@ TEST(LogParse, LineKinds) {
 // The line parsers must agree: random lines built from the pieces a log may hold are parsed
 // by Parse (device shape, unquoted lines, general) and by the general parser alone.
 TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
-    const std::vector<std::string> dates = {"05.03.2012", "05.03.2012", "06.03.2012", "5.3.2012", "31.02.2012",
+    const std::vector<std::string> dates = {"05.03.2012", "05.03.2012", "06.03.2012",     "5.3.2012",   "31.02.2012",
                                             "05.03.12",   "xx.03.2012", "\"05.03.2012\"", "05.03.2012x"};
     const std::vector<std::string> gaps = {" ", " ", "  ", "\t", ";", " ; ", ";;"};
-    const std::vector<std::string> times = {"14:22:51,3", "14:22:51,3", "14:22:51,300", "23:59:59,9", "14:22:51",
-                                            "25:00:00,0", "14-22-51.3", "1:22:51,3", "14;22:51,3", "14:22 51,3",
-                                            "\"14:22:51,3\"", "14:22:51,3x"};
-    const std::vector<std::string> values = {
-        "1,5", "39,59", "8,097", "589,0", "1235", "-12,375", "<0,2", "12.5nT", "", "\"1,5\"", "\"1; 5\"", "1.2.3",
-        "-", "5-", ".5", "5.", "-.5", "12345678901234567890", "123456789", "12345678,", "0,0001", "\xC2\xB5" "5",
-        "1e5", "+5", "-0", "0000000001,5", "9999999,9", "16777216,5", "16777215"};
+    const std::vector<std::string> times = {"14:22:51,3", "14:22:51,3", "14:22:51,300",   "23:59:59,9",
+                                            "14:22:51",   "25:00:00,0", "14-22-51.3",     "1:22:51,3",
+                                            "14;22:51,3", "14:22 51,3", "\"14:22:51,3\"", "14:22:51,3x"};
+    const std::vector<std::string> values = {"1,5",
+                                             "39,59",
+                                             "8,097",
+                                             "589,0",
+                                             "1235",
+                                             "-12,375",
+                                             "<0,2",
+                                             "12.5nT",
+                                             "",
+                                             "\"1,5\"",
+                                             "\"1; 5\"",
+                                             "1.2.3",
+                                             "-",
+                                             "5-",
+                                             ".5",
+                                             "5.",
+                                             "-.5",
+                                             "12345678901234567890",
+                                             "123456789",
+                                             "12345678,",
+                                             "0,0001",
+                                             "\xC2\xB5"
+                                             "5",
+                                             "1e5",
+                                             "+5",
+                                             "-0",
+                                             "0000000001,5",
+                                             "9999999,9",
+                                             "16777216,5",
+                                             "16777215"};
     const std::vector<std::string> seps = {";", ";", ";", "; ", " ;", " ", ";;", "\t;"};
-    const std::vector<std::string> tails = {"",       "",   ";",        "E",    "A0003.WAV", "CHallo Welt",
-                                            "\"CHallo Welt\"", "# x", ";E", " E", "\" E\"",     ";;",
-                                            "\"",     "\r",
+    const std::vector<std::string> tails = {"", "", ";", "E", "A0003.WAV", "CHallo Welt", "\"CHallo Welt\"", "# x", ";E",
+                                            " E", "\" E\"", ";;", "\"", "\r",
                                             // the fast path's trailing words and what must leave it
                                             "CMesspunkt 12", "CZwei  Blanks", "CEnde ", "CTab\tx", "CSemi;kolon",
                                             "C\xC3\xBC ber", "E x", "A B", " CVorne", "CZitat \"x\""};
@@ -151,16 +198,24 @@ TEST(LogParse, FastParsersGiveWhatTheGeneralOneGives) {
         std::string line;
         if (i % 2 == 0) {
             // The device's shape, with a few characters changed, put in or taken out.
-            line = pick({"05.03.2012", "06.03.2012", "06.03.2012"}) + " " + pick({"14:22:51,3", "23:59:59,9", "00:00:00,0"}) + ";";
-            for (int k = 0; k < n; ++k) line += pick({"1,5", "39,59", "8,097", "589,0", "1235", "-12,375", "0,5", "12345678", "9999999,9", "1234567,"}) + ";";
+            line = pick({"05.03.2012", "06.03.2012", "06.03.2012"}) + " " +
+                   pick({"14:22:51,3", "23:59:59,9", "00:00:00,0"}) + ";";
+            for (int k = 0; k < n; ++k)
+                line += pick({"1,5", "39,59", "8,097", "589,0", "1235", "-12,375", "0,5", "12345678", "9999999,9",
+                              "1234567,"}) +
+                        ";";
             static const std::string noise = ";, \"-.0E#\tx9";
             for (int m = int(rng() % 3); m > 0; --m) {
                 const std::size_t at = rng() % (line.size() + 1);
                 const char c = noise[rng() % noise.size()];
                 switch (rng() % 3) {
-                case 0: if (at < line.size()) line[at] = c; break;
+                case 0:
+                    if (at < line.size()) line[at] = c;
+                    break;
                 case 1: line.insert(line.begin() + std::ptrdiff_t(at), c); break;
-                default: if (at < line.size()) line.erase(at, 1); break;
+                default:
+                    if (at < line.size()) line.erase(at, 1);
+                    break;
                 }
             }
             line.insert(line.begin(), char('0' + n));

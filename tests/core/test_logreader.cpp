@@ -54,9 +54,7 @@ struct Loaded {
 
 const QByteArray kTwoChannels = "BB Date;X;Y;User\n";
 
-QByteArray Line(const char* time, const char* rest) {
-    return QByteArray("05.03.2012 ") + time + ";" + rest + "\n";
-}
+QByteArray Line(const char* time, const char* rest) { return QByteArray("05.03.2012 ") + time + ";" + rest + "\n"; }
 
 }  // namespace
 
@@ -67,11 +65,14 @@ TEST(LogReader, HeaderGivesChannelsNamesAndUnits) {
         const char* codes;
     } cases[] = {
         {"BBE;Date;X;Y;Z;User;Res", {"X", "Y", "Z"}, "BBE"},
-        {"BB;Date;X;Y;Z", {"X", "Y"}, "BB"},  // no "User": fields - 3
+        {"BB;Date;X;Y;Z", {"X", "Y"}, "BB"},    // no "User": fields - 3
         {"B;Date;X;Y;User", {"X", "Y"}, "B_"},  // short code field padded with '_'
         {"BE Date;\"X Achse\";\"Say \"\"hi\"\"\";user;more", {"X Achse", "Say \"hi\""}, "BE"},
-        {"\xEF\xBB\xBF" "U Date;K\xC3\xB6rper;User", {"Körper"}, "U"},  // byte order mark, UTF-8
-        {"U Date;K\xF6rper;User", {"Körper"}, "U"},                     // Latin-1
+        {"\xEF\xBB\xBF"
+         "U Date;K\xC3\xB6rper;User",
+         {"Körper"},
+         "U"},                                       // byte order mark, UTF-8
+        {"U Date;K\xF6rper;User", {"Körper"}, "U"},  // Latin-1
     };
     for (const auto& c : cases) {
         Loaded l;
@@ -349,7 +350,8 @@ TEST(LogReader, NastyFilesGiveAMessage) {
     QByteArray longLine = kTwoChannels + "0" + QByteArray(20 << 20, ';');
     for (qsizetype i = kTwoChannels.size() + 1; i + 3 <= longLine.size(); i += 3) longLine[i] = '1', longLine[i + 1] = ',';
     l.Load(longLine);
-    EXPECT_TRUE(l.error.startsWith(QStringLiteral("\"\" is an invalid integer\r\n0\r\n01,;1,;"))) << l.error.left(80).toStdString();
+    EXPECT_TRUE(l.error.startsWith(QStringLiteral("\"\" is an invalid integer\r\n0\r\n01,;1,;")))
+        << l.error.left(80).toStdString();
     EXPECT_LT(l.error.size(), 1100);  // the line is shortened in the message
 
     // 200 channels.
@@ -519,15 +521,18 @@ TEST(LogReader, SoundReferencesStayInTheLogsDirectory) {
     for (const auto& w : rec.AudioComments)
         notes << QStringLiteral("%1 %2 %3").arg(w->SampleIndex).arg(QFileInfo(w->FileName).fileName()).arg(w->HasSound);
     // ok.wav after the broken one, and on its own; the folder and the broken file without sound.
-    EXPECT_EQ(notes, (QStringList{QStringLiteral("3 sub.wav 0"), QStringLiteral("5 kaputt.wav 0"), QStringLiteral("6 kaputt.wav 0"),
-                                  QStringLiteral("6 ok.wav 1"), QStringLiteral("7 ok.wav 1")}));
+    EXPECT_EQ(notes,
+              (QStringList{QStringLiteral("3 sub.wav 0"), QStringLiteral("5 kaputt.wav 0"), QStringLiteral("6 kaputt.wav 0"),
+                           QStringLiteral("6 ok.wav 1"), QStringLiteral("7 ok.wav 1")}));
     for (const auto& w : rec.AudioComments) EXPECT_EQ(QFileInfo(w->FileName).absolutePath(), QFileInfo(path).absolutePath());
     ASSERT_EQ(r.warnings.size(), 3) << r.warnings.join(u'\n').toStdString();
     EXPECT_EQ(r.warnings[0], QStringLiteral("Sound references that name no file in the log's folder were left out: "
                                             "../outside.wav, ../../../../etc/passwd, .., /etc/passwd"));
-    EXPECT_TRUE(r.warnings[1].startsWith(QStringLiteral("\"%1\" is not a regular file\r\n3\r\n").arg(top.filePath(QStringLiteral("card/sub.wav")))))
+    EXPECT_TRUE(r.warnings[1].startsWith(
+        QStringLiteral("\"%1\" is not a regular file\r\n3\r\n").arg(top.filePath(QStringLiteral("card/sub.wav")))))
         << r.warnings[1].toStdString();
-    EXPECT_EQ(r.warnings[2], QStringLiteral("TRiffChunk.Create: Invalid File\r\n5\r\n05.03.2012 14:22:56,3;1;2;Akaputt.wav"));
+    EXPECT_EQ(r.warnings[2],
+              QStringLiteral("TRiffChunk.Create: Invalid File\r\n5\r\n05.03.2012 14:22:56,3;1;2;Akaputt.wav"));
 }
 
 // Many references on one line and many lines naming one file: read in time linear in the
@@ -561,7 +566,8 @@ TEST(LogReader, LongLinesEmptyLogsAndCarriageReturns) {
     huge.resize(at + (64 << 20) + 16, 'x');
     huge[at] = '9';
     l.Load(huge);
-    EXPECT_TRUE(l.error.startsWith(QStringLiteral("Line too long (more than 67108864 bytes)\r\n1\r\n9xxx"))) << l.error.left(80).toStdString();
+    EXPECT_TRUE(l.error.startsWith(QStringLiteral("Line too long (more than 67108864 bytes)\r\n1\r\n9xxx")))
+        << l.error.left(80).toStdString();
     EXPECT_LT(l.error.size(), 1100);
     huge.clear();
 
@@ -615,7 +621,7 @@ TEST(LogReader, LastLineWithoutLineEnd) {
         body += "05.03.2012 14:22:" + QByteArray::number(10 + j) + ",0;1,5;" + QByteArray::number(j) + ",5;\n";
     const struct {
         const char* last;
-        int samples;     // besides the 40 complete ones
+        int samples;      // besides the 40 complete ones
         float lastValue;  // of channel E
         bool warned;
         const char* comment;
@@ -625,7 +631,7 @@ TEST(LogReader, LastLineWithoutLineEnd) {
         {"05.03.2012 14:23:00,0;15,20;248,1;", 1, 248.1f, true, nullptr},
         {"05.03.2012 14:23:00,0;15,20;248,1;CHal", 1, 248.1f, true, "CHal"},
         {"05.03.2012 14:23:00,0;15", 0, 39.5f, true, nullptr},  // too few fields in any case
-        {"05.03.2012 14:2", 0, 39.5f, true, nullptr},             // no comma: no data line
+        {"05.03.2012 14:2", 0, 39.5f, true, nullptr},           // no comma: no data line
         {"05.03.2012 14:23:00,0;15,20;248,1\n", 1, 248.1f, false, nullptr},
         {"05.03.2012 14:23:00,0;15,20;248,1\r", 1, 248.1f, false, nullptr},
         {"05.03.2012 14:23:00,0;15,20;248,1\r\n", 1, 248.1f, false, nullptr},

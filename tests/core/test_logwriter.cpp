@@ -37,12 +37,25 @@ TEST(LogWriter, ValueFormats) {
         float v;
         const char* text;
     } cases[] = {
-        {1.5f, "1,500"},       {9.9996f, "10,000"},  {99.996f, "100,00"},  {-123.4f, "-123,400"},
-        {1.0625f, "1,063"},    {-1.0625f, "-1,063"}, {1234.5f, "1235"},    {12.345f, "12,35"},
-        {123.5f, "123,5"},     {999.96f, "1000,0"},  {0.0f, "0,000"},      {-0.0001f, "0,000"},
-        {0.0005f, "0,001"},    {1e10f, "10000000000"}, {-5.0f, "-5,000"},  {1e20f, "100000002004087734272"},
+        {1.5f, "1,500"},
+        {9.9996f, "10,000"},
+        {99.996f, "100,00"},
+        {-123.4f, "-123,400"},
+        {1.0625f, "1,063"},
+        {-1.0625f, "-1,063"},
+        {1234.5f, "1235"},
+        {12.345f, "12,35"},
+        {123.5f, "123,5"},
+        {999.96f, "1000,0"},
+        {0.0f, "0,000"},
+        {-0.0001f, "0,000"},
+        {0.0005f, "0,001"},
+        {1e10f, "10000000000"},
+        {-5.0f, "-5,000"},
+        {1e20f, "100000002004087734272"},
         {-3e17f, "-299999995292024832,000"},
-        {std::numeric_limits<float>::quiet_NaN(), "NAN"}, {std::numeric_limits<float>::infinity(), "INF"},
+        {std::numeric_limits<float>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<float>::infinity(), "INF"},
     };
     for (const auto& c : cases) {
         char buf[kLogFieldMax];
@@ -136,16 +149,19 @@ TEST(LogWriter, RoundTripKeepsWhatTheUserAdded) {
         EXPECT_EQ(n.Criterion.Threshold, o.Criterion.Threshold);
         for (int j = 0; j < 20; ++j) {
             char buf[kLogFieldMax];
-            const float written = logparse::ParseValue(std::string_view(buf, std::size_t(FormatLogValue(o.Values()[std::size_t(j)], buf))));
+            const float written = logparse::ParseValue(
+                std::string_view(buf, std::size_t(FormatLogValue(o.Values()[std::size_t(j)], buf))));
             EXPECT_EQ(n.Values()[std::size_t(j)], written);
             EXPECT_EQ(n.EventMarks()[std::size_t(j)], j == 4 ? 1 : 0);
         }
     }
-    const std::vector<std::pair<int, QString>> comments = {
-        {3, QStringLiteral("CHallo Welt")},       {5, QStringLiteral("CEinsCZwei")},
-        {7, QStringLiteral("CZeile 1\nZeile 2\nZeile 3")}, {8, QStringLiteral("CZur Notiz")},
-        {11, QStringLiteral("C\"Zitat\"; mit Semikolon")}, {9, QStringLiteral("AAudio-Notiz")},
-        {10, QStringLiteral("ELeading E")}};
+    const std::vector<std::pair<int, QString>> comments = {{3, QStringLiteral("CHallo Welt")},
+                                                           {5, QStringLiteral("CEinsCZwei")},
+                                                           {7, QStringLiteral("CZeile 1\nZeile 2\nZeile 3")},
+                                                           {8, QStringLiteral("CZur Notiz")},
+                                                           {11, QStringLiteral("C\"Zitat\"; mit Semikolon")},
+                                                           {9, QStringLiteral("AAudio-Notiz")},
+                                                           {10, QStringLiteral("ELeading E")}};
     ASSERT_EQ(std::size_t(back.Comments.size()), comments.size());
     for (int k = 0; k < int(comments.size()); ++k) {
         EXPECT_EQ(back.Comments[k].SampleIndex, comments[std::size_t(k)].first);
@@ -281,7 +297,9 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     AddChannel(rec, QStringLiteral("X"), 'B', {1, 2, 3, 4, 5});
     AddChannel(rec, QStringLiteral("Y"), 'E', {1, 2, 3, 4, 5});
     for (int j = 0; j < 5; ++j) rec.TimeAxis.push_back(At(1, 0, j, 0));
-    for (int j : {0, 1, 2}) rec.Channels[0]->WriteSamples().EventMarks()[std::size_t(j)] = rec.Channels[1]->WriteSamples().EventMarks()[std::size_t(j)] = 1;
+    for (int j : {0, 1, 2})
+        rec.Channels[0]->WriteSamples().EventMarks()[std::size_t(j)] =
+            rec.Channels[1]->WriteSamples().EventMarks()[std::size_t(j)] = 1;
     rec.Comments.Add(QStringLiteral("CBemerkung dazu"), 1);
     rec.Comments.Add(QStringLiteral("CMit Ton"), 2);
     rec.Comments.Add(QStringLiteral("CUnmarkiert"), 3);
@@ -306,7 +324,8 @@ TEST(LogWriter, EventMarksSurviveWithCommentsAndAudio) {
     TRecording back;
     ASSERT_EQ(LoadFile(back, rec.DocumentFileName).outcome, LoadOutcome::Loaded);
     for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < 5; ++j) EXPECT_EQ(back.Channels[std::size_t(c)]->EventMarks()[std::size_t(j)], j < 3 ? 1 : 0) << c << j;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(back.Channels[std::size_t(c)]->EventMarks()[std::size_t(j)], j < 3 ? 1 : 0) << c << j;
     ASSERT_EQ(back.Comments.size(), 3);
     EXPECT_EQ(back.Comments[0].Text(), QStringLiteral("CBemerkung dazu"));
     EXPECT_EQ(back.Comments[1].Text(), QStringLiteral("CMit Ton"));

@@ -143,7 +143,7 @@ TEST(Messages, ChooseLanguage) {
         {{{"LC_MESSAGES", "es_ES"}, {"LANG", "de_DE"}}, {}, LangSpanish},
         {{{"LC_ALL", ""}, {"LANG", "de_DE"}}, {}, LangGerman},
         {{{"LANG", "de_DE"}}, {"sl", "fr"}, LangGerman},
-        {{{"LANG", "de_DE"}}, {"SL"}, LangEnglish},  // the missing code is the empty code
+        {{{"LANG", "de_DE"}}, {"SL"}, LangEnglish},          // the missing code is the empty code
         {{{"LANG", "nl_BE"}}, {"SL", "xfrde"}, LangGerman},  // "de" is searched before "fr"
     };
     for (const auto& c : cases) {
@@ -165,6 +165,5 @@ TEST(Messages, LanguageFile) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("de\n"));
-    EXPECT_THROW(WriteLanguageFile(dir.filePath(QStringLiteral("missing/sprache.txt")), QStringLiteral("de")),
-                 KavError);
+    EXPECT_THROW(WriteLanguageFile(dir.filePath(QStringLiteral("missing/sprache.txt")), QStringLiteral("de")), KavError);
 }

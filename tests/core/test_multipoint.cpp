@@ -52,9 +52,9 @@ TEST(MPSplit, FieldsOfAMultiPointLine) {
         QStringList fields;
     } cases[] = {
         {"BbE;x;M;N;O;", {"BbE", "x", "M", "N", "O", ""}},
-        {";a;b", {"", "a", "b"}},            // a leading delimiter: an empty first field
-        {"  ;a", {"", "a"}},                 // also after blanks
-        {"a ; b ;", {"a", "b", ""}},         // blanks next to a delimiter are skipped
+        {";a;b", {"", "a", "b"}},     // a leading delimiter: an empty first field
+        {"  ;a", {"", "a"}},          // also after blanks
+        {"a ; b ;", {"a", "b", ""}},  // blanks next to a delimiter are skipped
         {"a;;b", {"a", "", "b"}},
         {"U Körper;x", {"U", "Körper", "x"}},  // a blank splits a name
         {"\"U Körper\";\"say \"\"hi\"\"\";", {"U Körper", "say \"hi\"", ""}},
@@ -69,7 +69,7 @@ TEST(MPSplit, ValuesTakeCommaOrPointAndOtherTextCountsAsZero) {
     const struct {
         const char* field;
         double value;
-    } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"-3", -3}, {"abc", 0}, {"12,5x", 0}, {"1,2,3", 0},
+    } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"-3", -3}, {"abc", 0},   {"12,5x", 0}, {"1,2,3", 0},
                  {"", 0},        {"inf", 0},     {"nan", 0}, {"1e999", 0}, {"1e3", 1000}};
     for (const auto& c : cases) EXPECT_EQ(ParseMPValue(QString::fromLatin1(c.field)), c.value) << c.field;
 }
@@ -99,9 +99,9 @@ TEST(MPFile, DataSetsOfTheFirstUnitComeFirst) {
         QStringList names;
     } cases[] = {
         {"BbB;x;M;N;O;", "BBb", {"M [nT]", "O [nT]", "N [mG]"}},
-        {"Bb;x;M;N;", "Bb", {"M [nT]", "N [mG]"}},                   // two: nothing to move
+        {"Bb;x;M;N;", "Bb", {"M [nT]", "N [mG]"}},  // two: nothing to move
         {"BEbB;x;A;B;C;D;", "BBbE", {"A [nT]", "D [nT]", "C [mG]", "B [V/m]"}},
-        {"B;x;M;N;", "B ", {"M [nT]", "N []"}},                      // missing codes are blanks
+        {"B;x;M;N;", "B ", {"M [nT]", "N []"}},  // missing codes are blanks
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -156,13 +156,15 @@ TEST(MPFile, ColumnsBeyondWhatTheWindowShowsAreRefused) {
 
     for (int columns : {kMPMaxDataSets + 1, 2'000'000}) {
         const MPReadResult r = ReadMPFile(file(columns, 1));
-        EXPECT_EQ(r.error, QStringLiteral("The header line names more than %1 quantities; a multi-point window shows at most %1")
-                               .arg(kMPMaxDataSets))
+        EXPECT_EQ(r.error,
+                  QStringLiteral("The header line names more than %1 quantities; a multi-point window shows at most %1")
+                      .arg(kMPMaxDataSets))
             << columns;
         EXPECT_TRUE(r.dataSets.empty());
     }
     // A point line far longer than the header needs is read up to its last data set.
-    const QString wideLine = kavtest::WriteFile(dir, "p.4PM", "BB;x;M;N;\n" + PointLines(4, "1;2;" + QByteArray(3'000'000, ';')));
+    const QString wideLine = kavtest::WriteFile(dir, "p.4PM",
+                                                "BB;x;M;N;\n" + PointLines(4, "1;2;" + QByteArray(3'000'000, ';')));
     const MPReadResult r = ReadMPFile(wideLine);
     EXPECT_EQ(r.error, QString());
     EXPECT_EQ(r.dataSets[1]->Point(3), 2);
@@ -244,7 +246,7 @@ TEST(MPFile, PointCountFollowsTheExtension) {
 TEST(MPFile, FaultsAreReportedWithWhatWasRead) {
     const struct {
         QByteArray content;
-        QString error;     // the whole message, or its start when `prefix`
+        QString error;  // the whole message, or its start when `prefix`
         bool prefix;
         std::size_t sets;  // data sets left
         double lastPoint;  // value of point 1 of data set 0 (points read before the fault)
@@ -270,7 +272,8 @@ TEST(MPFile, FaultsAreReportedWithWhatWasRead) {
     }
     const MPReadResult missing = ReadMPFile(dir.filePath("missing.4PM"));
     EXPECT_TRUE(missing.handled);
-    EXPECT_TRUE(missing.error.startsWith("Cannot open \"" + dir.filePath("missing.4PM") + "\": ")) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.startsWith("Cannot open \"" + dir.filePath("missing.4PM") + "\": "))
+        << missing.error.toStdString();
     EXPECT_EQ(missing.caption, "KAVsee MPM: " + dir.filePath("missing.4PM"));
 }
 
@@ -369,9 +372,10 @@ TEST(MPDataSet, FormatPointValue) {
         const char* c;
         const char* de;
     } cases[] = {
-        {1000, "1000.0", "1000,0"}, {1000.4, "1000", "1000"}, {1234.5, "1234", "1234"}, {1235.5, "1236", "1236"},
-        {0, "0.0", "0,0"},          {-3.25, "-3.2", "-3,2"},  {-0.04, "0.0", "0,0"},   {12.35, "12.3", "12,3"},
-        {-5000, "-5000.0", "-5000,0"}, {1e300, "1e+300", "1e+300"}, {inf, "inf", "inf"},
+        {1000, "1000.0", "1000,0"},  {1000.4, "1000", "1000"}, {1234.5, "1234", "1234"},
+        {1235.5, "1236", "1236"},    {0, "0.0", "0,0"},        {-3.25, "-3.2", "-3,2"},
+        {-0.04, "0.0", "0,0"},       {12.35, "12.3", "12,3"},  {-5000, "-5000.0", "-5000,0"},
+        {1e300, "1e+300", "1e+300"}, {inf, "inf", "inf"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatPointValue(c.v), QString::fromLatin1(c.c)) << c.v;
     QLocale::setDefault(QLocale(QLocale::German));
@@ -391,9 +395,9 @@ TEST(MPTiles, WindowAndCopyArithmetic) {
 
     const struct {
         int x, y, scroll, width, count, index;
-    } hits[] = {{10, 10, 0, 700, 7, 0},     {360, 10, 0, 700, 7, 1},  {10, 360, 0, 700, 7, 2},
-                {10, 10, 1050, 700, 7, 6},  {360, 10, 1050, 700, 7, -1},  // past the last data set
-                {710, 10, 0, 750, 7, -1},   // right of the last column
+    } hits[] = {{10, 10, 0, 700, 7, 0},    {360, 10, 0, 700, 7, 1},     {10, 360, 0, 700, 7, 2},
+                {10, 10, 1050, 700, 7, 6}, {360, 10, 1050, 700, 7, -1},  // past the last data set
+                {710, 10, 0, 750, 7, -1},                                // right of the last column
                 {10, 10, 350, 300, 3, 1}};
     for (const auto& h : hits) EXPECT_EQ(MPTileAt(h.x, h.y, h.scroll, h.width, h.count), h.index) << h.x << "," << h.y;
 

@@ -108,7 +108,14 @@ float MixedValue(Rng& rng) {
         return sign * f;
     }
     case 5: {
-        static constexpr float kSpecial[] = {0.0f, -0.0f, 1e20f, -3e17f, 1e-40f, 3.4e38f, -2147483648.0f, 2147483647.0f,
+        static constexpr float kSpecial[] = {0.0f,
+                                             -0.0f,
+                                             1e20f,
+                                             -3e17f,
+                                             1e-40f,
+                                             3.4e38f,
+                                             -2147483648.0f,
+                                             2147483647.0f,
                                              std::numeric_limits<float>::quiet_NaN(),
                                              std::numeric_limits<float>::infinity(),
                                              -std::numeric_limits<float>::infinity()};
@@ -129,7 +136,7 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
     rec->TimeAxis.resize(kBigSamples);
     for (int j = 0; j < kBigSamples; ++j) {
         double t = start + j * 1.7 / 86400.0;
-        if (j % 4999 == 4998) t = std::floor(t) + 1 - 3e-9;  // rounds to the next midnight
+        if (j % 4999 == 4998) t = std::floor(t) + 1 - 3e-9;          // rounds to the next midnight
         if (j % 7001 == 7000) t = std::floor(t) + 0.5 / 86400000.0;  // half a millisecond
         rec->TimeAxis[std::size_t(j)] = t;
     }
@@ -143,10 +150,20 @@ std::unique_ptr<TRecording> BigRecording(const QString& audioDir) {
         ch->ValuesChanged();
         rec->Channels.push_back(std::move(ch));
     }
-    for (int j = 5; j < kBigSamples; j += 613) rec->Channels[std::size_t(j % 6)]->WriteSamples().EventMarks()[std::size_t(j)] = 1;
-    const char* texts[] = {"CHallo Welt", "CZwei  Blanks", "ALeading A", "EMit E", "#Raute", "CEnde ",
-                           "CSemi;kolon \"zitiert\"", "CZeile 1\r\nZeile 2", "C=1+2", "C\xC3\xA4\xC3\xB6\xC3\xBC \xF0\x9F\x98\x80",
-                           "\"Zitat", "C-minus"};
+    for (int j = 5; j < kBigSamples; j += 613)
+        rec->Channels[std::size_t(j % 6)]->WriteSamples().EventMarks()[std::size_t(j)] = 1;
+    const char* texts[] = {"CHallo Welt",
+                           "CZwei  Blanks",
+                           "ALeading A",
+                           "EMit E",
+                           "#Raute",
+                           "CEnde ",
+                           "CSemi;kolon \"zitiert\"",
+                           "CZeile 1\r\nZeile 2",
+                           "C=1+2",
+                           "C\xC3\xA4\xC3\xB6\xC3\xBC \xF0\x9F\x98\x80",
+                           "\"Zitat",
+                           "C-minus"};
     for (int j = 3, k = 0; j < kBigSamples; j += 997, ++k) {
         rec->Comments.Add(QString::fromUtf8(texts[k % 12]), j);
         if (k % 5 == 0) rec->Comments.Add(QString::fromUtf8(texts[(k + 7) % 12]), j);
@@ -241,7 +258,8 @@ TEST_P(OutputBytes, SaveWritesTheSameFile) {
     TRecording small;
     ASSERT_EQ(LoadFile(small, kavtest::DataPath(QStringLiteral("io/outputs.txt"))).outcome, LoadOutcome::Loaded);
     WriteLogFile(small, dir.filePath(QStringLiteral("small.txt")));
-    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("small.txt"))), ReadAll(kavtest::DataPath(QStringLiteral("io/outputs_saved.txt"))));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("small.txt"))),
+              ReadAll(kavtest::DataPath(QStringLiteral("io/outputs_saved.txt"))));
 }
 
 TEST_P(OutputBytes, CsvWritesTheSameText) {
@@ -255,16 +273,12 @@ TEST_P(OutputBytes, CsvWritesTheSameText) {
         bool bom, part;
         const char* sha;
     } cases[] = {
-        {CsvTimeForm::Iso, u';', u',', false, false,
-         "6b094c6ad3e223f0555f39ee09bb57cb46516bbd55f4267473283a834c53e70e"},
-        {CsvTimeForm::Local, u';', u',', false, false,
-         "7dd78546df2ca0a30ed72a3e1045fcb09ae1b6ba73c85e100f7333157fc82bee"},
-        {CsvTimeForm::Local, u',', u'.', true, true,
-         "0d852db5e2d2a1c0088489e234da2f17dbddb75c99c9bb5cef0d0a5112678b48"},
+        {CsvTimeForm::Iso, u';', u',', false, false, "6b094c6ad3e223f0555f39ee09bb57cb46516bbd55f4267473283a834c53e70e"},
+        {CsvTimeForm::Local, u';', u',', false, false, "7dd78546df2ca0a30ed72a3e1045fcb09ae1b6ba73c85e100f7333157fc82bee"},
+        {CsvTimeForm::Local, u',', u'.', true, true, "0d852db5e2d2a1c0088489e234da2f17dbddb75c99c9bb5cef0d0a5112678b48"},
         {CsvTimeForm::Iso, u',', u',', false, true,
          "2a8ed08bd20c0342bacfbfa32bf07e2f9042473e0f529e7b6ffabe5384ba5077"},  // decimal = separator: quoted values
-        {CsvTimeForm::Iso, u'\t', u'.', false, false,
-         "45282bbe94a52670d49389f4b0552aa415a91cf467b434dfaee4bf68ee9cad48"},
+        {CsvTimeForm::Iso, u'\t', u'.', false, false, "45282bbe94a52670d49389f4b0552aa415a91cf467b434dfaee4bf68ee9cad48"},
     };
     for (const auto& c : cases) {
         CsvExportOptions opt = CsvAllOf(*rec);
@@ -277,7 +291,8 @@ TEST_P(OutputBytes, CsvWritesTheSameText) {
             opt.From = 4998;
             opt.To = kBigSamples - 2;
         }
-        EXPECT_EQ(Sha256(Csv(*rec, opt)).toStdString(), c.sha) << int(c.time) << ' ' << c.separator.toLatin1() << c.decimal.toLatin1();
+        EXPECT_EQ(Sha256(Csv(*rec, opt)).toStdString(), c.sha)
+            << int(c.time) << ' ' << c.separator.toLatin1() << c.decimal.toLatin1();
     }
     QLocale::setDefault(before);
 }
@@ -289,10 +304,22 @@ namespace {
 // in Latin-1, with the writer's line separator, marks, "#" texts, an audio reference followed by
 // a comment, lines without text, and "#K"/"#E" lines between the data lines.
 QByteArray CommentLog(int lines) {
-    static const char* const texts[] = {
-        "CMesspunkt ", "CSemi;kolon", "\"CZitat; mit \"\"Anf\xC3\xBChrung\"\"\"", "CZwei  Blanks",
-        "CGr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "CGr\xFC\xDF", "E", "ENotiz", "#Raute",
-        "ANotiz.wav;CDazu", "", "Ceins\xE2\x80\xA8zwei", ";  CLeer davor", "CEnde ", "\xC3\x84rger"};
+    static const char* const texts[] = {"CMesspunkt ",
+                                        "CSemi;kolon",
+                                        "\"CZitat; mit \"\"Anf\xC3\xBChrung\"\"\"",
+                                        "CZwei  Blanks",
+                                        "CGr\xC3\xBC\xC3\x9F"
+                                        "e \xF0\x9F\x98\x80",
+                                        "CGr\xFC\xDF",
+                                        "E",
+                                        "ENotiz",
+                                        "#Raute",
+                                        "ANotiz.wav;CDazu",
+                                        "",
+                                        "Ceins\xE2\x80\xA8zwei",
+                                        ";  CLeer davor",
+                                        "CEnde ",
+                                        "\xC3\x84rger"};
     QByteArray out = "BBBBEU Date;X;Y;\"Z z\";3D;E;U;User\n";
     char buf[96];
     for (int j = 0; j < lines; ++j) {

@@ -22,8 +22,11 @@ TEST(OutputCheck, ContentByTheFirstBytes) {
         QByteArray bytes;
         TFileContent kind;
     } cases[] = {
-        {"BBBBEU Date;X;Y;Z;3D;E;\"U K\xc3\xb6rper\";User\r\n17.10.2012 11:40:14,0;1;2;3;4;5;6;\r\n", TFileContent::Recording},
-        {"\xEF\xBB\xBF" "B Date;\"X\";User\n", TFileContent::Recording},
+        {"BBBBEU Date;X;Y;Z;3D;E;\"U K\xc3\xb6rper\";User\r\n17.10.2012 11:40:14,0;1;2;3;4;5;6;\r\n",
+         TFileContent::Recording},
+        {"\xEF\xBB\xBF"
+         "B Date;\"X\";User\n",
+         TFileContent::Recording},
         {"BBBBEU;Punkt;X;Y;Z;3D;E;U;\nP1;12:11:54,0;303,7;208,2;136,4;392,6;54,58;981,3;\n", TFileContent::MultiPoint},
         {"<?xml version=\"1.0\"?>\n<!-- a walk -->\n<gpx version=\"1.1\" creator=\"x\"><trk>", TFileContent::Gpx},
         {"<?xml version=\"1.0\"?><g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\">", TFileContent::Gpx},
@@ -74,7 +77,8 @@ TEST(OutputCheck, SameFileOrAnotherKindIsRefused) {
     };
     for (const auto& c : cases) {
         const QString why = kav::OutputRefusal(c.output, c.inputs, c.writes);
-        if (c.refusal) EXPECT_TRUE(why.contains(QLatin1String(c.refusal))) << c.output.toStdString() << ": " << why.toStdString();
+        if (c.refusal)
+            EXPECT_TRUE(why.contains(QLatin1String(c.refusal))) << c.output.toStdString() << ": " << why.toStdString();
         else EXPECT_EQ(why, QString()) << c.output.toStdString();
     }
 }

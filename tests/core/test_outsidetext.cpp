@@ -13,8 +13,11 @@ TEST(OutsideText, DecodedAsUtf8ElseLatin1AndArgumentsLikewise) {
     } cases[] = {
         {"plain", QStringLiteral("plain")},
         {"M\xc3\xbcller \xe2\x82\xac", QString::fromUtf8("M\xc3\xbcller \xe2\x82\xac")},
-        {"M\xfcller GmbH", QString::fromUtf8("M\xc3\xbcller GmbH")},          // Latin-1
-        {"K\xc3\xbc" "che \xfc", QString::fromUtf8("K\xc3\x83\xc2\xbc" "che \xc3\xbc")},  // mixed: all Latin-1
+        {"M\xfcller GmbH", QString::fromUtf8("M\xc3\xbcller GmbH")},  // Latin-1
+        {"K\xc3\xbc"
+         "che \xfc",
+         QString::fromUtf8("K\xc3\x83\xc2\xbc"
+                           "che \xc3\xbc")},  // mixed: all Latin-1
         {"cut \xc3", QString::fromUtf8("cut \xc3\x83")},
     };
     for (const auto& c : cases) {
@@ -38,7 +41,9 @@ TEST(OutsideText, CharactersNoDocumentHoldsAreFoundOrTakenOut) {
         {QStringLiteral("tab\tline\ncr\r"), -1, QStringLiteral("tab\tline\ncr\r"), -1},
         {QString::fromLatin1("a\0b", 3), 1, QStringLiteral("ab"), -1},
         {QString::fromLatin1("esc\x1b[31m"), 3, QStringLiteral("esc[31m"), -1},
-        {QString::fromLatin1("del\x7f" "c1\x85"), -1, QStringLiteral("delc1"), -1},  // XML holds them, documents show nothing
+        {QString::fromLatin1("del\x7f"
+                             "c1\x85"),
+         -1, QStringLiteral("delc1"), -1},  // XML holds them, documents show nothing
         {QStringLiteral("x") + QChar(char16_t(0xFFFE)) + QChar(char16_t(0xFFFF)), 1, QStringLiteral("x"), -1},
         {QStringLiteral("M") + lone + QStringLiteral("ller"), 1, QStringLiteral("M") + lone + QStringLiteral("ller"), 1},
         {emoji + QStringLiteral(" pair"), -1, emoji + QStringLiteral(" pair"), -1},

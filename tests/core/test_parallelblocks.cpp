@@ -247,7 +247,8 @@ TEST(RunTasks, UsersGiveTheSameResultsWithoutThreads) {
     for (int j = 0; j < samples; ++j) rec.TimeAxis.push_back(40973.5 + j / 86400.0);
     for (int c = 0; c < 3; ++c) {
         auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(c), 'B');
-        for (int j = 0; j < samples; ++j) ch->WriteSamples().Values().push_back(float(std::round(std::sin(j * 0.01 * (c + 1)) * 1000) / 10));
+        for (int j = 0; j < samples; ++j)
+            ch->WriteSamples().Values().push_back(float(std::round(std::sin(j * 0.01 * (c + 1)) * 1000) / 10));
         ch->WriteSamples().EventMarks().assign(std::size_t(samples), 0);
         ch->ValuesChanged();
         rec.Channels.push_back(std::move(ch));

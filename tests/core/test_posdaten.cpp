@@ -85,8 +85,8 @@ TEST(GpxTime, ZoneAndFractionAreDropped) {
     EXPECT_EQ(XMLDateToDateTime(QStringLiteral("\n      2012-10-17T11:40:14Z\n    ")), expected);
     EXPECT_EQ(XMLDateToDateTime(QStringLiteral(" 2012-10-17T11:40:14.250+02:00\t")), expected);
 
-    for (const char* bad : {"2012-10-17", "2012-13-17T11:40:14Z", "2012-10-17T25:00:00Z", "2012--10-17T1:2:3",
-                            "99999-10-17T11:40:14Z", "T"}) {
+    for (const char* bad :
+         {"2012-10-17", "2012-13-17T11:40:14Z", "2012-10-17T25:00:00Z", "2012--10-17T1:2:3", "99999-10-17T11:40:14Z", "T"}) {
         try {
             XMLDateToDateTime(QLatin1String(bad));
             ADD_FAILURE() << bad;
@@ -115,8 +115,8 @@ TEST(Gpx, WaypointsAndTheFirstSegmentOfEachTrack) {
         "<metadata><time>2012-10-17T00:00:00Z</time></metadata>\n"
         "<wpt lat=\"48.5\" lon=\"11.5\"><name>a</name><time>2012-10-17T11:41:00Z</time></wpt>\n"
         "<trk><name>x</name><trkseg>\n" +
-        Trkpt(48.1, 11.1, "2012-10-17T11:40:00Z") + Trkpt(48.2, 11.2, "2012-10-17T11:40:05Z") +
-        "</trkseg><trkseg>\n" + Trkpt(40, 10, "2012-10-17T11:50:00Z") +
+        Trkpt(48.1, 11.1, "2012-10-17T11:40:00Z") + Trkpt(48.2, 11.2, "2012-10-17T11:40:05Z") + "</trkseg><trkseg>\n" +
+        Trkpt(40, 10, "2012-10-17T11:50:00Z") +
         "</trkseg></trk>\n"
         "<trk><trkseg>" +
         Trkpt(48.3, 11.3, "") + Trkpt(48.4, 11.4, "2012-10-17T11:42:00Z") + "</trkseg></trk>\n" +
@@ -175,8 +175,7 @@ TEST(Gpx, BadAndHostileFilesAreRefused) {
         {Gpx("<wpt lat=\"1\" lon=\"1\"" + CrowdedAttributes(63) + "/>"), "more than 64 attributes"},
         // Each name is looked up among the namespaces in scope: their number is bounded too.
         {Gpx(NamespaceNest(3) + "<x/>" + "</e></e></e>"), "too many namespace declarations"},
-        {Gpx("<wpt lat=\"1\" lon=\"2\" desc=\"" + QByteArray(2 << 20, 'y') + "\"><time/></wpt>"),
-         "attribute is too long"},
+        {Gpx("<wpt lat=\"1\" lon=\"2\" desc=\"" + QByteArray(2 << 20, 'y') + "\"><time/></wpt>"), "attribute is too long"},
     };
     for (const auto& c : cases) {
         const QString msg = LoadError(c.bytes);
@@ -260,7 +259,8 @@ TEST(Gpx, PositionsBeyondTheEnds) {
         {-0.5, Curved(0) - 0.5 * (Curved(1) - Curved(0)), Wiggly(0) - 0.5 * (Wiggly(1) - Wiggly(0))},
         {-2, Curved(0) - (Curved(1) - Curved(0)), Wiggly(0) - (Wiggly(1) - Wiggly(0))},
         {-1000, Curved(0) - (Curved(1) - Curved(0)), Wiggly(0) - (Wiggly(1) - Wiggly(0))},
-        {n - 1 + 0.5, Curved(n - 1) + 0.5 * (Curved(n - 1) - Curved(n - 2)), Wiggly(n - 1) + 0.5 * (Wiggly(n - 1) - Wiggly(n - 2))},
+        {n - 1 + 0.5, Curved(n - 1) + 0.5 * (Curved(n - 1) - Curved(n - 2)),
+         Wiggly(n - 1) + 0.5 * (Wiggly(n - 1) - Wiggly(n - 2))},
         {n + 1000, Curved(n - 1) + (Curved(n - 1) - Curved(n - 2)), Wiggly(n - 1) + (Wiggly(n - 1) - Wiggly(n - 2))},
     };
     double lat = 0, lon = 0;
@@ -353,7 +353,8 @@ TEST(Gpx, PositionsAcrossTheDateLine) {
             pos.PositionAtTime(t0 + sec / 86400.0, lat, lon);
             EXPECT_LE(std::fabs(lon), 180) << c.lon0 << " " << sec;
             const double toNearest = std::min(std::fabs(lon - c.lon0), 360 - std::fabs(lon - c.lon0));
-            EXPECT_LE(toNearest, std::fabs(c.lon1 - c.lon0) <= 180 ? std::fabs(c.lon1 - c.lon0) : 360 - std::fabs(c.lon1 - c.lon0))
+            EXPECT_LE(toNearest,
+                      std::fabs(c.lon1 - c.lon0) <= 180 ? std::fabs(c.lon1 - c.lon0) : 360 - std::fabs(c.lon1 - c.lon0))
                 << c.lon0 << " " << sec;
         }
         double lat = 0, lon = 0;

@@ -67,7 +67,8 @@ TEST_F(PresetsTest, RoundTripsWithQuotingAndTheSharedKey) {
     // The expert page writes "eLogMitMax" once, in setting 8's place with setting 13's value.
     const TPreset expert = ExpertPreset();
     const QString eline = PresetToLine(expert);
-    EXPECT_TRUE(eline.startsWith("\"NAME=Night, \"\"long\"\"\",PAGE=intern,ID1=17,ID2=-3,eErgTausend=-,\"eLogMitMax=1 s\",eLog3d=mag,"))
+    EXPECT_TRUE(eline.startsWith(
+        "\"NAME=Night, \"\"long\"\"\",PAGE=intern,ID1=17,ID2=-3,eErgTausend=-,\"eLogMitMax=1 s\",eLog3d=mag,"))
         << eline.toStdString();
     EXPECT_EQ(eline.count("eLogMitMax"), 1);
     EXPECT_TRUE(eline.contains(",etemp275=-1,")) << eline.toStdString();
@@ -102,12 +103,12 @@ TEST_F(PresetsTest, ReadingAcceptsBlanksCaseAndUnnamedSettings) {
 
 TEST_F(PresetsTest, MalformedLinesAreRefused) {
     const char* bad[] = {
-        "",                                                    // no identifiers
-        "NAME=x,PAGE=gereinst,ID1=1",                          // ID2 missing
-        "NAME=x,PAGE=gereinst,ID1=one,ID2=2",                  // not a number
-        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=12x",           // bad value
-        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=99999999999",   // too big for an integer
-        "\"NAME=x,PAGE=gereinst,ID1=1,ID2=2",                  // unbalanced quote
+        "",                                                   // no identifiers
+        "NAME=x,PAGE=gereinst,ID1=1",                         // ID2 missing
+        "NAME=x,PAGE=gereinst,ID1=one,ID2=2",                 // not a number
+        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=12x",          // bad value
+        "NAME=x,PAGE=gereinst,ID1=1,ID2=2,eAPO=99999999999",  // too big for an integer
+        "\"NAME=x,PAGE=gereinst,ID1=1,ID2=2",                 // unbalanced quote
     };
     for (const char* line : bad) {
         QString why;
@@ -384,8 +385,6 @@ TEST_F(PresetsTest, DefaultFolderIsTheWorkingFolderWithAFileElseTheUsersConfigur
         EXPECT_FALSE(ReadAll(other + "/" + kPresetsFileName).contains("NAME=new")) << other.toStdString();
     }
     QDir::setCurrent(oldCwd);
-    if (oldXdg.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", oldXdg);
+    if (oldXdg.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldXdg);
 }

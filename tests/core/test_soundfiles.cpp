@@ -28,8 +28,7 @@ QStringList FilesIn(const QTemporaryDir& dir) {
 QByteArray Log(const char* t1, const char* t2 = "", const char* t3 = "", const char* t4 = "") {
     QByteArray text = "BB Date;X;Y;User\n05.03.2012 14:22:51,300;1;2;\n";
     const char* trailing[] = {t1, t2, t3, t4};
-    for (int j = 0; j < 4; ++j)
-        text += "05.03.2012 14:22:5" + QByteArray::number(j + 2) + ",300;1;2;" + trailing[j] + "\n";
+    for (int j = 0; j < 4; ++j) text += "05.03.2012 14:22:5" + QByteArray::number(j + 2) + ",300;1;2;" + trailing[j] + "\n";
     return text;
 }
 
@@ -86,7 +85,8 @@ TEST(SoundFiles, SaveAsCarriesTheSoundAlongAndBack) {
 
     fromC.DocumentFileName = c.filePath(QStringLiteral("nochmal.txt"));
     ASSERT_EQ(SaveRecording(fromC), SaveOutcome::Saved);
-    EXPECT_EQ(FilesIn(c), (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("nochmal.txt"), QStringLiteral("weiter.txt")}));
+    EXPECT_EQ(FilesIn(c),
+              (QStringList{QStringLiteral("0001.WAV"), QStringLiteral("nochmal.txt"), QStringLiteral("weiter.txt")}));
     EXPECT_EQ(ReadAll(c.filePath(QStringLiteral("nochmal.txt"))), ReadAll(c.filePath(QStringLiteral("weiter.txt"))));
 }
 
@@ -103,7 +103,9 @@ TEST(SoundFiles, NameClashesInTheNewFolder) {
         {"free", {}, "A0001.WAV", {"0001.WAV", "log.txt"}},
         {"same content", {{"0001.WAV", wave}}, "A0001.WAV", {"0001.WAV", "log.txt"}},
         {"other content", {{"0001.WAV", other}}, "A0001_2.WAV", {"0001.WAV", "0001_2.WAV", "log.txt"}},
-        {"taken twice", {{"0001.WAV", other}, {"0001_2.WAV", other}}, "A0001_3.WAV",
+        {"taken twice",
+         {{"0001.WAV", other}, {"0001_2.WAV", other}},
+         "A0001_3.WAV",
          {"0001.WAV", "0001_2.WAV", "0001_3.WAV", "log.txt"}},
         {"a folder of that name", {{"0001.WAV/", {}}}, "A0001_2.WAV", {"0001_2.WAV", "log.txt"}},
     };
@@ -132,7 +134,8 @@ TEST(SoundFiles, NameClashesInTheNewFolder) {
 
         TRecording back;
         EXPECT_TRUE(Load(back, rec.DocumentFileName).warnings.isEmpty()) << c.what;
-        EXPECT_EQ(Notes(back), (QStringList{QStringLiteral("1:%1:1").arg(copy), QStringLiteral("2:%1:1").arg(copy)})) << c.what;
+        EXPECT_EQ(Notes(back), (QStringList{QStringLiteral("1:%1:1").arg(copy), QStringLiteral("2:%1:1").arg(copy)}))
+            << c.what;
     }
 }
 
@@ -142,12 +145,13 @@ TEST(SoundFiles, NameClashesInTheNewFolder) {
 TEST(SoundFiles, MissingSoundFilesAreReportedOnceAndKept) {
     QTemporaryDir a, b;
     kavtest::WriteFile(a, QStringLiteral("0001.WAV"), Wave(800));
-    const QString logA =
-        kavtest::WriteFile(a, QStringLiteral("log.txt"), Log("A0004.WAV", "A0001.WAV", "A0004.WAV;CNotiz", "A0005.WAV"));
+    const QString logA = kavtest::WriteFile(a, QStringLiteral("log.txt"),
+                                            Log("A0004.WAV", "A0001.WAV", "A0004.WAV;CNotiz", "A0005.WAV"));
     TRecording rec;
     const LoadResult r = Load(rec, logA);
     ASSERT_EQ(r.warnings.size(), 1) << r.warnings.join(u'\n').toStdString();
-    EXPECT_TRUE(r.warnings[0].startsWith(QStringLiteral("Sound files not found in \"%1\": 0004.WAV, 0005.WAV\r\n").arg(a.path())))
+    EXPECT_TRUE(
+        r.warnings[0].startsWith(QStringLiteral("Sound files not found in \"%1\": 0004.WAV, 0005.WAV\r\n").arg(a.path())))
         << r.warnings[0].toStdString();
     const QString missing4 = a.filePath(QStringLiteral("0004.WAV"));
     EXPECT_EQ(Notes(rec), (QStringList{QStringLiteral("1:%1:0").arg(missing4),
@@ -180,8 +184,10 @@ TEST(SoundFiles, MissingSoundFilesAreReportedOnceAndKept) {
         ADD_FAILURE() << "saved without the sound files";
     } catch (const KavError& e) {
         const QString text = e.message();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("These sound files cannot be copied to \"%1\":\r\n").arg(b.path()))) << text.toStdString();
-        EXPECT_TRUE(text.contains(missing4) && text.contains(u"0005.WAV") && !text.contains(u"0001.WAV")) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("These sound files cannot be copied to \"%1\":\r\n").arg(b.path())))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(missing4) && text.contains(u"0005.WAV") && !text.contains(u"0001.WAV"))
+            << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("Nothing was written."))) << text.toStdString();
     }
     EXPECT_TRUE(FilesIn(b).isEmpty());

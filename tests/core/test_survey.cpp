@@ -215,7 +215,8 @@ TEST(SurveyFile, EveryFieldComesBackWithPathsRelativeToTheFilesFolder) {
     const QString moved = dir.filePath(QStringLiteral("moved"));
     ASSERT_TRUE(QDir().mkpath(moved));
     ASSERT_TRUE(QFile::copy(file, moved + QStringLiteral("/case.kavsurvey")));
-    EXPECT_EQ(ReadSurveyFile(moved + QStringLiteral("/case.kavsurvey")).Recordings[1].LogFile, moved + QStringLiteral("/night.txt"));
+    EXPECT_EQ(ReadSurveyFile(moved + QStringLiteral("/case.kavsurvey")).Recordings[1].LogFile,
+              moved + QStringLiteral("/night.txt"));
 }
 
 TEST(SurveyFile, KeysThisVersionDoesNotKnowAreKeptOnRewrite) {
@@ -244,7 +245,8 @@ TEST(SurveyFile, KeysThisVersionDoesNotKnowAreKeptOnRewrite) {
     const QJsonValue rec = o[QStringLiteral("Recordings")][0];
     EXPECT_EQ(rec[QStringLiteral("Room")].toString(), QStringLiteral("Bad"));
     EXPECT_EQ(rec[QStringLiteral("Places")][0][QStringLiteral("Floor")].toInt(), 2);
-    EXPECT_EQ(rec[QStringLiteral("Places")][0][QStringLiteral("Photos")][0][QStringLiteral("Caption")].toString(), QStringLiteral("Wand"));
+    EXPECT_EQ(rec[QStringLiteral("Places")][0][QStringLiteral("Photos")][0][QStringLiteral("Caption")].toString(),
+              QStringLiteral("Wand"));
     EXPECT_EQ(o[QStringLiteral("Photos")][QStringLiteral("Camera")].toString(), QStringLiteral("X100"));
 }
 
@@ -296,16 +298,22 @@ TEST(SurveyFile, RefusesWhatItCannotReadNamingTheKey) {
         {"{\"Version\": 1, \"Client\": {\"Name\": \"A\"}}", "\"Client\" should be a text"},
         {"{\"Version\": 1, \"Reference\": \"who2020\"}", "\"Reference\" should be one of eu1999, icnirp2010, none"},
         {"{\"Version\": 1, \"Language\": \"it\"}", "\"Language\" should be one of de, en, fr, es"},
-        {"{\"Version\": 1, \"Report\": {\"Window\": {\"Delay\": 500}}}", "\"Report.Window.Delay\" should be a number of seconds"},
-        {"{\"Version\": 1, \"Report\": {\"Sections\": [\"summary\", \"charts\"]}}", "\"Report.Sections\" should be a list of"},
+        {"{\"Version\": 1, \"Report\": {\"Window\": {\"Delay\": 500}}}",
+         "\"Report.Window.Delay\" should be a number of seconds"},
+        {"{\"Version\": 1, \"Report\": {\"Sections\": [\"summary\", \"charts\"]}}",
+         "\"Report.Sections\" should be a list of"},
         {"{\"Version\": 1, \"Instrument\": {\"Calibrated\": \"soon\"}}", "\"Instrument.Calibrated\" should be a date"},
         {"{\"Version\": 1, \"Recordings\": [{\"Gpx\": \"a.gpx\"}]}", "\"Recordings[1].Log\" should be a file name"},
-        {"{\"Version\": 1, \"Recordings\": [{\"Log\": \"a\", \"From\": \"start\"}]}", "\"Recordings[1].From\" should be a number"},
-        {"{\"Version\": 1, \"Recordings\": [{\"Log\": \"a\", \"To\": 2.5}]}", "\"Recordings[1].To\" should be a whole number"},
+        {"{\"Version\": 1, \"Recordings\": [{\"Log\": \"a\", \"From\": \"start\"}]}",
+         "\"Recordings[1].From\" should be a number"},
+        {"{\"Version\": 1, \"Recordings\": [{\"Log\": \"a\", \"To\": 2.5}]}",
+         "\"Recordings[1].To\" should be a whole number"},
         {"{\"Version\": 1, \"Recordings\": [\"a\", {\"Log\": \"b\", \"Places\": [{\"Description\": \"x\"}]}]}",
          "\"Recordings[2].Places[1]\" should be a place"},
-        {"{\"Version\": 1, \"Recordings\": [{\"Log\": \"a\", \"Places\": [{\"Time\": \"noon\"}]}]}", "should be a date and time"},
-        {"{\"Version\": 1, \"Photos\": {\"Unplaced\": [{\"ByHand\": true}]}}", "\"Photos.Unplaced[1]\" should be a file name"},
+        {"{\"Version\": 1, \"Recordings\": [{\"Log\": \"a\", \"Places\": [{\"Time\": \"noon\"}]}]}",
+         "should be a date and time"},
+        {"{\"Version\": 1, \"Photos\": {\"Unplaced\": [{\"ByHand\": true}]}}",
+         "\"Photos.Unplaced[1]\" should be a file name"},
     };
     for (const auto& c : cases) {
         const QString message = Refusal(QByteArray(c.json));
@@ -332,7 +340,8 @@ TEST(SurveyFile, AFailedWriteKeepsTheOldFileAndANameTheJsonCannotHoldIsRefused) 
     EXPECT_EQ(f.readAll(), before);
     f.close();
 
-    s.Recordings[1].LogFile = dir.path() + QStringLiteral("/caf") + QChar(0xdce9) + QStringLiteral(".txt");  // a Latin-1 "é" byte
+    s.Recordings[1].LogFile = dir.path() + QStringLiteral("/caf") + QChar(0xdce9) +
+                              QStringLiteral(".txt");  // a Latin-1 "é" byte
     try {
         WriteSurveyFile(s, file);
         ADD_FAILURE() << "written";
@@ -358,7 +367,8 @@ TEST(SurveyPhotos, CaptureTimeFromExifElseTheFilesTimeAndTheOrientation) {
     for (const QString& f : {plain, png, zero, text}) {
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2012, 10, 17), QTime(11, 50, 0), Qt::LocalTime), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2012, 10, 17), QTime(11, 50, 0), Qt::LocalTime),
+                                     QFileDevice::FileModificationTime));
     }
     const TPhotoInfo a = ReadPhotoInfo(exif);
     EXPECT_TRUE(a.FromExif);
@@ -391,9 +401,9 @@ TEST(SurveyPhotos, APhotoGoesToThePlaceWhoseWindowHoldsItsShiftedTime) {
         double shift;
         int span;
     } cases[] = {
-        {At(11, 41, 0), 0, 0},    {At(11, 40, 0), 0, 0},      {At(11, 42, 0), 0, 1},  // the next place starts there
-        {At(11, 44, 30), 0, 2},   {At(11, 39, 59), 0, -1},    {At(11, 55, 0), 0, -1},
-        {At(11, 39, 0), 120, 0},  {At(11, 56, 0), -300, 2},   {0, 0, -1},
+        {At(11, 41, 0), 0, 0},   {At(11, 40, 0), 0, 0},    {At(11, 42, 0), 0, 1},  // the next place starts there
+        {At(11, 44, 30), 0, 2},  {At(11, 39, 59), 0, -1},  {At(11, 55, 0), 0, -1},
+        {At(11, 39, 0), 120, 0}, {At(11, 56, 0), -300, 2}, {0, 0, -1},
     };
     for (const auto& c : cases) {
         TPhotoInfo p;
@@ -432,7 +442,7 @@ TEST(SurveyPlaces, PlacesAreFoundAgainByTheirCommentsTime) {
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(r.Places[i].Description, QString::fromUtf8(expected[i])) << i;
     EXPECT_EQ(r.Places[1].Number, 2);
     EXPECT_EQ(r.Places[3].Comment, QStringLiteral("Fenster"));  // numbered, it takes the comment of that number
-    EXPECT_EQ(r.Places[4].Time, At(12, 0, 0));                 // without its comment, kept behind the others
+    EXPECT_EQ(r.Places[4].Time, At(12, 0, 0));                  // without its comment, kept behind the others
 }
 
 TEST(SurveyPlaces, PhotosByTimeByHandAndThoseOnNoPlace) {
@@ -526,12 +536,14 @@ TEST(SurveyReportText, ThePlacesSentenceNamesItsHighestClassAndTheReference) {
     } cases[] = {
         // The total outdoes its axis in the same class; the reference's share follows.
         {row({105, 110, 1.2, 50, 0.1}, {2, 2, 0, -1, -1}), TReportReference::Eu1999, LangGerman,
-         "Schlafzimmer, Bett: Magnetische Flussdichte 110 nT — stark auffällig nach SBM-2015; 0,11 % des Referenzwerts nach 1999/519/EG"},
+         "Schlafzimmer, Bett: Magnetische Flussdichte 110 nT — stark auffällig nach SBM-2015; 0,11 % des Referenzwerts nach "
+         "1999/519/EG"},
         {row({105, 110, 1.2, 50, 0.1}, {2, 2, 0, -1, -1}), TReportReference::None, LangEnglish,
          "Schlafzimmer, Bett: Magnetic flux density 110 nT — strong anomaly according to SBM-2015"},
         // The electric field's higher class wins over the larger number.
         {row({30, 40, 2.5, 50, 0.1}, {1, 1, 2, -1, -1}), TReportReference::Icnirp2010, LangFrench,
-         "Schlafzimmer, Bett : Champ électrique, sans potentiel 2,5 V/m — anomalie forte selon SBM-2015 ; 0,05 % du niveau de "
+         "Schlafzimmer, Bett : Champ électrique, sans potentiel 2,5 V/m — anomalie forte selon SBM-2015 ; 0,05 % du niveau "
+         "de "
          "référence selon ICNIRP 2010"},
     };
     for (const auto& k : cases) {
@@ -545,7 +557,8 @@ TEST(SurveyReportText, ThePlacesSentenceNamesItsHighestClassAndTheReference) {
     // Only channels without levels: the value, said to have none; nothing shown: nothing said.
     TReportChapter bare;
     bare.Channels = {{0, QStringLiteral("f"), QStringLiteral("Hz"), 'f', 0}};
-    EXPECT_EQ(S(PlaceSummaryText(bare, row({50}, {-1}), TReportReference::None)), "Schlafzimmer, Bett: Frequency 50 Hz (no evaluation levels)");
+    EXPECT_EQ(S(PlaceSummaryText(bare, row({50}, {-1}), TReportReference::None)),
+              "Schlafzimmer, Bett: Frequency 50 Hz (no evaluation levels)");
     EXPECT_EQ(S(PlaceSummaryText(TReportChapter{}, row({}, {}), TReportReference::None)), "");
 }
 
@@ -588,7 +601,8 @@ TEST(SurveyReportModel, SeveralRecordingsAreChaptersWithPlacesNumberedOnAndTheir
     EXPECT_EQ(m.Chapters[0].Summary[1].Place, QStringLiteral("Büro, Schreibtisch"));
     EXPECT_EQ(m.Chapters[0].Summary[0].Place, QStringLiteral("Bett"));
     ASSERT_EQ(m.PlaceSummaries.size(), 3);
-    EXPECT_TRUE(m.PlaceSummaries[1].startsWith(QStringLiteral("Büro, Schreibtisch: Magnetic flux density 150"))) << m.PlaceSummaries[1].toStdString();
+    EXPECT_TRUE(m.PlaceSummaries[1].startsWith(QStringLiteral("Büro, Schreibtisch: Magnetic flux density 150")))
+        << m.PlaceSummaries[1].toStdString();
 
     // A view that does not fit one of the recordings is named with its file.
     nightLog.view.ViewTo = nightLog.view.ViewFrom;

@@ -30,7 +30,8 @@ void Fill(TRecording& rec, TViewState& view, int samples) {
     for (char code : {'B', 'E'}) {
         auto ch = std::make_unique<TKanal>(code == 'B' ? QStringLiteral("X") : QStringLiteral("E"), code);
         ch->SetSampleCount(samples);
-        for (int i = 0; i < samples; ++i) ch->WriteSamples().Values()[std::size_t(i)] = float(i % 1000) / (code == 'B' ? 1.0f : 100.0f);
+        for (int i = 0; i < samples; ++i)
+            ch->WriteSamples().Values()[std::size_t(i)] = float(i % 1000) / (code == 'B' ? 1.0f : 100.0f);
         view.ChannelShown[std::size_t(k++)] = true;
         rec.Channels.push_back(std::move(ch));
     }
@@ -53,8 +54,10 @@ TEST(SurveyReport, PlacesRunFromCommentToNextCommentInTimeOrder) {
     Comment(rec, "Ctwin of second", 400);
     const auto w = ReportPlaceWindows(rec, view, 600);
     ASSERT_EQ(w.size(), 4u);
-    const std::array<int, 3> expected[] = {
-        {2, 100, 400}, {3, 400, 400}, {4, 400, 1000}, {1, 2000, 2600}};  // two at one sample; 600 s cap; cap before the view's end
+    const std::array<int, 3> expected[] = {{2, 100, 400},
+                                           {3, 400, 400},
+                                           {4, 400, 1000},
+                                           {1, 2000, 2600}};  // two at one sample; 600 s cap; cap before the view's end
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(w[i].CommentIndex, expected[i][0]) << i;
         EXPECT_EQ(w[i].FirstSample, expected[i][1]) << i;
@@ -67,7 +70,8 @@ TEST(SurveyReport, PlacesRunFromCommentToNextCommentInTimeOrder) {
 TEST(SurveyReport, WindowFiguresIncludingTheNearestRankPercentile) {
     TKanal ch(QStringLiteral("X"), 'B');
     ch.SetSampleCount(30);
-    for (int i = 0; i < 30; ++i) ch.WriteSamples().Values()[std::size_t(i)] = float((i * 7) % 20);  // 0..19, shuffled, from 0
+    for (int i = 0; i < 30; ++i)
+        ch.WriteSamples().Values()[std::size_t(i)] = float((i * 7) % 20);  // 0..19, shuffled, from 0
     const TReportFigures f = WindowFigures(ch, 0, 19);
     EXPECT_EQ(f.Minimum, 0);
     EXPECT_EQ(f.Maximum, 19);
@@ -120,7 +124,8 @@ TEST(SurveyReport, SummaryIsTheValueTableInTimeOrderWithLevels) {
     ASSERT_EQ(m.Chapters[0].CommentSections.size(), 2u);
     EXPECT_EQ(m.Chapters[0].CommentSections[0].FirstSample, 120);
     EXPECT_EQ(m.Chapters[0].CommentSections[0].LastSample, 720);  // capped at ten minutes
-    EXPECT_EQ(m.Chapters[0].CommentSections[1].TextLines, (QStringList{QStringLiteral("later"), QStringLiteral("second line")}));
+    EXPECT_EQ(m.Chapters[0].CommentSections[1].TextLines,
+              (QStringList{QStringLiteral("later"), QStringLiteral("second line")}));
 
     in.FixedWindow = true;
     in.Delay = 0;
@@ -185,16 +190,13 @@ TEST(SurveyReport, ReferenceSharesOfTheQuantitiesTheyCover) {
         char code;
         double value, share;  // NaN: not covered
     } cases[] = {
-        {TReportReference::Eu1999, 'B', 1000, 0.01},      // 1 µT of 100 µT
-        {TReportReference::Icnirp2010, 'B', 1000, 0.005},  // of 200 µT
-        {TReportReference::Eu1999, 'b', 10, 0.01},        // 10 mG = 1 µT
-        {TReportReference::Eu1999, 'm', 50, 0.5},
-        {TReportReference::Eu1999, 'E', 500, 0.1},        // of 5 kV/m
-        {TReportReference::Icnirp2010, 'e', 5000, 1},
-        {TReportReference::Eu1999, 'D', 5000, 0.001},
-        {TReportReference::Eu1999, 'U', 100, NAN},        // body voltage: no reference level
-        {TReportReference::Eu1999, 'P', 1, NAN},
-        {TReportReference::None, 'B', 1000, NAN},
+        {TReportReference::Eu1999, 'B', 1000, 0.01},                                                  // 1 µT of 100 µT
+        {TReportReference::Icnirp2010, 'B', 1000, 0.005},                                             // of 200 µT
+        {TReportReference::Eu1999, 'b', 10, 0.01},                                                    // 10 mG = 1 µT
+        {TReportReference::Eu1999, 'm', 50, 0.5},         {TReportReference::Eu1999, 'E', 500, 0.1},  // of 5 kV/m
+        {TReportReference::Icnirp2010, 'e', 5000, 1},     {TReportReference::Eu1999, 'D', 5000, 0.001},
+        {TReportReference::Eu1999, 'U', 100, NAN},  // body voltage: no reference level
+        {TReportReference::Eu1999, 'P', 1, NAN},          {TReportReference::None, 'B', 1000, NAN},
     };
     for (const auto& c : cases) {
         const double share = ReferenceShare(c.reference, c.code, c.value);

@@ -14,9 +14,7 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
 
-TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-    return EncodeDateTime({y, mo, d, h, mi, s, ms});
-}
+TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms = 0) { return EncodeDateTime({y, mo, d, h, mi, s, ms}); }
 
 // n samples one second apart from 2012-03-05 14:00:00, viewing from..to.
 void Prepare(TRecording& rec, TViewState& view, int n, int from, int to) {

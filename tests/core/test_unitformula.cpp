@@ -104,8 +104,8 @@ TEST(UnitFormula, ExampleLabelsNeverRunTogether) {
     }
     // Alone, a label sits where its guide ends: under the foot on the x axis, left of the y axis.
     const TPreview p = ComputePreview(TFormula{}, TExamples{{{0, 0}, {5, 5}, {10, 10}}}, 400, 300);
-    const std::array<QRect, 6> boxes = PlaceExampleLabels(p, {QSize(21, 13), QSize(21, 13), QSize(28, 13),
-                                                              QSize(21, 13), QSize(21, 13), QSize(28, 13)});
+    const std::array<QRect, 6> boxes = PlaceExampleLabels(
+        p, {QSize(21, 13), QSize(21, 13), QSize(28, 13), QSize(21, 13), QSize(21, 13), QSize(28, 13)});
     EXPECT_EQ(boxes[1].topLeft(), QPoint(205 - 10, 260));
     EXPECT_EQ(boxes[4].right(), 50 - 4 - 1);
     EXPECT_EQ(boxes[4].center().y(), 155);

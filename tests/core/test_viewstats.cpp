@@ -25,7 +25,8 @@ void Fill(TRecording& rec, TViewState& view, int channels, int samples) {
     for (int i = 0; i < samples; ++i) rec.TimeAxis.push_back(40973.0 + i / 86400.0);
     for (int c = 0; c < channels; ++c) {
         auto ch = std::make_unique<TKanal>(QStringLiteral("K%1").arg(c), 'B');
-        for (int i = 0; i < samples; ++i) ch->WriteSamples().Values().push_back(float(std::sin(i * 0.001 * (c + 1)) * 100 + c));
+        for (int i = 0; i < samples; ++i)
+            ch->WriteSamples().Values().push_back(float(std::sin(i * 0.001 * (c + 1)) * 100 + c));
         ch->WriteSamples().EventMarks().assign(std::size_t(samples), 0);
         ch->ValuesChanged();
         rec.Channels.push_back(std::move(ch));
@@ -152,9 +153,19 @@ TEST(ViewStats, ZoomStepsFromThePyramidMatchThePassOverTheSamples) {
     TViewState view;
     FillWalks(rec, view, kSamples);
     std::vector<std::pair<int, int>> views = {
-        {0, kSamples - 1}, {10, 20},        {B - 3, B + 2},       {B, 2 * B - 1},  {B, 2 * B},
-        {B - 1, 3 * B},    {2 * B, 4 * B - 1}, {0, B - 1},        {0, 5 * B},      {5 * B - 1, kSamples - 1},
-        {5 * B, kSamples - 1}, {kSamples - 2, kSamples - 1}, {1, kSamples - 2},
+        {0, kSamples - 1},
+        {10, 20},
+        {B - 3, B + 2},
+        {B, 2 * B - 1},
+        {B, 2 * B},
+        {B - 1, 3 * B},
+        {2 * B, 4 * B - 1},
+        {0, B - 1},
+        {0, 5 * B},
+        {5 * B - 1, kSamples - 1},
+        {5 * B, kSamples - 1},
+        {kSamples - 2, kSamples - 1},
+        {1, kSamples - 2},
     };
     std::mt19937 rng(5);
     auto randomViews = [&](int samples, int count) {
@@ -193,7 +204,8 @@ TEST(ViewStats, NotANumberInAZoomStepIsReportedAsWithoutThePyramid) {
         view.ViewFrom = 100;
         view.ViewTo = 9000;
         EXPECT_THROW(makestats(rec, view, cache, false, 700, &pyramids), KavError) << pyramid;
-        EXPECT_FALSE(cache.Cached(*rec.Channels[0], ViewStatParams(*rec.Channels[0], view, 700))) << "a failure keeps nothing";
+        EXPECT_FALSE(cache.Cached(*rec.Channels[0], ViewStatParams(*rec.Channels[0], view, 700)))
+            << "a failure keeps nothing";
         EXPECT_NO_THROW(StatsOfView(rec, view, 5001, 9000, &pyramids)) << pyramid;
     }
 }

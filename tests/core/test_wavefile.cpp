@@ -53,12 +53,13 @@ QString ParseError(const QByteArray& bytes) {
 
 TEST(WaveFile, OneSecondOfEightBitSound) {
     QTemporaryDir dir;
-    const QString path = kavtest::WriteFile(dir, QStringLiteral("c.wav"), Riff(Fmt(8, 8000) + Chunk("data", QByteArray(8000, char(128)))));
+    const QString path = kavtest::WriteFile(dir, QStringLiteral("c.wav"),
+                                            Riff(Fmt(8, 8000) + Chunk("data", QByteArray(8000, char(128)))));
     const TWaveFile w = *ReadWaveFile(path, 40000.5);
     EXPECT_EQ(w.SampleCount, 8000);
     EXPECT_EQ(w.SampleRate, 8000);
     EXPECT_NEAR((w.EndTime - w.StartTime) * 86400, 1.0, 1e-6);
-    ASSERT_EQ(w.Envelope.size(), 100u);  // round(7999 / 8000 / 0.01)
+    ASSERT_EQ(w.Envelope.size(), 100u);             // round(7999 / 8000 / 0.01)
     for (double e : w.Envelope) EXPECT_EQ(e, 0.0);  // a constant signal
     EXPECT_EQ(w.SampleIndex, -1);
     EXPECT_EQ(w.FileName, path);
@@ -66,7 +67,8 @@ TEST(WaveFile, OneSecondOfEightBitSound) {
     // A tone: every cell has some loudness, the loudest is 1.
     QByteArray tone(8000, 0);
     for (int i = 0; i < 8000; ++i) tone[i] = char(128 + int(std::lround(100 * std::sin(i * 0.2))));
-    const TWaveFile t = *ReadWaveFile(kavtest::WriteFile(dir, QStringLiteral("t.wav"), Riff(Fmt(8, 8000) + Chunk("data", tone))), 0);
+    const TWaveFile t = *ReadWaveFile(
+        kavtest::WriteFile(dir, QStringLiteral("t.wav"), Riff(Fmt(8, 8000) + Chunk("data", tone))), 0);
     EXPECT_EQ(*std::max_element(t.Envelope.begin(), t.Envelope.end()), 1.0);
     EXPECT_GT(*std::min_element(t.Envelope.begin(), t.Envelope.end()), 0.5);
 }
@@ -81,8 +83,8 @@ TEST(WaveFile, ChunksAndSampleSizes) {
     EXPECT_EQ(c16.BitsPerSample, 16);
 
     // A LIST chunk is skipped; several data chunks follow one another; an odd last group is dropped.
-    const TRIFFchunk c = Parse(Riff(Fmt(8, 8000) + Chunk("LIST", "INFOISFT\x04\0\0\0abc") + Chunk("data", "\x01\x02") +
-                                    Chunk("data", "\x03")));
+    const TRIFFchunk c = Parse(
+        Riff(Fmt(8, 8000) + Chunk("LIST", "INFOISFT\x04\0\0\0abc") + Chunk("data", "\x01\x02") + Chunk("data", "\x03")));
     EXPECT_EQ(c.Samples, (std::vector<std::uint8_t>{1, 2, 3}));
     const TRIFFchunk s = Parse(Riff(Fmt(16, 8000) + Chunk("data", "\x01\x02\x03")));
     EXPECT_EQ(s.Samples, (std::vector<std::uint8_t>{1}));
@@ -113,7 +115,8 @@ TEST(WaveFile, DamagedFilesGiveAnError) {
     const QString zero = kavtest::WriteFile(dir, QStringLiteral("z.wav"), Riff(Fmt(8, 0) + Chunk("data", "\x01\x02")));
     EXPECT_THROW(ReadWaveFile(zero, 0), KavError);
     // A rate of 1 Hz would need a cell every 10 ms of a 28-hour sound.
-    const QString slow = kavtest::WriteFile(dir, QStringLiteral("s.wav"), Riff(Fmt(8, 1) + Chunk("data", QByteArray(100000, 'x'))));
+    const QString slow = kavtest::WriteFile(dir, QStringLiteral("s.wav"),
+                                            Riff(Fmt(8, 1) + Chunk("data", QByteArray(100000, 'x'))));
     EXPECT_THROW(ReadWaveFile(slow, 0), KavError);
     EXPECT_THROW(ReadWaveFile(dir.filePath(QStringLiteral("none.wav")), 0), KavError);
 }

@@ -47,7 +47,7 @@ public:
     QStringList saveProposals;  // the names the save dialogs proposed
     QStringList messages;
     QStringList confirmTexts;
-    QStringList openedFolders;        // folders handed to the desktop (nothing is launched)
+    QStringList openedFolders;  // folders handed to the desktop (nothing is launched)
 
     int AskSaveChanges(QWidget* owner) override;
     QString OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,

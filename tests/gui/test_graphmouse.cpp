@@ -52,8 +52,8 @@ void Prepare(TQUMAForm& v, int samples, View view, int channels = 2) {
 }
 
 void Wheel(QWidget* w, QPoint pos, int delta) {
-    QWheelEvent e(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -277,8 +277,8 @@ TEST(GraphMouse, ClickOnAnAudioBarPlaysItsFile) {
     wav.append(size, 4);
     wav.append(QByteArray(8000, char(128)));
     const QString sound = kavtest::WriteFile(dir, QStringLiteral("note.wav"), wav);
-    const QString player = kavtest::WriteFile(
-        dir, QStringLiteral("player.sh"), "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/played.txt\"\n");
+    const QString player = kavtest::WriteFile(dir, QStringLiteral("player.sh"),
+                                              "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/played.txt\"\n");
     QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString before = kav::PlayerProgram();
     kav::SetPlayerProgram(player);
@@ -310,7 +310,8 @@ TEST(GraphMouse, MovingReadsOutAndRightClickOffersTheNearestComment) {
     QApplication::sendEvent(box, &move);
     EXPECT_EQ(v.View().CursorSample, 4500);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !kavtest::W(v).MouseMoveTimer.isActive(); }, 10000));
-    EXPECT_TRUE(kavtest::W(v).StatusPanels[0]->text().endsWith(QStringLiteral(",0"))) << kavtest::W(v).StatusPanels[0]->text().toStdString();
+    EXPECT_TRUE(kavtest::W(v).StatusPanels[0]->text().endsWith(QStringLiteral(",0")))
+        << kavtest::W(v).StatusPanels[0]->text().toStdString();
     const QStringList tip = box->toolTip().split(u'\n');
     ASSERT_EQ(tip.size(), 3);  // time, the shown channel, the hint
     EXPECT_EQ(tip[0], kavtest::W(v).StatusPanels[0]->text());

@@ -87,8 +87,8 @@ TEST_F(KAVsetTest, DevicePageIsBuiltFromTheTablesAndStartsWithTheFactoryPreset) 
 
     EXPECT_EQ(f.PresetCombo(1)->count(), 1);
     EXPECT_EQ(f.PresetCombo(1)->currentText(), "Factory Setting");
-    const int expected[kav::kSettingCount] = {-1, 0, 0, -1, 3, 2, 1, 1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1};
+    const int expected[kav::kSettingCount] = {-1, 0,  0,  -1, 3,  2,  1,  1,  -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2,  -1, -1};
     for (int s = 0; s < kav::kSettingCount; ++s) EXPECT_EQ(f.ReadSettingControl(s), expected[s]) << s;
 
     // The preset button is disabled on the Timer page only.

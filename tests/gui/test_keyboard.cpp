@@ -68,7 +68,7 @@ TEST(Keyboard, MnemonicsPickAFreeLetterWordStartsFirst) {
     QSet<QChar> used;
     EXPECT_EQ(kav::WithMnemonic("Datei", used), "&Datei");
     EXPECT_EQ(kav::WithMnemonic("Daten kopieren", used), "Daten &kopieren");
-    EXPECT_EQ(kav::WithMnemonic("dkd", used), "dkd");  // no letter left: none
+    EXPECT_EQ(kav::WithMnemonic("dkd", used), "dkd");          // no letter left: none
     EXPECT_EQ(kav::WithMnemonic("E&xtras", used), "E&xtras");  // kept, and its letter taken
     EXPECT_EQ(kav::WithMnemonic("Xa && b", used), "Xa && &b");
     EXPECT_EQ(kav::WithMnemonic("nT -> mG", used), "&nT -> mG");

@@ -56,8 +56,8 @@ TEST(Launcher, ImageRectIsTestedInPicturePixelsWithInclusiveBounds) {
         bool hit;
     };
     // At picture size and stretched to twice the width: the area doubles horizontally.
-    const Case cases[] = {{1208, 830, 110, true},  {1208, 1052, 330, true}, {1208, 829, 200, false},
-                          {1208, 1053, 200, false}, {1208, 900, 331, false}, {2416, 1660, 110, true},
+    const Case cases[] = {{1208, 830, 110, true},   {1208, 1052, 330, true},  {1208, 829, 200, false},
+                          {1208, 1053, 200, false}, {1208, 900, 331, false},  {2416, 1660, 110, true},
                           {2416, 2104, 330, true},  {2416, 1658, 200, false}, {2416, 2106, 200, false}};
     for (const Case& c : cases) {
         SizeImage(f, c.w, kav::kSplashHeight);
@@ -269,8 +269,10 @@ TEST(Launcher, LanguageListSetsTheLanguageAndWritesTheLanguageFile) {
 TEST(StartOptions, HelpAndVersionNeedNoDisplay) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
-    const std::pair<QStringList, const char*> cases[] = {
-        {{"--help"}, "Usage: kavsoft"}, {{"-h"}, "--settime"}, {{"SL", "de", "--version"}, "kavsoft 153"}, {{"-v"}, "kavsoft "}};
+    const std::pair<QStringList, const char*> cases[] = {{{"--help"}, "Usage: kavsoft"},
+                                                         {{"-h"}, "--settime"},
+                                                         {{"SL", "de", "--version"}, "kavsoft 153"},
+                                                         {{"-v"}, "kavsoft "}};
     for (const auto& [args, expected] : cases) {
         QProcess p;
         p.setProcessEnvironment(env);

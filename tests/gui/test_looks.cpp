@@ -109,8 +109,9 @@ TEST(GraphComments, AShortenedCommentShowsItsWholeTextOnHover) {
     v.resize(700, 500);
     v.show();
     // Longer than the graph is wide: the box shows it shortened.
-    const QString whole = QStringLiteral("Kitchen: induction hob at full power, measured at the front edge of the "
-                                         "worktop, then again one metre away with the extractor hood running");
+    const QString whole = QStringLiteral(
+        "Kitchen: induction hob at full power, measured at the front edge of the "
+        "worktop, then again one metre away with the extractor hood running");
     kav::AddComment(v.Recording(), QStringLiteral("C") + whole, 500);
     v.RepaintGraph_();
     const kav::TRect b = v.GraphPaint().CommentBoxes.back();

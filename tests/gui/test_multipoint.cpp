@@ -145,8 +145,8 @@ TEST(MPWindow, DragAndWheelScroll) {
     EXPECT_EQ(f->ScrollBar->value(), 200);  // upwards drag: the charts follow the mouse up
     QTest::mouseRelease(f->PaintBox, Qt::LeftButton, {}, QPoint(100, 100));
 
-    QWheelEvent wheel(QPointF(100, 100), f->PaintBox->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120), Qt::NoButton,
-                      {}, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(100, 100), f->PaintBox->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(f->PaintBox, &wheel);
     EXPECT_EQ(f->ScrollBar->value(), 80);
     for (int k = 0; k < 3; ++k) QApplication::sendEvent(f->PaintBox, &wheel);
@@ -165,7 +165,8 @@ TEST(MPWindow, PopupMenuLeavesNoDragBehind) {
     auto rightClick = [&](QPoint p) {
         QTest::mouseMove(window, at(p));
         QTest::mousePress(window, Qt::RightButton, {}, at(p));
-        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
         QTest::mouseRelease(window, Qt::RightButton, {}, at(p));
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     };
@@ -187,7 +188,8 @@ TEST(MPWindow, PopupMenuLeavesNoDragBehind) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f->rel_maxA).center());
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
     moveWithoutButton();
-    for (std::size_t k = 0; k < f->DataSets().size(); ++k) EXPECT_EQ(f->DataSets()[k]->GetRelativeMode(), k == 1 ? 2 : 0) << k;
+    for (std::size_t k = 0; k < f->DataSets().size(); ++k)
+        EXPECT_EQ(f->DataSets()[k]->GetRelativeMode(), k == 1 ? 2 : 0) << k;
 
     // The left button still drags.
     QTest::mousePress(window, Qt::LeftButton, {}, at(QPoint(100, 300)));
@@ -237,7 +239,8 @@ TEST(MPWindow, HFConversionOfTheVoltageColumns) {
     ASSERT_TRUE(f->LoadFromFile(kavtest::ExamplePath("mixed.9PM")));
     EXPECT_TRUE(f->BearbeitenM->actions().contains(f->AHFEinheit));
     EXPECT_TRUE(f->AHFEinheit->isVisible());
-    const auto hf = std::find_if(f->DataSets().begin(), f->DataSets().end(), [](const auto& d) { return d->UnitCode == 'U'; });
+    const auto hf = std::find_if(f->DataSets().begin(), f->DataSets().end(),
+                                 [](const auto& d) { return d->UnitCode == 'U'; });
     ASSERT_NE(hf, f->DataSets().end());
     const double before = (*hf)->Point(0);
 
@@ -255,7 +258,7 @@ TEST(MPWindow, HFConversionOfTheVoltageColumns) {
 
     TQumaMPForm plain;
     ASSERT_TRUE(plain.LoadFromFile(kavtest::ExamplePath("demo.9PM")));
-    EXPECT_TRUE(plain.AHFEinheit->isVisible());  // demo.9PM has the body voltage U in mV
+    EXPECT_TRUE(plain.AHFEinheit->isVisible());               // demo.9PM has the body voltage U in mV
     EXPECT_FALSE(WindowOf(2, 700)->AHFEinheit->isVisible());  // flux density only
 }
 
@@ -286,10 +289,12 @@ TEST(MPWindow, ChartsAtTheLaptopsSizesKeepTheirTextsApart) {
                 for (std::size_t i = 0; i < boxes.size(); ++i)
                     for (std::size_t j = i + 1; j < boxes.size(); ++j)
                         EXPECT_FALSE(boxes[i].adjusted(-2, 0, 2, 0).intersects(boxes[j]))
-                            << ds.Name.toStdString() << ": \"" << texts[i].toStdString() << "\" and \"" << texts[j].toStdString() << "\"";
+                            << ds.Name.toStdString() << ": \"" << texts[i].toStdString() << "\" and \""
+                            << texts[j].toStdString() << "\"";
                 for (std::size_t i = std::size_t(ds.PointCount); i < boxes.size(); ++i) {
                     const QPoint left = chart.topLeft() + QPoint(boxes[i].left() - 1, boxes[i].center().y());
-                    EXPECT_NE(shot.pixel(left) & 0xffffff, 0xffffffu) << ds.Name.toStdString() << ": legend label " << texts[i].toStdString();
+                    EXPECT_NE(shot.pixel(left) & 0xffffff, 0xffffffu)
+                        << ds.Name.toStdString() << ": legend label " << texts[i].toStdString();
                 }
             }
         }

@@ -50,17 +50,23 @@ TEST(PlayFile, FailuresSayWhatFailedInOneLineWithTheDetailsAfterIt) {
     for (const auto& c : unstartable) {
         const QStringList notStarted = kav::RunPlayer(c.program, QStringLiteral("x.wav")).split(u'\n');
         ASSERT_GE(notStarted.size(), 3);
-        EXPECT_EQ(notStarted[0], QStringLiteral("Could not play \"x.wav\": Failed to execute \"%1\", error code %2").arg(c.program).arg(c.code));
+        EXPECT_EQ(
+            notStarted[0],
+            QStringLiteral("Could not play \"x.wav\": Failed to execute \"%1\", error code %2").arg(c.program).arg(c.code));
         EXPECT_TRUE(notStarted[1].isEmpty());
         EXPECT_FALSE(notStarted[2].isEmpty());
     }
 
     // A player that fails the way sox does without a sound card: ALSA's lines, then its own.
     QString alsa;
-    for (int i = 0; i < 40; ++i) alsa += QStringLiteral("echo 'ALSA lib conf.c:5180:(_snd_config_evaluate) function snd_func_card_inum returned error' >&2\n");
+    for (int i = 0; i < 40; ++i)
+        alsa += QStringLiteral(
+            "echo 'ALSA lib conf.c:5180:(_snd_config_evaluate) function snd_func_card_inum returned error' >&2\n");
     const QString player = kavtest::WriteFile(
         dir, QStringLiteral("alsa.sh"),
-        (QStringLiteral("#!/bin/sh\n") + alsa + "echo 'play FAIL sox: Sorry, there is no default audio device configured' >&2\nexit 2\n").toUtf8());
+        (QStringLiteral("#!/bin/sh\n") + alsa +
+         "echo 'play FAIL sox: Sorry, there is no default audio device configured' >&2\nexit 2\n")
+            .toUtf8());
     QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString failed = kav::RunPlayer(player, QStringLiteral("x.wav"));
     const QStringList lines = failed.split(u'\n');
@@ -69,7 +75,8 @@ TEST(PlayFile, FailuresSayWhatFailedInOneLineWithTheDetailsAfterIt) {
     EXPECT_TRUE(failed.contains(QStringLiteral("exit code 2")));
     EXPECT_TRUE(failed.endsWith(QStringLiteral("play FAIL sox: Sorry, there is no default audio device configured")));
     // Details are whole lines: none of them is cut at its start.
-    for (const QString& line : lines.mid(3)) EXPECT_TRUE(line.startsWith(u"ALSA lib ") || line.startsWith(u"play FAIL")) << line.toStdString();
+    for (const QString& line : lines.mid(3))
+        EXPECT_TRUE(line.startsWith(u"ALSA lib ") || line.startsWith(u"play FAIL")) << line.toStdString();
 
     // Through PlayFile the report reaches the user as a message.
     kavtest::ScriptedPrompts prompts;

@@ -88,7 +88,8 @@ TEST(Report, DialogChoicesWriteThePdf) {
 
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     ASSERT_EQ(prompts.confirmTexts.size(), 1);
-    EXPECT_TRUE(prompts.confirmTexts[0].startsWith(QStringLiteral("Report written: ") + QDir::toNativeSeparators(out + QStringLiteral(".pdf"))));
+    EXPECT_TRUE(prompts.confirmTexts[0].startsWith(QStringLiteral("Report written: ") +
+                                                   QDir::toNativeSeparators(out + QStringLiteral(".pdf"))));
     EXPECT_FALSE(chosen.Sections.Statistics);
     EXPECT_TRUE(chosen.Sections.Graph);
     EXPECT_DOUBLE_EQ(chosen.Delay, -1);

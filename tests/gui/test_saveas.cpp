@@ -21,9 +21,10 @@ QByteArray Wave(int n) { return kavtest::WaveFile(QByteArray(n, char(90))); }
 using kavtest::ReadAll;
 
 QByteArray Log(const char* reference) {
-    return QByteArray("BB Date;X;Y;User\n"
-                      "05.03.2012 14:22:51,300;1;2;\n"
-                      "05.03.2012 14:22:52,300;3;4;") +
+    return QByteArray(
+               "BB Date;X;Y;User\n"
+               "05.03.2012 14:22:51,300;1;2;\n"
+               "05.03.2012 14:22:52,300;3;4;") +
            reference + "\n05.03.2012 14:22:53,300;5;6;\n";
 }
 
@@ -63,7 +64,8 @@ TEST(ViewerSaveAs, SoundFilesGoAlongAndMissingOnesAreAskedAbout) {
     prompts.confirmAnswers.push_back(false);
     v.A_SaveAsExecute();
     ASSERT_EQ(prompts.confirmTexts.size(), 1);
-    EXPECT_TRUE(prompts.confirmTexts[0].contains(b.filePath(QStringLiteral("0001.WAV")))) << prompts.confirmTexts[0].toStdString();
+    EXPECT_TRUE(prompts.confirmTexts[0].contains(b.filePath(QStringLiteral("0001.WAV"))))
+        << prompts.confirmTexts[0].toStdString();
     EXPECT_TRUE(QDir(c.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(v.Recording().DocumentFileName, logB);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("KAV: ") + logB + QStringLiteral("[*]"));

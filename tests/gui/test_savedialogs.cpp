@@ -26,8 +26,10 @@ namespace {
 
 using kavtest::ReadAll;
 
-const QByteArray kLog = "BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;CK\xc3\xbc" "che\n05.03.2012 14:22:52,3;3;4;\n"
-                        "05.03.2012 14:22:53,3;5;6;\n";
+const QByteArray kLog =
+    "BB Date;X;Y;User\n05.03.2012 14:22:51,3;1;2;CK\xc3\xbc"
+    "che\n05.03.2012 14:22:52,3;3;4;\n"
+    "05.03.2012 14:22:53,3;5;6;\n";
 
 }  // namespace
 

@@ -51,7 +51,8 @@ QString CopyDemoSurvey(const QTemporaryDir& dir) {
 QStringList PhotosOfPlace(const QTreeWidget* tree, int row) {
     QStringList files;
     const QTreeWidgetItem* place = tree->topLevelItem(row);
-    for (int i = 0; place && i < place->childCount(); ++i) files << QFileInfo(place->child(i)->data(0, Qt::UserRole).toString()).fileName();
+    for (int i = 0; place && i < place->childCount(); ++i)
+        files << QFileInfo(place->child(i)->data(0, Qt::UserRole).toString()).fileName();
     return files;
 }
 
@@ -84,7 +85,8 @@ TEST(SurveyDialog, OpenSurveyShowsEveryFieldAndSavingAndReopeningKeepsThem) {
         EXPECT_TRUE(form->RecordingList->item(1)->text().contains(QStringLiteral("night.txt")));
         EXPECT_EQ(form->GpxEdit->text(), dir.filePath(QStringLiteral("demo.gpx")));
         ASSERT_EQ(form->PlacesTable->rowCount(), 5);
-        EXPECT_EQ(form->PlacesTable->item(3, 3)->text(), QStringLiteral("Schlafzimmer, Bett, Radiowecker auf dem Nachttisch"));
+        EXPECT_EQ(form->PlacesTable->item(3, 3)->text(),
+                  QStringLiteral("Schlafzimmer, Bett, Radiowecker auf dem Nachttisch"));
         form->RecordingList->setCurrentRow(1);
         ASSERT_EQ(form->PlacesTable->rowCount(), 3);
         EXPECT_EQ(form->PlacesTable->item(0, 0)->text(), QStringLiteral("6"));  // numbered on from the walk
@@ -114,14 +116,15 @@ TEST(SurveyDialog, OpenSurveyShowsEveryFieldAndSavingAndReopeningKeepsThem) {
     const auto places = [](QJsonObject& o, int recording) {
         return o[QStringLiteral("Recordings")].toArray()[recording].toObject()[QStringLiteral("Places")].toArray();
     };
-    EXPECT_EQ(places(after, 1)[1].toObject()[QStringLiteral("Description")].toString(), QStringLiteral("Schlafzimmer, Bett, nach dem Lesen"));
+    EXPECT_EQ(places(after, 1)[1].toObject()[QStringLiteral("Description")].toString(),
+              QStringLiteral("Schlafzimmer, Bett, nach dem Lesen"));
     const QJsonObject moved = places(after, 0)[1].toObject()[QStringLiteral("Photos")].toArray()[0].toObject();
     EXPECT_EQ(moved[QStringLiteral("File")].toString(), QStringLiteral("photos/flur-sicherungskasten.jpg"));
     EXPECT_TRUE(moved[QStringLiteral("ByHand")].toBool());
     EXPECT_TRUE(places(after, 0)[0].toObject()[QStringLiteral("Photos")].toArray().isEmpty());
     for (int p : {2, 3, 4}) EXPECT_EQ(places(after, 0)[p], places(expected, 0)[p]) << p;
-    for (const char* key : {"Client", "Address", "Consultant", "Remarks", "Summary", "Recommendations", "Letterhead", "Instrument",
-                            "Language", "Reference", "MultiPoint", "Photos", "Report"})
+    for (const char* key : {"Client", "Address", "Consultant", "Remarks", "Summary", "Recommendations", "Letterhead",
+                            "Instrument", "Language", "Reference", "MultiPoint", "Photos", "Report"})
         EXPECT_EQ(after[QLatin1String(key)], expected[QLatin1String(key)]) << key;
     for (int p : {0, 2}) EXPECT_EQ(places(after, 1)[p], places(expected, 1)[p]) << p;
 

@@ -221,8 +221,8 @@ TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
         auto* form = v.findChild<kav::TProgressForm*>();
         EXPECT_TRUE(form && form->isVisible());
         EXPECT_EQ(form ? form->windowTitle() : QString(), QStringLiteral("Loading"));
-        EXPECT_FALSE(v.close());  // closing waits until the file is in
-        v.LoadFile(n);            // and so does a second load
+        EXPECT_FALSE(v.close());     // closing waits until the file is in
+        v.LoadFile(n);               // and so does a second load
         kav::TViewState readerView;  // a reader holds no view
         kavtest::FillRecording(rec, readerView, 2, 5000);
         return kav::LoadResult{};
@@ -231,7 +231,8 @@ TEST(Viewer, WhileLoadingAProgressWindowShowsAndNothingElseStarts) {
     EXPECT_EQ(calls, 1);
     // What was read is prepared for this window: statistics of every channel for its graph.
     const kav::TKanal& k = *v.Recording().Channel(1);
-    const auto kept = v.StatsCache().Cached(k, kav::ViewStatParams(k, v.View(), std::max(1, kavtest::W(v).GraphPaintbox->width())));
+    const auto kept = v.StatsCache().Cached(
+        k, kav::ViewStatParams(k, v.View(), std::max(1, kavtest::W(v).GraphPaintbox->width())));
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->Valid);
     EXPECT_EQ(kept->Stats.Params.MarkSlots, std::max(1, kavtest::W(v).GraphPaintbox->width()));

@@ -41,8 +41,10 @@ TEST(ViewerDates, StatusBarShowsTheSpringHour) {
                                   "BE Date;X;E;User\n25.03.2012 02:29:59,0;1,0;2,0;\n"
                                   "25.03.2012 02:30:00,0;1,5;2,5;\n25.03.2012 02:45:00,0;1,7;2,7;\n"));
     v.RepaintGraph_();
-    EXPECT_TRUE(kavtest::W(v).StatusPanels[1]->text().contains(QStringLiteral("02:29:59"))) << kavtest::W(v).StatusPanels[1]->text().toStdString();
-    EXPECT_TRUE(kavtest::W(v).StatusPanels[2]->text().contains(QStringLiteral("02:45:00"))) << kavtest::W(v).StatusPanels[2]->text().toStdString();
+    EXPECT_TRUE(kavtest::W(v).StatusPanels[1]->text().contains(QStringLiteral("02:29:59")))
+        << kavtest::W(v).StatusPanels[1]->text().toStdString();
+    EXPECT_TRUE(kavtest::W(v).StatusPanels[2]->text().contains(QStringLiteral("02:45:00")))
+        << kavtest::W(v).StatusPanels[2]->text().toStdString();
     if (hadZone) qputenv("TZ", oldZone);
     else qunsetenv("TZ");
     tzset();

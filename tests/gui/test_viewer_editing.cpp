@@ -149,7 +149,8 @@ TEST(EdgeCriteria, ClickOnAStatisticsBoxOpensTheDialogForItsChannel) {
         qobject_cast<kav::TFlKritForm*>(w)->CancelBtn->click();
     });
     QTreeWidgetItem* stat = v.ChannelNode(1)->child(0);
-    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, kavtest::W(v).ChannelTree->visualItemRect(stat).center());
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {},
+                      kavtest::W(v).ChannelTree->visualItemRect(stat).center());
     EXPECT_EQ(caption, QStringLiteral("K1"));
     EXPECT_EQ(v.View().SelectedChannel, 1);
 }

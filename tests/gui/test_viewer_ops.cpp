@@ -64,7 +64,8 @@ void Load(TQUMAForm& v, const QString& codes, std::initializer_list<float> value
 
 QStringList TopLevelTexts(const TQUMAForm& v) {
     QStringList t;
-    for (int i = 0; i < kavtest::W(v).ChannelTree->topLevelItemCount(); ++i) t << kavtest::W(v).ChannelTree->topLevelItem(i)->text(0);
+    for (int i = 0; i < kavtest::W(v).ChannelTree->topLevelItemCount(); ++i)
+        t << kavtest::W(v).ChannelTree->topLevelItem(i)->text(0);
     return t;
 }
 
@@ -87,13 +88,15 @@ void ClickMark(TQUMAForm& v, QTreeWidgetItem* node) {
     for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent()) ++level;
     const QRect r = kavtest::W(v).ChannelTree->visualItemRect(node);
     const int h = r.height();
-    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, QPoint((h / 2) * (level + 1), r.top() + h / 2));
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {},
+                      QPoint((h / 2) * (level + 1), r.top() + h / 2));
 }
 
 // A click on a channel node's name: selects the channel.
 void ClickName(TQUMAForm& v, QTreeWidgetItem* node) {
     kavtest::W(v).ChannelTree->scrollToItem(node);
-    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {}, kavtest::W(v).ChannelTree->visualItemRect(node).center());
+    QTest::mouseClick(kavtest::W(v).ChannelTree->viewport(), Qt::LeftButton, {},
+                      kavtest::W(v).ChannelTree->visualItemRect(node).center());
 }
 
 // X, Y, Z in nT on one-second samples, nothing shown, X selected, the window on screen.
@@ -173,7 +176,8 @@ TEST(ChannelOps, RenameStoresTheShownNameEvenOnCancel) {
         });
         RunFromMenu(kavtest::W(v).M_Kanal, kavtest::W(v).A_KRename);
         EXPECT_EQ(offered, kav::Msg(kav::MsgId::Total78));
-        EXPECT_EQ(v.Recording().Channel(0)->Name, lang == kav::LangGerman ? QStringLiteral("Summe") : QStringLiteral("Total"));
+        EXPECT_EQ(v.Recording().Channel(0)->Name,
+                  lang == kav::LangGerman ? QStringLiteral("Summe") : QStringLiteral("Total"));
         EXPECT_TRUE(v.Recording().Modified);
 
         Scripted().inputs.push_back([](QString& t) {
@@ -303,7 +307,8 @@ TEST(ChannelOps, NewSumHasTheStatisticsOfTheViewAndStartsCollapsed) {
     kav::TRecording& r = v.Recording();
     kav::TViewState& view = v.View();
     kav::TKanal& x = *r.Channel(0);
-    for (int j = 0; j < 3600; ++j) x.WriteSamples().Values()[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
+    for (int j = 0; j < 3600; ++j)
+        x.WriteSamples().Values()[std::size_t(j)] = (j % 600) < 10 ? 1000.0f : 0.0f;  // a burst every 10 min
     x.ValuesChanged();
     for (int c = 0; c < 3; ++c) {
         r.Channel(c)->Criterion.Threshold = 500;
@@ -552,7 +557,8 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     TQUMAForm v;
     Load(v, QStringLiteral("BE"), {3, 4}, 200, 2);
     for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < 200; ++j) v.Recording().Channel(c)->WriteSamples().Values()[std::size_t(j)] = float((c + 1) * (j % 20));
+        for (int j = 0; j < 200; ++j)
+            v.Recording().Channel(c)->WriteSamples().Values()[std::size_t(j)] = float((c + 1) * (j % 20));
     v.show();
     QTest::qWait(1);
     v.RepaintGraph_();
@@ -563,7 +569,8 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     const QImage& screen = kavtest::W(v).GraphPaintbox->Bitmap;
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.size(), screen.size());
-    for (QPoint p : {QPoint(0, 0), QPoint(screen.width() / 2, screen.height() / 2), QPoint(screen.width() - 1, screen.height() - 1)})
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(screen.width() / 2, screen.height() / 2), QPoint(screen.width() - 1, screen.height() - 1)})
         EXPECT_EQ(img.pixel(p), screen.pixel(p));
 
     clip->clear();
@@ -571,7 +578,9 @@ TEST(Clipboard, EachCopyReachesTheClipboard) {
     img = clip->image();
     ASSERT_EQ(img.size(), QSize(1500, 1000));
     EXPECT_EQ(QColor(img.pixel(2, 2)), QColor(Qt::white));
-    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), kav::RenderCopyAll(v.Recording(), v.View(), v.ScreenStats(), kav::GraphOptions{}).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32),
+              kav::RenderCopyAll(v.Recording(), v.View(), v.ScreenStats(), kav::GraphOptions{})
+                  .convertToFormat(QImage::Format_RGB32));
 
     RunFromMenu(kavtest::W(v).PopupMenu2, kavtest::W(v).A_CopyHisto);
     img = clip->image();

@@ -130,7 +130,6 @@ TEST(Undo, CommentEditGoesBackAndComesAgainByKey) {
     EXPECT_EQ(CommentTexts(v), QStringList{QStringLiteral("CTrafo Keller")});
     EXPECT_TRUE(v.Recording().Modified);
     EXPECT_FALSE(kavtest::W(v).A_Redo->isEnabled());
-
 }
 
 TEST(Undo, CaptionsFollowTheLanguage) {
@@ -142,9 +141,11 @@ TEST(Undo, CaptionsFollowTheLanguage) {
         Open(v, {5, 6}, 300, 1);
         EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig"));
         EditComment(v, 50, QStringLiteral("Trafo"));
-        EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()), QStringLiteral("R\u00fcckg\u00e4ngig: Kommentar hinzuf\u00fcgen"));
+        EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Undo->text()),
+                  QStringLiteral("R\u00fcckg\u00e4ngig: Kommentar hinzuf\u00fcgen"));
         kavtest::W(v).A_Undo->trigger();
-        EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Redo->text()), QStringLiteral("Wiederherstellen: Kommentar hinzuf\u00fcgen"));
+        EXPECT_EQ(kav::WithoutMnemonic(kavtest::W(v).A_Redo->text()),
+                  QStringLiteral("Wiederherstellen: Kommentar hinzuf\u00fcgen"));
     }
     kav::SetCurrentLanguage(language);
 }

@@ -88,7 +88,8 @@ TEST(WindowSizes, ViewerStaysOnTheLaptopScreenWhileWorking) {
     inside("X, Y, Z");
 
     prompts.confirmAnswers = {false};  // "Open it now?"
-    const QString out = dir.filePath(QStringLiteral("a report with a long name, as consultants give them, Familie Mustermann, Musterstraße 5.pdf"));
+    const QString out = dir.filePath(
+        QStringLiteral("a report with a long name, as consultants give them, Familie Mustermann, Musterstraße 5.pdf"));
     kavtest::AnswerNextModal([&](QWidget* w) {
         auto* form = qobject_cast<kav::TReportForm*>(w);
         ASSERT_NE(form, nullptr);
@@ -130,10 +131,13 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
     QTemporaryDir dir;
     kav::SetExpertMode(true);  // the settings editor's largest form
     kav::InitPresets(dir.path());
-    using Make = std::function<std::unique_ptr<QWidget>(TQUMAForm& viewer)>;
+    using Make = std::function<std::unique_ptr<QWidget>(TQUMAForm & viewer)>;
     kav::TQumaMPForm mpWindow;  // the multi-point comparison's own window
     const std::pair<const char*, Make> rows[] = {
-        {"Create report", [](TQUMAForm& v) { return std::make_unique<kav::TReportForm>(&v, v.Recording(), v.View(), kav::TSurvey{}, QString()); }},
+        {"Create report",
+         [](TQUMAForm& v) {
+             return std::make_unique<kav::TReportForm>(&v, v.Recording(), v.View(), kav::TSurvey{}, QString());
+         }},
         // The demo survey: two recordings, eight places, photos, the consultant's texts.
         {"Create report (survey)",
          [](TQUMAForm& v) {
@@ -157,7 +161,8 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
         {"Before / after", [](TQUMAForm& v) { return std::make_unique<kav::TCompareForm>(&v); }},
         {"Multi-point before / after",
          [&mpWindow](TQUMAForm&) {
-             return std::make_unique<kav::TMPCompareForm>(&mpWindow, QStringLiteral("/a/folder/before.9PM"), kav::TMPDataSetList{});
+             return std::make_unique<kav::TMPCompareForm>(&mpWindow, QStringLiteral("/a/folder/before.9PM"),
+                                                          kav::TMPDataSetList{});
          }},
         {"Settings editor (expert)", [](TQUMAForm&) { return std::make_unique<kav::TKAVSetF>(); }},
         {"Multi-point window", [](TQUMAForm&) { return std::make_unique<kav::TQumaMPForm>(); }},
@@ -178,8 +183,9 @@ TEST(WindowSizes, EveryDialogFitsTheSmallAndTheLaptopScreen) {
             if (!qobject_cast<QDialog*>(w.get())) kavtest::PutOnScreen(w.get(), screen);
             w->show();
             QApplication::processEvents();
-            EXPECT_TRUE(available.contains(w->frameGeometry())) << w->frameGeometry().width() << " x " << w->frameGeometry().height()
-                                                                << " at " << w->frameGeometry().x() << "," << w->frameGeometry().y();
+            EXPECT_TRUE(available.contains(w->frameGeometry()))
+                << w->frameGeometry().width() << " x " << w->frameGeometry().height() << " at " << w->frameGeometry().x()
+                << "," << w->frameGeometry().y();
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
                 if (!b->isVisibleTo(w.get()) || b->text().isEmpty() || InScrollArea(b)) continue;
                 const QRect onScreen(b->mapToGlobal(QPoint(0, 0)), b->size());

@@ -49,8 +49,8 @@ inline std::unique_ptr<Shown> Recording(int n, double stepSeconds = 1.0, TDateTi
 }
 
 // Adds a shown channel whose sample i is f(i).
-inline TKanal& AddChannel(Shown& rec, const char* name, char code, TColorRGB color,
-                          const std::function<float(int)>& f, bool shown = true) {
+inline TKanal& AddChannel(Shown& rec, const char* name, char code, TColorRGB color, const std::function<float(int)>& f,
+                          bool shown = true) {
     auto k = std::make_unique<TKanal>(QString::fromLatin1(name), code);
     k->Color = color;
     k->SetSampleCount(rec.SampleCount());
@@ -87,8 +87,7 @@ inline QImage Blank(int w, int h, QColor fill = Qt::white) {
 
 // The graph of rec's view with its last statistics on a w x h picture; what the paint found goes
 // to *painted when given.
-inline QImage Graph(const Shown& rec, int w, int h, const GraphOptions& opt = {},
-                    GraphPaintResult* painted = nullptr) {
+inline QImage Graph(const Shown& rec, int w, int h, const GraphOptions& opt = {}, GraphPaintResult* painted = nullptr) {
     QImage img = Blank(w, h, Qt::gray);
     QPainter p(&img);
     p.setFont(TestFont());

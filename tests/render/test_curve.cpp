@@ -96,7 +96,7 @@ TEST(Curve, PyramidDrawsExactlyTheWalksPicture) {
         int manualTop;
     };
     const Case cases[] = {
-        {60000, 1432, 0, -1, -1},   {60000, 500, 0, -1, 40},     {60000, 37, 0, -1, -1},
+        {60000, 1432, 0, -1, -1},     {60000, 500, 0, -1, 40},   {60000, 37, 0, -1, -1},
         {60000, 300, 777, 41234, -1}, {250001, 1000, 0, -1, 20}, {250001, 613, 100000, 180000, -1},
     };
     for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST(Curve, PyramidDrawsExactlyTheWalksPicture) {
             float v = 10.f * float(ch + 1);
             TKanal& k = AddChannel(*rec, "K", 'B', kFixedChannelColors[std::size_t(ch)], [&](int) {
                 v += step(rng);
-                float x = v;                               // negative stretches included
+                float x = v;                   // negative stretches included
                 if (u(rng) < 0.003f) x *= 20;  // spikes above the top
                 return x;
             });

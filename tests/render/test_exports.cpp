@@ -10,8 +10,8 @@ using namespace rt;
 
 namespace {
 
-constexpr TColorRGB kColors[] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(0, 150, 0), RGB(120, 0, 120),
-                                 RGB(200, 100, 0), RGB(0, 120, 120)};
+constexpr TColorRGB kColors[] = {RGB(200, 0, 0),   RGB(0, 0, 200),   RGB(0, 150, 0),
+                                 RGB(120, 0, 120), RGB(200, 100, 0), RGB(0, 120, 120)};
 
 // 101 samples from half a second past the hour, so that no time grid line falls on the plot's
 // left edge; channel k has values around 50 nT and colour kColors[k].
@@ -19,7 +19,8 @@ std::unique_ptr<Shown> Channels(int n, std::initializer_list<int> hidden = {}) {
     auto rec = Recording(101, 1.0, Start() + 0.5 * kSecond);
     for (int k = 0; k < n; ++k) {
         const bool shown = std::find(hidden.begin(), hidden.end(), k) == hidden.end();
-        AddChannel(*rec, "Channel", 'B', kColors[k], [k](int i) { return float(45 + (i * (k + 3)) % 11); }, shown);
+        AddChannel(
+            *rec, "Channel", 'B', kColors[k], [k](int i) { return float(45 + (i * (k + 3)) % 11); }, shown);
     }
     rec->view.SelectedChannel = 0;
     return rec;
@@ -103,7 +104,8 @@ TEST(Histograms, TheShownChannelsOnly) {
 TEST(GraphImage, TheStatisticsAsTheyAreAndAnXForAnEmptyView) {
     auto rec = Recording(101);
     AddChannel(*rec, "X", 'B', kRed, [](int i) { return float(i); });
-    AddChannel(*rec, "hidden", 'B', kBlue, [](int i) { return float(i); }, false);
+    AddChannel(
+        *rec, "hidden", 'B', kBlue, [](int i) { return float(i); }, false);
     rec->view.SelectedChannel = 0;
     rec->view.ViewFrom = 10;
     rec->view.ViewTo = 30;

@@ -54,9 +54,8 @@ TEST(Graph, TopValueFollowsTheLadder) {
         int manualTop;
         double top;
     };
-    const Case cases[] = {{57, -1, 100},       {-57, -1, 100},         {3, -1, 10},          {0.01f, -1, 10},
-                          {10, -1, 10},        {10.5f, -1, 20},        {200000, -1, 200000}, {250000, -1, 250000},
-                          {57, 30, 30},        {57, 0, 100}};
+    const Case cases[] = {{57, -1, 100},   {-57, -1, 100},       {3, -1, 10},          {0.01f, -1, 10}, {10, -1, 10},
+                          {10.5f, -1, 20}, {200000, -1, 200000}, {250000, -1, 250000}, {57, 30, 30},    {57, 0, 100}};
     for (const Case& c : cases) {
         auto rec = Flat(10, c.value);
         rec->Channels[0]->WriteSamples().Values()[3] = 0;  // not flat: the statistics are valid
@@ -90,8 +89,7 @@ TEST(Graph, BandsByHeightUnlessTheBackgroundIsWhite) {
         DrawEvaluationBands(p, 'B', TRect{0, 0, 50, 500}, 1000, 0);
     }
     // 20 nT is round(20 / 1000 * 500) = 10 px above the lower edge, 100 nT 50 px, 500 nT 250 px.
-    const std::pair<int, int> rowBand[] = {{499, 0}, {490, 0}, {489, 1}, {450, 1}, {449, 2},
-                                           {250, 2}, {249, 3}, {0, 3}};
+    const std::pair<int, int> rowBand[] = {{499, 0}, {490, 0}, {489, 1}, {450, 1}, {449, 2}, {250, 2}, {249, 3}, {0, 3}};
     for (auto [row, band] : rowBand) EXPECT_EQ(At(img, 10, row), Rgb(EvaluationBandColor(band))) << "row " << row;
     EXPECT_EQ(EvaluationBandColor(0), QColor(221, 255, 221));
     EXPECT_EQ(EvaluationBandColor(3), QColor(255, 221, 255));
@@ -114,7 +112,8 @@ TEST(Graph, EdgeStripHasARowPerChannelAndWideMarksForTheSelected) {
     for (int c = 0; c < 3; ++c) {
         // Channel 1 is flat, so its statistics stay invalid; the others differ by a hair.
         TKanal& k = AddChannel(
-            *rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [c](int i) { return c != 1 && i == 0 ? 1.02f : 1.f; }, c != 2);
+            *rec, "K", 'f', kFixedChannelColors[std::size_t(c)], [c](int i) { return c != 1 && i == 0 ? 1.02f : 1.f; },
+            c != 2);
         k.Criterion = {-1, fs_absAnst};
         auto s = std::make_shared<TKanal::RangeStats>(k.StatsOf(TKanalStatParams{0, 1000, 100, -1, fs_absAnst}, kSecond));
         ASSERT_EQ(s->Valid, c != 1);
@@ -251,8 +250,8 @@ TEST(Graph, ValueLabelsNeverOverlap) {
         int height;
         int shown;
     };
-    for (const Case c : {Case{10 * th, 9}, Case{10 * th - 1, 4}, Case{5 * th, 4}, Case{5 * th - 1, 1}, Case{2 * th, 1},
-                         Case{th, 0}}) {
+    for (const Case c :
+         {Case{10 * th, 9}, Case{10 * th - 1, 4}, Case{5 * th, 4}, Case{5 * th - 1, 1}, Case{2 * th, 1}, Case{th, 0}}) {
         const TRect plot{0, 0, 400, c.height};
         std::vector<TRect> labels;
         for (int k = 1; k <= 9; ++k)
@@ -289,7 +288,8 @@ TEST(Graph, LightGridForPrint) {
     EXPECT_EQ(darkest(screen, solid), 0);
     opt.lightGrid = true;
     const QImage print = Graph(*rec, 600, h, opt);
-    EXPECT_EQ(inked(print, dotted), inked(print, dotted + 2)) << "no dotted lines on a small graph: only the time lines cross";
+    EXPECT_EQ(inked(print, dotted), inked(print, dotted + 2))
+        << "no dotted lines on a small graph: only the time lines cross";
     EXPECT_EQ(darkest(print, solid), 160);
     EXPECT_GE(darkest(print, h - 60), 160) << "nor dark time lines";
 }
@@ -330,11 +330,11 @@ TEST(Graph, NumberedCommentsAsMarkers) {
 TEST(Graph, AudioBarWithPlayButtonOnScreen) {
     QTemporaryDir dir;
     const QString path = kavtest::WriteFile(dir, QStringLiteral("note.wav"), Wave(16000));  // 2 s
-    auto rec = Flat(101, 5);  // 100 s
+    auto rec = Flat(101, 5);                                                                // 100 s
     rec->AudioComments.push_back(ReadWaveFile(path, rec->TimeAxis[20]));
     rec->AudioComments.push_back(ReadWaveFile(path, rec->TimeAxis[30]));
     rec->AudioComments[1]->EndTime = rec->AudioComments[1]->StartTime;  // no length: skipped
-    rec->AudioComments.push_back(nullptr);  // an empty slot is allowed
+    rec->AudioComments.push_back(nullptr);                              // an empty slot is allowed
     GraphOptions opt;
     opt.onScreen = true;
     GraphPaintResult painted;
@@ -503,7 +503,9 @@ TEST(TimeAxis, DayLabelsAreDatedWhenAWeekdayRepeatsAndLabelsNeverOverlap) {
     const TRect q{0, 0, 1100, 300};
     const TDateTime t0 = Start() + 6.0 / 24;  // Monday 4 March 2024, 16:00
     const QLocale locale;
-    auto dated = [&](const QDate& d) { return locale.dayName(d.dayOfWeek(), QLocale::ShortFormat) + u' ' + locale.toString(d, QLocale::ShortFormat); };
+    auto dated = [&](const QDate& d) {
+        return locale.dayName(d.dayOfWeek(), QLocale::ShortFormat) + u' ' + locale.toString(d, QLocale::ShortFormat);
+    };
     QStringList dayLabels;
     for (const TimeTick& t : TimeAxisTicks(q, TimeAxisLabels, t0, t0 + 9, fm))
         if (t.level == 0) dayLabels << t.label;

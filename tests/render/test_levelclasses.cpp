@@ -22,8 +22,8 @@ TEST(LevelClasses, AValueOnALevelBelongsToTheClassAboveInEveryOutput) {
         char code;
         float value;
         int cls;
-    } cases[] = {{"below", 'B', 10, 0}, {"level0", 'B', 20, 1}, {"level1", 'B', 100, 2},
-                 {"level2", 'B', 500, 3}, {"E", 'E', 1.5, 2},    {"negative", 'B', -100, 2}};
+    } cases[] = {{"below", 'B', 10, 0},   {"level0", 'B', 20, 1}, {"level1", 'B', 100, 2},
+                 {"level2", 'B', 500, 3}, {"E", 'E', 1.5, 2},     {"negative", 'B', -100, 2}};
     auto rec = Recording(11, 60);
     for (const Case& c : cases) AddChannel(*rec, c.name, c.code, RGB(0, 0, 0), [&](int) { return c.value; });
     rec->Comments = {{QStringLiteral("Cplace"), 5}};

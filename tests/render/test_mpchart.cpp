@@ -49,9 +49,17 @@ TEST(MPChart, LevelColorAtTheThresholds) {
         double v;
         TColorRGB c;
     } cases[] = {
-        {0, RGB(0, 127, 0)},      {9.99, RGB(0, 127, 0)},     {10, RGB(0, 127, 0)},     {std::sqrt(200.0), RGB(0, 255, 0)},
-        {20, RGB(170, 255, 0)},   {std::sqrt(2000.0), RGB(255, 255, 0)}, {100, RGB(255, 213, 0)}, {-100, RGB(255, 213, 0)},
-        {500, RGB(255, 0, 127)},  {2500, RGB(127, 0, 255)},   {1e6, RGB(127, 0, 255)},
+        {0, RGB(0, 127, 0)},
+        {9.99, RGB(0, 127, 0)},
+        {10, RGB(0, 127, 0)},
+        {std::sqrt(200.0), RGB(0, 255, 0)},
+        {20, RGB(170, 255, 0)},
+        {std::sqrt(2000.0), RGB(255, 255, 0)},
+        {100, RGB(255, 213, 0)},
+        {-100, RGB(255, 213, 0)},
+        {500, RGB(255, 0, 127)},
+        {2500, RGB(127, 0, 255)},
+        {1e6, RGB(127, 0, 255)},
         {std::numeric_limits<double>::infinity(), RGB(127, 0, 255)},
         {std::nan(""), RGB(192, 192, 192)},
         // A quarter of the way between 100 and √50000 on the logarithmic scale.
@@ -79,11 +87,11 @@ TEST(MPChart, UniformNinePointChartIsOneColour) {
 TEST(MPChart, LayoutsFillTheirPlansAndOtherCountsOnlyTheLegend) {
     const struct {
         int points;
-        QPoint inside;    // a pixel of the coloured plan
-        QPoint outside;   // a pixel of the plot area the plan leaves white
+        QPoint inside;   // a pixel of the coloured plan
+        QPoint outside;  // a pixel of the plot area the plan leaves white
     } cases[] = {
         {9, {120, 100}, {60, 100}},
-        {4, {160, 150}, {110, 60}},   // the band between the two thirds; the empty upper left
+        {4, {160, 150}, {110, 60}},  // the band between the two thirds; the empty upper left
         {6, {175, 175}, {110, 40}},
     };
     for (const auto& c : cases) {
@@ -117,8 +125,7 @@ TEST(MPChart, QuantitiesWithoutLevelsAreGrey) {
         EXPECT_EQ(MPHasLevels(*ds), levels) << c.code;
         const QImage img = Chart(*ds, 320, 300);
         int coloured = 0;
-        for (TColorRGB px : Colours(img, img.rect()))
-            coloured += !(RedOf(px) == GreenOf(px) && GreenOf(px) == BlueOf(px));
+        for (TColorRGB px : Colours(img, img.rect())) coloured += !(RedOf(px) == GreenOf(px) && GreenOf(px) == BlueOf(px));
         if (levels) {
             EXPECT_GT(coloured, 0);
             continue;
@@ -162,10 +169,11 @@ TEST(MPChart, TextsNeverOverlap) {
                     for (std::size_t i = 0; i < boxes.size(); ++i) {
                         for (std::size_t j = i + 1; j < boxes.size(); ++j)
                             EXPECT_FALSE(boxes[i].adjusted(-2, 0, 2, 0).intersects(boxes[j]))
-                                << points << " points, mode " << mode << ", " << size.width() << "x" << size.height() << ": \""
-                                << texts[i].toStdString() << "\" and \"" << texts[j].toStdString() << "\"";
+                                << points << " points, mode " << mode << ", " << size.width() << "x" << size.height()
+                                << ": \"" << texts[i].toStdString() << "\" and \"" << texts[j].toStdString() << "\"";
                         EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(boxes[i]))
-                            << texts[i].toStdString() << " at " << boxes[i].x() << "," << boxes[i].y() << " " << boxes[i].width() << "x" << boxes[i].height();
+                            << texts[i].toStdString() << " at " << boxes[i].x() << "," << boxes[i].y() << " "
+                            << boxes[i].width() << "x" << boxes[i].height();
                     }
                     // The boxes are where the values are written: each holds dark text pixels.
                     const QImage img = Chart(*ds, size.width(), size.height());
@@ -238,7 +246,7 @@ TEST(MPChart, CopyPictures) {
     const int th = QFontMetrics(f).height();
 
     const QImage all = RenderMPCopyAll(sets);
-    EXPECT_EQ(all.size(), QSize(2 * 500, 3 * (th + 500)));  // five charts: 2 columns, 3 rows
+    EXPECT_EQ(all.size(), QSize(2 * 500, 3 * (th + 500)));           // five charts: 2 columns, 3 rows
     EXPECT_EQ(Px(all, 999, 3 * (th + 500) - 1), kMPCopyBackground);  // the sixth place stays empty
     // Chart 3 (column 1, row 1): its plan in the colour of its values.
     EXPECT_EQ(Px(all, 500 + 190, (th + 500) + th + 140), LevelColor(40, *sets[3]));

@@ -36,10 +36,13 @@ std::unique_ptr<Shown> Wave(int n) {
 using kavtest::ReadAll;
 
 QString CopyAllFile(const Shown& rec, const QString& path, int scale = 1) {
-    return WritePicture(path, *PictureFormatOf(path), CopyAllSize(), [&rec](QPainter& p) {
-        PaintCopyAll(p, rec, rec.view, rec.stats, {});
-        return QString();
-    }, scale);
+    return WritePicture(
+        path, *PictureFormatOf(path), CopyAllSize(),
+        [&rec](QPainter& p) {
+            PaintCopyAll(p, rec, rec.view, rec.stats, {});
+            return QString();
+        },
+        scale);
 }
 
 // The bounding box of the dark pixels within r.
@@ -102,7 +105,8 @@ TEST(PictureFile, SvgAndPdfAreVectorsOfThePictureSize) {
     const QByteArray pdf = ReadAll(pdfPath);
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(pdf.count("/MediaBox"), 1);
-    EXPECT_TRUE(QString::fromLatin1(pdf).contains(QRegularExpression(QStringLiteral(R"(/MediaBox \[0 0 1125(\.0*)? 750(\.0*)?\])"))))
+    EXPECT_TRUE(
+        QString::fromLatin1(pdf).contains(QRegularExpression(QStringLiteral(R"(/MediaBox \[0 0 1125(\.0*)? 750(\.0*)?\])"))))
         << "one page of 1500 x 1000 pixels at 96 per inch";
     EXPECT_FALSE(pdf.contains("/Subtype /Image"));
 
@@ -116,8 +120,11 @@ TEST(PictureFile, SvgAndPdfAreVectorsOfThePictureSize) {
     const QImage img(rendered);
     ASSERT_EQ(img.size(), QSize(1500, 1000));
     // The lowest evaluation band of the plot, as in the bitmap (but for the consumer's rounding).
-    const QColor drawn = img.pixelColor(1400, 990), band = RenderCopyAll(*rec, rec->view, rec->stats, {}).pixelColor(1400, 990);
-    EXPECT_LE(std::abs(drawn.red() - band.red()) + std::abs(drawn.green() - band.green()) + std::abs(drawn.blue() - band.blue()), 12)
+    const QColor drawn = img.pixelColor(1400, 990),
+                 band = RenderCopyAll(*rec, rec->view, rec->stats, {}).pixelColor(1400, 990);
+    EXPECT_LE(std::abs(drawn.red() - band.red()) + std::abs(drawn.green() - band.green()) +
+                  std::abs(drawn.blue() - band.blue()),
+              12)
         << drawn.name().toStdString() << " " << band.name().toStdString();
 }
 
@@ -147,7 +154,8 @@ TEST(PictureFile, FailuresLeaveNoFile) {
         p.drawLine(0, 0, 10, 10);
         return QString();
     };
-    EXPECT_FALSE(WritePicture(dir.filePath(QStringLiteral("no/such.svg")), PictureFormat::Svg, QSize(10, 10), paint).isEmpty());
+    EXPECT_FALSE(
+        WritePicture(dir.filePath(QStringLiteral("no/such.svg")), PictureFormat::Svg, QSize(10, 10), paint).isEmpty());
     const QString old = dir.filePath(QStringLiteral("old.pdf"));
     {
         QFile f(old);

@@ -56,7 +56,7 @@ TEST(Report, CommentWindowsAreTheValueTablesWithinTheView) {
     const Case cases[] = {
         {-3, 2.9, {{2, 8, 10}, {0, 92, 98}}},  // 10 - 6 samples is before the view: its start
         {0, 0, {{2, 10, 10}, {0, 98, 98}}},
-        {1, 2, {{2, 12, 16}, {0, 99, 99}}},    // past the end: the last sample
+        {1, 2, {{2, 12, 16}, {0, 99, 99}}},  // past the end: the last sample
     };
     for (const Case& c : cases) {
         const auto windows = ReportCommentWindows(*rec, rec->view, c.delay, c.duration);
@@ -132,7 +132,6 @@ TEST(Report, FormatByExtension) {
     EXPECT_TRUE(page.contains("<h2")) << page.left(300).toStdString();
     EXPECT_TRUE(page.contains("src=\"data:image/svg+xml;base64,"));  // the drawings as vectors
     EXPECT_FALSE(page.contains("src=\"report-picture"));
-
 }
 
 // The logo: a bitmap fitted into the box but never enlarged, a drawing filling it, a file that is
@@ -173,7 +172,8 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
     TReportOptions o;
     o.Sections = {false, false, false, false, false, false};
     const QString old = kavtest::WriteFile(dir, QStringLiteral("old.html"), "old");
-    for (const QString& bad : {kavtest::WriteFile(dir, QStringLiteral("text.png"), "no picture"), dir.filePath(QStringLiteral("gone.png"))}) {
+    for (const QString& bad :
+         {kavtest::WriteFile(dir, QStringLiteral("text.png"), "no picture"), dir.filePath(QStringLiteral("gone.png"))}) {
         TReportLogo logo;
         EXPECT_TRUE(ReadReportLogo(bad, logo).startsWith(bad + QStringLiteral(": the logo cannot be read (")));
         o.LogoFile = bad;
@@ -190,7 +190,8 @@ TEST(Report, LogoIsFittedOrRefusedBeforeAnythingIsWritten) {
     EXPECT_LT(picture, page.indexOf("Survey report: ", page.indexOf("<body")));
     EXPECT_EQ(page.count("<img"), 1);
     const qsizetype paragraph = page.lastIndexOf("<p", picture);
-    EXPECT_TRUE(page.mid(paragraph, picture - paragraph).contains("align=\"right\"")) << page.mid(paragraph, 200).toStdString();
+    EXPECT_TRUE(page.mid(paragraph, picture - paragraph).contains("align=\"right\""))
+        << page.mid(paragraph, 200).toStdString();
 }
 
 namespace {
@@ -221,7 +222,9 @@ TEST(Report, LogoReadsNoOutsideFileAndUnpacksBounded) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"50\">";
+    const QByteArray head =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" "
+        "height=\"50\">";
     const QByteArray rect = "<rect width=\"100\" height=\"50\" fill=\"#1c5ac8\"/>";
     const QByteArray drawing = head + rect + "</svg>";
     QByteArray png;
@@ -232,7 +235,9 @@ TEST(Report, LogoReadsNoOutsideFileAndUnpacksBounded) {
         b.open(QIODevice::WriteOnly);
         dot.save(&b, "PNG");
     }
-    const auto image = [&](const QByteArray& attribute) { return head + "<image " + attribute + " width=\"10\" height=\"10\"/></svg>"; };
+    const auto image = [&](const QByteArray& attribute) {
+        return head + "<image " + attribute + " width=\"10\" height=\"10\"/></svg>";
+    };
     const struct {
         const char* name;
         QByteArray bytes;
@@ -242,7 +247,8 @@ TEST(Report, LogoReadsNoOutsideFileAndUnpacksBounded) {
         {"inside.svg", image("xlink:href=\"data:image/png;base64," + png.toBase64() + "\""), nullptr},
         {"fifo.svg", image("xlink:href=\"" + QFile::encodeName(fifo) + "\""), "the drawing shows the file"},
         {"relative.svg", image("x:href=\"fifo\" xmlns:x=\"http://www.w3.org/1999/xlink\""), "the drawing shows the file"},
-        {"nested.svg", image("xlink:href=\"data:image/svg+xml;base64," + Gzip(drawing).toBase64() + "\""), "a drawing of its own"},
+        {"nested.svg", image("xlink:href=\"data:image/svg+xml;base64," + Gzip(drawing).toBase64() + "\""),
+         "a drawing of its own"},
         {"style.svg", "<?xml-stylesheet type=\"text/css\" href=\"fifo\"?>" + drawing, "style sheet"},
         {"bomb.svgz", Gzip(head + QByteArray(17 << 20, ' ') + "</svg>"), "unpacks to more than 16 MB"},
         {"cut.svgz", Gzip(drawing).left(40), "damaged"},
@@ -255,7 +261,8 @@ TEST(Report, LogoReadsNoOutsideFileAndUnpacksBounded) {
             EXPECT_EQ(result, QString()) << c.name;
             EXPECT_EQ(logo.Size, QSize(192, 96)) << c.name;
         } else {
-            EXPECT_TRUE(result.startsWith(file + QStringLiteral(": the logo cannot be read (")) && result.contains(QLatin1String(c.refusal)))
+            EXPECT_TRUE(result.startsWith(file + QStringLiteral(": the logo cannot be read (")) &&
+                        result.contains(QLatin1String(c.refusal)))
                 << c.name << ": " << result.toStdString();
         }
     }
@@ -292,7 +299,8 @@ TEST(Report, LongTextIsShortOnPagesAndWholeInTheText) {
     EXPECT_LE(count(pages, u'x'), 2 * kReportPdfTextChars);
     EXPECT_LE(count(pages, u'y'), 2 * kReportPdfCellChars);
     bool noted = false;
-    for (const TDocBlock& b : pages.Blocks) noted = noted || b.Text.contains(QStringLiteral("(shortened: 10000 of 1000000 characters;"));
+    for (const TDocBlock& b : pages.Blocks)
+        noted = noted || b.Text.contains(QStringLiteral("(shortened: 10000 of 1000000 characters;"));
     EXPECT_TRUE(noted);
 
     QTemporaryDir dir;
@@ -314,7 +322,12 @@ TEST(Report, UndecodedTextIsRefusedAndControlCharactersLeft) {
         EXPECT_EQ(ReadAll(path), QByteArray("old")) << name;
     }
     const auto latin1 = [](const char* bytes, int size) { return QString::fromLatin1(bytes, size); };
-    o.Client = latin1("A\x01" "B\0C\x1b" "D\x85" "E", 9);
+    o.Client = latin1(
+        "A\x01"
+        "B\0C\x1b"
+        "D\x85"
+        "E",
+        9);
     o.Remarks = latin1("line\x07one\nline\0two", 17);
     const QString html = dir.filePath(QStringLiteral("ok.html"));
     ASSERT_EQ(WriteSurveyReport(*rec, rec->view, o, html), QString());
@@ -380,7 +393,8 @@ TEST(Report, TimesCarryTheirDateOnALogOfSeveralDays) {
         EXPECT_EQ(summary->Rows[2][1].Text.contains(secondDay), overMidnight) << summary->Rows[2][1].Text.toStdString();
         EXPECT_EQ(HeadingAt(doc, QStringLiteral("Comment 2 \u2013 ") + secondDay) >= 0, overMidnight);
         const QStringList notes = Notes(doc);
-        EXPECT_TRUE(notes.filter(QStringLiteral("(10 min), up to the next comment")).size() == 1) << notes.join(u'\n').toStdString();
+        EXPECT_TRUE(notes.filter(QStringLiteral("(10 min), up to the next comment")).size() == 1)
+            << notes.join(u'\n').toStdString();
         // The last place has no comment after it: it runs to the end of what is evaluated.
         EXPECT_TRUE(notes.filter(QStringLiteral("(3 min 19 s), up to the end of the evaluated period")).size() == 1)
             << notes.join(u'\n').toStdString();
@@ -396,7 +410,8 @@ TEST(Report, LevelsReferenceAndStatisticsTables) {
     AddChannel(*rec, "E", 'E', RGB(0, 0, 255), [](int) { return 50.f; });
     AddChannel(*rec, "U", 'U', RGB(0, 90, 0), [](int) { return 20.f; });
     AddChannel(*rec, "B", 'm', RGB(0, 90, 90), [](int) { return 1.5f; });
-    AddChannel(*rec, "hidden", 'P', RGB(0, 90, 90), [](int) { return 1.f; }, false);
+    AddChannel(
+        *rec, "hidden", 'P', RGB(0, 90, 90), [](int) { return 1.f; }, false);
     rec->Comments = {{QString(), 0}, {QStringLiteral("Cbed"), 100}};
     TReportOptions o;
     o.Reference = TReportReference::Eu1999;
@@ -435,7 +450,8 @@ TEST(Report, LevelsReferenceAndStatisticsTables) {
 // A heading never stands last on a page: with too little room below it, it starts the next.
 TEST(Report, HeadingsMoveToThePageOfWhatFollows) {
     TReportDocument doc;
-    for (int i = 0; i < 40; ++i) doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("Line %1").arg(i)});
+    for (int i = 0; i < 40; ++i)
+        doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("Line %1").arg(i)});
     doc.Blocks.push_back({TDocBlock::Kind::Heading, 2, false, QStringLiteral("Heading")});
     doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("What the heading is about")});
     std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Named);
@@ -523,7 +539,8 @@ TEST(Report, XmlTextHoldsOnlyWhatXmlAllows) {
         {QStringLiteral("a<b & \"c\">"), QStringLiteral("a&lt;b &amp; &quot;c&quot;&gt;")},
         {QString::fromUtf16(u"x\u0001y\u001fz\ttab"), QString::fromUtf16(u"x\ufffdy\ufffdz\ttab")},
         {QString::fromUtf16(u"lone \xd800 high, \xdc00 low"), QString::fromUtf16(u"lone \ufffd high, \ufffd low")},
-        {QString::fromUtf16(u"pair \xd83d\xde00 and \xfffe\xffff"), QString::fromUtf16(u"pair \xd83d\xde00 and \ufffd\ufffd")},
+        {QString::fromUtf16(u"pair \xd83d\xde00 and \xfffe\xffff"),
+         QString::fromUtf16(u"pair \xd83d\xde00 and \ufffd\ufffd")},
     };
     for (const auto& c : cases) EXPECT_EQ(XmlText(c.in), c.out);
 }

@@ -52,7 +52,8 @@ TEST(ReportLongTerm, PartsOfARecordingOverMoreThanADayAndOfAComparison) {
     TReportOptions o;
     o.Sections.Comments = o.Sections.Statistics = o.Sections.Summary = false;
     QStringList h = Headings(*after, o);
-    EXPECT_TRUE(h.contains(Tr(TextId::ReportLongTermHeading).arg(QStringLiteral("22:00–06:00")))) << h.join(u'|').toStdString();
+    EXPECT_TRUE(h.contains(Tr(TextId::ReportLongTermHeading).arg(QStringLiteral("22:00–06:00"))))
+        << h.join(u'|').toStdString();
     EXPECT_TRUE(h.contains(Tr(TextId::ReportHeatMapHeading)));
     EXPECT_FALSE(h.contains(Tr(TextId::ReportCompareHeading)));
 
@@ -83,8 +84,12 @@ TEST(ReportLongTerm, PartsOfARecordingOverMoreThanADayAndOfAComparison) {
 
 TEST(ReportLongTerm, MultiPointFilesBeforeAndAfter) {
     QTemporaryDir dir;
-    const QString before = kavtest::WriteFile(dir, QStringLiteral("before.4PM"), "BE;Punkt;X;E;\nP1;10:00:00,0;200;10;\nP2;10:01:00,0;100;4;\nP3;10:02:00,0;50;2;\nP4;10:03:00,0;40;1;\n");
-    const QString after = kavtest::WriteFile(dir, QStringLiteral("after.4PM"), "BE;Punkt;X;E;\nP1;10:00:00,0;50;10;\nP2;10:01:00,0;25;2;\nP3;10:02:00,0;10;1;\nP4;10:03:00,0;40;2;\n");
+    const QString before = kavtest::WriteFile(
+        dir, QStringLiteral("before.4PM"),
+        "BE;Punkt;X;E;\nP1;10:00:00,0;200;10;\nP2;10:01:00,0;100;4;\nP3;10:02:00,0;50;2;\nP4;10:03:00,0;40;1;\n");
+    const QString after = kavtest::WriteFile(
+        dir, QStringLiteral("after.4PM"),
+        "BE;Punkt;X;E;\nP1;10:00:00,0;50;10;\nP2;10:01:00,0;25;2;\nP3;10:02:00,0;10;1;\nP4;10:03:00,0;40;2;\n");
     const auto rec = TwoDays(1.0);
     TReportOptions o;
     o.MultiPointFiles = {after};
@@ -96,7 +101,8 @@ TEST(ReportLongTerm, MultiPointFilesBeforeAndAfter) {
     ASSERT_EQ(c.Quantities.size(), 2u);
     EXPECT_DOUBLE_EQ(c.Quantities[0].Points[0].Reduction, 75);
     EXPECT_DOUBLE_EQ(c.Quantities[1].Points[3].Reduction, -100);
-    EXPECT_TRUE(Headings(*rec, o).contains(Tr(TextId::ReportCompareMultiPoint).arg(QStringLiteral("before.4PM"), QStringLiteral("after.4PM"))));
+    EXPECT_TRUE(Headings(*rec, o).contains(
+        Tr(TextId::ReportCompareMultiPoint).arg(QStringLiteral("before.4PM"), QStringLiteral("after.4PM"))));
     o.CompareMultiPointFile = dir.filePath(QStringLiteral("missing.4PM"));
     EXPECT_FALSE(BuildReportModel(*rec, WholeView(*rec), o, m).isEmpty());
 }

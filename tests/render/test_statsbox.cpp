@@ -33,9 +33,9 @@ TEST(StatsBox, RowsAndTheBinWidthNote) {
     auto rows = StatsBoxRows(k, s);
     ASSERT_EQ(rows.size(), 7u) << "no row for the mean of the peaks when there were none";
     const std::pair<QString, QString> want[] = {
-        {Label(3), QStringLiteral("3.00 nT")},          {Label(4), QStringLiteral("700.00 nT")},
-        {Label(5), QStringLiteral("31.63 nT")},         {Label(6), QStringLiteral("19.42 nT")},
-        {Label(7), QStringLiteral("2.00 nT (+-0.5)")},  {Label(8), QStringLiteral("35.0 /h")},
+        {Label(3), QStringLiteral("3.00 nT")},         {Label(4), QStringLiteral("700.00 nT")},
+        {Label(5), QStringLiteral("31.63 nT")},        {Label(6), QStringLiteral("19.42 nT")},
+        {Label(7), QStringLiteral("2.00 nT (+-0.5)")}, {Label(8), QStringLiteral("35.0 /h")},
         {Label(12), QStringLiteral("51.05 nT")}};
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(rows[i], want[i]) << "row " << i;
 
@@ -86,9 +86,7 @@ TEST(StatsBox, HistogramBarsColouredByTheLevels) {
     EXPECT_EQ(At(img, 10, 50), kBlue) << "colour strip";
     EXPECT_EQ(At(img, 10, 196), kWhite);
 
-    auto column = [&](double v) {
-        return h.Left + int(std::nearbyint((v - 3) / 697 * (h.Right - h.Left + 1)));
-    };
+    auto column = [&](double v) { return h.Left + int(std::nearbyint((v - 3) / 697 * (h.Right - h.Left + 1))); };
     EXPECT_EQ(At(img, column(10), h.Bottom), RGB(0, 255, 0));
     EXPECT_EQ(At(img, column(50), h.Bottom), RGB(255, 255, 0));
     EXPECT_EQ(At(img, column(300), h.Bottom), RGB(255, 0, 0));
@@ -116,7 +114,8 @@ TEST(StatsBox, CrossWithoutAChannelOrSamples) {
 TEST(StatusBox, CursorTimeAndValueChips) {
     auto rec = Recording(10);
     AddChannel(*rec, "X", 'B', kRed, [](int) { return 12.345f; });
-    AddChannel(*rec, "Hidden", 'B', kBlue, [](int) { return 1.f; }, false);
+    AddChannel(
+        *rec, "Hidden", 'B', kBlue, [](int) { return 1.f; }, false);
     AddChannel(*rec, "3D", 'b', kBlue, [](int) { return -0.5f; });
     rec->view.CursorSample = 1;
     const QStringList texts = StatusBoxTexts(*rec, rec->view);

@@ -20,7 +20,9 @@ namespace {
 
 // strerror_r comes in two forms: the XSI one fills the buffer and returns 0, the GNU one returns
 // the text (in the buffer or a constant). Null when there is none.
-[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) { return result == 0 || buffer[0] ? buffer : nullptr; }
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) {
+    return result == 0 || buffer[0] ? buffer : nullptr;
+}
 [[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
 
 }  // namespace
@@ -97,9 +99,7 @@ bool IsForeignLinkInSharedFolder(const QByteArray& path) {
 
 TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fileName) {
     // The temporary file and its rename go through Qt, which has no name for stray bytes.
-    if (HasRawBytes(fileName))
-        throw KavError(Tr(TextId::FileCreateNotUtf8)
-                           .arg(DisplayFileName(fileName)));
+    if (HasRawBytes(fileName)) throw KavError(Tr(TextId::FileCreateNotUtf8).arg(DisplayFileName(fileName)));
     const QByteArray path = QFile::encodeName(fileName);
     if (const int fd = InheritedDescriptor(path); fd >= 0) {
         // Written where the descriptor points, at its offset and in its mode (a shell's ">>").
@@ -107,9 +107,7 @@ TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fil
         if (m_fd < 0) Fail(Tr(TextId::FileCannotCreate), errno);
         return;
     }
-    if (IsForeignLinkInSharedFolder(path))
-        throw KavError(Tr(TextId::FileCreateForeignLink)
-                           .arg(m_name));
+    if (IsForeignLinkInSharedFolder(path)) throw KavError(Tr(TextId::FileCreateForeignLink).arg(m_name));
     struct stat st {};
     if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         OpenDirect(path, st.st_mode);
@@ -124,8 +122,7 @@ TAtomicFile::TAtomicFile(const QString& fileName) : m_file(fileName), m_name(fil
 void TAtomicFile::OpenDirect(const QByteArray& path, unsigned mode) {
     if (S_ISDIR(mode)) Fail(Tr(TextId::FileCannotCreate), EISDIR);
     // Replacing a disk would be no export; a socket cannot be opened as a file.
-    if (!S_ISFIFO(mode) && !S_ISCHR(mode))
-        throw KavError(Tr(TextId::FileCreateNotRegular).arg(m_name));
+    if (!S_ISFIFO(mode) && !S_ISCHR(mode)) throw KavError(Tr(TextId::FileCreateNotRegular).arg(m_name));
     // A FIFO waits here for its reader, as any program writing into one does.
     do m_fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     while (m_fd < 0 && errno == EINTR);

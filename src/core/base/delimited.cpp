@@ -97,10 +97,8 @@ QString SpreadsheetText(const QString& text) {
     case u'-':
     case u'@':
     case u'\t':
-    case u'\r':
-        return u'\'' + text;
-    default:
-        return text;
+    case u'\r': return u'\'' + text;
+    default: return text;
     }
 }
 

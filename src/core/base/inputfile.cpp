@@ -72,8 +72,7 @@ QByteArray ReadFileLimited(const QString& fileName, qint64 maxBytes, const QStri
         bytes.resize(had + qsizetype(std::max<qint64>(got, 0)));
         if (got <= 0) break;
     }
-    if (f.error() != QFileDevice::NoError)
-        throw KavError(Tr(TextId::FileCannotRead).arg(fileName, f.errorString()));
+    if (f.error() != QFileDevice::NoError) throw KavError(Tr(TextId::FileCannotRead).arg(fileName, f.errorString()));
     if (bytes.size() > maxBytes) {
         const qint64 mb = maxBytes >> 20;
         throw KavError(mb > 0 ? Tr(TextId::FileTooLargeMb).arg(fileName).arg(mb).arg(what)

@@ -33,9 +33,7 @@ struct TRect {
 
     static constexpr TRect None() { return TRect{-1, -1, -1, -1}; }
     // Edges included, as the mouse hit tests want.
-    constexpr bool Contains(int x, int y) const {
-        return x >= Left && x <= Right && y >= Top && y <= Bottom;
-    }
+    constexpr bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
     constexpr bool IsNone() const { return Left == -1 && Top == -1 && Right == -1 && Bottom == -1; }
     constexpr int Width() const { return Right - Left; }
     constexpr int Height() const { return Bottom - Top; }
@@ -50,9 +48,7 @@ public:
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     // The context convention: the message, CR LF, then the context (a line, a channel name...).
-    KavError withContext(const QString& context) const {
-        return KavError(m_message + QStringLiteral("\r\n") + context);
-    }
+    KavError withContext(const QString& context) const { return KavError(m_message + QStringLiteral("\r\n") + context); }
 
 private:
     QString m_message;

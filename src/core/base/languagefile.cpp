@@ -10,8 +10,6 @@ QString LanguageFilePath(const QString& exePath) {
     return exePath.left(pos) + QStringLiteral("Resources/sprache.txt");
 }
 
-void WriteLanguageFile(const QString& path, const QString& code) {
-    WriteFileAtomically(path, code.toUtf8() + '\n');
-}
+void WriteLanguageFile(const QString& path, const QString& code) { WriteFileAtomically(path, code.toUtf8() + '\n'); }
 
 }  // namespace kav

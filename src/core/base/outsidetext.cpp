@@ -78,8 +78,7 @@ QString XmlWellFormedProblem(const QByteArray& bytes) {
     while (!r.atEnd()) {
         if (r.readNext() == QXmlStreamReader::StartElement) root = true;
     }
-    if (r.hasError())
-        return Tr(TextId::XmlErrorAt).arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString());
+    if (r.hasError()) return Tr(TextId::XmlErrorAt).arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString());
     if (!root) return Tr(TextId::XmlNoElement);
     return {};
 }

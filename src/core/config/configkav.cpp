@@ -137,8 +137,8 @@ void Put32(char* p, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) p[k] = char((v >> (8 * k)) & 0xff);
 }
 
-void AppendRecord(QByteArray& out, std::uint32_t device, std::uint32_t value, std::uint32_t param1,
-                  std::uint32_t param2, std::uint8_t type, std::uint32_t time) {
+void AppendRecord(QByteArray& out, std::uint32_t device, std::uint32_t value, std::uint32_t param1, std::uint32_t param2,
+                  std::uint8_t type, std::uint32_t time) {
     char r[kConfigRecordSize] = {};
     Put16(r, device);
     Put16(r + 2, value);
@@ -240,9 +240,7 @@ int PageKindIndex(const QString& text) {
 QString SettingValueProblem(int setting, int value, const QString& valueText) {
     const int range = kSettings[std::size_t(setting)].Range;
     if (value >= -1 && value <= range) return {};
-    return Tr(TextId::ConfigValueOutOfRange)
-        .arg(QLatin1String(kSettings[std::size_t(setting)].Key), valueText)
-        .arg(range);
+    return Tr(TextId::ConfigValueOutOfRange).arg(QLatin1String(kSettings[std::size_t(setting)].Key), valueText).arg(range);
 }
 
 TDateTime LastDeviceDateTime() { return kDeviceEpoch + kLastDeviceSecond / 86400.0; }
@@ -251,8 +249,7 @@ std::uint32_t DeviceSeconds(TDateTime t) {
     if (t <= kDeviceEpoch) return 0;
     const double s = std::nearbyint((t - kDeviceEpoch) * 86400.0);
     if (!(s <= kLastDeviceSecond))  // NaN included
-        throw KavError(Tr(TextId::ConfigPastLastClockTime)
-                           .arg(DateTimeText(t), DateTimeText(LastDeviceDateTime())));
+        throw KavError(Tr(TextId::ConfigPastLastClockTime).arg(DateTimeText(t), DateTimeText(LastDeviceDateTime())));
     return std::uint32_t(s);
 }
 
@@ -268,10 +265,8 @@ QByteArray TConfigKAV::FileBytes(const QByteArray& existing, bool expert) const 
         const int value = SettingValues[std::size_t(s)];
         if ((PageKindOfSetting(s) == kPageExpert && !expert) || def.Range == 0 || value < 0) continue;
         if (value > 0xffff)
-            throw KavError(Tr(TextId::ConfigDeviceValueOutOfRange)
-                               .arg(QLatin1String(def.Key))
-                               .arg(def.DeviceNumber)
-                               .arg(value));
+            throw KavError(
+                Tr(TextId::ConfigDeviceValueOutOfRange).arg(QLatin1String(def.Key)).arg(def.DeviceNumber).arg(value));
         AppendRecord(out, def.DeviceNumber, std::uint32_t(value), def.Range, def.Range, kRecordSetting, 0xffffffffu);
     }
 

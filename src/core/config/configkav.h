@@ -30,21 +30,21 @@ constexpr int kKindChoice = 1;
 constexpr int kKindNumber = 2;
 
 struct TSettingDef {
-    const char* Key;        // the name in the presets file
-    int CaptionMsg;         // message row, -1 for none
+    const char* Key;  // the name in the presets file
+    int CaptionMsg;   // message row, -1 for none
     std::uint16_t DeviceNumber;
-    std::uint16_t Range;    // written into both parameter words; 0 = never written
+    std::uint16_t Range;  // written into both parameter words; 0 = never written
     int Group;
     bool Editable;
-    int Kind;               // kKindChoice, kKindNumber (0 for the placeholder)
+    int Kind;  // kKindChoice, kKindNumber (0 for the placeholder)
 };
 
 struct TOptionDef {
     int Setting;
-    const char* Key;        // the name in the presets file
-    int Value;              // stored in SettingValues and written to the file
-    int CaptionMsg;         // message row, or 0 when Literal is the caption
-    const char* Literal;    // UTF-8 caption, nullptr when CaptionMsg is used
+    const char* Key;      // the name in the presets file
+    int Value;            // stored in SettingValues and written to the file
+    int CaptionMsg;       // message row, or 0 when Literal is the caption
+    const char* Literal;  // UTF-8 caption, nullptr when CaptionMsg is used
 };
 
 struct TGroupDef {

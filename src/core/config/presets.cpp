@@ -164,10 +164,8 @@ QString PresetToLine(const TPreset& preset) {
         const QString key = QLatin1String(SettingTable()[std::size_t(s)].Key);
         const QString value = OptionKey(s, preset.SettingValues[std::size_t(s)]);
         auto it = std::find_if(items.begin(), items.end(), [&](const auto& kv) { return kv.first == key; });
-        if (it != items.end())
-            it->second = value;
-        else
-            items.emplace_back(key, value);
+        if (it != items.end()) it->second = value;
+        else items.emplace_back(key, value);
     }
     QStringList parts;
     for (const auto& [key, value] : items) parts << QuotedItem(key + u'=' + value);
@@ -181,8 +179,7 @@ std::optional<TPreset> PresetFromLine(const QString& line, QString* why) {
         return std::nullopt;
     };
     if (line.size() > kMaxLineBytes) return refuse(Tr(TextId::PresetLineTooLong));
-    if (line.contains(QChar(0)) || line.contains(QChar::ReplacementCharacter))
-        return refuse(Tr(TextId::PresetNotText));
+    if (line.contains(QChar(0)) || line.contains(QChar::ReplacementCharacter)) return refuse(Tr(TextId::PresetNotText));
     const std::optional<QStringList> items = SplitItems(line, why);
     if (!items) return std::nullopt;
 
@@ -272,8 +269,7 @@ QStringList LoadPresets(const QString& fileName) {
             note(number, why + Tr(TextId::PresetLineKept));
             continue;
         }
-        for (const QString& extra : p->ExtraItems)
-            note(number, Tr(TextId::PresetItemNamesNoSetting).arg(extra.left(40)));
+        for (const QString& extra : p->ExtraItems) note(number, Tr(TextId::PresetItemNamesNoSetting).arg(extra.left(40)));
 
         const std::size_t h = PresetHash(*p);
         const auto [lo, hi] = known.equal_range(h);
@@ -281,8 +277,7 @@ QStringList LoadPresets(const QString& fileName) {
         known.emplace(h, g_presets.size());
         g_presets.push_back(std::move(*p));
     }
-    if (noted > kMaxNotesPerFile)
-        notes << Tr(TextId::PresetMoreNotes).arg(fileName).arg(noted - kMaxNotesPerFile);
+    if (noted > kMaxNotesPerFile) notes << Tr(TextId::PresetMoreNotes).arg(fileName).arg(noted - kMaxNotesPerFile);
     return notes;
 }
 
@@ -304,12 +299,9 @@ QString PresetsDir() { return g_presetsDir; }
 
 void SavePresets(const QString& givenDir) {
     const QString dir = givenDir.isEmpty() ? g_presetsDir : givenDir;
-    if (!dir.isEmpty() && !QDir().mkpath(dir))
-        throw KavError(Tr(TextId::PresetFolderNotCreated).arg(dir));
+    if (!dir.isEmpty() && !QDir().mkpath(dir)) throw KavError(Tr(TextId::PresetFolderNotCreated).arg(dir));
     const QString target = QFileInfo(InDir(dir, kPresetsFileName)).absoluteFilePath();
-    if (!g_unreadFileProblem.isEmpty())
-        throw KavError(Tr(TextId::PresetFileUnreadAtStart)
-                           .arg(target, g_unreadFileProblem));
+    if (!g_unreadFileProblem.isEmpty()) throw KavError(Tr(TextId::PresetFileUnreadAtStart).arg(target, g_unreadFileProblem));
     QByteArray bytes;
     QSet<QString> written;
     for (const TPreset& p : g_presets) {
@@ -332,10 +324,8 @@ QStringList ApplyPreset(const TPreset& preset, std::array<int, kSettingCount>& v
         if (preset.PageKind != kPageAll && PageKindOfSetting(s) != preset.PageKind) continue;
         const int v = preset.SettingValues[std::size_t(s)];
         const QString problem = SettingValueProblem(s, v, OptionKey(s, v));
-        if (problem.isEmpty())
-            values[std::size_t(s)] = v;
-        else
-            refused << problem;
+        if (problem.isEmpty()) values[std::size_t(s)] = v;
+        else refused << problem;
     }
     return refused;
 }

@@ -17,8 +17,7 @@ double ParseCoordinate(QStringView text, double limit, const char* what) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);  // C locale: "." is the decimal point
     if (!ok || !std::isfinite(v)) throw KavError(Tr(TextId::InvalidFloat).arg(text));
-    if (std::fabs(v) > limit)
-        throw KavError(Tr(TextId::GpxValueOutside).arg(QLatin1String(what), text).arg(limit));
+    if (std::fabs(v) > limit) throw KavError(Tr(TextId::GpxValueOutside).arg(QLatin1String(what), text).arg(limit));
     return v;
 }
 
@@ -126,11 +125,7 @@ public:
 
 private:
     KavError Fail(const QString& what) const {
-        return KavError(Tr(TextId::GpxErrorAt)
-                            .arg(m_name)
-                            .arg(m_reader.lineNumber())
-                            .arg(m_reader.columnNumber())
-                            .arg(what));
+        return KavError(Tr(TextId::GpxErrorAt).arg(m_name).arg(m_reader.lineNumber()).arg(m_reader.columnNumber()).arg(what));
     }
     void StartElement();
     void EndElement();
@@ -171,8 +166,7 @@ void GpxScan::Read() {
         case QXmlStreamReader::Characters:
             if (m_reader.text().size() > kMaxGpxValueLength) throw Fail(Tr(TextId::GpxTextTooLong));
             if (m_timeDepth) {
-                if (m_timeText.size() + m_reader.text().size() > kMaxGpxValueLength)
-                    throw Fail(Tr(TextId::GpxTimeTooLong));
+                if (m_timeText.size() + m_reader.text().size() > kMaxGpxValueLength) throw Fail(Tr(TextId::GpxTimeTooLong));
                 m_timeText += m_reader.text();
             }
             break;
@@ -313,7 +307,8 @@ void TPosDaten::LoadGPX(const QByteArray& bytes, const QString& name) {
 
     // Files that only plan a way (a route with times) are read like a track.
     QStringList notes;
-    const bool byRoute = scan.track.timed.empty() && (!scan.route.timed.empty() || scan.track.untimed == 0) && !scan.route.Empty();
+    const bool byRoute = scan.track.timed.empty() && (!scan.route.timed.empty() || scan.track.untimed == 0) &&
+                         !scan.route.Empty();
     const PointRun& chosen = byRoute ? scan.route : scan.track;
     const QString kind = byRoute ? Tr(TextId::GpxRoutePoint) : Tr(TextId::GpxTrackPoint);
     const QString kinds = byRoute ? Tr(TextId::GpxRoutePoints) : Tr(TextId::GpxTrackPoints);

@@ -42,8 +42,7 @@ double AsLogged(float v) {
 
 }  // namespace
 
-const char* const kKmlScalingTexts[9] = {"0.0001m", "0.001m", "0.01m", "0.1m", "1m",
-                                         "10m",     "100m",   "1000m", "10000m"};
+const char* const kKmlScalingTexts[9] = {"0.0001m", "0.001m", "0.01m", "0.1m", "1m", "10m", "100m", "1000m", "10000m"};
 
 QString KmlColorHex(TColorRGB color) {
     const unsigned bgr = (unsigned(BlueOf(color)) << 16) | (unsigned(GreenOf(color)) << 8) | unsigned(RedOf(color));
@@ -63,7 +62,8 @@ double KmlTimeStepOf(int item) {
 
 double SuggestTimeDifference(const TPosDaten& pos, TDateTime startTime, const std::vector<TDateTime>& audioTimes) {
     // Waypoints without a time cannot be matched with a comment.
-    const auto waypoint = std::find_if(pos.Waypoints.begin(), pos.Waypoints.end(), [](const TPosPoint& w) { return w.HasTime; });
+    const auto waypoint = std::find_if(pos.Waypoints.begin(), pos.Waypoints.end(),
+                                       [](const TPosPoint& w) { return w.HasTime; });
     if (!audioTimes.empty() && waypoint != pos.Waypoints.end()) return (audioTimes.front() - waypoint->Time) * 86400.0;
     if (pos.TrackPoints.empty()) return 0;
     // In whole milliseconds, so that a difference of exactly one hour is not lost to the rounding
@@ -127,7 +127,9 @@ namespace {
 class NodeCollector final : public TKmlOutput {
 public:
     explicit NodeCollector(std::vector<TPosDaten::KmlNode>& nodes) : m_nodes(nodes) {}
-    void Style(const QString& hex) override { m_nodes.push_back({TPosDaten::KmlNode::Style, QStringLiteral("Stil") + hex, {}, {}}); }
+    void Style(const QString& hex) override {
+        m_nodes.push_back({TPosDaten::KmlNode::Style, QStringLiteral("Stil") + hex, {}, {}});
+    }
     void BeginLine(const QString& styleUrl, const QString& name) override {
         m_nodes.push_back({TPosDaten::KmlNode::Line, styleUrl, name, {}});
     }
@@ -184,8 +186,8 @@ struct StepExtremes {
 
 }  // namespace
 
-void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& T, double d,
-                             double s, int valueChoice, double k) const {
+void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& T, double d, double s,
+                             int valueChoice, double k) const {
     const QString hex = KmlColorHex(color);
     const QString styleUrl = QStringLiteral("#Stil") + hex;
     const QString name = XmlSafe(ch.DisplayName());
@@ -228,37 +230,37 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
                                         [](const TPosPoint& a, const TPosPoint& b) { return a.Time < b.Time; });
     out.LinePoints(points, kLinesPerPlacemark, styleUrl, name,
                    [&](std::size_t first, std::size_t last, const TKmlOutput::PointEmit& emit) {
-        const RunStart& r = runs[first / kKmlPointRun];
-        double next = r.next;
-        StepExtremes e = r.extremes;
-        double sum = 0;
-        int count = 0, near = 0;
-        std::size_t made = first;
-        for (int i = r.sample; i < n && made < last; ++i) {
-            if (i < marked && marks[i]) continue;
-            const double v = values[i];
-            const TDateTime ti = T[std::size_t(i)];
-            e.Add(v, ti);
-            sum += v;
-            ++count;
-            if (ti < next) continue;
-            double value = 0;
-            TDateTime at = 0;
-            switch (valueChoice) {
-            case 0: value = e.minimum, at = e.minTime; break;
-            case 2: value = sum / count, at = ti - s / 2; break;
-            default: value = e.maximum, at = e.maxTime; break;
-            }
-            double lat = 0, lon = 0;
-            PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
-            emit(lon, lat, k * AsLogged(float(value)));
-            next += s;
-            e.Reset();
-            sum = 0;
-            count = 0;
-            ++made;
-        }
-    });
+                       const RunStart& r = runs[first / kKmlPointRun];
+                       double next = r.next;
+                       StepExtremes e = r.extremes;
+                       double sum = 0;
+                       int count = 0, near = 0;
+                       std::size_t made = first;
+                       for (int i = r.sample; i < n && made < last; ++i) {
+                           if (i < marked && marks[i]) continue;
+                           const double v = values[i];
+                           const TDateTime ti = T[std::size_t(i)];
+                           e.Add(v, ti);
+                           sum += v;
+                           ++count;
+                           if (ti < next) continue;
+                           double value = 0;
+                           TDateTime at = 0;
+                           switch (valueChoice) {
+                           case 0: value = e.minimum, at = e.minTime; break;
+                           case 2: value = sum / count, at = ti - s / 2; break;
+                           default: value = e.maximum, at = e.maxTime; break;
+                           }
+                           double lat = 0, lon = 0;
+                           PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
+                           emit(lon, lat, k * AsLogged(float(value)));
+                           next += s;
+                           e.Reset();
+                           sum = 0;
+                           count = 0;
+                           ++made;
+                       }
+                   });
     out.EndLine();
 }
 
@@ -284,7 +286,8 @@ void TPosDaten::WriteNodes(TKmlWriter& w) const {
 
 QByteArray TPosDaten::KmlDocument() const {
     QByteArray doc;
-    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); }, XmlSafe(DisplayFileName(m_documentName)));
+    TKmlWriter w([&doc](const char* data, qint64 size) { doc.append(data, qsizetype(size)); },
+                 XmlSafe(DisplayFileName(m_documentName)));
     WriteNodes(w);
     w.Finish();
     return doc;
@@ -301,7 +304,8 @@ void TPosDaten::SaveKML(const QString& fileName, const std::function<void(TKmlOu
 void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlWriter&)>& fill) const {
     TAtomicFile file(fileName);
     // The document is named after the recording's file, its stray bytes shown as \xNN.
-    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); }, XmlSafe(DisplayFileName(m_documentName)));
+    TKmlWriter w([&file](const char* data, qint64 size) { file.Write(data, size); },
+                 XmlSafe(DisplayFileName(m_documentName)));
     try {
         fill(w);
         w.Finish();
@@ -330,7 +334,8 @@ void FillKml(TPosDaten& pos, const TRecording& rec, const TViewState& view, cons
     WriteKml(*nodes, pos, rec, view, s);
 }
 
-void SaveKml(const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& s, const QString& fileName) {
+void SaveKml(const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& s,
+             const QString& fileName) {
     pos.SaveKML(fileName, [&](TKmlOutput& out) { WriteKml(out, pos, rec, view, s); });
 }
 

@@ -13,11 +13,11 @@
 namespace kav {
 
 struct TKmlSettings {
-    bool AllChannels = true;     // else only the shown channels
-    double Scaling = 1;          // metres per unit of the value
-    int ValueChoice = 1;         // 0 minimum, 1 maximum, 2 average
+    bool AllChannels = true;        // else only the shown channels
+    double Scaling = 1;             // metres per unit of the value
+    int ValueChoice = 1;            // 0 minimum, 1 maximum, 2 average
     double TimeStep = 0.1 / 86400;  // days
-    double TimeDifference = 0;   // days; device time less this is GPS time
+    double TimeDifference = 0;      // days; device time less this is GPS time
 };
 
 // The colour as KML's style id suffix: BBGGRR, upper-case hexadecimal.
@@ -53,11 +53,13 @@ QString PlacemarkText(const QString& commentText);
 std::vector<TDateTime> AudioStartTimes(const TRecording& rec);
 
 // One line per exported channel, one pin per comment, handed to `out` as they are produced.
-void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& settings);
+void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TViewState& view,
+              const TKmlSettings& settings);
 // The same kept in pos (its KmlNodes), for a look at the parts.
 void FillKml(TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& settings);
 // The same written to fileName while it is produced, atomically; memory does not grow with the
 // recording's length. Throws KavError naming the file.
-void SaveKml(const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& settings, const QString& fileName);
+void SaveKml(const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& settings,
+             const QString& fileName);
 
 }  // namespace kav

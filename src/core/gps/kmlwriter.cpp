@@ -105,9 +105,10 @@ char* KmlNumberChars(double v, char* out) {
     if (FifteenDigits(v, fifteen, exponent)) {
         if (v < 0) *out++ = '-';
         // Two digits at a time, in two halves that fit 32 bits.
-        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                         "8081828384858687888990919293949596979899";
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
         auto lo = std::uint32_t(fifteen % 100000000);
         auto hi = std::uint32_t(fifteen / 100000000);
         for (int k = 13; k >= 7; k -= 2, lo /= 100) std::memcpy(digits + k, kPairs + 2 * (lo % 100), 2);
@@ -249,27 +250,26 @@ void TKmlWriter::LinePoints(std::size_t count, std::size_t perLine, const QStrin
     BeginLine(styleUrl, name);
     const std::string between = std::move(m_buffer->bytes);
     m_buffer->bytes.clear();
-    WriteBlocks(
-        (count + kPerBlock - 1) / kPerBlock,
-        [&](std::size_t b, TextBlock& text) {
-            char* p = text.Start();
-            std::size_t j = b * kPerBlock;
-            run(j, std::min(count, j + kPerBlock), [&](double lon, double lat, double height) {
-                p = text.Room(p, 3 * kKmlNumberMax + 4 + between.size());
-                p = KmlNumberChars(lon, p);
-                *p++ = ',';
-                p = KmlNumberChars(lat, p);
-                *p++ = ',';
-                p = KmlNumberChars(height, p);
-                *p++ = '\n';
-                if (++j % perLine == 0) {
-                    std::memcpy(p, between.data(), between.size());
-                    p += between.size();
-                }
-            });
-            text.Finish(p);
-        },
-        [this](const char* data, std::size_t size) { m_sink(data, qint64(size)); });
+    WriteBlocks((count + kPerBlock - 1) / kPerBlock,
+                [&](std::size_t b, TextBlock& text) {
+                    char* p = text.Start();
+                    std::size_t j = b * kPerBlock;
+                    run(j, std::min(count, j + kPerBlock), [&](double lon, double lat, double height) {
+                        p = text.Room(p, 3 * kKmlNumberMax + 4 + between.size());
+                        p = KmlNumberChars(lon, p);
+                        *p++ = ',';
+                        p = KmlNumberChars(lat, p);
+                        *p++ = ',';
+                        p = KmlNumberChars(height, p);
+                        *p++ = '\n';
+                        if (++j % perLine == 0) {
+                            std::memcpy(p, between.data(), between.size());
+                            p += between.size();
+                        }
+                    });
+                    text.Finish(p);
+                },
+                [this](const char* data, std::size_t size) { m_sink(data, qint64(size)); });
 }
 
 void TKmlWriter::PointText(QStringView line) {

@@ -95,7 +95,9 @@ bool TPosDaten::PositionBeyondEnd(TDateTime t, double& lat, double& lon) const {
     const TPosPoint& a = before ? p[0] : p[std::size_t(n - 1)];
     const TPosPoint& b = before ? p[std::min(1, n - 1)] : p[std::size_t(std::max(0, n - 2))];
     const double step = std::fabs(a.Time - b.Time);
-    const double inner = n >= 3 ? std::fabs(before ? p[2].Time - p[1].Time : p[std::size_t(n - 2)].Time - p[std::size_t(n - 3)].Time) : step;
+    const double inner = n >= 3 ? std::fabs(before ? p[2].Time - p[1].Time
+                                                   : p[std::size_t(n - 2)].Time - p[std::size_t(n - 3)].Time)
+                                : step;
     lat = a.Lat;
     lon = a.Lon;
     // Along the outer step, at most one step beyond the end; after a gap nothing is known there.
@@ -115,7 +117,9 @@ bool TPosDaten::PositionNear(TDateTime t, double& lat, double& lon, int* hint) c
     if (t < p.front().Time || t > p.back().Time || n == 1) return PositionBeyondEnd(t, lat, lon);
     // In a track in time order the step holding t is the one step with p[i] <= t < p[i + 1]:
     // the last one's or the next one's when the times come in order, else found by halving.
-    const auto holds = [&](int i) { return i >= 0 && i < n - 1 && p[std::size_t(i)].Time <= t && t < p[std::size_t(i + 1)].Time; };
+    const auto holds = [&](int i) {
+        return i >= 0 && i < n - 1 && p[std::size_t(i)].Time <= t && t < p[std::size_t(i + 1)].Time;
+    };
     int j = 0;
     if (hint && holds(*hint)) j = *hint;
     else if (hint && holds(*hint + 1)) j = *hint + 1;

@@ -91,13 +91,13 @@ public:
     // (metres), one point per `timeStep` (days) by `valueChoice` (0 minimum, 1 maximum, 2 average),
     // placed at the position of the value's time less `timeDifference` (days). Samples with an
     // event mark are left out. Split into placemarks of at most 31999 points.
-    void AddChannel(const TKanal& ch, TColorRGB color, const DoubleVec& timeAxis, double timeDifference,
-                    double timeStep, int valueChoice, double scaling);
+    void AddChannel(const TKanal& ch, TColorRGB color, const DoubleVec& timeAxis, double timeDifference, double timeStep,
+                    int valueChoice, double scaling);
     // A pin named `text` at the position of t less timeDifference.
     void AddPlacemark(const QString& text, TDateTime t, double timeDifference);
     // The same, handed to `out` as they are produced instead of kept here.
-    void WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& timeAxis,
-                      double timeDifference, double timeStep, int valueChoice, double scaling) const;
+    void WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& timeAxis, double timeDifference,
+                      double timeStep, int valueChoice, double scaling) const;
     void WritePlacemark(TKmlOutput& out, const QString& text, TDateTime t, double timeDifference) const;
     // An output that keeps what it is given here, as AddChannel and AddPlacemark do.
     std::unique_ptr<TKmlOutput> NodeOutput();
@@ -114,8 +114,8 @@ public:
     // What the document holds so far (for tests and the command line's summary).
     struct KmlNode {
         enum Kind { Style, Line, Pin } kind = Style;
-        QString Id;           // style id ("Stil" + BBGGRR) or styleUrl of a line
-        QString Name;         // placemark name
+        QString Id;               // style id ("Stil" + BBGGRR) or styleUrl of a line
+        QString Name;             // placemark name
         QStringList Coordinates;  // "lon,lat,height" lines, or one "lon,lat" for a pin
     };
     const std::vector<KmlNode>& KmlNodes() const { return m_nodes; }

@@ -51,7 +51,6 @@ using BlocksWritten = std::function<bool(std::size_t blocks)>;
 // returns false. If format or write throw, no further block is written and the exception of
 // the lowest failing block is rethrown once every thread has stopped (blocks formatted before
 // the failing one may be left unwritten: the output is given up).
-bool WriteBlocks(std::size_t blocks, const BlockFormat& format, const BlockWrite& write,
-                 const BlocksWritten& written = {});
+bool WriteBlocks(std::size_t blocks, const BlockFormat& format, const BlockWrite& write, const BlocksWritten& written = {});
 
 }  // namespace kav

@@ -91,8 +91,7 @@ void CreateChannels(TRecording& rec, const std::string& header) {
             break;
         }
     if (n < 1) throw KavError(Tr(TextId::LogNoChannel));
-    if (n > kMaxChannels)
-        throw KavError(Tr(TextId::LogTooManyChannels).arg(n).arg(kMaxChannels));
+    if (n > kMaxChannels) throw KavError(Tr(TextId::LogTooManyChannels).arg(n).arg(kMaxChannels));
     std::string codes = fields[0];
     if (codes.size() < std::size_t(n)) codes.resize(std::size_t(n), '_');
     for (int i = 0; i < int(n); ++i) {

@@ -95,10 +95,7 @@ private:
                 m_missing << name;
             } else if (m_soundBytes + bytes > kMaxRecordingSoundBytes || m_envelopeCells >= kMaxRecordingEnvelopeCells) {
                 if (!m_overBound)
-                    Warn(LineError(Tr(TextId::SoundFilesExceed)
-                                       .arg(kMaxRecordingSoundBytes >> 20)
-                                       .arg(name),
-                                   sample, line)
+                    Warn(LineError(Tr(TextId::SoundFilesExceed).arg(kMaxRecordingSoundBytes >> 20).arg(name), sample, line)
                              .message());
                 m_overBound = true;
             } else {
@@ -167,7 +164,8 @@ private:
             text.append(f, 0, room);
             if (f.size() >= room) {
                 cut = true;
-                for (int i = 0; i < 3 && !text.empty() && static_cast<unsigned char>(text.back()) >= 0x80; ++i) text.pop_back();
+                for (int i = 0; i < 3 && !text.empty() && static_cast<unsigned char>(text.back()) >= 0x80; ++i)
+                    text.pop_back();
                 break;
             }
             text += ' ';
@@ -217,9 +215,7 @@ private:
             if (to >= 0 && to < readSoFar) m_rec.SavedViewTo = to;
             break;
         }
-        case 'T':
-            m_rec.Title = FileText(arg);
-            break;
+        case 'T': m_rec.Title = FileText(arg); break;
         case 'K': {
             // A comment that the trailing text of a data line could not carry.
             if (!ParseInt(head, k)) throw KavError(InvalidIntegerText(head));
@@ -233,8 +229,7 @@ private:
             if (k >= 0 && k < readSoFar)
                 for (auto& ch : m_rec.Channels) ch->WriteSamples().EventMarks()[std::size_t(k)] = 1;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

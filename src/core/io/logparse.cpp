@@ -296,7 +296,7 @@ bool LineParser::ParseHot(std::string_view line, float* values, LineResult& r) {
     const int ms = ((h * 60 + mi) * 60 + s) * 1000 + (t[9] - '0') * 100;
     // The rest of the time field (further digits are ignored), up to its semicolon.
     p = t + 10;
-    while (p < e && static_cast<unsigned char>(*p) > 32 && *p != ';') ++p;
+    while (p<e&& static_cast<unsigned char>(*p)> 32 && *p != ';') ++p;
     if (p >= e || *p != ';') return false;
     ++p;
     // The values end at the line's last ';'; a plain trailing text (a mark or a comment) may

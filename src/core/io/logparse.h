@@ -62,10 +62,10 @@ enum class LineKind {
 
 struct LineResult {
     LineKind kind = LineKind::Skip;
-    double time = 0;         // Data
-    bool mark = false;       // Data: the trailing text begins with "E"
-    bool trailing = false;   // Data: the trailing text is a comment or an audio reference
-    std::string_view text;   // Data: the trailing text (as TrailingText); valid until the next line
+    double time = 0;        // Data
+    bool mark = false;      // Data: the trailing text begins with "E"
+    bool trailing = false;  // Data: the trailing text is a comment or an audio reference
+    std::string_view text;  // Data: the trailing text (as TrailingText); valid until the next line
 };
 
 // Parses lines of a log with n channels. Keeps the last date it converted: the lines of one

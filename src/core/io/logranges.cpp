@@ -85,9 +85,7 @@ public:
 
     // The beginning of the line being read (at most `max` bytes), copied: for the message when
     // reading it failed, before the buffer can move.
-    std::string Pending(std::size_t max) const {
-        return std::string(m_buf.data() + m_head, std::min(m_tail - m_head, max));
-    }
+    std::string Pending(std::size_t max) const { return std::string(m_buf.data() + m_head, std::min(m_tail - m_head, max)); }
 
 private:
     void Refill() {
@@ -99,8 +97,7 @@ private:
             m_tail = rest;
         }
         if (m_tail == m_buf.size()) {
-            if (m_buf.size() >= kMaxLineBytes)
-                throw KavError(Tr(TextId::LogLineTooLong).arg(qulonglong(kMaxLineBytes)));
+            if (m_buf.size() >= kMaxLineBytes) throw KavError(Tr(TextId::LogLineTooLong).arg(qulonglong(kMaxLineBytes)));
             m_buf.resize(std::min(m_buf.size() * 2, kMaxLineBytes + 1));
         }
         const qint64 want = std::min<qint64>(qint64(m_buf.size() - m_tail), m_end - m_pos);
@@ -297,7 +294,10 @@ private:
 class Placement {
 public:
     Placement(const ArrayTargets& arrays, int ranges, StagePool& pool)
-        : m_arrays(arrays), m_pool(pool), m_parsed(std::size_t(ranges)), m_extremes(std::size_t(ranges)),
+        : m_arrays(arrays),
+          m_pool(pool),
+          m_parsed(std::size_t(ranges)),
+          m_extremes(std::size_t(ranges)),
           m_blockSums(std::size_t(arrays.channels)),
           m_blockDone(std::size_t((arrays.capacity + qint64(kSumBlock) - 1) / qint64(kSumBlock)), 0) {
         for (auto& b : m_blockSums) b.resize(m_blockDone.size());
@@ -419,8 +419,7 @@ private:
             std::memcpy(m_arrays.values[std::size_t(c)] + at, v, n * sizeof(float));
             MinMax(v, n, e.minimum[std::size_t(c)], e.maximum[std::size_t(c)]);
             double* sums = m_blockSums[std::size_t(c)].data();
-            for (qint64 j = first; j < last; ++j)
-                sums[j] = BlockSum(v + (j * qint64(kSumBlock) - at), kSumBlock);
+            for (qint64 j = first; j < last; ++j) sums[j] = BlockSum(v + (j * qint64(kSumBlock) - at), kSumBlock);
         }
         for (qint64 j = first; j < last; ++j) m_blockDone[std::size_t(j)] = 1;
     }
@@ -452,11 +451,11 @@ private:
     const ArrayTargets& m_arrays;
     StagePool& m_pool;
     std::mutex m_mutex;
-    std::vector<Parked> m_parsed;      // by range; an entry is known once its range is parsed
-    std::atomic<int> m_frontier{0};    // the first range whose place is not known
+    std::vector<Parked> m_parsed;    // by range; an entry is known once its range is parsed
+    std::atomic<int> m_frontier{0};  // the first range whose place is not known
     bool m_ended = false;
     qint64 m_placed = 0;
-    std::vector<Extremes> m_extremes;  // by range, written by the thread that copies it
+    std::vector<Extremes> m_extremes;              // by range, written by the thread that copies it
     std::vector<std::vector<double>> m_blockSums;  // per channel, per block of kSumBlock samples
     std::vector<std::uint8_t> m_blockDone;         // the block's sums were taken while copying
 };
@@ -666,7 +665,7 @@ RangePlan PlanRanges(const QString& fileName, qint64 dataStart, qint64 size, cha
     plan.bounds.push_back(dataStart);
     QFile f;
     if (ranges > 1) OpenRegularFile(f, fileName);
-    CharVec buf(64 << 10);  // a line end is usually a few bytes on
+    CharVec buf(64 << 10);           // a line end is usually a few bytes on
     std::optional<qint64> runStart;  // where the scanned bytes without a line end began
     for (int k = 1; k < ranges; ++k) {
         const qint64 probe = std::max(plan.bounds.back(), dataStart + data * k / ranges);
@@ -755,7 +754,8 @@ RangesRead ReadRanges(const QString& fileName, char eol, const RangePlan& plan, 
     RunTasks(
         std::size_t(ranges),
         [&](std::size_t k) {
-            ReadRange(sh, plan, int(k), results[k], std::this_thread::get_id() == caller ? tick : std::function<void(qint64)>());
+            ReadRange(sh, plan, int(k), results[k],
+                      std::this_thread::get_id() == caller ? tick : std::function<void(qint64)>());
         },
         kAnyWorkers, report);
     return placement.Result(std::move(results));

@@ -19,7 +19,7 @@ struct Event {
     enum Kind : std::uint8_t { Trailing, Directive };
     qint64 sample;  // samples of the range stored before this line
     Kind kind;
-    int comments;   // entries of the range's comments collected before this line
+    int comments;  // entries of the range's comments collected before this line
     std::string line;
 };
 

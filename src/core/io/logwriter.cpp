@@ -341,7 +341,7 @@ double RoundAsLogged(float value) {
     const double v = value;
     if (!std::isfinite(v)) return v;
     const double scale = kScale[LogValueDecimals(value)];
-    const double scaled = v * scale;  // exact: a float times at most 10^3
+    const double scaled = v * scale;            // exact: a float times at most 10^3
     if (std::fabs(scaled) >= 9.0e15) return v;  // whole numbers already
     return std::round(scaled) / scale;
 }
@@ -377,8 +377,7 @@ SaveOutcome SaveRecording(TRecording& rec, const SaveProgress& progress) {
     // save that then fails are removed again.
     TSoundCopies sounds(rec, rec.DocumentFileName);
     if (!sounds.Uncopiable().isEmpty()) {
-        if (!progress.confirmUncopiedSounds)
-            throw KavError(sounds.UncopiableMessage() + Tr(TextId::NothingWasWritten));
+        if (!progress.confirmUncopiedSounds) throw KavError(sounds.UncopiableMessage() + Tr(TextId::NothingWasWritten));
         if (!progress.confirmUncopiedSounds(sounds.UncopiableMessage())) return SaveOutcome::Cancelled;
     }
     sounds.Copy();
@@ -433,15 +432,13 @@ void WriteLog(const TRecording& rec, const QString& fileName, const SaveProgress
         std::vector<std::pair<int, const TWaveFile*>> audio;
         for (const auto& a : rec.AudioComments)
             if (a && a->SampleIndex >= 0 && a->SampleIndex < count) audio.emplace_back(a->SampleIndex, a.get());
-        std::stable_sort(audio.begin(), audio.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::stable_sort(audio.begin(), audio.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         std::vector<std::pair<int, int>> comments;  // sample, index in rec.Comments
         for (int i = 0; i < rec.Comments.size(); ++i) {
             const TCommentList::Item c = rec.Comments[i];
             if (!c.IsEmpty() && c.SampleIndex >= 0 && c.SampleIndex < count) comments.emplace_back(c.SampleIndex, i);
         }
-        std::stable_sort(comments.begin(), comments.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::stable_sort(comments.begin(), comments.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         std::string joined, text;
         std::size_t ia = 0, ic = 0;
         while (ia < audio.size() || ic < comments.size()) {

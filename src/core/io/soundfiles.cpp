@@ -59,15 +59,13 @@ QString NameList(const QStringList& names) {
     QStringList shown;
     for (qsizetype i = 0; i < names.size() && i < kMaxNamesListed; ++i) shown << DisplayFileName(names[i]);
     QString text = shown.join(QStringLiteral(", "));
-    if (names.size() > kMaxNamesListed)
-        text += Tr(TextId::AndMore).arg(names.size() - kMaxNamesListed);
+    if (names.size() > kMaxNamesListed) text += Tr(TextId::AndMore).arg(names.size() - kMaxNamesListed);
     return text;
 }
 
 }  // namespace
 
-TSoundCopies::TSoundCopies(const TRecording& rec, const QString& logFileName)
-    : m_targetOf(rec.AudioComments.size(), -1) {
+TSoundCopies::TSoundCopies(const TRecording& rec, const QString& logFileName) : m_targetOf(rec.AudioComments.size(), -1) {
     // Standard output and devices have no folder of their own (/dev/stdout may lead to a file).
     const QString absolute = QDir::cleanPath(QFileInfo(logFileName).absoluteFilePath());
     if (absolute == u"/dev/stdout" || absolute == u"/dev/stderr" || absolute.startsWith(u"/dev/fd/") ||
@@ -126,8 +124,7 @@ TSoundCopies::~TSoundCopies() {
 }
 
 QString TSoundCopies::UncopiableMessage() const {
-    return Tr(TextId::SoundFilesNotCopied)
-        .arg(DisplayFileName(m_targetDir), m_uncopiable.join(QStringLiteral("\r\n")));
+    return Tr(TextId::SoundFilesNotCopied).arg(DisplayFileName(m_targetDir), m_uncopiable.join(QStringLiteral("\r\n")));
 }
 
 void TSoundCopies::Copy() {
@@ -145,8 +142,7 @@ void TSoundCopies::Copy() {
             throw KavError(Tr(TextId::FileCannotRead).arg(DisplayFileName(t.source), in.errorString()));
         // Never put a copy over a file that appeared meanwhile: that may be another note.
         if (Taken(t.path))
-            throw KavError(Tr(TextId::SoundFileAppeared)
-                               .arg(DisplayFileName(t.source), DisplayFileName(t.path)));
+            throw KavError(Tr(TextId::SoundFileAppeared).arg(DisplayFileName(t.source), DisplayFileName(t.path)));
         out.Commit();
         m_made << t.path;
     }
@@ -167,8 +163,7 @@ void TSoundCopies::Restore(TRecording& rec) const {
 }
 
 QString MissingSoundFilesMessage(const QString& dir, const QStringList& names) {
-    return Tr(TextId::SoundFilesNotFound)
-        .arg(DisplayFileName(dir), NameList(names));
+    return Tr(TextId::SoundFilesNotFound).arg(DisplayFileName(dir), NameList(names));
 }
 
 QString ForeignSoundReferencesMessage(const QStringList& names) {

@@ -43,14 +43,14 @@ public:
 private:
     struct Target {
         QString source;
-        QString path;         // in the log's folder
-        bool write = false;   // false: the file there is used as it is, or the source cannot be read
+        QString path;        // in the log's folder
+        bool write = false;  // false: the file there is used as it is, or the source cannot be read
     };
-    std::vector<Target> m_targets;       // one per distinct sound file that changes folder
-    std::vector<int> m_targetOf;         // per audio comment: index into m_targets, or -1
-    std::vector<QString> m_oldNames;     // per audio comment, set by Redirect
+    std::vector<Target> m_targets;    // one per distinct sound file that changes folder
+    std::vector<int> m_targetOf;      // per audio comment: index into m_targets, or -1
+    std::vector<QString> m_oldNames;  // per audio comment, set by Redirect
     QStringList m_uncopiable;
-    QStringList m_made;                  // copies written by Copy
+    QStringList m_made;  // copies written by Copy
     QString m_targetDir;
 };
 

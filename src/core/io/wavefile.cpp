@@ -33,8 +33,7 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
         char ch[8];
         if (file.read(ch, 8) != 8) break;  // no further chunk header: end of the file
         const quint32 size = Le32(ch + 4);
-        if (size > 2147483647u)
-            throw KavError(Tr(TextId::RiffChunkTooLarge).arg(size));
+        if (size > 2147483647u) throw KavError(Tr(TextId::RiffChunkTooLarge).arg(size));
         // Never ask for more than the file still holds: a damaged size must not allocate gigabytes.
         // Nor past the bound of a sound file: a file that grows while it is read stops there.
         const qint64 end = std::min<qint64>(file.size(), kMaxSoundFileBytes + 1);
@@ -67,8 +66,7 @@ TRIFFchunk::TRIFFchunk(QIODevice& file) {
             BitsPerSample = Le16(f + 14);
         } else if (isData) {
             const int w = BitsPerSample / 8;
-            if (w <= 0)
-                throw KavError(Tr(TextId::DivisionByZeroBits).arg(BitsPerSample));
+            if (w <= 0) throw KavError(Tr(TextId::DivisionByZeroBits).arg(BitsPerSample));
             const qsizetype groups = body.size() / w;
             const auto* p = reinterpret_cast<const unsigned char*>(body.constData());
             Samples.reserve(Samples.size() + std::size_t(groups));
@@ -84,10 +82,7 @@ TEnvelope BuildEnvelope(const std::vector<std::uint8_t>& samples, int rate) {
     if (!(cellCount > 0)) return {};
     // One cell per 10 ms: a damaged header with a tiny rate would ask for gigabytes.
     if (cellCount > double(kMaxEnvelopeCells))
-        throw KavError(Tr(TextId::RiffSoundTooLong)
-                           .arg(samples.size())
-                           .arg(rate)
-                           .arg(kMaxEnvelopeCells / 360000));
+        throw KavError(Tr(TextId::RiffSoundTooLong).arg(samples.size()).arg(rate).arg(kMaxEnvelopeCells / 360000));
     const long long cells = (long long)cellCount;
     std::vector<double> env(std::size_t(cells), 0.0);
     const std::uint8_t* s = samples.data();
@@ -117,8 +112,7 @@ std::unique_ptr<TWaveFile> ReadWaveFile(const QString& fileName, TDateTime start
     if (f.size() > kMaxSoundFileBytes)
         throw KavError(Tr(TextId::FileTooLargeMb).arg(fileName).arg(kMaxSoundFileBytes >> 20).arg(Tr(TextId::WhatSoundFile)));
     const TRIFFchunk chunk(f);
-    if (chunk.SampleRate <= 0)
-        throw KavError(Tr(TextId::DivisionByZeroRate).arg(chunk.SampleRate));
+    if (chunk.SampleRate <= 0) throw KavError(Tr(TextId::DivisionByZeroRate).arg(chunk.SampleRate));
     return std::make_unique<TWaveFile>(fileName, startTime, (long long)chunk.Samples.size(), chunk.SampleRate,
                                        BuildEnvelope(chunk.Samples, chunk.SampleRate));
 }

@@ -2,8 +2,7 @@
 
 namespace kav {
 
-TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime, long long sampleCount, int sampleRate,
-                     TEnvelope envelope)
+TWaveFile::TWaveFile(const QString& fileName, TDateTime startTime, long long sampleCount, int sampleRate, TEnvelope envelope)
     : SampleCount(sampleCount),
       SampleRate(sampleRate),
       Envelope(std::move(envelope)),

@@ -17,8 +17,7 @@ namespace kav {
 class TEnvelope {
 public:
     TEnvelope() = default;
-    explicit TEnvelope(std::vector<double> cells)
-        : m_cells(std::make_shared<const std::vector<double>>(std::move(cells))) {}
+    explicit TEnvelope(std::vector<double> cells) : m_cells(std::make_shared<const std::vector<double>>(std::move(cells))) {}
     std::size_t size() const { return m_cells ? m_cells->size() : 0; }
     bool empty() const { return size() == 0; }
     double operator[](std::size_t i) const { return (*m_cells)[i]; }
@@ -33,8 +32,7 @@ class TWaveFile {
 public:
     // A note whose sound file was read (ReadWaveFile): sampleCount samples at sampleRate per
     // second (above 0) from startTime on, and the envelope built from them.
-    TWaveFile(const QString& fileName, TDateTime startTime, long long sampleCount, int sampleRate,
-              TEnvelope envelope);
+    TWaveFile(const QString& fileName, TDateTime startTime, long long sampleCount, int sampleRate, TEnvelope envelope);
     // Another comment for the same sound file, starting at startTime: shares the envelope.
     TWaveFile(const TWaveFile& decoded, TDateTime startTime);
     // A note whose sound file could not be read (missing, damaged, too large): it keeps its
@@ -48,7 +46,7 @@ public:
     TDateTime StartTime = 0;
     TDateTime EndTime = 0;
     int SampleIndex = -1;
-    QString FileName;  // full path
+    QString FileName;      // full path
     bool HasSound = true;  // false for a note made by WithoutSound
 
 private:

@@ -12,9 +12,7 @@
 namespace kav {
 namespace {
 
-KavError TooManyComments() {
-    return KavError(Tr(TextId::TooManyComments).arg(std::numeric_limits<int>::max()));
-}
+KavError TooManyComments() { return KavError(Tr(TextId::TooManyComments).arg(std::numeric_limits<int>::max())); }
 
 }  // namespace
 
@@ -48,8 +46,7 @@ TCommentList::Data& TCommentList::Detach() {
 
 char* TCommentList::Room(Data& d, std::size_t n) {
     if (d.text.empty() || d.text.back().capacity - d.text.back().size < n) {
-        if (d.text.size() >= std::numeric_limits<std::uint32_t>::max())
-            throw KavError(Tr(TextId::TooManyCommentTexts));
+        if (d.text.size() >= std::numeric_limits<std::uint32_t>::max()) throw KavError(Tr(TextId::TooManyCommentTexts));
         // Small lists take small blocks; a text longer than a block gets one of its own.
         const std::size_t last = d.text.empty() ? 0 : d.text.back().capacity;
         const std::size_t cap = std::max(n, std::min(kTextBlock, std::max<std::size_t>(256, last * 2)));
@@ -82,8 +79,7 @@ void TCommentList::PushEntry(Data& d, const Entry& e) {
 }
 
 TCommentList::Entry TCommentList::Store(Data& d, std::string_view utf8, int sample) {
-    if (utf8.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
-        throw KavError(Tr(TextId::CommentTooLong));
+    if (utf8.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) throw KavError(Tr(TextId::CommentTooLong));
     if (utf8.empty()) return {0, 0, 0, sample};
     char* p = Room(d, utf8.size());
     std::memcpy(p, utf8.data(), utf8.size());

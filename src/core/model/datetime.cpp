@@ -44,8 +44,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
 }
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, double& out) {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-        msec > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
         return false;
     out = double(((hour * 60 + minute) * 60 + second) * 1000 + msec) / double(kMsPerDay);
     return true;
@@ -53,16 +52,14 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, double& out) {
 
 bool TryEncodeDateTime(const DateTimeParts& p, TDateTime& out) {
     double d = 0, t = 0;
-    if (!TryEncodeDate(p.year, p.month, p.day, d) || !TryEncodeTime(p.hour, p.minute, p.second, p.msec, t))
-        return false;
+    if (!TryEncodeDate(p.year, p.month, p.day, d) || !TryEncodeTime(p.hour, p.minute, p.second, p.msec, t)) return false;
     out = d >= 0 ? d + t : d - t;
     return true;
 }
 
 TDateTime EncodeDateTime(const DateTimeParts& p) {
     TDateTime t = 0;
-    if (!TryEncodeDateTime(p, t))
-        throw KavError(Tr(TextId::InvalidDateEncode));
+    if (!TryEncodeDateTime(p, t)) throw KavError(Tr(TextId::InvalidDateEncode));
     return t;
 }
 
@@ -151,10 +148,9 @@ QString TDefaultDateTimeTexts::operator()(TDateTime t) const {
     QString s = m_dayText;
     if (time == QTime(0, 0)) return s;
     if (!m_plainTime || !time.isValid()) return s + u' ' + m_locale.toString(time, m_timeFormat);
-    const char16_t text[] = {u' ',
-                             char16_t(u'0' + p.hour / 10), char16_t(u'0' + p.hour % 10), u':',
-                             char16_t(u'0' + p.minute / 10), char16_t(u'0' + p.minute % 10), u':',
-                             char16_t(u'0' + p.second / 10), char16_t(u'0' + p.second % 10)};
+    const char16_t text[] = {u' ', char16_t(u'0' + p.hour / 10),   char16_t(u'0' + p.hour % 10),
+                             u':', char16_t(u'0' + p.minute / 10), char16_t(u'0' + p.minute % 10),
+                             u':', char16_t(u'0' + p.second / 10), char16_t(u'0' + p.second % 10)};
     s.append(QStringView(text, 9));
     return s;
 }
@@ -165,8 +161,8 @@ QString IsoDateTimeText(TDateTime t) {
     // By hand: a time axis of many thousand stamps goes through here.
     const DateTimeParts p = DecodeDateTime(t);
     char buf[32];
-    const int len = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day,
-                                  p.hour, p.minute, p.second, p.msec);
+    const int len = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                                  p.minute, p.second, p.msec);
     return QString::fromLatin1(buf, len);
 }
 

@@ -85,8 +85,14 @@ template <int K>
 class EdgeScanner {
 public:
     EdgeScanner(const float* v, int from, int to, double threshold, double dt, std::vector<std::uint8_t>& marks)
-        : m_marks(marks), m_slots(int(marks.size())), m_from(from), m_span(double(to) - double(from)),
-          m_threshold(threshold), m_dt(dt), m_prev(v[from]), m_before(m_prev) {}
+        : m_marks(marks),
+          m_slots(int(marks.size())),
+          m_from(from),
+          m_span(double(to) - double(from)),
+          m_threshold(threshold),
+          m_dt(dt),
+          m_prev(v[from]),
+          m_before(m_prev) {}
 
     void Step(int i, double cur) {
         m_armed |= m_prev > cur;
@@ -253,9 +259,7 @@ EdgeScanResult WithScanner(const float* v, int from, int to, const TKanalStatPar
 }
 
 
-QString RangeError(qsizetype i, qsizetype size) {
-    return Tr(TextId::RangeCheckError).arg(i).arg(size - 1);
-}
+QString RangeError(qsizetype i, qsizetype size) { return Tr(TextId::RangeCheckError).arg(i).arg(size - 1); }
 
 }  // namespace
 
@@ -269,9 +273,7 @@ void TKanal::ValuesChanged() {
     m_valuesVersion = ++counter;
 }
 
-void TKanal::SetReadSums(float minimum, float maximum, double sum) {
-    m_readSums = {minimum, maximum, sum, m_valuesVersion};
-}
+void TKanal::SetReadSums(float minimum, float maximum, double sum) { m_readSums = {minimum, maximum, sum, m_valuesVersion}; }
 
 void TKanal::SetSampleCount(qsizetype n) {
     if (n < 0) throw KavError(RangeError(n, 0));
@@ -353,8 +355,7 @@ namespace {
 
 // The statistics of params' range of ch into s; false when the range is empty or the channel flat
 // (s then holds what was found so far). A criterion not chosen yet is chosen into params.
-bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, const TMinMaxPyramid* pyramid,
-                      TKanalstats& s) {
+bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, const TMinMaxPyramid* pyramid, TKanalstats& s) {
     const int from = params.FromIndex;
     const int to = params.ToIndex;
     if (!(from < to && from >= 0 && to <= ch.SampleCount() - 1)) return false;
@@ -391,8 +392,7 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     s.Mean = sum / count;
 
     const double spread = s.Maximum - s.Minimum;
-    if (!std::isfinite(spread) || !std::isfinite(s.Mean))
-        throw KavError(Tr(TextId::InvalidFloatOperation));
+    if (!std::isfinite(spread) || !std::isfinite(s.Mean)) throw KavError(Tr(TextId::InvalidFloatOperation));
     const int bins = StatsBinCount(spread);
     s.Histogram.assign(std::size_t(bins), 0);
 
@@ -413,7 +413,8 @@ bool ComputeStatsInto(const TKanal& ch, TKanalStatParams& params, double dt, con
     }
     s.StdDev = std::sqrt(sq / count);
     s.BinWidth = (1.0 / double(bins)) * spread;
-    s.Percentile95 = HistogramPercentile95(s.Histogram, std::nearbyint((double(to) - double(from)) * 0.95), s.Minimum, spread);
+    s.Percentile95 = HistogramPercentile95(s.Histogram, std::nearbyint((double(to) - double(from)) * 0.95), s.Minimum,
+                                           spread);
 
     if (params.Threshold < 0) {
         params.Threshold = s.Mean + s.StdDev;
@@ -464,8 +465,7 @@ QString DefaultFloatText(double v) {
 }
 
 QString TKanal::StatParamsText() const {
-    return JoinDelimited({Name, DisplayName(), QString::number(int(Criterion.Kind)),
-                          DefaultFloatText(Criterion.Threshold)},
+    return JoinDelimited({Name, DisplayName(), QString::number(int(Criterion.Kind)), DefaultFloatText(Criterion.Threshold)},
                          u',');
 }
 

@@ -211,8 +211,8 @@ TMinMaxPyramid::Extent TMinMaxPyramid::Query(const TKanal& k, qsizetype first, q
             take(level, a, b);
             break;
         }
-        const qsizetype up = (a + kFan - 1) / kFan * kFan;             // first block start
-        const qsizetype down = b == count ? b : b / kFan * kFan;       // end of the last whole block
+        const qsizetype up = (a + kFan - 1) / kFan * kFan;        // first block start
+        const qsizetype down = b == count ? b : b / kFan * kFan;  // end of the last whole block
         take(level, a, up);
         take(level, down, b);
         if (up >= down) break;
@@ -233,8 +233,8 @@ std::size_t TMinMaxPyramid::MemoryBytes() const {
 struct TMinMaxPyramidCache::Entry {
     const TKanal* channel = nullptr;  // identity only, never dereferenced
     std::uint64_t version = 0;
-    const float* data = nullptr;      // also keyed on the array itself: a reallocation without
-    qsizetype size = 0;               // ValuesChanged() must not find a stale pyramid
+    const float* data = nullptr;  // also keyed on the array itself: a reallocation without
+    qsizetype size = 0;           // ValuesChanged() must not find a stale pyramid
     std::shared_ptr<const TMinMaxPyramid> pyramid;
     std::uint64_t lastUse = 0;
 

@@ -59,8 +59,7 @@ private:
         float Lo;
         float Hi;
     };
-    static Block BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount, qsizetype first,
-                            qsizetype end);
+    static Block BuildBlock(const float* v, const std::uint8_t* marks, qsizetype markCount, qsizetype first, qsizetype end);
 
     // One block of kMomentBlock samples (the last one may be shorter): extremes and BlockSum.
     struct MomentBlock {

@@ -8,9 +8,7 @@ TRecording::TRecording() = default;
 
 TRecording::~TRecording() = default;
 
-void TRecording::ClearChannels() {
-    Channels.clear();
-}
+void TRecording::ClearChannels() { Channels.clear(); }
 
 void TRecording::ClearRecording() {
     ClearChannels();

@@ -42,9 +42,7 @@ public:
     int ChannelCount() const { return int(Channels.size()); }
     int SampleCount() const { return int(TimeAxis.size()); }
     int LastIndex() const { return int(TimeAxis.size()) - 1; }
-    TKanal* Channel(int i) const {
-        return i >= 0 && i < ChannelCount() ? Channels[std::size_t(i)].get() : nullptr;
-    }
+    TKanal* Channel(int i) const { return i >= 0 && i < ChannelCount() ? Channels[std::size_t(i)].get() : nullptr; }
 
     // Frees every channel (the window hides them and empties its tree itself).
     void ClearChannels();

@@ -30,8 +30,8 @@ char UnitCodeOf(const QString& text) {
     static const struct {
         const char16_t* text;
         char code;
-    } table[] = {{u"mV", 'U'}, {u"V/m", 'E'},    {u"mG", 'b'},   {u"nT", 'B'}, {u"Hz", 'f'},
-                 {u"uW/m^2", 'P'}, {u"mV/m", 'D'}, {u"V", 'u'}, {u"µT", 'm'}};
+    } table[] = {{u"mV", 'U'},     {u"V/m", 'E'},  {u"mG", 'b'}, {u"nT", 'B'}, {u"Hz", 'f'},
+                 {u"uW/m^2", 'P'}, {u"mV/m", 'D'}, {u"V", 'u'},  {u"µT", 'm'}};
     for (const auto& e : table)
         if (text == QStringView(e.text)) return e.code;
     return '_';
@@ -42,9 +42,8 @@ double EvaluationLimit(char code, int level) {
     static const struct {
         char code;
         double levels[3];
-    } table[] = {{'B', {20, 100, 500}}, {'b', {0.2, 1, 5}},      {'E', {0.3, 1.5, 10}},
-                 {'e', {1, 5, 50}},     {'U', {10, 100, 1000}},  {'u', {100, 500, 2000}},
-                 {'P', {0.1, 10, 1000}}, {'m', {1, 2, 10}}};
+    } table[] = {{'B', {20, 100, 500}},  {'b', {0.2, 1, 5}},      {'E', {0.3, 1.5, 10}},  {'e', {1, 5, 50}},
+                 {'U', {10, 100, 1000}}, {'u', {100, 500, 2000}}, {'P', {0.1, 10, 1000}}, {'m', {1, 2, 10}}};
     for (const auto& e : table)
         if (e.code == code) return e.levels[level];
     return 0;

@@ -4,9 +4,9 @@
 
 namespace kav {
 
-const std::array<TColorRGB, 9> kFixedChannelColors = {
-    RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 255, 0),  RGB(255, 128, 0),  RGB(0, 170, 255),
-    RGB(170, 0, 255), RGB(0, 48, 0),    RGB(128, 128, 0), RGB(0, 255, 128)};
+const std::array<TColorRGB, 9> kFixedChannelColors = {RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 255, 0),
+                                                      RGB(255, 128, 0), RGB(0, 170, 255), RGB(170, 0, 255),
+                                                      RGB(0, 48, 0),    RGB(128, 128, 0), RGB(0, 255, 128)};
 
 TChannelPalette NewChannelPalette() {
     TChannelPalette p;

@@ -18,9 +18,7 @@ void TMPDataSet::SetPoint(int index, double value) {
     DropChartCache();
 }
 
-double TMPDataSet::Point(int index) const {
-    return index >= 0 && index < kMPMaxPoints ? m_points[std::size_t(index)] : 0.0;
-}
+double TMPDataSet::Point(int index) const { return index >= 0 && index < kMPMaxPoints ? m_points[std::size_t(index)] : 0.0; }
 
 void TMPDataSet::SetLimit(int k, double value) {
     if (k >= 1 && k <= 3) m_limits[std::size_t(k - 1)] = value;
@@ -58,8 +56,7 @@ double MPMean(const double* values, int count) {
     double sum = 0;
     for (int i = 0; i < count; ++i) sum += values[i];
     const double mean = sum / count;
-    if (std::isfinite(mean) || !std::all_of(values, values + count, [](double v) { return std::isfinite(v); }))
-        return mean;
+    if (std::isfinite(mean) || !std::all_of(values, values + count, [](double v) { return std::isfinite(v); })) return mean;
     // Large values of the same sign overflow the sum; the shares of the mean never do.
     double scaled = 0;
     for (int i = 0; i < count; ++i) scaled += values[i] / count;

@@ -156,13 +156,12 @@ QByteArray AsUtf8(const QByteArray& bytes, const QString& fileName) {
         QStringDecoder decode(*enc);
         QString text = decode(bytes);
         if (decode.hasError())
-            throw KavError(Tr(TextId::MpNotValidText).arg(fileName, QString::fromLatin1(QStringConverter::nameForEncoding(*enc))));
+            throw KavError(
+                Tr(TextId::MpNotValidText).arg(fileName, QString::fromLatin1(QStringConverter::nameForEncoding(*enc))));
         if (text.startsWith(QChar(QChar::ByteOrderMark))) text.remove(0, 1);
         return text.toUtf8();
     }
-    if (bytes.contains('\0'))
-        throw KavError(Tr(TextId::MpEncodingNotSupported)
-                           .arg(fileName));
+    if (bytes.contains('\0')) throw KavError(Tr(TextId::MpEncodingNotSupported).arg(fileName));
     return bytes;
 }
 
@@ -197,8 +196,7 @@ MPReadResult ReadMPFile(const QString& fileName) {
         return r;
     }
     if (header.size() > kMPMaxDataSets + 3) {
-        r.error = Tr(TextId::MpTooManyQuantities)
-                      .arg(kMPMaxDataSets);
+        r.error = Tr(TextId::MpTooManyQuantities).arg(kMPMaxDataSets);
         return r;
     }
     const QString codes = header.at(0);
@@ -227,11 +225,8 @@ MPReadResult ReadMPFile(const QString& fileName) {
         const QString line = lines.Next();
         const QStringList fields = SplitMPLine(line, n + 2);
         if (fields.size() < n + 2) {
-            r.error = Tr(TextId::MpLineFields)
-                          .arg(lineNumber)
-                          .arg(fields.size())
-                          .arg(n + 2) +
-                      QStringLiteral("\r\n") + QuotedLine(line);
+            r.error = Tr(TextId::MpLineFields).arg(lineNumber).arg(fields.size()).arg(n + 2) + QStringLiteral("\r\n") +
+                      QuotedLine(line);
             return r;
         }
         for (qsizetype i = 0; i < n; ++i) r.dataSets[std::size_t(i)]->SetPoint(count, ParseMPValue(fields.at(i + 2)));

@@ -85,9 +85,7 @@ std::unique_ptr<TKanal> TakeChannel(TRecording& rec, TViewState& view, int index
     return taken;
 }
 
-QString TooManyChannelsMessage() {
-    return Tr(TextId::TooManyChannelsAdded).arg(kMaxChannels);
-}
+QString TooManyChannelsMessage() { return Tr(TextId::TooManyChannelsAdded).arg(kMaxChannels); }
 
 int AppendChannel(TRecording& rec, TViewState& view, std::unique_ptr<TKanal> ch) {
     RequireRoom(rec);
@@ -154,7 +152,8 @@ char ConvertTeslaGauss(TRecording& rec, TViewState& view) {
     FreezeSumsOf(rec, k);
     k->Children.clear();
     k->SetUnitCode(toGauss ? 'b' : 'B');
-    if (k->Criterion.Threshold >= 0 && k->Criterion.Kind != fs_relAnst) k->Criterion.Threshold = scale(k->Criterion.Threshold);
+    if (k->Criterion.Threshold >= 0 && k->Criterion.Kind != fs_relAnst)
+        k->Criterion.Threshold = scale(k->Criterion.Threshold);
     rec.Modified = true;
     return k->UnitCode;
 }

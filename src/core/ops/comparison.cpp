@@ -68,8 +68,7 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
     if (chosen.empty())
         for (int i = 0; i < before.ChannelCount(); ++i) chosen.push_back(i);
     for (int c : chosen)
-        if (!before.Channel(c))
-            throw KavError(Tr(TextId::NoSuchChannel).arg(c).arg(before.ChannelCount()));
+        if (!before.Channel(c)) throw KavError(Tr(TextId::NoSuchChannel).arg(c).arg(before.ChannelCount()));
     if (progress && !progress(0)) return std::nullopt;
 
     // Pairs by name and unit, each channel of the after recording used once.
@@ -97,7 +96,8 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
     for (int j = 0; j < after.ChannelCount(); ++j) {
         if (used[std::size_t(j)]) continue;
         bool anyPartner = false;
-        for (int i = 0; i < before.ChannelCount() && !anyPartner; ++i) anyPartner = same(*before.Channel(i), *after.Channel(j));
+        for (int i = 0; i < before.ChannelCount() && !anyPartner; ++i)
+            anyPartner = same(*before.Channel(i), *after.Channel(j));
         if (!anyPartner) out.Unpaired << after.Channel(j)->DisplayName();
     }
 
@@ -107,7 +107,8 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
     case CompareAlign::Start:
         setsB.push_back({0, {{0, before.SampleCount()}}, false});
         setsA.push_back({0, {{0, after.SampleCount()}}, false});
-        if (!before.TimeAxis.empty() && !after.TimeAxis.empty()) out.OffsetDays = after.TimeAxis.front() - before.TimeAxis.front();
+        if (!before.TimeAxis.empty() && !after.TimeAxis.empty())
+            out.OffsetDays = after.TimeAxis.front() - before.TimeAxis.front();
         break;
     case CompareAlign::TimeOfDay: {
         const std::array<bool, 24> hb = HoursHeld(before.TimeAxis), ha = HoursHeld(after.TimeAxis);
@@ -121,7 +122,7 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
         setsB = WindowNights(before.TimeAxis, opt.Window, QTimeZone::utc());
         setsA = WindowNights(after.TimeAxis, opt.Window, QTimeZone::utc());
         out.OffsetDays = !setsB.empty() && !setsA.empty() ? double(setsA.front().Date - setsB.front().Date)
-                                                           : double(FirstDay(after.TimeAxis) - FirstDay(before.TimeAxis));
+                                                          : double(FirstDay(after.TimeAxis) - FirstDay(before.TimeAxis));
         break;
     }
     std::vector<const SampleSet*> pb, pa;
@@ -163,7 +164,8 @@ std::optional<RecordingComparison> CompareRecordings(const TRecording& before, c
     if (cancelled) return std::nullopt;
     for (ChannelComparison& cc : out.Channels) {
         for (int f = 0; f < kCompareFigureCount; ++f)
-            cc.Reduction[std::size_t(f)] = ReductionPercent(CompareFigureValue(cc.BeforeFigures, f), CompareFigureValue(cc.AfterFigures, f));
+            cc.Reduction[std::size_t(f)] = ReductionPercent(CompareFigureValue(cc.BeforeFigures, f),
+                                                            CompareFigureValue(cc.AfterFigures, f));
         if (cc.BeforeFigures.Samples > 0) cc.ClassBefore = EvaluationLevel(cc.UnitCode, cc.BeforeFigures.Percentile95);
         if (cc.AfterFigures.Samples > 0) cc.ClassAfter = EvaluationLevel(cc.UnitCode, cc.AfterFigures.Percentile95);
     }
@@ -235,7 +237,8 @@ QString ClassText(int c, const ClassNamer& name) {
 
 ComparisonTable BuildComparisonTable(const RecordingComparison& c, const QLocale& locale, const ClassNamer& className) {
     ComparisonTable t;
-    const QString before = Tr(TextId::CompareBefore), after = Tr(TextId::CompareAfter), reduction = Tr(TextId::CompareReduction);
+    const QString before = Tr(TextId::CompareBefore), after = Tr(TextId::CompareAfter),
+                  reduction = Tr(TextId::CompareReduction);
     t.Header << Msg(MsgId::Channel);
     const QString names[kCompareFigureCount] = {Msg(MsgId::Maximum), Msg(MsgId::Average), Tr(TextId::LongTermMedian),
                                                 Msg(MsgId::N95thPercentile)};
@@ -261,9 +264,10 @@ ComparisonTable BuildComparisonTable(const MultiPointComparison& c, const QLocal
     for (const QuantityComparison& q : c.Quantities) {
         // A data set's name already ends with its unit: "X [nT]".
         for (const PointComparison& p : q.Points)
-            t.Rows.push_back({q.Name, QString::number(p.Point), LongTermValueText(p.Before, locale),
-                              LongTermValueText(p.After, locale), ReductionText(p.Reduction, locale),
-                              ClassText(p.ClassBefore, className) + QStringLiteral(" → ") + ClassText(p.ClassAfter, className)});
+            t.Rows.push_back(
+                {q.Name, QString::number(p.Point), LongTermValueText(p.Before, locale), LongTermValueText(p.After, locale),
+                 ReductionText(p.Reduction, locale),
+                 ClassText(p.ClassBefore, className) + QStringLiteral(" → ") + ClassText(p.ClassAfter, className)});
     }
     return t;
 }

@@ -41,7 +41,7 @@ constexpr int kCompareFigureCount = 4;
 double CompareFigureValue(const CompareFigures& f, int figure);
 
 struct ChannelComparison {
-    int Before = -1, After = -1;  // channel indices in the two recordings
+    int Before = -1, After = -1;          // channel indices in the two recordings
     QString Name, DisplayName, UnitText;  // DisplayName as the viewer names it ("Total" for "3D")
     char UnitCode = '_';
     CompareFigures BeforeFigures, AfterFigures;

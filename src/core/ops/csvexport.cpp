@@ -83,13 +83,15 @@ char* RoundedValueChars(char* p, float v, char decimal) {
     return p;
 }
 
-void AppendQuoted(std::string& s, const QString& item, QChar separator) { s += QuoteDelimited(item, separator).toStdString(); }
+void AppendQuoted(std::string& s, const QString& item, QChar separator) {
+    s += QuoteDelimited(item, separator).toStdString();
+}
 
 // SpreadsheetText and QuoteDelimited of UTF-8 text, as UTF-8.
 std::string SpreadsheetQuoted(std::string_view text, QChar separator) {
     std::string item;
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
-                          text[0] == '\r'))
+    if (!text.empty() &&
+        (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' || text[0] == '\r'))
         item += '\'';
     item.append(text);
     if (!NeedsDelimitedQuotes(std::string_view(item), separator)) return item;
@@ -252,8 +254,7 @@ qint64 CheckedExportRows(const TRecording& rec, const CsvExportOptions& opt) {
     for (int c : opt.Channels)
         if (!rec.Channel(c)) throw KavError(Tr(TextId::CsvNoChannel).arg(c));
     if (opt.To < opt.From) return 0;
-    if (opt.From < 0 || opt.To > rec.LastIndex())
-        throw KavError(Tr(TextId::CsvSamplesOutside).arg(opt.From).arg(opt.To));
+    if (opt.From < 0 || opt.To > rec.LastIndex()) throw KavError(Tr(TextId::CsvSamplesOutside).arg(opt.From).arg(opt.To));
     return qint64(opt.To) - opt.From + 1;
 }
 
@@ -300,8 +301,7 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
     const std::size_t rowMax = cells * (sepText.size() + kNumberBytes + 2) + 2;
 
     auto write = [&dev](const char* data, std::size_t size) {
-        if (dev.write(data, qint64(size)) != qint64(size))
-            throw KavError(Tr(TextId::CsvNotWritten).arg(dev.errorString()));
+        if (dev.write(data, qint64(size)) != qint64(size)) throw KavError(Tr(TextId::CsvNotWritten).arg(dev.errorString()));
     };
     if (progress && !progress(0)) return false;
     write(header.data(), header.size());

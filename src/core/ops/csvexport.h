@@ -66,7 +66,6 @@ bool WriteCsv(QIODevice& dev, const TRecording& rec, const CsvExportOptions& opt
 // WriteCsv into path atomically: the file appears only complete, an existing one is replaced
 // only on success. Returns false when cancelled (nothing is written); throws KavError with the
 // reason when the file cannot be written.
-bool ExportCsvFile(const QString& path, const TRecording& rec, const CsvExportOptions& opt,
-                   const CsvProgress& progress = {});
+bool ExportCsvFile(const QString& path, const TRecording& rec, const CsvExportOptions& opt, const CsvProgress& progress = {});
 
 }  // namespace kav

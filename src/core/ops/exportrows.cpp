@@ -39,7 +39,8 @@ qint64 ExportPeriodMs(ExportPeriod p) {
 qint64 ExportRowOf(qint64 sample, qint64 first, qint64 last, const std::vector<PeriodRow>& periods) {
     if (sample < first || sample > last) return -1;
     if (periods.empty()) return sample - first;
-    const auto it = std::upper_bound(periods.begin(), periods.end(), sample, [](qint64 s, const PeriodRow& p) { return s < p.first; });
+    const auto it = std::upper_bound(periods.begin(), periods.end(), sample,
+                                     [](qint64 s, const PeriodRow& p) { return s < p.first; });
     return qint64(it - periods.begin()) - 1;
 }
 
@@ -85,8 +86,9 @@ bool PeriodFigures(const TKanal& ch, qint64 first, qint64 last, float& minimum, 
 }
 
 std::size_t TRowComments::LowerBound(qint64 row) const {
-    return std::size_t(std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Entry& e, qint64 r) { return e.row < r; }) -
-                       m_rows.begin());
+    return std::size_t(
+        std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Entry& e, qint64 r) { return e.row < r; }) -
+        m_rows.begin());
 }
 
 void TRowComments::Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner) {

@@ -6,8 +6,7 @@ const double kHFRangeFullScale[kHFRangeCount] = {2, 20, 200, 2000, 20000, 200000
 const double kHFOutputVolts[kHFVoltageCount] = {2.0, 1.0};
 
 double GetFactor(int rangeIndex, int voltageIndex) {
-    if (rangeIndex < 0 || rangeIndex >= kHFRangeCount || voltageIndex < 0 || voltageIndex >= kHFVoltageCount)
-        return 0.0;
+    if (rangeIndex < 0 || rangeIndex >= kHFRangeCount || voltageIndex < 0 || voltageIndex >= kHFVoltageCount) return 0.0;
     return kHFRangeFullScale[rangeIndex] / (1000.0 * kHFOutputVolts[voltageIndex]);
 }
 

@@ -74,7 +74,8 @@ LongTermTable BuildLongTermTable(const ChannelWindowFigures& figures, const TKan
     for (double l : levels) t.Header << Tr(TextId::LongTermTimeAbove).arg(loc.toString(l, 'g', 6) + unit);
     const bool classes = figures.All.HasLevels;
     if (classes)
-        for (int k = 0; k < 4; ++k) t.Header << Tr(TextId::LongTermShareOf).arg(LevelClassText(ch.UnitCode, ch.UnitText, k, locale));
+        for (int k = 0; k < 4; ++k)
+            t.Header << Tr(TextId::LongTermShareOf).arg(LevelClassText(ch.UnitCode, ch.UnitText, k, locale));
 
     const auto time = [&](TDateTime x) {
         const DateTimeParts p = DecodeDateTime(x);
@@ -88,11 +89,11 @@ LongTermTable BuildLongTermTable(const ChannelWindowFigures& figures, const TKan
         QStringList r;
         const bool any = f.Samples > 0;
         const auto when = [&](TDateTime x) { return !any ? QString() : all ? dated(x) : time(x); };
-        r << first << when(f.First) << when(f.Last)
-          << loc.toString(f.Hours(), 'f', 2) << QString::number(f.Samples) << LongTermValueText(f.Minimum, locale)
-          << LongTermValueText(f.Maximum, locale) << LongTermValueText(f.Mean, locale)
-          << LongTermValueText(f.Median, locale) << LongTermValueText(f.GeometricMean, locale)
-          << LongTermValueText(f.Percentile95, locale) << LongTermValueText(f.TimeWeightedMean, locale);
+        r << first << when(f.First) << when(f.Last) << loc.toString(f.Hours(), 'f', 2) << QString::number(f.Samples)
+          << LongTermValueText(f.Minimum, locale) << LongTermValueText(f.Maximum, locale)
+          << LongTermValueText(f.Mean, locale) << LongTermValueText(f.Median, locale)
+          << LongTermValueText(f.GeometricMean, locale) << LongTermValueText(f.Percentile95, locale)
+          << LongTermValueText(f.TimeWeightedMean, locale);
         for (std::size_t j = 0; j < levels.size(); ++j) r << HoursMinutesText(j < f.TimeAbove.size() ? f.TimeAbove[j] : 0);
         if (classes)
             for (double s : f.ShareByLevel) r << (any ? loc.toString(100 * s, 'f', 1) + QStringLiteral(" %") : QString());

@@ -105,13 +105,11 @@ QString OutputRefusal(const QString& output, const QStringList& inputs, TFileCon
         struct stat in {};
         if (input.isEmpty() || ::stat(FileNameBytes(input).constData(), &in) != 0) continue;
         if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-            return Tr(TextId::OutputIsAnInput)
-                .arg(DisplayFileName(output), DisplayFileName(input));
+            return Tr(TextId::OutputIsAnInput).arg(DisplayFileName(output), DisplayFileName(input));
     }
     const TFileContent holds = FileContentOfFile(output);
     if (holds != TFileContent::Other && holds != writes)
-        return Tr(TextId::OutputWouldReplaceKind)
-            .arg(DisplayFileName(output), KindName(holds));
+        return Tr(TextId::OutputWouldReplaceKind).arg(DisplayFileName(output), KindName(holds));
     return {};
 }
 

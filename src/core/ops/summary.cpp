@@ -149,20 +149,17 @@ QString CsvNumber(double v) {
     return t;
 }
 
-QString CsvTime(TDateTime t) {
-    return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString CsvTime(TDateTime t) { return ToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 }  // namespace
 
 QString SummaryCsv(const std::vector<FileSummary>& files, bool window) {
-    QStringList header = {QStringLiteral("File"), QStringLiteral("Channel"), QStringLiteral("Unit"),
-                                QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Samples"),
-                                QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Mean"),
-                                QStringLiteral("StdDev"), QStringLiteral("Percentile95"),
-                                QStringLiteral("EdgesPerHour"), QStringLiteral("BelowLevel0"),
-                                QStringLiteral("UpToLevel1"), QStringLiteral("UpToLevel2"),
-                                QStringLiteral("AboveLevel2"), QStringLiteral("Error")};
+    QStringList header = {QStringLiteral("File"),        QStringLiteral("Channel"),      QStringLiteral("Unit"),
+                          QStringLiteral("First"),       QStringLiteral("Last"),         QStringLiteral("Samples"),
+                          QStringLiteral("Minimum"),     QStringLiteral("Maximum"),      QStringLiteral("Mean"),
+                          QStringLiteral("StdDev"),      QStringLiteral("Percentile95"), QStringLiteral("EdgesPerHour"),
+                          QStringLiteral("BelowLevel0"), QStringLiteral("UpToLevel1"),   QStringLiteral("UpToLevel2"),
+                          QStringLiteral("AboveLevel2"), QStringLiteral("Error")};
     if (window)
         header << QStringLiteral("WindowSamples") << QStringLiteral("WindowHours") << QStringLiteral("WindowMinimum")
                << QStringLiteral("WindowMaximum") << QStringLiteral("WindowMean") << QStringLiteral("WindowMedian")
@@ -171,9 +168,7 @@ QString SummaryCsv(const std::vector<FileSummary>& files, bool window) {
                << QStringLiteral("WindowUpToLevel1") << QStringLiteral("WindowUpToLevel2")
                << QStringLiteral("WindowAboveLevel2");
     QString out;
-    auto line = [&out](const QStringList& items) {
-        out += JoinDelimited(items, u';') + QStringLiteral("\r\n");
-    };
+    auto line = [&out](const QStringList& items) { out += JoinDelimited(items, u';') + QStringLiteral("\r\n"); };
     line(header);
     for (const FileSummary& f : files) {
         if (!f.Error.isEmpty()) {
@@ -187,13 +182,16 @@ QString SummaryCsv(const std::vector<FileSummary>& files, bool window) {
         }
         for (const ChannelSummary& c : f.Channels) {
             // File, channel and unit names come from outside: text cells, never formulas.
-            QStringList row = {SpreadsheetText(DisplayFileName(f.FileName)), SpreadsheetText(c.Name), SpreadsheetText(c.UnitText),
-                               CsvTime(f.FirstTime), CsvTime(f.LastTime), QString::number(f.SampleCount)};
+            QStringList row = {SpreadsheetText(DisplayFileName(f.FileName)),
+                               SpreadsheetText(c.Name),
+                               SpreadsheetText(c.UnitText),
+                               CsvTime(f.FirstTime),
+                               CsvTime(f.LastTime),
+                               QString::number(f.SampleCount)};
             if (c.StatsValid)
                 row << CsvNumber(c.Minimum) << CsvNumber(c.Maximum) << CsvNumber(c.Mean) << CsvNumber(c.StdDev)
                     << CsvNumber(c.Percentile95) << CsvNumber(c.EdgesPerHour);
-            else
-                row << QString() << QString() << QString() << QString() << QString() << QString();
+            else row << QString() << QString() << QString() << QString() << QString() << QString();
             for (double share : c.BandShare) row << (c.HasBands ? CsvNumber(share) : QString());
             QString msg = c.StatsError;
             msg.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -201,8 +199,8 @@ QString SummaryCsv(const std::vector<FileSummary>& files, bool window) {
             if (window && c.HasWindow) {
                 const LongTermFigures& w = c.Window;
                 row << QString::number(w.Samples) << CsvNumber(w.Hours()) << CsvNumber(w.Minimum) << CsvNumber(w.Maximum)
-                    << CsvNumber(w.Mean) << CsvNumber(w.Median) << CsvNumber(w.GeometricMean)
-                    << CsvNumber(w.Percentile95) << CsvNumber(w.TimeWeightedMean);
+                    << CsvNumber(w.Mean) << CsvNumber(w.Median) << CsvNumber(w.GeometricMean) << CsvNumber(w.Percentile95)
+                    << CsvNumber(w.TimeWeightedMean);
                 for (double share : w.ShareByLevel) row << (w.HasLevels ? CsvNumber(share) : QString());
             }
             line(row);

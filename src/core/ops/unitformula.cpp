@@ -26,7 +26,9 @@ bool FitQuadratic(const TExamples& ex, TFormula& f) {
     if (!(std::fabs(det) > 1e-5)) return false;  // also refuses a NaN determinant
     const double a = ((y2 - y1) * x0 - y2 * x1 + y1 * x2 + (x1 - x2) * y0) / det;
     const double b = (-x0 * x0 * (y2 - y1) + x1 * x1 * y2 - x2 * x2 * y1 - (x1 * x1 - x2 * x2) * y0) / det;
-    const double c = (x0 * (x2 * x2 * y1 - x1 * x1 * y2) + x0 * x0 * (y2 * x1 - y1 * x2) + (x1 * x1 * x2 - x2 * x2 * x1) * y0) / det;
+    const double c = (x0 * (x2 * x2 * y1 - x1 * x1 * y2) + x0 * x0 * (y2 * x1 - y1 * x2) +
+                      (x1 * x1 * x2 - x2 * x2 * x1) * y0) /
+                     det;
     f.QuadCoeff = a;
     f.LinCoeff = b;
     f.OffsetCoeff = c;

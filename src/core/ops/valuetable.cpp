@@ -29,8 +29,8 @@ bool ViewBounds(const TRecording& rec, const TViewState& view, int& from, int& t
 
 bool CommentInView(const TRecording& rec, const TViewState& view, const TCommentList::Item& c) {
     // Deleted entries keep their place with an empty text; they are no events.
-    return !c.IsEmpty() && c.SampleIndex >= view.ViewFrom && c.SampleIndex <= view.ViewTo &&
-           c.SampleIndex >= 0 && c.SampleIndex <= rec.LastIndex();
+    return !c.IsEmpty() && c.SampleIndex >= view.ViewFrom && c.SampleIndex <= view.ViewTo && c.SampleIndex >= 0 &&
+           c.SampleIndex <= rec.LastIndex();
 }
 
 bool AudioInView(const TRecording& rec, const TViewState& view, const TWaveFile& w) {
@@ -61,9 +61,8 @@ std::vector<int> CommentsByTime(const TRecording& rec, const TViewState& view) {
     for (int i = 0; i < rec.Comments.size(); ++i)
         if (CommentInView(rec, view, rec.Comments[i])) order.push_back(i);
     // Sample indices follow the time axis; comments at the same sample keep their creation order.
-    std::stable_sort(order.begin(), order.end(), [&rec](int a, int b) {
-        return rec.Comments.Sample(a) < rec.Comments.Sample(b);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&rec](int a, int b) { return rec.Comments.Sample(a) < rec.Comments.Sample(b); });
     return order;
 }
 
@@ -138,7 +137,8 @@ std::vector<EventRef> EventRefs(const TRecording& rec, const TViewState& view, c
     std::vector<EventRef> events;
     if (s.Source == TEventSource::None) return events;
     if (s.Source == TEventSource::Comment) {
-        for (int i : CommentsByTime(rec, view)) events.push_back({rec.TimeAxis[std::size_t(rec.Comments[i].SampleIndex)], i});
+        for (int i : CommentsByTime(rec, view))
+            events.push_back({rec.TimeAxis[std::size_t(rec.Comments[i].SampleIndex)], i});
         return events;
     }
     for (std::size_t i = 0; i < rec.AudioComments.size(); ++i) {
@@ -233,26 +233,26 @@ TValueTable WriteTable(const TRecording& rec, const TViewState& view, const TVal
     SetRows(table, int(events.size()));
     if (table.MultiPointOffered) table.RowValues.assign(table.ShownChannels.size(), std::vector<double>(events.size(), 0.0));
     constexpr std::size_t kRowsPerBlock = 4096;
-    WriteBlocks(
-        (events.size() + kRowsPerBlock - 1) / kRowsPerBlock,
-        [&](std::size_t b, TextBlock& text) {
-            char* p = text.Start();
-            std::vector<double> values(table.ShownChannels.size());
-            const TDefaultDateTimeTexts times;
-            for (std::size_t j = b * kRowsPerBlock; j < std::min(events.size(), (b + 1) * kRowsPerBlock); ++j) {
-                const TTableEvent e = EventWindow(rec, view, s, events[j].time);
-                for (std::size_t k = 0; k < values.size(); ++k) {
-                    values[k] = EvaluateInterval(*rec.Channels[std::size_t(table.ShownChannels[k])], e.FirstSample,
-                                                 e.LastSample, s.Kind);
-                    if (table.MultiPointOffered) table.RowValues[k][j] = values[k];
-                }
-                const QByteArray line = (RowLine(rec, e, values, EventText(rec, s, events[j].index), s, times) + u'\n').toUtf8();
-                p = text.Room(p, std::size_t(line.size()));
-                p = std::copy(line.constData(), line.constData() + line.size(), p);
-            }
-            text.Finish(p);
-        },
-        write);
+    WriteBlocks((events.size() + kRowsPerBlock - 1) / kRowsPerBlock,
+                [&](std::size_t b, TextBlock& text) {
+                    char* p = text.Start();
+                    std::vector<double> values(table.ShownChannels.size());
+                    const TDefaultDateTimeTexts times;
+                    for (std::size_t j = b * kRowsPerBlock; j < std::min(events.size(), (b + 1) * kRowsPerBlock); ++j) {
+                        const TTableEvent e = EventWindow(rec, view, s, events[j].time);
+                        for (std::size_t k = 0; k < values.size(); ++k) {
+                            values[k] = EvaluateInterval(*rec.Channels[std::size_t(table.ShownChannels[k])], e.FirstSample,
+                                                         e.LastSample, s.Kind);
+                            if (table.MultiPointOffered) table.RowValues[k][j] = values[k];
+                        }
+                        const QByteArray line =
+                            (RowLine(rec, e, values, EventText(rec, s, events[j].index), s, times) + u'\n').toUtf8();
+                        p = text.Room(p, std::size_t(line.size()));
+                        p = std::copy(line.constData(), line.constData() + line.size(), p);
+                    }
+                    text.Finish(p);
+                },
+                write);
     if (table.MultiPointOffered)
         for (const EventRef& e : events) table.Events.push_back(EventWindow(rec, view, s, e.time));
     return table;

@@ -85,7 +85,7 @@ TValueTable WriteTable(const TRecording& rec, const TViewState& view, const TVal
 
 // One shown channel's values at the table's rows, ready to become a multi-point data set.
 struct TTablePointSet {
-    QString Name;       // the channel's DisplayName
+    QString Name;  // the channel's DisplayName
     char UnitCode = '_';
     std::array<double, 3> Limits{};  // EvaluationLimit at levels 0, 1, 2
     std::vector<double> Values;      // one per row

@@ -66,7 +66,8 @@ std::string XlsxEscaped(const QString& text) {
 }
 
 std::string XlsxStringCell(const std::string& ref, int style, std::string_view text) {
-    std::string s = "<c r=\"" + ref + (style ? "\" s=\"" + std::to_string(style) : std::string()) + "\" t=\"inlineStr\"><is><t";
+    std::string s = "<c r=\"" + ref + (style ? "\" s=\"" + std::to_string(style) : std::string()) +
+                    "\" t=\"inlineStr\"><is><t";
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
     if (!text.empty() && (blank(text.front()) || blank(text.back()))) s += " xml:space=\"preserve\"";
     s += '>';

@@ -83,7 +83,7 @@ struct Column {
 struct Rows {
     const TRecording* rec = nullptr;
     qint64 from = 0;
-    qint64 samples = 0;              // the samples from `from` on that the rows hold
+    qint64 samples = 0;  // the samples from `from` on that the rows hold
     qint64 count = 0;
     std::vector<PeriodRow> periods;  // empty: one row per sample
 
@@ -145,25 +145,30 @@ std::string Styles::Xml() const {
     for (const int key : order) {
         if (key == kHeader) {
             bold = border = true;
-            xfs += "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"1\" xfId=\"0\" applyFont=\"1\" applyBorder=\"1\"/>";
+            xfs +=
+                "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"1\" xfId=\"0\" applyFont=\"1\" applyBorder=\"1\"/>";
         } else if (key == kTime) {
             xfs += "<xf numFmtId=\"" + std::to_string(numFmtId("yyyy-mm-dd hh:mm:ss.000")) +
                    "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
         } else if (key == kWrap) {
-            xfs += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\"><alignment "
-                   "wrapText=\"1\"/></xf>";
+            xfs +=
+                "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\"><alignment "
+                "wrapText=\"1\"/></xf>";
         } else {
             const int d = (key - kFirstValue) / kLevelKinds, level = (key - kFirstValue) % kLevelKinds;
             const std::string fmt = std::to_string(numFmtId(kNumberFormat[d]));
             if (level == 0)
-                xfs += "<xf numFmtId=\"" + fmt + "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+                xfs += "<xf numFmtId=\"" + fmt +
+                       "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
             else
-                xfs += "<xf numFmtId=\"" + fmt + "\" fontId=\"0\" fillId=\"" + std::to_string(fillId(kLevelFill[std::size_t(level)])) +
+                xfs += "<xf numFmtId=\"" + fmt + "\" fontId=\"0\" fillId=\"" +
+                       std::to_string(fillId(kLevelFill[std::size_t(level)])) +
                        "\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\" applyFill=\"1\"/>";
         }
     }
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     if (!numFmts.empty()) {
         s += "<numFmts count=\"" + std::to_string(numFmts.size()) + "\">";
         for (std::size_t k = 0; k < numFmts.size(); ++k)
@@ -181,12 +186,14 @@ std::string Styles::Xml() const {
         s += std::string("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"") + hex +
              "\"/><bgColor indexed=\"64\"/></patternFill></fill>";
     }
-    s += "</fills><borders count=\"" + std::to_string(border ? 2 : 1) + "\"><border><left/><right/><top/><bottom/><diagonal/></border>";
+    s += "</fills><borders count=\"" + std::to_string(border ? 2 : 1) +
+         "\"><border><left/><right/><top/><bottom/><diagonal/></border>";
     if (border) s += "<border><left/><right/><top/><bottom style=\"thin\"><color auto=\"1\"/></bottom><diagonal/></border>";
     s += "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
     s += "<cellXfs count=\"" + std::to_string(order.size() + 1) + "\">" + xfs + "</cellXfs>";
     s += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles><dxfs count=\"0\"/>"
-         "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
+         "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+         "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
     return s;
 }
 
@@ -226,7 +233,8 @@ Styles FindStyles(const Rows& rows, const std::vector<Column>& cols, const Comme
     earliest.fill(kUnused);
     earliest[kHeader] = 0;
     for (const auto& f : first)
-        for (int k = 0; k < kFormatKeys; ++k) earliest[std::size_t(k)] = std::min(earliest[std::size_t(k)], f[std::size_t(k)]);
+        for (int k = 0; k < kFormatKeys; ++k)
+            earliest[std::size_t(k)] = std::min(earliest[std::size_t(k)], f[std::size_t(k)]);
     if (!comments.rows.empty()) earliest[kWrap] = (comments.rows.front() + 2) * width - 1;
     Styles s;
     std::vector<int> keys;
@@ -251,21 +259,23 @@ std::string Hex6(TColorRGB c) {
 // The title of a chart or an axis.
 std::string TitleXml(const std::string& escapedText, bool axis) {
     return "<c:title><c:tx><c:rich><a:bodyPr" + std::string(axis ? "" : "") + "/><a:lstStyle/><a:p><a:pPr><a:defRPr b=\"" +
-           (axis ? "0" : "1") + "\"/></a:pPr><a:r><a:rPr lang=\"en-US\" b=\"" + (axis ? "0" : "1") + "\"/><a:t>" + escapedText +
-           "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+           (axis ? "0" : "1") + "\"/></a:pPr><a:r><a:rPr lang=\"en-US\" b=\"" + (axis ? "0" : "1") + "\"/><a:t>" +
+           escapedText + "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
 }
 
 // The chart sheet's chart: a line per value column shown (each channel's own colour), titled,
 // its axes titled with the time and the channels' units, values without invented decimals.
 std::string ChartXml(const std::vector<Column>& cols, const std::vector<int>& shown, const std::string& sheetRef,
                      qint64 lastRow, const std::string& title, const std::string& valueAxis, bool manyDays, int language) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                    "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
     static const char* const kLang[] = {"de-DE", "en-GB", "fr-FR", "es-ES"};
     s += std::string("<c:lang val=\"") + (language >= 0 && language < 4 ? kLang[language] : "en-US") + "\"/>";
-    s += "<c:chart>" + TitleXml(title, false) + "<c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/><c:scatterChart>"
+    s += "<c:chart>" + TitleXml(title, false) +
+         "<c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/><c:scatterChart>"
          "<c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>";
     const std::string last = std::to_string(lastRow);
     for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -274,19 +284,24 @@ std::string ChartXml(const std::vector<Column>& cols, const std::vector<int>& sh
         const std::string n = std::to_string(k);
         s += "<c:ser><c:idx val=\"" + n + "\"/><c:order val=\"" + n + "\"/><c:tx><c:strRef><c:f>" + sheetRef + "!$" + col +
              "$1</c:f></c:strRef></c:tx><c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"" +
-             Hex6(cols[std::size_t(c)].channel->Color) + "\"/></a:solidFill></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>"
-             "<c:xVal><c:numRef><c:f>" + sheetRef + "!$A$2:$A$" + last + "</c:f></c:numRef></c:xVal><c:yVal><c:numRef><c:f>" +
-             sheetRef + "!$" + col + "$2:$" + col + "$" + last + "</c:f></c:numRef></c:yVal><c:smooth val=\"0\"/></c:ser>";
+             Hex6(cols[std::size_t(c)].channel->Color) +
+             "\"/></a:solidFill></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>"
+             "<c:xVal><c:numRef><c:f>" +
+             sheetRef + "!$A$2:$A$" + last + "</c:f></c:numRef></c:xVal><c:yVal><c:numRef><c:f>" + sheetRef + "!$" + col +
+             "$2:$" + col + "$" + last + "</c:f></c:numRef></c:yVal><c:smooth val=\"0\"/></c:ser>";
     }
     s += "<c:axId val=\"50010001\"/><c:axId val=\"50010002\"/></c:scatterChart>";
     s += "<c:valAx><c:axId val=\"50010001\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
-         "<c:axPos val=\"b\"/>" + TitleXml(XlsxEscaped(Tr(TextId::WorkbookTime, language)), true) +
-         "<c:numFmt formatCode=\"" + std::string(manyDays ? "yyyy-mm-dd hh:mm" : "hh:mm:ss") + "\" sourceLinked=\"0\"/>"
+         "<c:axPos val=\"b\"/>" +
+         TitleXml(XlsxEscaped(Tr(TextId::WorkbookTime, language)), true) + "<c:numFmt formatCode=\"" +
+         std::string(manyDays ? "yyyy-mm-dd hh:mm" : "hh:mm:ss") +
+         "\" sourceLinked=\"0\"/>"
          "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"low\"/>"
          "<c:crossAx val=\"50010002\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"midCat\"/></c:valAx>";
     // "General" of its own, not the cells' "0.00": an axis label says 1742, not 1742.00.
     s += "<c:valAx><c:axId val=\"50010002\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
-         "<c:axPos val=\"l\"/><c:majorGridlines/>" + TitleXml(valueAxis, true) +
+         "<c:axPos val=\"l\"/><c:majorGridlines/>" +
+         TitleXml(valueAxis, true) +
          "<c:numFmt formatCode=\"General\" sourceLinked=\"0\"/><c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/>"
          "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"50010001\"/><c:crosses val=\"autoZero\"/>"
          "<c:crossBetween val=\"midCat\"/></c:valAx></c:plotArea><c:legend><c:legendPos val=\"b\"/><c:layout/>"
@@ -319,10 +334,8 @@ Rows SheetRows(const QString& path, const TRecording& rec, CsvExportOptions& opt
     if (rows.samples > 0 && opt.Aggregate == ExportPeriod::None) {
         opt.Aggregate = FittingPeriod(rec, opt.From, opt.To);
         if (opt.Aggregate != ExportPeriod::None && notes)
-            *notes << Tr(TextId::WorkbookByPeriods)
-                          .arg(rows.samples)
-                          .arg(kXlsxMaxSamples)
-                          .arg(ExportPeriodName(opt.Aggregate));
+            *notes
+                << Tr(TextId::WorkbookByPeriods).arg(rows.samples).arg(kXlsxMaxSamples).arg(ExportPeriodName(opt.Aggregate));
     }
     if (opt.Aggregate != ExportPeriod::None && rows.samples > 0) {
         rows.periods = PeriodRows(rec, opt.From, opt.To, opt.Aggregate);
@@ -330,10 +343,7 @@ Rows SheetRows(const QString& path, const TRecording& rec, CsvExportOptions& opt
     } else {
         rows.count = rows.samples;
     }
-    if (rows.count > kXlsxMaxSamples)
-        Refuse(path, Tr(TextId::XlsxTooManyRowsRange)
-                         .arg(kXlsxMaxSamples)
-                         .arg(rows.count));
+    if (rows.count > kXlsxMaxSamples) Refuse(path, Tr(TextId::XlsxTooManyRowsRange).arg(kXlsxMaxSamples).arg(rows.count));
     return rows;
 }
 
@@ -377,13 +387,14 @@ CommentCells SheetComments(const TRowComments& comments, const Rows& rows, QStri
 std::string SheetHead(const Rows& rows, const std::vector<Column>& cols, const Styles& styles, int language) {
     const int commentCol = int(cols.size()) + 1;
     const std::string lastCol = XlsxColumnName(commentCol);
-    std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"A1:" +
-                       lastCol + std::to_string(rows.count + 1) +
-                       "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
-                       "activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/></sheetView></sheetViews>"
-                       "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" width=\"24.7109375\" customWidth=\"1\"/>";
+    std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"A1:" +
+        lastCol + std::to_string(rows.count + 1) +
+        "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+        "activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/></sheetView></sheetViews>"
+        "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" width=\"24.7109375\" customWidth=\"1\"/>";
     if (!cols.empty())
         head += "<col min=\"2\" max=\"" + std::to_string(cols.size() + 1) + "\" width=\"14.7109375\" customWidth=\"1\"/>";
     head += "<col min=\"" + std::to_string(commentCol + 1) + "\" max=\"" + std::to_string(commentCol + 1) +
@@ -391,18 +402,21 @@ std::string SheetHead(const Rows& rows, const std::vector<Column>& cols, const S
     const std::string timeWord = Tr(TextId::WorkbookTime, language).toStdString();
     const std::string commentWord = Tr(TextId::WorkbookComment, language).toStdString();
     head += XlsxStringCell("A1", styles.Of(kHeader), timeWord);
-    for (std::size_t c = 0; c < cols.size(); ++c) head += XlsxStringCell(XlsxColumnName(int(c) + 1) + "1", styles.Of(kHeader), cols[c].title);
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        head += XlsxStringCell(XlsxColumnName(int(c) + 1) + "1", styles.Of(kHeader), cols[c].title);
     head += XlsxStringCell(lastCol + "1", styles.Of(kHeader), commentWord) + "</row>";
     return head;
 }
 
-constexpr std::string_view kSheetTail = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-                                       "footer=\"0.3\"/></worksheet>";
+constexpr std::string_view kSheetTail =
+    "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+    "footer=\"0.3\"/></worksheet>";
 
 // The package's parts around the sheets: content types, relations, properties, the workbook and
 // its styles; `chart` and `longTerm` say which sheets it holds besides the values.
 void AddPackageParts(TZipWriter& zip, const TRecording& rec, const Styles& styles, bool chart, bool longTerm, int language) {
-    const QString valuesName = Tr(TextId::WorkbookValuesSheet, language), chartName = Tr(TextId::WorkbookChartSheet, language);
+    const QString valuesName = Tr(TextId::WorkbookValuesSheet, language),
+                  chartName = Tr(TextId::WorkbookChartSheet, language);
     const QString longTermName = Tr(TextId::WorkbookLongTermSheet, language);
     std::string types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -410,40 +424,46 @@ void AddPackageParts(TZipWriter& zip, const TRecording& rec, const Styles& style
         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
         "ContentType=\"application/xml\"/><Override PartName=\"/docProps/app.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/><Override "
-        "PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/><Override "
-        "PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "PartName=\"/docProps/core.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/><Override "
+        "PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
         "<Override PartName=\"/xl/workbook.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override "
         "PartName=\"/xl/worksheets/sheet1.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     if (chart)
-        types += "<Override PartName=\"/xl/chartsheets/sheet1.xml\" "
-                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml\"/><Override "
-                 "PartName=\"/xl/charts/chart1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>"
-                 "<Override PartName=\"/xl/drawings/drawing1.xml\" "
-                 "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
+        types +=
+            "<Override PartName=\"/xl/chartsheets/sheet1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml\"/><Override "
+            "PartName=\"/xl/charts/chart1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>"
+            "<Override PartName=\"/xl/drawings/drawing1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
     if (longTerm)
-        types += "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
-                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        types +=
+            "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     types += "</Types>";
     zip.Add(QStringLiteral("[Content_Types].xml"), Bytes(types));
-    zip.Add(QStringLiteral("_rels/.rels"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-            "Target=\"xl/workbook.xml\"/><Relationship Id=\"rId2\" "
-            "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
-            "Target=\"docProps/core.xml\"/><Relationship Id=\"rId3\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
-            "Target=\"docProps/app.xml\"/></Relationships>");
+    zip.Add(
+        QStringLiteral("_rels/.rels"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"xl/workbook.xml\"/><Relationship Id=\"rId2\" "
+        "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+        "Target=\"docProps/core.xml\"/><Relationship Id=\"rId3\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+        "Target=\"docProps/app.xml\"/></Relationships>");
     const std::string valuesXml = XlsxEscaped(valuesName), chartXmlName = XlsxEscaped(chartName);
     zip.Add(QStringLiteral("docProps/app.xml"),
             Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
                   "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><Application>KAVsoft"
-                  "</Application><TitlesOfParts><vt:vector size=\"" + std::to_string(1 + int(chart) + int(longTerm)) +
-                  "\" baseType=\"lpstr\"><vt:lpstr>" + valuesXml + "</vt:lpstr>" +
-                  (chart ? "<vt:lpstr>" + chartXmlName + "</vt:lpstr>" : std::string()) +
+                  "</Application><TitlesOfParts><vt:vector size=\"" +
+                  std::to_string(1 + int(chart) + int(longTerm)) + "\" baseType=\"lpstr\"><vt:lpstr>" + valuesXml +
+                  "</vt:lpstr>" + (chart ? "<vt:lpstr>" + chartXmlName + "</vt:lpstr>" : std::string()) +
                   (longTerm ? "<vt:lpstr>" + XlsxEscaped(longTermName) + "</vt:lpstr>" : std::string()) +
                   "</vt:vector></TitlesOfParts></Properties>"));
     const std::string now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
@@ -452,30 +472,38 @@ void AddPackageParts(TZipWriter& zip, const TRecording& rec, const Styles& style
             Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>" + docTitle +
-                  "</dc:title><dcterms:created xsi:type=\"dcterms:W3CDTF\">" + now +
+                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>" +
+                  docTitle + "</dc:title><dcterms:created xsi:type=\"dcterms:W3CDTF\">" + now +
                   "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now +
                   "</dcterms:modified></cp:coreProperties>"));
-    std::string workbook = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><bookViews><workbookView/>"
-                           "</bookViews><sheets><sheet name=\"" + valuesXml + "\" sheetId=\"1\" r:id=\"rId1\"/>";
+    std::string workbook =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><bookViews><workbookView/>"
+        "</bookViews><sheets><sheet name=\"" +
+        valuesXml + "\" sheetId=\"1\" r:id=\"rId1\"/>";
     if (chart) workbook += "<sheet name=\"" + chartXmlName + "\" sheetId=\"2\" r:id=\"rId2\"/>";
     if (longTerm) workbook += "<sheet name=\"" + XlsxEscaped(longTermName) + "\" sheetId=\"3\" r:id=\"rId3\"/>";
     workbook += "</sheets></workbook>";
     zip.Add(QStringLiteral("xl/workbook.xml"), Bytes(workbook));
-    std::string rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-                       "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                       "Target=\"worksheets/sheet1.xml\"/>";
+    std::string rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/>";
     if (chart)
-        rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
-                "Target=\"chartsheets/sheet1.xml\"/>";
+        rels +=
+            "<Relationship Id=\"rId2\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
+            "Target=\"chartsheets/sheet1.xml\"/>";
     if (longTerm)
-        rels += "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                "Target=\"worksheets/sheet2.xml\"/>";
-    rels += "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-            "Target=\"styles.xml\"/></Relationships>";
+        rels +=
+            "<Relationship Id=\"rId3\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+            "Target=\"worksheets/sheet2.xml\"/>";
+    rels +=
+        "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>";
     zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"), Bytes(rels));
     zip.Add(QStringLiteral("xl/styles.xml"), Bytes(styles.Xml()));
 }
@@ -538,7 +566,7 @@ bool AddWorksheet(TZipWriter& zip, const Rows& rows, const std::vector<Column>& 
                 }
                 if (hasComment) {
                     const std::string s = XlsxStringCell(colNames[std::size_t(commentCol)] + std::string(rowNumber, rowLen),
-                                                     styles.Of(kWrap), cells.texts[k]);
+                                                         styles.Of(kWrap), cells.texts[k]);
                     p = std::copy(s.begin(), s.end(), p);
                     ++k;
                 }
@@ -569,33 +597,37 @@ bool AddWorksheet(TZipWriter& zip, const Rows& rows, const std::vector<Column>& 
 void AddChart(TZipWriter& zip, const TRecording& rec, const Rows& rows, const std::vector<Column>& cols,
               const std::vector<int>& charted, int language) {
     const std::string valuesXml = XlsxEscaped(Tr(TextId::WorkbookValuesSheet, language));
-    zip.Add(QStringLiteral("xl/chartsheets/sheet1.xml"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetPr/><sheetViews><sheetView "
-            "workbookViewId=\"0\"/></sheetViews><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-            "header=\"0.3\" footer=\"0.3\"/><drawing r:id=\"rId1\"/></chartsheet>");
-    zip.Add(QStringLiteral("xl/chartsheets/_rels/sheet1.xml.rels"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" "
-            "Target=\"../drawings/drawing1.xml\"/></Relationships>");
-    zip.Add(QStringLiteral("xl/drawings/drawing1.xml"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
-            "<xdr:ext cx=\"9308969\" cy=\"6078325\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" "
-            "name=\"Chart 1\"/><xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
-            "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
-            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
-            "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId1\"/>"
-            "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>");
-    zip.Add(QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart\" "
-            "Target=\"../charts/chart1.xml\"/></Relationships>");
+    zip.Add(
+        QStringLiteral("xl/chartsheets/sheet1.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetPr/><sheetViews><sheetView "
+        "workbookViewId=\"0\"/></sheetViews><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+        "header=\"0.3\" footer=\"0.3\"/><drawing r:id=\"rId1\"/></chartsheet>");
+    zip.Add(
+        QStringLiteral("xl/chartsheets/_rels/sheet1.xml.rels"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" "
+        "Target=\"../drawings/drawing1.xml\"/></Relationships>");
+    zip.Add(
+        QStringLiteral("xl/drawings/drawing1.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
+        "<xdr:ext cx=\"9308969\" cy=\"6078325\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" "
+        "name=\"Chart 1\"/><xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
+        "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
+        "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+        "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId1\"/>"
+        "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>");
+    zip.Add(
+        QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart\" "
+        "Target=\"../charts/chart1.xml\"/></Relationships>");
     // The value axis names the channels' units.
     QStringList units;
     for (const int c : charted) {
@@ -622,8 +654,8 @@ ExportPeriod XlsxPeriodFor(const TRecording& rec, const CsvExportOptions& opt) {
     return FittingPeriod(rec, opt.From, opt.To);
 }
 
-bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportOptions& options,
-                    const CsvProgress& progress, QStringList* notes) {
+bool ExportXlsxFile(const QString& path, const TRecording& rec, const CsvExportOptions& options, const CsvProgress& progress,
+                    QStringList* notes) {
     CsvExportOptions opt = options;
     const int language = CurrentLanguage();
     const Rows rows = SheetRows(path, rec, opt, notes);

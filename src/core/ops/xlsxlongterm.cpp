@@ -63,7 +63,9 @@ std::string LongTermSheetXml(const TRecording& rec, const std::vector<int>& chan
             // The times above the levels in hours, the shares in percent.
             const qsizetype levels = qsizetype(c.All.Levels.size()), first = 12;
             for (qsizetype i = 1; i < t.Header.size(); ++i)
-                head.Text(t.Header[i] + (i >= first && i < first + levels ? QStringLiteral(" [h]") : i >= first + levels ? QStringLiteral(" [%]") : QString()));
+                head.Text(t.Header[i] + (i >= first && i < first + levels ? QStringLiteral(" [h]")
+                                         : i >= first + levels            ? QStringLiteral(" [%]")
+                                                                          : QString()));
         }
         std::vector<const LongTermFigures*> all;
         for (const LongTermFigures& n : c.Nights) all.push_back(&n);
@@ -79,7 +81,8 @@ std::string LongTermSheetXml(const TRecording& rec, const std::vector<int>& chan
             row.Text(cells[2]);
             row.Number(n.Hours());
             row.Number(double(n.Samples));
-            for (double v : {n.Minimum, n.Maximum, n.Mean, n.Median, n.GeometricMean, n.Percentile95, n.TimeWeightedMean}) row.Number(v);
+            for (double v : {n.Minimum, n.Maximum, n.Mean, n.Median, n.GeometricMean, n.Percentile95, n.TimeWeightedMean})
+                row.Number(v);
             for (double s : n.TimeAbove) row.Number(s / 3600.0);
             if (n.HasLevels)
                 for (double s : n.ShareByLevel) row.Number(n.Samples > 0 ? 100 * s : NAN);
@@ -89,8 +92,11 @@ std::string LongTermSheetXml(const TRecording& rec, const std::vector<int>& chan
            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetViews><sheetView "
            "workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" "
-           "width=\"22.7109375\" customWidth=\"1\"/><col min=\"2\" max=\"40\" width=\"13.7109375\" customWidth=\"1\"/></cols>"
-           "<sheetData>" + rows + "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+           "width=\"22.7109375\" customWidth=\"1\"/><col min=\"2\" max=\"40\" width=\"13.7109375\" "
+           "customWidth=\"1\"/></cols>"
+           "<sheetData>" +
+           rows +
+           "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
            "header=\"0.3\" footer=\"0.3\"/></worksheet>";
 }
 

@@ -125,8 +125,7 @@ void TZipWriter::Begin(const QString& name, bool large) {
 
 void TZipWriter::Piece(const DeflatedPiece& piece) {
     Entry& e = m_entries.back();
-    e.crc = e.size == 0 ? piece.crc
-                        : std::uint32_t(crc32_combine64(e.crc, piece.crc, z_off64_t(piece.size)));
+    e.crc = e.size == 0 ? piece.crc : std::uint32_t(crc32_combine64(e.crc, piece.crc, z_off64_t(piece.size)));
     e.size += piece.size;
     e.compressed += piece.bytes.size();
     Write(piece.bytes);
@@ -138,8 +137,7 @@ void TZipWriter::End() {
     static const std::string kLastBlock("\x03\x00", 2);
     e.compressed += kLastBlock.size();
     Write(kLastBlock);
-    if (!e.zip64 && (e.size > kMax32 || e.compressed > kMax32))
-        throw KavError(Tr(TextId::ZipWorksheetTooLarge));
+    if (!e.zip64 && (e.size > kMax32 || e.compressed > kMax32)) throw KavError(Tr(TextId::ZipWorksheetTooLarge));
     std::string d;
     Put32(d, 0x08074b50);
     Put32(d, e.crc);

@@ -19,7 +19,8 @@ QString AddLongTermToChapter(const TRecording& rec, const TReportInput& in, TRep
             opt.PerNight = true;
             std::optional<DailyWindowFigures> f = ComputeDailyWindowFigures(rec, shown, opt);
             // A recording whose days never reach the window (a walk at noon) has nothing to say here.
-            if (f && !f->Nights.empty()) c.LongTerm = TReportLongTerm{f->Window, f->MedianIntervalMs, std::move(f->Channels)};
+            if (f && !f->Nights.empty())
+                c.LongTerm = TReportLongTerm{f->Window, f->MedianIntervalMs, std::move(f->Channels)};
         }
         if (in.Sections.HeatMap && days)
             for (int i : shown)
@@ -50,7 +51,8 @@ QString AddMultiPointComparison(const TReportInput& in, TReportModel& m) {
     if (!in.Sections.Comparison || in.CompareMultiPointFile.isEmpty() || in.MultiPointFiles.isEmpty()) return {};
     MPReadResult mine = ReadMPFile(in.MultiPointFiles.front());
     MPReadResult other = ReadMPFile(in.CompareMultiPointFile);
-    for (const auto& [r, file] : {std::pair{&mine, in.MultiPointFiles.front()}, std::pair{&other, in.CompareMultiPointFile}}) {
+    for (const auto& [r, file] :
+         {std::pair{&mine, in.MultiPointFiles.front()}, std::pair{&other, in.CompareMultiPointFile}}) {
         if (!r->handled) return Tr(TextId::NotAMultiPointFile).arg(file);
         if (!r->error.isEmpty()) return r->error;
     }
@@ -58,7 +60,8 @@ QString AddMultiPointComparison(const TReportInput& in, TReportModel& m) {
     c.FileName = QFileInfo(in.MultiPointFiles.front()).fileName();
     c.OtherFileName = QFileInfo(in.CompareMultiPointFile).fileName();
     c.OtherIsBefore = in.CompareIsBefore;
-    c.Result = in.CompareIsBefore ? CompareMultiPoint(other.dataSets, mine.dataSets) : CompareMultiPoint(mine.dataSets, other.dataSets);
+    c.Result = in.CompareIsBefore ? CompareMultiPoint(other.dataSets, mine.dataSets)
+                                  : CompareMultiPoint(mine.dataSets, other.dataSets);
     m.MultiPointComparison = std::move(c);
     return {};
 }

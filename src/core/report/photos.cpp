@@ -28,7 +28,8 @@ constexpr double kSecondsPerDay = 86400.0;
 // "YYYY:MM:DD hh:mm:ss" as cameras write it (some write '-' in the date); empty, blank or zero
 // fields mean the camera did not know.
 bool ParseExifTime(const std::string& text, const std::string& subSeconds, TDateTime& out) {
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})[:-](\\d{2})[:-](\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})[:-](\\d{2})[:-](\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})"));
     const QRegularExpressionMatch m = form.match(QString::fromStdString(text));
     if (!m.hasMatch()) return false;
     DateTimeParts p;
@@ -94,7 +95,8 @@ TPhotoInfo ReadPhotoInfo(const QString& file) {
         const Exiv2::ExifData& exif = image->exifData();
         if (exif.empty()) return info;
         TDateTime taken = 0;
-        if (ParseExifTime(ExifText(exif, "Exif.Photo.DateTimeOriginal"), ExifText(exif, "Exif.Photo.SubSecTimeOriginal"), taken)) {
+        if (ParseExifTime(ExifText(exif, "Exif.Photo.DateTimeOriginal"), ExifText(exif, "Exif.Photo.SubSecTimeOriginal"),
+                          taken)) {
             info.CaptureTime = taken;
             info.FromExif = true;
         }
@@ -113,7 +115,8 @@ TPhotoInfo ReadPhotoInfo(const QString& file) {
 
 bool IsPhotoFileName(const QString& file) {
     const QString name = file.section(u'/', -1).toLower();
-    return name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".jpeg")) || name.endsWith(QLatin1String(".png"));
+    return name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".jpeg")) ||
+           name.endsWith(QLatin1String(".png"));
 }
 
 QStringList PhotosInFolder(const QString& folder) {

@@ -19,14 +19,17 @@ namespace kav {
 namespace {
 
 // The words of the file, as the command line names the same choices.
-constexpr std::pair<const char*, TValueKind> kKinds[] = {
-    {"current", TValueKind::Current}, {"max", TValueKind::Maximum}, {"avg", TValueKind::Average}, {"min", TValueKind::Minimum}};
+constexpr std::pair<const char*, TValueKind> kKinds[] = {{"current", TValueKind::Current},
+                                                         {"max", TValueKind::Maximum},
+                                                         {"avg", TValueKind::Average},
+                                                         {"min", TValueKind::Minimum}};
 constexpr std::pair<const char*, TReportReference> kReferences[] = {
     {"none", TReportReference::None}, {"eu1999", TReportReference::Eu1999}, {"icnirp2010", TReportReference::Icnirp2010}};
 constexpr std::pair<const char*, CompareAlign> kAligns[] = {
     {"start", CompareAlign::Start}, {"time-of-day", CompareAlign::TimeOfDay}, {"window", CompareAlign::Window}};
 // The names of the command line's --sections.
-constexpr const char* kSectionNames[] = {"summary", "graph", "comments", "statistics", "mp", "track", "longterm", "heatmap", "compare"};
+constexpr const char* kSectionNames[] = {"summary", "graph",    "comments", "statistics", "mp",
+                                         "track",   "longterm", "heatmap",  "compare"};
 constexpr int kSectionCount = int(std::size(kSectionNames));
 
 bool* SectionFlag(TReportSections& s, int i) {
@@ -369,11 +372,13 @@ void ReadReport(const TReader& r, QJsonObject& o, TSurvey& s) {
     s.Duration = r.Number(window.take(QStringLiteral("Duration")), QStringLiteral("Report.Window.Duration")).value_or(2.9);
     // The dialog's and the command line's bounds.
     if (!(s.Delay >= -100 && s.Delay <= 100)) r.Refuse(QStringLiteral("Report.Window.Delay"), TextId::SurveyExpectDelay);
-    if (!(s.Duration >= 0 && s.Duration <= 100)) r.Refuse(QStringLiteral("Report.Window.Duration"), TextId::SurveyExpectDuration);
+    if (!(s.Duration >= 0 && s.Duration <= 100))
+        r.Refuse(QStringLiteral("Report.Window.Duration"), TextId::SurveyExpectDuration);
     PutBack(report, QStringLiteral("Window"), window);
     s.Edges = r.Bool(report.take(QStringLiteral("Edges")), QStringLiteral("Report.Edges")).value_or(false);
     s.White = r.Bool(report.take(QStringLiteral("White")), QStringLiteral("Report.White")).value_or(false);
-    const QString nights = r.Text(report.take(QStringLiteral("LongTermWindow")), QStringLiteral("Report.LongTermWindow")).trimmed();
+    const QString nights = r.Text(report.take(QStringLiteral("LongTermWindow")), QStringLiteral("Report.LongTermWindow"))
+                               .trimmed();
     if (!nights.isEmpty()) {
         const std::optional<DailyWindow> daily = ParseDailyWindow(nights);
         if (!daily) r.Refuse(QStringLiteral("Report.LongTermWindow"), TextId::SurveyExpectDailyWindow);
@@ -500,10 +505,11 @@ TSurvey ParseSurvey(const QByteArray& json, const QString& folder, const QString
     ReadInstrument(r, o, s.Instrument);
 
     const QString language = text_("Language").trimmed();
-    if (!language.isEmpty() && SurveyLanguage(language) < 0) r.Refuse(QStringLiteral("Language"), TextId::SurveyExpectLanguage);
+    if (!language.isEmpty() && SurveyLanguage(language) < 0)
+        r.Refuse(QStringLiteral("Language"), TextId::SurveyExpectLanguage);
     s.Language = language.isEmpty() ? QString() : LanguageCode(SurveyLanguage(language));
-    s.Reference = r.Choice(o.take(QStringLiteral("Reference")), QStringLiteral("Reference"), kReferences, TReportReference::None,
-                           TextId::SurveyExpectReference);
+    s.Reference = r.Choice(o.take(QStringLiteral("Reference")), QStringLiteral("Reference"), kReferences,
+                           TReportReference::None, TextId::SurveyExpectReference);
 
     ReadReport(r, o, s);
 

@@ -34,9 +34,9 @@ struct TSurveyPhoto {
 
 // A measuring place: a comment of its recording, found again by the comment's time.
 struct TSurveyPlace {
-    TDateTime Time = 0;  // the comment's sample time; 0 when the file gives none (then Number counts)
-    int Number = 0;      // 1-based in the time order of all the recording's comments
-    QString Comment;     // the comment's text when it was saved, for the reader of the file
+    TDateTime Time = 0;   // the comment's sample time; 0 when the file gives none (then Number counts)
+    int Number = 0;       // 1-based in the time order of all the recording's comments
+    QString Comment;      // the comment's text when it was saved, for the reader of the file
     QString Description;  // a line of the consultant's
     std::vector<TSurveyPhoto> Photos;
     QJsonObject Extra;

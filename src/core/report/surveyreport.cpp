@@ -87,7 +87,8 @@ QString ReadTrack(const TRecording& rec, const QString& file, const std::optiona
     t.Start = rec.TimeAxis.front();
     t.End = rec.TimeAxis.back();
     // The time difference given, else the one the KML export suggests, rounded as its dialog shows it.
-    t.Shift = (shift ? *shift : std::round(SuggestTimeDifference(*track, t.Start, AudioStartTimes(rec)) * 10) / 10) / kSecondsPerDay;
+    t.Shift = (shift ? *shift : std::round(SuggestTimeDifference(*track, t.Start, AudioStartTimes(rec)) * 10) / 10) /
+              kSecondsPerDay;
     for (const TReportSummaryRow& row : m.Summary) {
         double lat = 0, lon = 0;
         if (track->PositionAtTime(row.CommentTime - t.Shift, lat, lon)) t.Pins.push_back({row.Number, lat, lon});
@@ -99,7 +100,8 @@ QString ReadTrack(const TRecording& rec, const QString& file, const std::optiona
 
 }  // namespace
 
-std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay, double duration) {
+std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay,
+                                                       double duration) {
     std::vector<TReportCommentWindow> windows;
     const int last = rec.LastIndex();
     for (int i : CommentsByTime(rec, view)) {
@@ -141,14 +143,21 @@ QString ReportLevelName(int levelClass) {
 
 bool LevelsFromSbm2015(char unitCode) {
     switch (unitCode) {
-    case 'B': case 'b': case 'E': case 'e': case 'U': case 'P': return true;
+    case 'B':
+    case 'b':
+    case 'E':
+    case 'e':
+    case 'U':
+    case 'P': return true;
     default: return false;
     }
 }
 
 QString ReportQuantityName(char unitCode) {
     switch (unitCode) {
-    case 'B': case 'b': case 'm': return Tr(TextId::QuantityMagneticFluxDensity);
+    case 'B':
+    case 'b':
+    case 'm': return Tr(TextId::QuantityMagneticFluxDensity);
     case 'E': return Tr(TextId::QuantityElectricFieldPotentialFree);
     case 'e': return Tr(TextId::QuantityElectricFieldGroundReferenced);
     case 'D': return Tr(TextId::QuantityElectricField);
@@ -178,7 +187,8 @@ double ReferenceShare(TReportReference reference, char unitCode, double value) {
     case 'B': return value / 1000 / microtesla;
     case 'b': return value / 10 / microtesla;
     case 'm': return value / microtesla;
-    case 'E': case 'e': return value / voltsPerMetre;
+    case 'E':
+    case 'e': return value / voltsPerMetre;
     case 'D': return value / 1000 / voltsPerMetre;
     default: return std::nan("");
     }
@@ -216,7 +226,8 @@ QString PlaceSummaryText(const TReportChapter& c, const TReportSummaryRow& row, 
         const int cls = row.Classes[k];
         const double bound = cls > 0 ? EvaluationLimit(code, cls - 1) : EvaluationLimit(code, 0);
         const double ratio = bound > 0 ? std::fabs(row.Values[k]) / bound : 0;
-        if (best < 0 || cls > row.Classes[std::size_t(best)] || (cls == row.Classes[std::size_t(best)] && ratio > bestRatio)) {
+        if (best < 0 || cls > row.Classes[std::size_t(best)] ||
+            (cls == row.Classes[std::size_t(best)] && ratio > bestRatio)) {
             best = int(k);
             bestRatio = ratio;
         }
@@ -237,13 +248,15 @@ QString PlaceSummaryText(const TReportChapter& c, const TReportSummaryRow& row, 
         place += u'\u2026';
     }
     QString text = cls < 0 ? Tr(TextId::PlaceSummaryNoLevels).arg(place, quantity, valueText)
-                           : (LevelsFromSbm2015(ch.UnitCode) ? Tr(TextId::PlaceSummarySbm2015) : Tr(TextId::PlaceSummaryOwnLevels))
+                           : (LevelsFromSbm2015(ch.UnitCode) ? Tr(TextId::PlaceSummarySbm2015)
+                                                             : Tr(TextId::PlaceSummaryOwnLevels))
                                  .arg(place, quantity, valueText, ReportLevelName(cls));
     const double share = ReferenceShare(reference, ch.UnitCode, value);
     if (!std::isnan(share))
         text += Tr(TextId::PlaceSummaryShare)
-                    .arg(ReferenceShareText(share),
-                         reference == TReportReference::Eu1999 ? Tr(TextId::ReferenceShortEu1999) : Tr(TextId::ReferenceShortIcnirp2010));
+                    .arg(ReferenceShareText(share), reference == TReportReference::Eu1999
+                                                        ? Tr(TextId::ReferenceShortEu1999)
+                                                        : Tr(TextId::ReferenceShortIcnirp2010));
     return text;
 }
 
@@ -421,7 +434,8 @@ QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, c
         TReportInput chapterInput = in;
         if (&r != &recordings.front()) chapterInput.CompareRecording = nullptr;
         if (QString error = BuildReportChapter(r, chapterInput, number, chapter); !error.isEmpty())
-            return recordings.size() > 1 ? ShownFileName(r.Recording->DocumentFileName) + QStringLiteral(": ") + error : error;
+            return recordings.size() > 1 ? ShownFileName(r.Recording->DocumentFileName) + QStringLiteral(": ") + error
+                                         : error;
         number += int(chapter.Summary.size());
         for (const TReportSummaryRow& row : chapter.Summary)
             if (QString line = PlaceSummaryText(chapter, row, in.Reference); !line.isEmpty()) m.PlaceSummaries << line;

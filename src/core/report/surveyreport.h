@@ -49,7 +49,8 @@ struct TReportInstrument {
     QString Device, Serial, Uncertainty;
     QDate Calibrated, CalibrationDue;  // null when not given
     bool IsEmpty() const {
-        return Device.isEmpty() && Serial.isEmpty() && Uncertainty.isEmpty() && Calibrated.isNull() && CalibrationDue.isNull();
+        return Device.isEmpty() && Serial.isEmpty() && Uncertainty.isEmpty() && Calibrated.isNull() &&
+               CalibrationDue.isNull();
     }
 };
 
@@ -65,8 +66,8 @@ struct TReportInput {
     TReportInstrument Instrument;
     TReportReference Reference = TReportReference::None;
     TValueKind Kind = TValueKind::Maximum;  // the summary's values, by the value table's rule
-    double Delay = -3;      // seconds from a comment to the start of its value-table window
-    double Duration = 2.9;  // seconds
+    double Delay = -3;                      // seconds from a comment to the start of its value-table window
+    double Duration = 2.9;                  // seconds
     // Off: a comment's section covers the time to the next comment (at most
     // kReportMaxWindowSeconds); on: the value-table window Delay ... Delay + Duration.
     bool FixedWindow = false;
@@ -110,7 +111,8 @@ struct TReportCommentWindow {
     int LastSample = 0;
 };
 // The value table's windows of the comments in the view, in time order.
-std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay, double duration);
+std::vector<TReportCommentWindow> ReportCommentWindows(const TRecording& rec, const TViewState& view, double delay,
+                                                       double duration);
 // From each comment to the next one in time (its sample included; the last one: to the view's
 // end), at most maxSeconds.
 std::vector<TReportCommentWindow> ReportPlaceWindows(const TRecording& rec, const TViewState& view, double maxSeconds);
@@ -152,7 +154,7 @@ struct TReportChannel {
 };
 
 struct TReportSummaryRow {
-    int Number = 0;  // 1, 2, ... the comments' numbers throughout the report
+    int Number = 0;        // 1, 2, ... the comments' numbers throughout the report
     int CommentIndex = 0;  // in rec.Comments
     // The start of the row's value window, as the value table gives it; the comment's own time
     // beside it.
@@ -170,9 +172,9 @@ struct TReportSection {
     TDateTime Time = 0;
     QStringList TextLines;
     int FirstSample = 0, LastSample = 0;
-    bool LastPlace = false;  // no comment follows: the window runs to the view's end
-    QString Description;     // the place's, empty when none was given
-    QStringList Photos;      // the place's photo files
+    bool LastPlace = false;               // no comment follows: the window runs to the view's end
+    QString Description;                  // the place's, empty when none was given
+    QStringList Photos;                   // the place's photo files
     std::vector<TReportFigures> Figures;  // per shown channel
 };
 
@@ -186,7 +188,7 @@ struct TReportMultiPointMaximum {
 struct TReportMultiPoint {
     QString FileName;  // without folder
     QString Caption;
-    std::shared_ptr<TMPDataSetList> DataSets;  // their names as the channels are named ("Total [nT]")
+    std::shared_ptr<TMPDataSetList> DataSets;      // their names as the channels are named ("Total [nT]")
     std::vector<TReportMultiPointMaximum> Maxima;  // per quantity
 };
 
@@ -266,15 +268,15 @@ QString ReferenceShareText(double share);
 QString BuildReportModel(const TRecording& rec, const TViewState& view, const TReportInput& input, TReportModel& model);
 // The report of several recordings, a chapter each in this order; the places are numbered on
 // through the chapters.
-QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, const TReportInput& input, TReportModel& model);
+QString BuildReportModel(const std::vector<TReportRecordingInput>& recordings, const TReportInput& input,
+                         TReportModel& model);
 // The long-term parts of a chapter (built by BuildReportChapter): the nights' figures and week
 // pictures of a recording over more than a day, the comparison with in.CompareRecording.
 QString AddLongTermToChapter(const TRecording& rec, const TReportInput& in, TReportChapter& chapter);
 // The comparison of in.CompareMultiPointFile with the first multi-point file (by BuildReportModel).
 QString AddMultiPointComparison(const TReportInput& in, TReportModel& model);
 // One recording's chapter (its summary, sections, statistics and track).
-QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& input,
-                           TReportChapter& chapter);
+QString BuildReportChapter(const TRecording& rec, const TViewState& view, const TReportInput& input, TReportChapter& chapter);
 // The same with the recording's track and places, its places numbered from firstNumber on.
 QString BuildReportChapter(const TReportRecordingInput& recording, const TReportInput& input, int firstNumber,
                            TReportChapter& chapter);

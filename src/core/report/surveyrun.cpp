@@ -113,7 +113,8 @@ std::vector<int> CommentsInTimeOrder(const TRecording& rec) {
         const TCommentList::Item c = rec.Comments[i];
         if (!c.IsEmpty() && c.SampleIndex >= 0 && c.SampleIndex <= rec.LastIndex()) order.push_back(i);
     }
-    std::stable_sort(order.begin(), order.end(), [&rec](int a, int b) { return rec.Comments.Sample(a) < rec.Comments.Sample(b); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&rec](int a, int b) { return rec.Comments.Sample(a) < rec.Comments.Sample(b); });
     return order;
 }
 
@@ -176,7 +177,8 @@ void PlacePhotosByTime(TSurvey& s, const std::vector<TPlaceSpan>& spans, std::ve
         for (const TSurveyPhoto& p : list) keep.insert(p.File);
     });
     // In the order they were taken, so that a place shows its photos as the walk went.
-    std::stable_sort(photos.begin(), photos.end(), [](const TPhotoInfo& a, const TPhotoInfo& b) { return a.CaptureTime < b.CaptureTime; });
+    std::stable_sort(photos.begin(), photos.end(),
+                     [](const TPhotoInfo& a, const TPhotoInfo& b) { return a.CaptureTime < b.CaptureTime; });
     for (const TPhotoInfo& photo : photos) {
         if (keep.contains(photo.File)) continue;
         keep.insert(photo.File);
@@ -187,10 +189,10 @@ void PlacePhotosByTime(TSurvey& s, const std::vector<TPlaceSpan>& spans, std::ve
                            std::size_t(spans[std::size_t(span)].Place) <
                                s.Recordings[std::size_t(spans[std::size_t(span)].Recording)].Places.size();
         if (known)
-            s.Recordings[std::size_t(spans[std::size_t(span)].Recording)].Places[std::size_t(spans[std::size_t(span)].Place)].Photos.push_back(
-                placed);
-        else
-            s.Unplaced.push_back(placed);
+            s.Recordings[std::size_t(spans[std::size_t(span)].Recording)]
+                .Places[std::size_t(spans[std::size_t(span)].Place)]
+                .Photos.push_back(placed);
+        else s.Unplaced.push_back(placed);
     }
 }
 
@@ -202,8 +204,7 @@ void PutPhoto(TSurvey& s, const QString& file, int recording, int place) {
     if (recording >= 0 && std::size_t(recording) < s.Recordings.size() && place >= 0 &&
         std::size_t(place) < s.Recordings[std::size_t(recording)].Places.size())
         s.Recordings[std::size_t(recording)].Places[std::size_t(place)].Photos.push_back(p);
-    else
-        s.Unplaced.push_back(p);
+    else s.Unplaced.push_back(p);
 }
 
 bool PlaceOfNumber(const TSurvey& s, const std::vector<TRecordingView>& recs, int number, int& recording, int& place) {

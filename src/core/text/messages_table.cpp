@@ -253,8 +253,11 @@ const char* const kEnglish[kMessageRows] = {
     /* 243 */ "Apply current switch settings",
     /* 244 */ "Apply settings selected above",
     /* 245 */ "Isotropy",
-    /* 246 */ "Basic use: Green LEDs show the preset frequency range in the respective measurement range, the red LED shows the dominant frequency only.",
-    /* 247 */ "Professional use: The percental part of each frequency on the total signal is indicated by traffic light LEDs. ",
+    /* 246 */
+    "Basic use: Green LEDs show the preset frequency range in the respective measurement range, the red LED shows the "
+    "dominant frequency only.",
+    /* 247 */
+    "Professional use: The percental part of each frequency on the total signal is indicated by traffic light LEDs. ",
     /* 248 */ "Measurement with holster - Influence by holster is to be compensated",
     /* 249 */ "Measurement without holster (maximum accuracy)",
     /* 250 */ "Holster compensation",
@@ -467,7 +470,8 @@ const char* const kFrench[kMessageRows] = {
     /* 144 */ "Bande",
     /* 145 */ "Codage des LED de fréquence",
     /* 146 */ "Tension corporelle",
-    /* 147 */ "Filtre passe-haut facilitant les mesures à main levée (pour les champs E, seulement si l'appareil en est équipé)",
+    /* 147 */
+    "Filtre passe-haut facilitant les mesures à main levée (pour les champs E, seulement si l'appareil en est équipé)",
     /* 148 */ "Unité du champ magnétique",
     /* 149 */ "Étui (n'influence que la mesure du champ E (max. 10 %, axe Z uniquement))",
     /* 150 */ "de",
@@ -566,8 +570,12 @@ const char* const kFrench[kMessageRows] = {
     /* 243 */ "Reprendre la position actuelle des interrupteurs",
     /* 244 */ "Appliquer les réglages choisis ci-dessus",
     /* 245 */ "Isotropie",
-    /* 246 */ "Utilisation de base : les LED vertes indiquent la plage de fréquences préréglée dans la gamme de mesure concernée, la LED rouge indique uniquement la fréquence dominante.",
-    /* 247 */ "Utilisation professionnelle : des LED de type feu tricolore indiquent la part en pourcentage de chaque fréquence dans le signal total. ",
+    /* 246 */
+    "Utilisation de base : les LED vertes indiquent la plage de fréquences préréglée dans la gamme de mesure concernée, la "
+    "LED rouge indique uniquement la fréquence dominante.",
+    /* 247 */
+    "Utilisation professionnelle : des LED de type feu tricolore indiquent la part en pourcentage de chaque fréquence dans "
+    "le signal total. ",
     /* 248 */ "Mesure avec étui - l'influence de l'étui est compensée",
     /* 249 */ "Mesure sans étui (précision maximale)",
     /* 250 */ "Compensation de l'étui",
@@ -879,7 +887,9 @@ const char* const kSpanish[kMessageRows] = {
     /* 243 */ "Aplicar la posición actual de los interruptores",
     /* 244 */ "Aplicar los ajustes seleccionados arriba",
     /* 245 */ "Isotropía",
-    /* 246 */ "Uso básico: los LED verdes muestran el rango de frecuencias preajustado en el rango de medición correspondiente, el LED rojo muestra solo la frecuencia dominante.",
+    /* 246 */
+    "Uso básico: los LED verdes muestran el rango de frecuencias preajustado en el rango de medición correspondiente, el "
+    "LED rojo muestra solo la frecuencia dominante.",
     /* 247 */ "Uso profesional: los LED tipo semáforo indican el porcentaje de cada frecuencia en la señal total. ",
     /* 248 */ "Medición con funda - se compensa la influencia de la funda",
     /* 249 */ "Medición sin funda (máxima precisión)",

@@ -14,7 +14,8 @@ QString DecimalSeparator() { return QLocale().decimalPoint(); }
 QString FormatFixed(double v, int decimals) { return FormatFixed(v, 0, decimals); }
 
 QString FormatFixed(double v, int width, int decimals) {
-    if (!std::isfinite(v)) return std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+    if (!std::isfinite(v))
+        return std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
     char buf[400];
     std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
     QString s = QString::fromLatin1(buf);
@@ -69,10 +70,19 @@ QString Amount(double x, int u) {
 QString DurationText(double days) {
     const double s = days * 86400.0;
     int a = -1, b = -1;
-    if (s > 86400) { a = 3; b = 2; }
-    else if (s > 3600) { a = 2; b = 1; }
-    else if (s > 300) { a = 1; b = 0; }
-    else if (s > 60) { a = 1; b = -1; }
+    if (s > 86400) {
+        a = 3;
+        b = 2;
+    } else if (s > 3600) {
+        a = 2;
+        b = 1;
+    } else if (s > 300) {
+        a = 1;
+        b = 0;
+    } else if (s > 60) {
+        a = 1;
+        b = -1;
+    }
     if (a == -1) return Amount(s, -1);
     // Rounded to what the second unit shows before the split, so that 299.99 s carries into
     // "5 Minutes" instead of reading "4 Minutes 60.0 Seconds".

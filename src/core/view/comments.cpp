@@ -24,16 +24,12 @@ TCommentEdit CollectComment(const TRecording& rec, int sample) {
 
 void ApplyComment(TRecording& rec, const TCommentEdit& edit, const QString& memo) {
     const QString text = u'C' + memo;
-    if (edit.Found >= 0 && edit.Found < rec.Comments.size())
-        rec.Comments.SetText(edit.Found, text);
-    else
-        AddComment(rec, text, edit.Sample);
+    if (edit.Found >= 0 && edit.Found < rec.Comments.size()) rec.Comments.SetText(edit.Found, text);
+    else AddComment(rec, text, edit.Sample);
     rec.Modified = true;
 }
 
-void AddComment(TRecording& rec, const QString& text, int sample) {
-    rec.Comments.Add(text, sample);
-}
+void AddComment(TRecording& rec, const QString& text, int sample) { rec.Comments.Add(text, sample); }
 
 TCommentPopup CommentPopup(const TRecording& rec, const TViewState& view) {
     TCommentPopup p;

@@ -29,7 +29,7 @@ void AddComment(TRecording& rec, const QString& text, int sample);
 // The graph's pop-up menu for the cursor sample: the nearest entry of the whole list (ties keep
 // the earlier; deleted entries count as well) offered for deletion.
 struct TCommentPopup {
-    int Found = -1;            // nearest entry, -1 when the list is empty
+    int Found = -1;  // nearest entry, -1 when the list is empty
     bool DeleteVisible = false;
     int DeleteTag = -1;        // the sample whose comments the delete item removes
     QString DeleteCaption;     // up to 255 characters of the text after the kind letter, " Delete"

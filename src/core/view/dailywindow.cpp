@@ -191,8 +191,8 @@ struct GroupHist {
     int Bins = 0;
     double Min = 0, Max = 0;
     bool Flat = true;
-    std::vector<qint64> Histogram;       // the statistics' bins
-    std::vector<std::uint32_t> High;     // the median's first pass: upper 16 bits of the keys
+    std::vector<qint64> Histogram;    // the statistics' bins
+    std::vector<std::uint32_t> High;  // the median's first pass: upper 16 bits of the keys
     // The median's ranks (one, or two for an even count) and, after the second pass, the upper
     // halves of their keys and their ranks within those buckets.
     qint64 Rank[2] = {0, 0};
@@ -290,7 +290,9 @@ LongTermFigures Finish(const Sums& s, const GroupHist& h, const std::vector<doub
     if (s.PositiveCount > 0) f.GeometricMean = std::exp(s.LnSum / double(s.PositiveCount));
     if (s.Ms > 0) f.TimeWeightedMean = s.ValueMs / s.Ms;
     f.Median = h.Median();
-    f.Percentile95 = h.Flat ? s.Min : HistogramPercentile95(h.Histogram, std::nearbyint(double(s.Count - 1) * 0.95), s.Min, s.Max - s.Min);
+    f.Percentile95 = h.Flat ? s.Min
+                            : HistogramPercentile95(h.Histogram, std::nearbyint(double(s.Count - 1) * 0.95), s.Min,
+                                                    s.Max - s.Min);
     return f;
 }
 
@@ -365,7 +367,12 @@ ChannelWindowFigures WindowFiguresOf(const ChannelGroups& pc, int channel, bool 
 }  // namespace
 
 LongTermFigures::LongTermFigures()
-    : Minimum(kNaN), Maximum(kNaN), Mean(kNaN), Median(kNaN), GeometricMean(kNaN), Percentile95(kNaN),
+    : Minimum(kNaN),
+      Maximum(kNaN),
+      Mean(kNaN),
+      Median(kNaN),
+      GeometricMean(kNaN),
+      Percentile95(kNaN),
       TimeWeightedMean(kNaN) {}
 
 bool DailyWindow::Contains(qint64 msOfDay) const {
@@ -398,9 +405,7 @@ QString MinuteOfDayText(int minute) {
     return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QChar(u'0')).arg(minute % 60, 2, 10, QChar(u'0'));
 }
 
-QString DailyWindowText(const DailyWindow& w) {
-    return MinuteOfDayText(w.FromMinute) + u'-' + MinuteOfDayText(w.ToMinute);
-}
+QString DailyWindowText(const DailyWindow& w) { return MinuteOfDayText(w.FromMinute) + u'-' + MinuteOfDayText(w.ToMinute); }
 
 qint64 WallMs(TDateTime t) {
     if (!std::isfinite(t) || std::fabs(t) > 3.0e6) return 0;  // outside the calendar: treated as its start
@@ -522,8 +527,8 @@ std::vector<SampleSet> WindowNights(const DoubleVec& t, const DailyWindow& w, co
         const auto nightEnd = [&](const SampleSet& s) {
             return (s.Date + (crosses ? 1 : 0)) * kWallMsPerDay + qint64(w.ToMinute) * 60000;
         };
-        const auto transitions =
-            zone.transitions(utc(nightStart(nights.front()) - kWallMsPerDay), utc(nightEnd(nights.back()) + kWallMsPerDay));
+        const auto transitions = zone.transitions(utc(nightStart(nights.front()) - kWallMsPerDay),
+                                                  utc(nightEnd(nights.back()) + kWallMsPerDay));
         for (const QTimeZone::OffsetData& tr : transitions) {
             // The wall time at which the clock jumps, as the clock showed it just before.
             const qint64 atUtc = tr.atUtc.toMSecsSinceEpoch();
@@ -539,7 +544,7 @@ std::vector<SampleSet> WindowNights(const DoubleVec& t, const DailyWindow& w, co
 
 
 LongTermFigures FiguresOf(const TKanal& ch, const DoubleVec& t, const std::vector<const SampleSet*>& sets,
-                        double medianIntervalMs, const std::vector<double>& extraLevels) {
+                          double medianIntervalMs, const std::vector<double>& extraLevels) {
     const std::vector<double> levels = LevelsOf(ch, extraLevels);
     const int channelSamples = std::min(ch.SampleCount(), int(t.size()));
     std::vector<Piece> pieces;
@@ -562,8 +567,7 @@ LongTermFigures FiguresOf(const TKanal& ch, const DoubleVec& t, const std::vecto
 }
 
 std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& rec, const std::vector<int>& channels,
-                                                            const DailyWindowOptions& opt,
-                                                            const WindowProgress& progress) {
+                                                            const DailyWindowOptions& opt, const WindowProgress& progress) {
     for (int c : channels)
         if (!rec.Channel(c)) throw KavError(Tr(TextId::NoSuchChannel).arg(c).arg(rec.ChannelCount()));
     DailyWindowFigures out;
@@ -573,8 +577,7 @@ std::optional<DailyWindowFigures> ComputeDailyWindowFigures(const TRecording& re
     std::atomic<qint64> done{0};
     qint64 total = 1;
     const auto report = [&]() {
-        if (progress && !cancelled.load() && !progress(std::min(1.0, double(done.load()) / double(total))))
-            cancelled = true;
+        if (progress && !cancelled.load() && !progress(std::min(1.0, double(done.load()) / double(total)))) cancelled = true;
     };
     if (progress && !progress(0)) return std::nullopt;
 

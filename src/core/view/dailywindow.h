@@ -30,7 +30,7 @@ struct DailyWindow {
 
 // "HH:MM-HH:MM" (24:00 only as the end); nothing for another text or an empty window.
 std::optional<DailyWindow> ParseDailyWindow(QStringView text);
-QString MinuteOfDayText(int minute);  // "06:00"
+QString MinuteOfDayText(int minute);            // "06:00"
 QString DailyWindowText(const DailyWindow& w);  // "22:00-06:00"
 
 // A stored date-time as whole milliseconds since 1899-12-30 00:00, rounded as its printed text
@@ -91,15 +91,15 @@ struct LongTermFigures {
 // histogram estimate for these samples; when the first bin already holds 95 % of them, or the
 // values are flat, it is their minimum.
 LongTermFigures FiguresOf(const TKanal& ch, const DoubleVec& timeAxis, const std::vector<const SampleSet*>& sets,
-                        double medianIntervalMs, const std::vector<double>& extraLevels);
+                          double medianIntervalMs, const std::vector<double>& extraLevels);
 
 // Called now and then with the fraction done (0..1) from the calling thread; false cancels.
 using WindowProgress = std::function<bool(double fraction)>;
 
 struct DailyWindowOptions {
     DailyWindow Window;
-    std::vector<double> Levels;  // more levels for TimeAbove, in the channel's unit
-    bool PerNight = true;        // the nights' own figures besides those over all nights
+    std::vector<double> Levels;                    // more levels for TimeAbove, in the channel's unit
+    bool PerNight = true;                          // the nights' own figures besides those over all nights
     QTimeZone Zone = QTimeZone::systemTimeZone();  // whose summer time marks a clock change
 };
 

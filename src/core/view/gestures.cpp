@@ -43,9 +43,8 @@ QString AddDirection(const QString& gesture, QChar letter) {
 }
 
 bool IsCircleGesture(const QString& gesture) {
-    static const std::array<QString, 4> kCircles = {
-        QStringLiteral("ABCDEFGH"), QStringLiteral("HGFEDCBA"), QStringLiteral("EFGHABCD"),
-        QStringLiteral("DCBAHGFE")};
+    static const std::array<QString, 4> kCircles = {QStringLiteral("ABCDEFGH"), QStringLiteral("HGFEDCBA"),
+                                                    QStringLiteral("EFGHABCD"), QStringLiteral("DCBAHGFE")};
     if (gesture.size() < 9) return false;
     const QString last8 = gesture.mid(gesture.size() - 9, 8);
     for (const QString& c : kCircles)
@@ -54,30 +53,26 @@ bool IsCircleGesture(const QString& gesture) {
 }
 
 bool IsCommentGesture(const QString& gesture) {
-    static const std::array<QString, 5> kCGestures = {
-        QStringLiteral("EFGHA"), QStringLiteral("EFGH"), QStringLiteral("DEFGH"),
-        QStringLiteral("DEFGHA"), QStringLiteral("FGH")};
+    static const std::array<QString, 5> kCGestures = {QStringLiteral("EFGHA"), QStringLiteral("EFGH"),
+                                                      QStringLiteral("DEFGH"), QStringLiteral("DEFGHA"),
+                                                      QStringLiteral("FGH")};
     for (const QString& c : kCGestures)
         if (gesture == c) return true;
     return false;
 }
 
-bool TGraphMouse::MouseDown(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
-                            bool edgeDisplay) {
+bool TGraphMouse::MouseDown(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button,
+                            int x, int y, bool edgeDisplay) {
     if (button != Qt::LeftButton || view.ViewFrom == view.ViewTo) return false;
     m_pressCenter = int((std::int64_t(view.ViewFrom) + view.ViewTo) / 2);
     m_track.assign(1, QPoint(x, y));
     m_trackSumX = x;
     m_trackSumY = y;
     m_gesture.clear();
-    if (painted.CommentAt(x, y) >= 0)
-        m_mode = mh_comment;
-    else if (painted.AudioBarAt(x, y) >= 0)
-        m_mode = mh_audio;
-    else if (edgeDisplay && std::int64_t(y) < std::int64_t(kEdgeStripRow) * rec.ChannelCount())
-        m_mode = mh_threshold;
-    else
-        m_mode = mh_scroll;
+    if (painted.CommentAt(x, y) >= 0) m_mode = mh_comment;
+    else if (painted.AudioBarAt(x, y) >= 0) m_mode = mh_audio;
+    else if (edgeDisplay && std::int64_t(y) < std::int64_t(kEdgeStripRow) * rec.ChannelCount()) m_mode = mh_threshold;
+    else m_mode = mh_scroll;
     return true;
 }
 
@@ -87,13 +82,13 @@ void TGraphMouse::Track(int x, int y) {
     m_trackSumY += y;
 }
 
-TMouseResult TGraphMouse::MouseMove(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width,
-                                    int height) {
+TMouseResult TGraphMouse::MouseMove(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y,
+                                    int width, int height) {
     return Move(rec, view, painted, x, y, width, height, false);
 }
 
-TMouseResult TGraphMouse::Move(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width, int height,
-                               bool finalCall) {
+TMouseResult TGraphMouse::Move(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width,
+                               int height, bool finalCall) {
     TMouseResult r;
     if (view.ViewFrom >= view.ViewTo) return r;
     r.StartReadout = true;
@@ -116,8 +111,8 @@ TMouseResult TGraphMouse::Move(TRecording& rec, TViewState& view, const GraphPai
     switch (m_mode) {
     case mh_scroll: {
         if (width > 0) {
-            const int shift = int(std::nearbyint(double(x - m_track.front().x()) / double(width) *
-                                                 double(view.ViewTo - view.ViewFrom)));
+            const int shift = int(
+                std::nearbyint(double(x - m_track.front().x()) / double(width) * double(view.ViewTo - view.ViewFrom)));
             r.Repaint = ScrollToPos(rec, view, m_pressCenter - shift);
         }
         r.Cursor = TGraphCursor::Hand;
@@ -131,8 +126,8 @@ TMouseResult TGraphMouse::Move(TRecording& rec, TViewState& view, const GraphPai
             ch->Criterion.Kind = fs_schwelle;
             // Dragged below the plot the formula turns negative, and a negative threshold
             // would read as "none chosen" and be replaced by the default at the next paint.
-            ch->Criterion.Threshold = std::max(
-                0.0, double(h - (y - top)) / double(h) * (painted.YTop - painted.YBottom) + painted.YBottom);
+            ch->Criterion.Threshold = std::max(0.0, double(h - (y - top)) / double(h) * (painted.YTop - painted.YBottom) +
+                                                        painted.YBottom);
             r.ThresholdLineY = y;
             r.Cursor = TGraphCursor::HSplit;
             r.Repaint = true;
@@ -144,8 +139,7 @@ TMouseResult TGraphMouse::Move(TRecording& rec, TViewState& view, const GraphPai
         const auto count = std::int64_t(m_track.size());
         const int cx = int(m_trackSumX / count), cy = int(m_trackSumY / count);
         const int c = SampleAtX(view, cx, width, false);
-        double d = std::atan2(double(y - cy), double(x - cx)) -
-                   std::atan2(double(last.y() - cy), double(last.x() - cx));
+        double d = std::atan2(double(y - cy), double(x - cx)) - std::atan2(double(last.y() - cy), double(last.x() - cx));
         while (d > kPi) d -= 2 * kPi;
         while (d < -kPi) d += 2 * kPi;
         const double n = std::nearbyint(std::fabs(d) * 40.0 + 1.0);
@@ -161,8 +155,8 @@ TMouseResult TGraphMouse::Move(TRecording& rec, TViewState& view, const GraphPai
     return r;
 }
 
-TMouseResult TGraphMouse::MouseUp(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x,
-                                  int y, int width, int height) {
+TMouseResult TGraphMouse::MouseUp(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button,
+                                  int x, int y, int width, int height) {
     TMouseResult r;
     if (button != Qt::LeftButton) return r;
     // A release without a track (press refused) must not replay the last press's gesture.

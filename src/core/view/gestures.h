@@ -45,13 +45,13 @@ enum class TGraphCursor { Default, Hand, HSplit, Size };
 
 // What the window does after a mouse event.
 struct TMouseResult {
-    bool Repaint = false;       // the range or an edge criterion changed: RepaintGraph
-    bool StartReadout = false;  // (re)start the cursor read-out timer
-    std::optional<TGraphCursor> Cursor;   // new cursor shape, when it changes
-    std::optional<int> ThresholdLineY;    // draw the threshold line across the graph at this y
-    bool EditComment = false;   // open the comment dialog for CursorSample (after PlayFile)
-    int CommentIndex = -1;      // the comment that was clicked, if any
-    QString PlayFile;           // play this audio comment's sound file and wait for the player
+    bool Repaint = false;                // the range or an edge criterion changed: RepaintGraph
+    bool StartReadout = false;           // (re)start the cursor read-out timer
+    std::optional<TGraphCursor> Cursor;  // new cursor shape, when it changes
+    std::optional<int> ThresholdLineY;   // draw the threshold line across the graph at this y
+    bool EditComment = false;            // open the comment dialog for CursorSample (after PlayFile)
+    int CommentIndex = -1;               // the comment that was clicked, if any
+    QString PlayFile;                    // play this audio comment's sound file and wait for the player
     int AudioIndex = -1;
 };
 
@@ -63,10 +63,11 @@ public:
     bool MouseDown(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
                    bool edgeDisplay);
     // A move (button held or not); width and height are the paint box's.
-    TMouseResult MouseMove(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width, int height);
+    TMouseResult MouseMove(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width,
+                           int height);
     // A release. Only the left button ends a track.
-    TMouseResult MouseUp(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x, int y,
-                         int width, int height);
+    TMouseResult MouseUp(TRecording& rec, TViewState& view, const GraphPaintResult& painted, Qt::MouseButton button, int x,
+                         int y, int width, int height);
 
     TMausHandler MouseMode() const { return m_mode; }
     const QString& Gesture() const { return m_gesture; }
@@ -74,8 +75,8 @@ public:
     int PressCenter() const { return m_pressCenter; }
 
 private:
-    TMouseResult Move(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width, int height,
-                      bool finalCall);
+    TMouseResult Move(TRecording& rec, TViewState& view, const GraphPaintResult& painted, int x, int y, int width,
+                      int height, bool finalCall);
     void Track(int x, int y);
 
     TMausHandler m_mode = mh_none;

@@ -33,9 +33,7 @@ bool SetRange(TViewState& view, int from, int to) {
     return changed;
 }
 
-int Middle(const TViewState& view) {
-    return int((std::int64_t(view.ViewFrom) + view.ViewTo) / 2);
-}
+int Middle(const TViewState& view) { return int((std::int64_t(view.ViewFrom) + view.ViewTo) / 2); }
 
 }  // namespace
 
@@ -101,9 +99,9 @@ std::optional<TScrollbarState> ScrollbarState(const TRecording& rec, const TView
 
 bool ScrollbarScroll(const TRecording& rec, TViewState& view, int position) {
     const int page = view.ViewTo - view.ViewFrom;
-    return ScrollToPos(rec, view, int(std::clamp<std::int64_t>(std::int64_t(position) + page / 2,
-                                                         std::numeric_limits<int>::min(),
-                                                         std::numeric_limits<int>::max())));
+    return ScrollToPos(rec, view,
+                       int(std::clamp<std::int64_t>(std::int64_t(position) + page / 2, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max())));
 }
 
 std::optional<TWheelZoom> WheelZoom(const TViewState& view, int x, int width, int delta) {

@@ -11,8 +11,8 @@ TChannelListState TChannelListState::Of(const TRecording& rec, const TViewState&
     s.Entries.reserve(rec.Channels.size());
     for (int i = 0; i < rec.ChannelCount(); ++i) {
         const TKanal* k = rec.Channel(i);
-        s.Entries.push_back({rec.Channel(i), k->Children, view.Shown(i), k->Name, k->Color, k->Criterion.Kind,
-                             k->Criterion.Threshold});
+        s.Entries.push_back(
+            {rec.Channel(i), k->Children, view.Shown(i), k->Name, k->Color, k->Criterion.Kind, k->Criterion.Threshold});
     }
     s.Selected = rec.Channel(view.SelectedChannel);
     return s;

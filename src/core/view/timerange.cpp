@@ -32,8 +32,8 @@ constexpr int kMinWindow = 100;
 
 QString FormatMaskDateTime(TDateTime t) {
     const DateTimeParts p = DecodeDateTime(t);
-    return Pad(p.year, 4) + u'-' + Pad(p.month, 2) + u'-' + Pad(p.day, 2) + u' ' + Pad(p.hour, 2) +
-           u':' + Pad(p.minute, 2) + u':' + Pad(p.second, 2);
+    return Pad(p.year, 4) + u'-' + Pad(p.month, 2) + u'-' + Pad(p.day, 2) + u' ' + Pad(p.hour, 2) + u':' + Pad(p.minute, 2) +
+           u':' + Pad(p.second, 2);
 }
 
 bool TryParseMaskDateTime(const QString& text, TDateTime& out) {
@@ -53,8 +53,7 @@ bool TryParseMaskDateTime(const QString& text, TDateTime& out) {
 
 TDateTime ParseMaskDateTime(const QString& text) {
     TDateTime t = 0;
-    if (!TryParseMaskDateTime(text, t))
-        throw KavError(Tr(TextId::InvalidDateAndTime).arg(text));
+    if (!TryParseMaskDateTime(text, t)) throw KavError(Tr(TextId::InvalidDateAndTime).arg(text));
     return t;
 }
 
@@ -112,7 +111,8 @@ bool SelectTimeRange(const TRecording& rec, TViewState& view, TDateTime from, TD
     const int last = rec.LastIndex();
     // Bisection needs time stamps that never decrease; otherwise every sample is looked at.
     auto nearest = [&](TDateTime t, int fallback) {
-        return rec.TimeAxisAscending ? NearestSample(rec.TimeAxis, t, fallback) : NearestSampleScan(rec.TimeAxis, t, fallback);
+        return rec.TimeAxisAscending ? NearestSample(rec.TimeAxis, t, fallback)
+                                     : NearestSampleScan(rec.TimeAxis, t, fallback);
     };
     int a = nearest(from, view.ViewFrom);
     int b = nearest(to, view.ViewTo);

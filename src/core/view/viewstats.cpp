@@ -72,7 +72,8 @@ TViewStats makestats(TRecording& rec, const TViewState& view, const TStatsCache&
         RunChannels(work.size(), samples, [&](std::size_t j) {
             const TKanal& k = *rec.Channel(work[j]);
             const auto pyramid = pyramids ? pyramids->Cached(k) : nullptr;
-            out.Channels[std::size_t(work[j])] = cache.Of(k, ViewStatParams(k, view, width), out.SampleInterval, pyramid.get());
+            out.Channels[std::size_t(work[j])] = cache.Of(k, ViewStatParams(k, view, width), out.SampleInterval,
+                                                          pyramid.get());
         });
     }
     // The first figures of a channel choose its criterion, which is kept from then on.
@@ -93,8 +94,8 @@ TViewStats RangeStatistics(const TRecording& rec, const TViewState& view, bool a
     const double samples = double(view.ViewTo - view.ViewFrom + 1) * double(work.size());
     RunChannels(work.size(), samples, [&](std::size_t j) {
         const TKanal& k = *rec.Channel(work[j]);
-        out.Channels[std::size_t(work[j])] =
-            std::make_shared<const TKanal::RangeStats>(k.StatsOf(ViewStatParams(k, view, width), out.SampleInterval));
+        out.Channels[std::size_t(work[j])] = std::make_shared<const TKanal::RangeStats>(
+            k.StatsOf(ViewStatParams(k, view, width), out.SampleInterval));
     });
     return out;
 }

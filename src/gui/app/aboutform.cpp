@@ -17,20 +17,21 @@
 
 namespace kav {
 
-QString AboutVersionLine() {
-    return QStringLiteral("Version: %1 2012/10/17 11:40:14").arg(KAV_VERSION_NUMBER);
-}
+QString AboutVersionLine() { return QStringLiteral("Version: %1 2012/10/17 11:40:14").arg(KAV_VERSION_NUMBER); }
 
 QStringList AboutHistory() {
     return {
-        QStringLiteral("153 Probleme mit grossen Dateien und kurzen Zeilen behoben, bessere Schaetzung der Anzahl der Datensaetze"),
+        QStringLiteral(
+            "153 Probleme mit grossen Dateien und kurzen Zeilen behoben, bessere Schaetzung der Anzahl der Datensaetze"),
         QStringLiteral("152 Farben nochmals geaendert"),
         QStringLiteral("151 Farben bei Mehrpunktmessung geaendert"),
-        QStringLiteral("150 Ergonomieaenderung Cursorposition fuer Kommentar jetzt letzte Position vor Erzeugen des Kommentarfensters"),
+        QStringLiteral(
+            "150 Ergonomieaenderung Cursorposition fuer Kommentar jetzt letzte Position vor Erzeugen des Kommentarfensters"),
         QStringLiteral("149 Out of Memory Problem behoben"),
         QStringLiteral("148 Einheitenverwechslungsproblem"),
         QStringLiteral("147 Neue Farben in 9 Punkt Messung"),
-        QStringLiteral("145 Fehlerbehebung der Einstellungsspeicherung des Titels; Option Einheiten Umrechnen bei mV ausgeblendet146 Fehler 210 in KAVset behoben"),
+        QStringLiteral("145 Fehlerbehebung der Einstellungsspeicherung des Titels; Option Einheiten Umrechnen bei mV "
+                       "ausgeblendet146 Fehler 210 in KAVset behoben"),
         QStringLiteral("144 Eingabefeld f\u00fcr Datum und Zeit umgestellt"),
         QStringLiteral("143 Dezimaltrenner in Wertetabelle"),
     };

@@ -61,8 +61,7 @@ void TSplashImage::resizeEvent(QResizeEvent* event) {
     for (auto* area : findChildren<TSplashArea*>(Qt::FindDirectChildrenOnly)) area->Place();
 }
 
-TSplashArea::TSplashArea(const TRect& area, const QString& name, TSplashImage* image)
-    : QAbstractButton(image), Area(area) {
+TSplashArea::TSplashArea(const TRect& area, const QString& name, TSplashImage* image) : QAbstractButton(image), Area(area) {
     setText(name);
     setAccessibleName(name);
     setToolTip(name);

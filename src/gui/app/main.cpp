@@ -19,14 +19,9 @@
 int main(int argc, char** argv) {
     // Answered before the windowing system starts: they must work without a display.
     switch (kav::EarlyRequestOf(argc, argv)) {
-    case kav::EarlyRequest::Help:
-        std::fputs(qPrintable(kav::StartHelpText()), stdout);
-        return 0;
-    case kav::EarlyRequest::Version:
-        std::fputs(qPrintable(kav::StartVersionText()), stdout);
-        return 0;
-    case kav::EarlyRequest::None:
-        break;
+    case kav::EarlyRequest::Help: std::fputs(qPrintable(kav::StartHelpText()), stdout); return 0;
+    case kav::EarlyRequest::Version: std::fputs(qPrintable(kav::StartVersionText()), stdout); return 0;
+    case kav::EarlyRequest::None: break;
     }
     kav::TKAVApplication app(argc, argv);
     // Also the place of the remembered state (QSettings): ~/.config/KAVsoft/KAVsoft.conf.
@@ -52,7 +47,8 @@ int main(int argc, char** argv) {
     kav::LoadPresetsAtStart();
 
     const kav::StartOptions options = kav::ParseStartOptions(args);
-    for (const QString& o : options.unknown) qWarning("%s", qUtf8Printable(kav::Tr(kav::TextId::UnknownOptionIgnored).arg(o)));
+    for (const QString& o : options.unknown)
+        qWarning("%s", qUtf8Printable(kav::Tr(kav::TextId::UnknownOptionIgnored).arg(o)));
 
     kav::TKAVsoftF launcher(options);
     launcher.show();

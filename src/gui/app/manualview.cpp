@@ -45,8 +45,7 @@ void ShowManual(QWidget* owner) {
     const QString path = ManualPath();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        Prompts().ShowMessage(owner, Tr(TextId::ManualNotInstalled) +
-                                         ManualCandidates().join(u'\n'));
+        Prompts().ShowMessage(owner, Tr(TextId::ManualNotInstalled) + ManualCandidates().join(u'\n'));
         return;
     }
     auto* browser = new QTextBrowser;

@@ -28,10 +28,7 @@ bool ExportPicture(QWidget* owner, QSize size, const PicturePainter& paint, QStr
     if (*format == PictureFormat::Png) {
         // A bitmap for print wants more pixels than the screen: the picture's size times a factor.
         QString answer = QStringLiteral("1");
-        const QString prompt = Tr(TextId::ResolutionTimesPixels)
-                                   .arg(kMaxPictureScale)
-                                   .arg(size.width())
-                                   .arg(size.height());
+        const QString prompt = Tr(TextId::ResolutionTimesPixels).arg(kMaxPictureScale).arg(size.width()).arg(size.height());
         if (!Prompts().InputText(QStringLiteral("PNG"), prompt, answer)) return false;
         bool ok = false;
         scale = answer.trimmed().toInt(&ok);

@@ -31,8 +31,7 @@ int TPrompts::AskSaveChanges(QWidget* owner) {
     return form.Ask();
 }
 
-QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
-                               const QString& directory) {
+QString TPrompts::OpenFileName(QWidget* owner, const QString& title, const QStringList& filters, const QString& directory) {
     return QFileDialog::getOpenFileName(owner, title, directory.isEmpty() ? QDir::currentPath() : directory,
                                         filters.join(QStringLiteral(";;")));
 }
@@ -42,7 +41,7 @@ QString TPrompts::FolderName(QWidget* owner, const QString& title, const QString
 }
 
 QString TPrompts::SaveFileName(QWidget* owner, const QStringList& filters, const QString& directory,
-                                const QString& proposed) {
+                               const QString& proposed) {
     QFileDialog dlg(owner);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);

@@ -12,8 +12,7 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     for (int i = 0; i < items.size(); ++i) m_buttons[i]->setText(items[i]);
 }
 
-TRadioGroup::TRadioGroup(const char* name, int items, QWidget* parent)
-    : QGroupBox(parent), m_group(new QButtonGroup(this)) {
+TRadioGroup::TRadioGroup(const char* name, int items, QWidget* parent) : QGroupBox(parent), m_group(new QButtonGroup(this)) {
     setObjectName(QString::fromLatin1(name));
     AddItems(items, true);
 }

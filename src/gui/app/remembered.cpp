@@ -23,7 +23,8 @@ QString FileKey(const QString& path) {
 // Named when only the report remembered it; kept so that nothing remembered is lost.
 QString GpxKey(const QString& logPath) {
     const QByteArray path = QFileInfo(logPath).absoluteFilePath().toUtf8();
-    return QStringLiteral("Report/GpxOf/") + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex());
+    return QStringLiteral("Report/GpxOf/") +
+           QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex());
 }
 
 }  // namespace

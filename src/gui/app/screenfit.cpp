@@ -96,7 +96,8 @@ QScreen* ScreenOf(const QWidget* window) {
     QScreen* screen = nullptr;
     // A window not placed yet may still lie at (0, 0): its owner tells where it opens.
     if (window->testAttribute(Qt::WA_Moved)) screen = QGuiApplication::screenAt(window->geometry().center());
-    if (!screen && window->parentWidget()) screen = QGuiApplication::screenAt(window->parentWidget()->window()->geometry().center());
+    if (!screen && window->parentWidget())
+        screen = QGuiApplication::screenAt(window->parentWidget()->window()->geometry().center());
     if (!screen && window->isVisible()) screen = QGuiApplication::screenAt(window->geometry().center());
     if (!screen) screen = window->screen();
     return screen ? screen : QGuiApplication::primaryScreen();
@@ -135,7 +136,8 @@ void FitToScreen(QWidget* window) {
     const QRect fitted = FittedGeometry(window->geometry(), frame, screen->availableGeometry(),
                                         window->minimumSizeHint().expandedTo(window->minimumSize()), placed);
     if (fitted.size() != window->size()) window->resize(fitted.size());
-    if (placed && fitted.topLeft() != window->geometry().topLeft()) window->move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+    if (placed && fitted.topLeft() != window->geometry().topLeft())
+        window->move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void FitToScreenOnShow(QWidget* window) {

@@ -14,8 +14,7 @@ namespace kav {
 // The geometry (without the frame) a window gets on a screen whose free area is `available`:
 // never larger than the area less the frame, never smaller than `minimum` unless the area is,
 // moved inside when `placed` (a remembered or chosen position), else left where it is.
-QRect FittedGeometry(const QRect& geometry, const QMargins& frame, const QRect& available, const QSize& minimum,
-                     bool placed);
+QRect FittedGeometry(const QRect& geometry, const QMargins& frame, const QRect& available, const QSize& minimum, bool placed);
 
 // Fits `window` now (see FittedGeometry), on the screen under its centre or else its own.
 void FitToScreen(QWidget* window);

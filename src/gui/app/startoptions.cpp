@@ -47,8 +47,7 @@ StartOptions ParseStartOptions(const QStringList& args) {
     const QCommandLineOption set({QStringLiteral("t"), QStringLiteral("set")},
                                  QStringLiteral("Open the settings editor at once."));
     const QCommandLineOption settime({QStringLiteral("s"), QStringLiteral("settime")},
-                                     QStringLiteral("Save the device configuration to <file>."),
-                                     QStringLiteral("file"));
+                                     QStringLiteral("Save the device configuration to <file>."), QStringLiteral("file"));
     parser.addOption(see);
     parser.addOption(set);
     parser.addOption(settime);

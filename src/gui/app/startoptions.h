@@ -6,12 +6,12 @@
 namespace kav {
 
 struct StartOptions {
-    bool see = false;   // -e / --see: the viewer's file dialog at once
-    bool set = false;   // -t / --set: the settings editor at once
-    bool settime = false;  // -s / --settime: the settings editor saves by itself once shown
+    bool see = false;       // -e / --see: the viewer's file dialog at once
+    bool set = false;       // -t / --set: the settings editor at once
+    bool settime = false;   // -s / --settime: the settings editor saves by itself once shown
     QString settimeTarget;  // its value: the file to write without asking (may be empty)
-    QStringList files;  // existing files named on the command line, in order
-    QStringList unknown;  // options that were not understood (reported, not fatal)
+    QStringList files;      // existing files named on the command line, in order
+    QStringList unknown;    // options that were not understood (reported, not fatal)
 };
 
 // The answer to --help: usage, options and where the program keeps its files.

@@ -31,9 +31,7 @@ TWrittenNotice::TWrittenNotice(QStatusBar* bar) : QObject(bar), m_bar(bar), m_bu
     });
 }
 
-QString TWrittenNotice::Text(const QString& path) {
-    return Tr(TextId::WrittenNotice).arg(QDir::toNativeSeparators(path));
-}
+QString TWrittenNotice::Text(const QString& path) { return Tr(TextId::WrittenNotice).arg(QDir::toNativeSeparators(path)); }
 
 void TWrittenNotice::Show(const QString& path) {
     if (path.isEmpty()) return;

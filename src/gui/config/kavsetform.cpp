@@ -220,8 +220,8 @@ void TKAVSetF::BuildSettingRow(QWidget* groupPanel, int setting, int pageKind) {
         label->setEnabled(choosable);
         control = combo;
     } else {
-        const QString caption =
-            expert ? SettingCaption(setting) + QStringLiteral(" (") + number + u')' : SettingCaption(setting);
+        const QString caption = expert ? SettingCaption(setting) + QStringLiteral(" (") + number + u')'
+                                       : SettingCaption(setting);
         auto* group = new TRadioGroup(caption, items, row);
         rowLayout->addWidget(group, 1);
         connect(group, &TRadioGroup::Click, this, [this, setting] { SettingControlChanged(setting); });
@@ -292,8 +292,7 @@ void TKAVSetF::ApplyPreset(QComboBox* selector) {
     for (int s = 1; s < kSettingCount; ++s)
         if (kind == kPageAll || PageKindOfSetting(s) == kind) WriteSettingControl(s, values[std::size_t(s)]);
     m_applying = false;
-    if (!refused.isEmpty())
-        Prompts().ShowMessage(this, Tr(TextId::PresetNote).arg(preset.Name, refused.join(u'\n')));
+    if (!refused.isEmpty()) Prompts().ShowMessage(this, Tr(TextId::PresetNote).arg(preset.Name, refused.join(u'\n')));
 }
 
 void TKAVSetF::DeletePreset(int pageKind) {
@@ -313,8 +312,8 @@ void TKAVSetF::SavePresetAs() {
     if (kind == 0) return;  // the Timer page has no presets (the button is disabled there)
     m_presetsChanged = true;
     QString name;
-    if (!Prompts().InputText(QStringLiteral("Bezeichnung"), QStringLiteral("Namen f\u00fcr aktuelle Voreinstellung eingeben"),
-                             name))
+    if (!Prompts().InputText(QStringLiteral("Bezeichnung"),
+                             QStringLiteral("Namen f\u00fcr aktuelle Voreinstellung eingeben"), name))
         return;
     TPreset p;
     p.PageKind = kind;
@@ -325,7 +324,8 @@ void TKAVSetF::SavePresetAs() {
     p.ID1 = RandomBetween(1, 2147483646);
     p.ID2 = RandomBetween(0, 2147483646);
     for (int s = 0; s < kSettingCount; ++s)
-        if (PageKindOfSetting(s) == kind && SettingControls[std::size_t(s)]) p.SettingValues[std::size_t(s)] = ReadSettingControl(s);
+        if (PageKindOfSetting(s) == kind && SettingControls[std::size_t(s)])
+            p.SettingValues[std::size_t(s)] = ReadSettingControl(s);
     AddPresetIfNew(p);
     QComboBox* selector = PresetCombo(kind);
     FillPresetCombo(selector);
@@ -397,8 +397,8 @@ bool TKAVSetF::SaveConfiguration(TConfigKAV& config) {
         if (target.isEmpty()) {
             const QString card = CardDirectory(RemovableMountPoints());
             const QString proposed = !m_options.proposedFile.isEmpty() ? m_options.proposedFile
-                                     : card.isEmpty() ? QStringLiteral("CONFIG.KAV")
-                                                      : QDir(card).filePath(QStringLiteral("CONFIG.KAV"));
+                                     : card.isEmpty()                  ? QStringLiteral("CONFIG.KAV")
+                                                                       : QDir(card).filePath(QStringLiteral("CONFIG.KAV"));
             target = Prompts().SaveFileName(this, {QStringLiteral("KAV (*.KAV)")}, QString(), proposed);
             // Cancelled: nothing is written and the settings stay on screen.
             if (target.isEmpty()) return false;
@@ -411,7 +411,8 @@ bool TKAVSetF::SaveConfiguration(TConfigKAV& config) {
     // The user learns where the file went (a card, the program's drive) before the window goes;
     // a clock set from the command line runs unattended.
     if (!m_options.settime)
-        Prompts().ShowMessage(this, Tr(TextId::SettingsWrittenTo).arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
+        Prompts().ShowMessage(
+            this, Tr(TextId::SettingsWrittenTo).arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
     close();
     return true;
 }

@@ -145,7 +145,8 @@ void TKAVSetF::BuildTimerPage() {
     AusschaltBox->setEnabled(false);
 
     // A click on the number of hours or days, or on its label, chooses that row.
-    for (QWidget* w : std::initializer_list<QWidget*>{Ausschalt_nh_edit, Ausschalt_nh_lb, Ausschalt_nd_edit, Ausschalt_nd_lb}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Ausschalt_nh_edit, Ausschalt_nh_lb, Ausschalt_nd_edit, Ausschalt_nd_lb}) {
         w->installEventFilter(this);
         if (auto* spin = qobject_cast<QSpinBox*>(w))
             if (QLineEdit* edit = spin->findChild<QLineEdit*>()) edit->installEventFilter(this);
@@ -159,7 +160,8 @@ void TKAVSetF::BuildTimerPage() {
     for (QSpinBox* s : {Ausschalt_nh_edit, Ausschalt_nd_edit})
         connect(s, &QSpinBox::valueChanged, this, &TKAVSetF::Ausschalt_Change);
     // Einschalt_DatumChange: the switch-on and clock controls move the computed switch-off.
-    for (QDateEdit* d : {Einschalt_Datum, Zeit_Datum}) connect(d, &QDateEdit::dateChanged, this, &TKAVSetF::Ausschalt_Change);
+    for (QDateEdit* d : {Einschalt_Datum, Zeit_Datum})
+        connect(d, &QDateEdit::dateChanged, this, &TKAVSetF::Ausschalt_Change);
     for (QSpinBox* s : {Einschalt_Std, Einschalt_Min, Einschalt_Sek, Zeit_Std, Zeit_Min, Zeit_Sek})
         connect(s, &QSpinBox::valueChanged, this, &TKAVSetF::Ausschalt_Change);
 
@@ -218,7 +220,8 @@ void TKAVSetF::Timer2Timer() {
 
 void TKAVSetF::Einschalt_ZeitChange() {
     const bool on = Einschalt_Zeit->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{Einschalt_Datum, Einschalt_Std, Einschalt_Min, Einschalt_Sek, AusschaltBox})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Einschalt_Datum, Einschalt_Std, Einschalt_Min, Einschalt_Sek, AusschaltBox})
         w->setEnabled(on);
 }
 
@@ -232,16 +235,11 @@ void TKAVSetF::Ausschalt_Change() {
     const TDateTime on = DateTimeFromControls(Einschalt_Datum, Einschalt_Std, Einschalt_Min, Einschalt_Sek);
     double off = 0;
     bool has = true;
-    if (Ausschalt_24h->isChecked())
-        off = on + 1;
-    else if (Ausschalt_36h->isChecked())
-        off = on + 1.5;
-    else if (Ausschalt_nh->isChecked())
-        off = on + Ausschalt_nh_edit->value() / 24.0;
-    else if (Ausschalt_nd->isChecked())
-        off = on + Ausschalt_nd_edit->value();
-    else
-        has = false;
+    if (Ausschalt_24h->isChecked()) off = on + 1;
+    else if (Ausschalt_36h->isChecked()) off = on + 1.5;
+    else if (Ausschalt_nh->isChecked()) off = on + Ausschalt_nh_edit->value() / 24.0;
+    else if (Ausschalt_nd->isChecked()) off = on + Ausschalt_nd_edit->value();
+    else has = false;
     if (has && off > 0) ShowDateTime(off, Ausschalt_Datum, Ausschalt_Std, Ausschalt_Min, Ausschalt_Sek);
 }
 

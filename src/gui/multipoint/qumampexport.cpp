@@ -44,8 +44,7 @@ void TQumaMPForm::GraphenExportierenAExecute() {
     if (m_dataSets.empty()) return;
     const QSize size = MPCopyAllSize(int(m_dataSets.size()));
     if (size.isEmpty()) {
-        Prompts().ShowMessage(this, Tr(TextId::TooManyChartsToSave)
-                                        .arg(m_dataSets.size()));
+        Prompts().ShowMessage(this, Tr(TextId::TooManyChartsToSave).arg(m_dataSets.size()));
         return;
     }
     const std::vector<TMPDataSet*> sets = MPDataSetPointers(m_dataSets);

@@ -49,7 +49,9 @@ void TMPPaintBox::mousePressEvent(QMouseEvent* e) {
 void TMPPaintBox::mouseMoveEvent(QMouseEvent* e) {
     Q_EMIT MouseMove(e->position().toPoint().x(), e->position().toPoint().y(), e->buttons());
 }
-void TMPPaintBox::mouseReleaseEvent(QMouseEvent* e) { Q_EMIT MouseUp(e->position().toPoint().x(), e->position().toPoint().y()); }
+void TMPPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+    Q_EMIT MouseUp(e->position().toPoint().x(), e->position().toPoint().y());
+}
 void TMPPaintBox::wheelEvent(QWheelEvent* e) {
     Q_EMIT MouseWheel(e->angleDelta().y());
     e->accept();
@@ -140,14 +142,13 @@ void TQumaMPForm::FormCreate() {
     for (const auto& [a, mode] : modes)
         connect(a, &QAction::triggered, this, [this, mode = mode] { RelativeModeExecute(mode); });
     connect(GraphPopup, &QMenu::aboutToShow, this, &TQumaMPForm::GraphPopupPopup);
-    connect(PaintBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) {
-                // The menu acts on the chart that was clicked, whatever scrolled since the last move.
-                m_lastMouseX = pos.x();
-                m_lastMouseY = pos.y();
-                UpdateHover();
-                GraphPopup->popup(PaintBox->mapToGlobal(pos));
-            });
+    connect(PaintBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // The menu acts on the chart that was clicked, whatever scrolled since the last move.
+        m_lastMouseX = pos.x();
+        m_lastMouseY = pos.y();
+        UpdateHover();
+        GraphPopup->popup(PaintBox->mapToGlobal(pos));
+    });
 
     connect(PaintBox, &TMPPaintBox::Paint, this, &TQumaMPForm::PaintBoxPaint);
     connect(PaintBox, &TMPPaintBox::MouseDown, this, &TQumaMPForm::PaintBoxMouseDown);
@@ -213,8 +214,7 @@ bool TQumaMPForm::LoadFromFile(const QString& fileName) {
     Arrange();
     // A header of three fields is valid but names nothing to draw: without a word the user
     // would see no window at all.
-    if (r.error.isEmpty() && m_dataSets.empty())
-        r.error = Tr(TextId::MpNoQuantities).arg(fileName);
+    if (r.error.isEmpty() && m_dataSets.empty()) r.error = Tr(TextId::MpNoQuantities).arg(fileName);
     if (!r.error.isEmpty()) {
         Prompts().ShowMessage(this, r.error);
         return false;
@@ -358,9 +358,7 @@ void TQumaMPForm::GraphenKopierenAExecute() {
         img = RenderMPCopyAll(m_dataSets);
         if (!img.isNull()) QApplication::clipboard()->setImage(img);
     }
-    if (img.isNull())
-        Prompts().ShowMessage(this, Tr(TextId::TooManyChartsToCopy)
-                                        .arg(m_dataSets.size()));
+    if (img.isNull()) Prompts().ShowMessage(this, Tr(TextId::TooManyChartsToCopy).arg(m_dataSets.size()));
 }
 
 void TQumaMPForm::AHFEinheitExecute() {

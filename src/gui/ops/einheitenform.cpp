@@ -43,7 +43,9 @@ private:
 class TExampleBox : public TNumberBox {
 public:
     // Without the arrow buttons, six decimals fit the narrow column.
-    TExampleBox(QWidget* parent, int width) : TNumberBox(parent, 6, 1, width) { setButtonSymbols(QAbstractSpinBox::NoButtons); }
+    TExampleBox(QWidget* parent, int width) : TNumberBox(parent, 6, 1, width) {
+        setButtonSymbols(QAbstractSpinBox::NoButtons);
+    }
     QString textFromValue(double value) const override {
         QString t = QDoubleSpinBox::textFromValue(value);
         const QString point = locale().decimalPoint();
@@ -108,7 +110,8 @@ TEinheitenform::TEinheitenform(QWidget* owner) : QDialog(owner) {
     EinheitenCombo->setObjectName(QStringLiteral("EinheitenCombo"));
     EinheitenCombo->setEditable(true);
     EinheitenCombo->setInsertPolicy(QComboBox::NoInsert);
-    EinheitenCombo->addItems({QStringLiteral("V/m"), QStringLiteral("uW/m^2"), QStringLiteral("mW/m^2"), QStringLiteral("kA/m")});
+    EinheitenCombo->addItems(
+        {QStringLiteral("V/m"), QStringLiteral("uW/m^2"), QStringLiteral("mW/m^2"), QStringLiteral("kA/m")});
     grid->addWidget(LEinheit, 4, 0);
     grid->addWidget(EinheitenCombo, 4, 1);
     LHinweis = new QLabel(Beispielwerte);
@@ -282,8 +285,6 @@ void TEinheitenform::PaintBox1Paint(QPainter& p, int w, int h) const {
     for (std::size_t k = 0; k < 6; ++k) p.drawText(labels[k].left(), labels[k].top() + fm.ascent(), texts[k]);
 }
 
-QString TEinheitenform::NoFitMessage() {
-    return Tr(TextId::ExamplesTooCloseForFormula);
-}
+QString TEinheitenform::NoFitMessage() { return Tr(TextId::ExamplesTooCloseForFormula); }
 
 }  // namespace kav

@@ -70,7 +70,8 @@ void TChannelTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option
             TViewStats stats;
             stats.Channels.resize(std::size_t(m_rec.ChannelCount()));
             if (m_statsOf) stats.Channels[std::size_t(i)] = m_statsOf(i);
-            if (!(DrawComparedBox && DrawComparedBox(*painter, box, i))) DrawStatsBox(*painter, box, m_rec, m_view, stats, i);
+            if (!(DrawComparedBox && DrawComparedBox(*painter, box, i)))
+                DrawStatsBox(*painter, box, m_rec, m_view, stats, i);
         } catch (const std::exception&) {
             // No figures to show: a cross, as for a recording without samples; the graph reports the error.
             painter->fillRect(QRect(box.Left, box.Top, box.Width(), box.Height()), Qt::white);
@@ -194,9 +195,7 @@ void TChannelTree::keyPressEvent(QKeyEvent* event) {
         if (current) current->setExpanded(false);
         break;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        event->ignore();
-        return;
+    case Qt::Key_Backtab: event->ignore(); return;
     default: break;
     }
     event->accept();

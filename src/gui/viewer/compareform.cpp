@@ -37,7 +37,8 @@ void TComparisonState::Compute(const TRecording& mine, const WindowProgress& pro
     Overlay.Other = Other.get();
     // The offset moves the before recording onto the after one's axis; the overlay is the other one.
     Overlay.OffsetDays = OtherIsBefore ? Result->OffsetDays : -Result->OffsetDays;
-    Overlay.Label = Tr(OtherIsBefore ? TextId::CompareBeforeLabel : TextId::CompareAfterLabel).arg(QFileInfo(FileName).fileName());
+    Overlay.Label = Tr(OtherIsBefore ? TextId::CompareBeforeLabel : TextId::CompareAfterLabel)
+                        .arg(QFileInfo(FileName).fileName());
     for (const ChannelComparison& c : Result->Channels) {
         const int m = OtherIsBefore ? c.After : c.Before, o = OtherIsBefore ? c.Before : c.After;
         Overlay.Pairs.emplace_back(m, o);
@@ -98,7 +99,8 @@ void ShowComparisonTable(QTableWidget* table, const ComparisonTable& t) {
 QString ComparisonNote(bool nothingPaired, const QStringList& unpaired) {
     QString note = nothingPaired ? Tr(TextId::CompareNoPairs) : QString();
     if (!unpaired.isEmpty())
-        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) + Tr(TextId::CompareUnpaired).arg(unpaired.join(QStringLiteral(", ")));
+        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
+                Tr(TextId::CompareUnpaired).arg(unpaired.join(QStringLiteral(", ")));
     return note;
 }
 
@@ -163,7 +165,7 @@ void TCompareForm::SettingsChanged() {
     if (!Viewer || !Viewer->Comparison) return;
     TComparisonState& s = *Viewer->Comparison;
     s.OtherIsBefore = RoleBox->currentIndex() == 0;
-    s.Options.Align = AlignBox->currentIndex() == 1 ? CompareAlign::TimeOfDay
+    s.Options.Align = AlignBox->currentIndex() == 1   ? CompareAlign::TimeOfDay
                       : AlignBox->currentIndex() == 2 ? CompareAlign::Window
                                                       : CompareAlign::Start;
     s.Options.Window.FromMinute = FromEdit->time().hour() * 60 + FromEdit->time().minute();
@@ -185,7 +187,9 @@ void TCompareForm::ShowState() {
     }
     FileLabel->setText(s->FileName);
     RoleBox->setCurrentIndex(s->OtherIsBefore ? 0 : 1);
-    AlignBox->setCurrentIndex(s->Options.Align == CompareAlign::TimeOfDay ? 1 : s->Options.Align == CompareAlign::Window ? 2 : 0);
+    AlignBox->setCurrentIndex(s->Options.Align == CompareAlign::TimeOfDay ? 1
+                              : s->Options.Align == CompareAlign::Window  ? 2
+                                                                          : 0);
     FromEdit->setEnabled(s->Options.Align == CompareAlign::Window);
     ToEdit->setEnabled(s->Options.Align == CompareAlign::Window);
     if (!s->Result) {

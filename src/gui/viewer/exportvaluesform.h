@@ -27,7 +27,7 @@ public:
     QComboBox* DecimalBox = nullptr;    // comma, point
     QComboBox* TimeBox = nullptr;       // ISO, local
     QCheckBox* BomBox = nullptr;
-    QComboBox* PeriodBox = nullptr;     // every sample, then min / mean / max per 1 s ... 1 h
+    QComboBox* PeriodBox = nullptr;  // every sample, then min / mean / max per 1 s ... 1 h
 };
 
 }  // namespace kav

@@ -80,8 +80,8 @@ TGPS_ExportF::TGPS_ExportF(QWidget* owner) : QDialog(owner) {
                         1, left);
     grid->addWidget(MinMaxCombo, 2, 1, 1, 2);
     minimalerzeitschrittL = label("minimalerzeitschrittL", 3);
-    ZeitschrittCombo = Combo("ZeitschrittCombo", {QStringLiteral("10s"), QStringLiteral("1s"), QStringLiteral("0,1s")},
-                             2, left);
+    ZeitschrittCombo = Combo("ZeitschrittCombo", {QStringLiteral("10s"), QStringLiteral("1s"), QStringLiteral("0,1s")}, 2,
+                             left);
     grid->addWidget(ZeitschrittCombo, 3, 1, 1, 2);
     ZeitverschiebungL = label("ZeitverschiebungL", 4);
     Zeitverschiebungedit = new QDoubleSpinBox(left);
@@ -179,7 +179,8 @@ void TGPS_ExportF::UpdateHinweis() {
     HinweisL->setVisible(!lines.isEmpty());
     // The dialog grows to show the whole text rather than cutting it off.
     layout()->activate();
-    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalSizeHint().height();
     if (needed > height()) resize(width(), needed);
 }
 
@@ -188,13 +189,15 @@ void TGPS_ExportF::FileNameButtonClick() {
     const QFileInfo current(FileNameEdit->text().trimmed());
     const QString name = FileNameEdit->text().trimmed().isEmpty()
                              ? Prompts().SaveFileName(this, {QStringLiteral("*.kml")})
-                             : Prompts().SaveFileName(this, {QStringLiteral("*.kml")}, current.absolutePath(), current.fileName());
+                             : Prompts().SaveFileName(this, {QStringLiteral("*.kml")}, current.absolutePath(),
+                                                      current.fileName());
     if (!name.isEmpty()) FileNameEdit->setText(name);
 }
 
 void TGPS_ExportF::PaintBox1Paint(QPainter& p, int w, int h) const {
     if (!PosDaten) return;
-    PaintTrackPreview(p, w, h, *PosDaten, StartTime, EndTime, GetZeitverschiebung(), Msg(MsgId::WithData), Msg(MsgId::WithoutData));
+    PaintTrackPreview(p, w, h, *PosDaten, StartTime, EndTime, GetZeitverschiebung(), Msg(MsgId::WithData),
+                      Msg(MsgId::WithoutData));
 }
 
 bool TGPS_ExportF::getAlleKanaele() const { return allekanCombo->currentIndex() == 0; }

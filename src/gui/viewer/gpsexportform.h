@@ -27,9 +27,9 @@ public:
     TDateTime EndTime = 0;
 
     bool getAlleKanaele() const;
-    double GetSkalierung() const;     // metres per unit
-    int GetWertauswahl() const;       // 0 minimum, 1 maximum, 2 average
-    double GetZeitschritt() const;    // days
+    double GetSkalierung() const;        // metres per unit
+    int GetWertauswahl() const;          // 0 minimum, 1 maximum, 2 average
+    double GetZeitschritt() const;       // days
     double GetZeitverschiebung() const;  // days
 
     QLabel* KanaeleL = nullptr;

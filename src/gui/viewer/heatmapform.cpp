@@ -56,7 +56,8 @@ protected:
                 QToolTip::showText(help->globalPos(),
                                    Tr(TextId::HeatMapCellTip)
                                        .arg(NightDateText(g.Days[std::size_t(row)], loc), two(hour), two(hour + 1),
-                                            LongTermValueText(c.Maximum, loc), LongTermValueText(c.Value(HeatMapValue::Mean), loc))
+                                            LongTermValueText(c.Maximum, loc),
+                                            LongTermValueText(c.Value(HeatMapValue::Mean), loc))
                                        .arg(c.Count),
                                    this);
             } else {
@@ -108,7 +109,9 @@ void THeatMapForm::showEvent(QShowEvent* event) {
 
 int THeatMapForm::Channel() const { return ChannelBox->currentIndex(); }
 
-HeatMapValue THeatMapForm::Value() const { return ValueBox->currentIndex() == 1 ? HeatMapValue::Mean : HeatMapValue::Maximum; }
+HeatMapValue THeatMapForm::Value() const {
+    return ValueBox->currentIndex() == 1 ? HeatMapValue::Mean : HeatMapValue::Maximum;
+}
 
 void THeatMapForm::FillChannels() {
     if (!Viewer) return;

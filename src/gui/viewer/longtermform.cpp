@@ -289,8 +289,8 @@ void TLongTermForm::Show() {
         Tabs->addTab(split, ch.DisplayName());
     }
     if (current >= 0 && current < Tabs->count()) Tabs->setCurrentIndex(current);
-    const bool clockChange =
-        std::any_of(m_figures->Nights.begin(), m_figures->Nights.end(), [](const SampleSet& s) { return s.ClockChange; });
+    const bool clockChange = std::any_of(m_figures->Nights.begin(), m_figures->Nights.end(),
+                                         [](const SampleSet& s) { return s.ClockChange; });
     NoteLabel->setText(LongTermNotesText(m_figures->MedianIntervalMs, clockChange, loc));
 }
 

@@ -23,14 +23,12 @@ namespace {
 // The player's own words, reduced to what a user can act on; the full text follows as details.
 QString PlayerReason(const QString& err, int exitCode) {
     const QString lower = err.toLower();
-    if (lower.contains(u"no default audio device") || lower.contains(u"alsa lib") ||
-        lower.contains(u"cannot find card") || lower.contains(u"can't open output"))
+    if (lower.contains(u"no default audio device") || lower.contains(u"alsa lib") || lower.contains(u"cannot find card") ||
+        lower.contains(u"can't open output"))
         return Tr(TextId::NoSoundDevice);
     if (lower.contains(u"device or resource busy")) return Tr(TextId::TheSoundDeviceIsBusy);
-    if (lower.contains(u"can't open input file") || lower.contains(u"no such file"))
-        return Tr(TextId::TheFileCannotBeRead);
-    if (lower.contains(u"no handler for") || lower.contains(u"header"))
-        return Tr(TextId::PlayerDoesNotKnowTheFile);
+    if (lower.contains(u"can't open input file") || lower.contains(u"no such file")) return Tr(TextId::TheFileCannotBeRead);
+    if (lower.contains(u"no handler for") || lower.contains(u"header")) return Tr(TextId::PlayerDoesNotKnowTheFile);
     return Tr(TextId::PlayerExitCode).arg(exitCode);
 }
 
@@ -63,8 +61,7 @@ QString RunPlayer(const QString& program, const QString& fileName) {
     }
     player.waitForFinished(-1);
     if (player.exitStatus() != QProcess::NormalExit)
-        return Tr(TextId::PlayerEndedAbnormally)
-            .arg(fileName, program, player.errorString());
+        return Tr(TextId::PlayerEndedAbnormally).arg(fileName, program, player.errorString());
     if (player.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(player.readAllStandardError());
         const QString detail = LastLines(err, 800);

@@ -107,7 +107,8 @@ void TQUMAForm::A_FlankenkritExecute() {
     session.Finish(ok);
     RepaintGraph();
     if (ok && !before.SameCriteria(TChannelListState::Of(m_rec, m_view)))
-        PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, Msg(MsgId::SetEdgeCriteria), true, [this](bool) { RepaintGraph(); }));
+        PushUndo(new TChannelsCommand(m_rec, m_view, before, {}, Msg(MsgId::SetEdgeCriteria), true,
+                                      [this](bool) { RepaintGraph(); }));
 }
 
 // --- comments and title ---
@@ -144,19 +145,18 @@ void TQUMAForm::PopupMenuPPopup() {
 
 void TQUMAForm::K_loeschClick() {
     TCommentList before = m_rec.Comments;
-    if (DeleteCommentsAt(m_rec, m_view, K_loesch->data().toInt())) PushTexts(std::move(before), Tr(TextId::UndoDeleteComment));
+    if (DeleteCommentsAt(m_rec, m_view, K_loesch->data().toInt()))
+        PushTexts(std::move(before), Tr(TextId::UndoDeleteComment));
     RepaintGraph();
 }
 
 void TQUMAForm::A_DeleteVisibleCommentsExecute() {
     // Entries emptied earlier are not counted: the question names what the user can see.
-    const auto visible =
-        std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TCommentList::Item& k) {
-            return !k.IsEmpty() && k.SampleIndex >= m_view.ViewFrom && k.SampleIndex <= m_view.ViewTo;
-        });
+    const auto visible = std::count_if(m_rec.Comments.begin(), m_rec.Comments.end(), [this](const TCommentList::Item& k) {
+        return !k.IsEmpty() && k.SampleIndex >= m_view.ViewFrom && k.SampleIndex <= m_view.ViewTo;
+    });
     if (visible == 0) return;
-    const QString question = visible == 1 ? Tr(TextId::DeleteVisibleComment)
-                                          : Tr(TextId::DeleteVisibleComments).arg(visible);
+    const QString question = visible == 1 ? Tr(TextId::DeleteVisibleComment) : Tr(TextId::DeleteVisibleComments).arg(visible);
     if (!Prompts().Confirm(this, Msg(MsgId::Question), question)) return;
     TCommentList before = m_rec.Comments;
     if (DeleteVisibleComments(m_rec, m_view) > 0) PushTexts(std::move(before), Msg(MsgId::DeleteVisibleComments));
@@ -172,7 +172,8 @@ void TQUMAForm::A_UeberschriftExecute() {
     if (form.exec() == QDialog::Accepted) {
         QString before = m_rec.Title;
         SetTitle(m_rec, form.Memo->toPlainText());
-        PushUndo(new TTextsCommand(m_rec, m_rec.Comments, std::move(before), Msg(MsgId::SetTitle), [this](bool) { RepaintGraph(); }));
+        PushUndo(new TTextsCommand(m_rec, m_rec.Comments, std::move(before), Msg(MsgId::SetTitle),
+                                   [this](bool) { RepaintGraph(); }));
     }
     RepaintGraph();
 }

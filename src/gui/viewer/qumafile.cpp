@@ -96,8 +96,8 @@ bool TQUMAForm::SaveBeforeLeaving() {
     // Without a recording there is nothing to lose.
     if (!m_rec.Modified || m_rec.SampleCount() == 0) return true;
     // The writer wrote nothing (a ".KRD" name): leaving now would lose the changes.
-    Prompts().ShowMessage(this, Tr(TextId::ChangesNotWrittenUseSaveAs)
-                                    .arg(m_rec.DocumentFileName, WithoutMnemonic(A_SaveAs->text())));
+    Prompts().ShowMessage(
+        this, Tr(TextId::ChangesNotWrittenUseSaveAs).arg(m_rec.DocumentFileName, WithoutMnemonic(A_SaveAs->text())));
     return false;
 }
 
@@ -117,10 +117,10 @@ void TQUMAForm::File_OpenClick() {
         name = m_commandLineFiles.last();
         m_commandLineFiles.clear();
     } else {
-        name = Prompts().OpenFileName(this, Msg(MsgId::OpenExistingFile),
-                                      {QStringLiteral("Logdateien (*.txt *.TXT *.?PM *.?pm)"),
-                                       QStringLiteral("KRD-Dateien (*.krd *.KRD)")},
-                                      RememberedDirectory(kDirViewerOpen));
+        name = Prompts().OpenFileName(
+            this, Msg(MsgId::OpenExistingFile),
+            {QStringLiteral("Logdateien (*.txt *.TXT *.?PM *.?pm)"), QStringLiteral("KRD-Dateien (*.krd *.KRD)")},
+            RememberedDirectory(kDirViewerOpen));
         if (name.isEmpty()) return;
         RememberDirectoryOf(kDirViewerOpen, name);
     }
@@ -227,9 +227,8 @@ bool TQUMAForm::A_SaveExecute() {
         hooks.update = [&progress](double f) { progress.Step(f); };
         hooks.confirmUncopiedSounds = [this](const QString& text) {
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-            const bool yes = Prompts().Confirm(
-                this, QApplication::applicationDisplayName(),
-                text + Tr(TextId::SaveAnywayWithoutSoundFiles));
+            const bool yes = Prompts().Confirm(this, QApplication::applicationDisplayName(),
+                                               text + Tr(TextId::SaveAnywayWithoutSoundFiles));
             QGuiApplication::restoreOverrideCursor();
             return yes;
         };

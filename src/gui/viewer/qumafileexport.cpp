@@ -131,10 +131,8 @@ void TQUMAForm::A_ExportValuesExecute() {
             if (progress) progress->Update(fraction);
             return true;
         };
-        if (IsXlsxName(path))
-            ExportXlsxFile(path, m_rec, opt, step, &notes);
-        else
-            ExportCsvFile(path, m_rec, opt, step);
+        if (IsXlsxName(path)) ExportXlsxFile(path, m_rec, opt, step, &notes);
+        else ExportCsvFile(path, m_rec, opt, step);
     } catch (const KavError& e) {
         error = e.message();
     }

@@ -194,9 +194,8 @@ QAction* TQUMAForm::MakeAction(const char* name, const QString& category, const 
 
 void TQUMAForm::CreateActions() {
     const QString dots = QStringLiteral("...");
-    const QString datei = QStringLiteral("Datei"), bearb = QStringLiteral("Bearbeiten"),
-                  ansicht = QStringLiteral("Ansicht"), extras = QStringLiteral("Extras"),
-                  kanal = QStringLiteral("Kanal"), hilfe = QStringLiteral("Hilfe");
+    const QString datei = QStringLiteral("Datei"), bearb = QStringLiteral("Bearbeiten"), ansicht = QStringLiteral("Ansicht"),
+                  extras = QStringLiteral("Extras"), kanal = QStringLiteral("Kanal"), hilfe = QStringLiteral("Hilfe");
 
     A_Open = MakeAction("A_Open", datei, Msg(MsgId::Open) + dots);
     A_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -332,8 +331,8 @@ void TQUMAForm::CreateMenus() {
     connect(M_Edit, &QMenu::aboutToShow, this, [this] { AssignMnemonics(menuBar()); });  // Undo/Redo name their step
 
     M_Extras = menu(nullptr, "M_Extras", Msg(MsgId::Extras));
-    M_Extras->addActions({A_Edge, A_Flankenkrit, A_Findoddities, A_DeleteVisibleComments, A_KMLerzeugen,
-                          A_KMLerzeugen2, A_GSMeinlesen, A_Wertetabelle});
+    M_Extras->addActions({A_Edge, A_Flankenkrit, A_Findoddities, A_DeleteVisibleComments, A_KMLerzeugen, A_KMLerzeugen2,
+                          A_GSMeinlesen, A_Wertetabelle});
 
     M_Hilfe = menu(nullptr, "M_Hilfe", Msg(MsgId::Help));
     M_Hilfe->addActions({A_Manual, A_About});
@@ -349,8 +348,8 @@ void TQUMAForm::CreateMenus() {
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addActions({A_HFumrechnen, A_Flankenkrit, A_KEinheit, A_TeslaGaus, A_KRename, A_KDelete,
-                            A_CopyHisto, A_CopyHistoDate, A_KFarbeaendern});
+    PopupMenu2->addActions({A_HFumrechnen, A_Flankenkrit, A_KEinheit, A_TeslaGaus, A_KRename, A_KDelete, A_CopyHisto,
+                            A_CopyHistoDate, A_KFarbeaendern});
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TQUMAForm::PopupMenu2Popup);
     connect(ChannelTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu2->popup(ChannelTree->viewport()->mapToGlobal(pos)); });
@@ -395,8 +394,7 @@ bool TQUMAForm::eventFilter(QObject* watched, QEvent* event) {
         // K comments where the pointer is; noted here, as the shortcut does not tell who fired it.
         const auto* k = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
-        if (k->key() == Qt::Key_K && k->modifiers() == Qt::NoModifier && w && w->window() == this)
-            m_commentByKey = true;
+        if (k->key() == Qt::Key_K && k->modifiers() == Qt::NoModifier && w && w->window() == this) m_commentByKey = true;
     } else if (event->type() == QEvent::KeyRelease) {
         m_keyEvent = nullptr;
         m_commentByKey = false;
@@ -456,7 +454,8 @@ void TQUMAForm::A_SK_AutoExecute() {
 }
 
 void TQUMAForm::A_SK_ManuExecute() {
-    const QString proposal = QString::number(m_view.ManualTop > 0 ? m_view.ManualTop : qint64(std::nearbyint(m_graphPaint.YTop)));
+    const QString proposal = QString::number(m_view.ManualTop > 0 ? m_view.ManualTop
+                                                                  : qint64(std::nearbyint(m_graphPaint.YTop)));
     QString answer = proposal;
     Prompts().InputText(Msg(MsgId::Scaling), Msg(MsgId::ValueAtTop), answer);  // cancelled: the proposal stays
     bool ok = false;

@@ -304,17 +304,17 @@ private:
     // The min-max pyramids of the shown channels, for fast redraws and zoom steps.
     TMinMaxPyramidCache m_pyramids;
     QStringList m_commandLineFiles;
-    bool m_busy = false;  // loading or saving: no close, no second file operation
-    bool m_saveDeclined = false;  // the last save was called off at the sound-file question
+    bool m_busy = false;               // loading or saving: no close, no second file operation
+    bool m_saveDeclined = false;       // the last save was called off at the sound-file question
     QAction* m_scaleAction = nullptr;  // the scale action checked before the last choice
     TGraphMouse m_mouse;
-    bool m_commentByKey = false;  // the K key, not the mouse, asks for the comment
+    bool m_commentByKey = false;         // the K key, not the mouse, asks for the comment
     const QEvent* m_keyEvent = nullptr;  // the key press last seen by the window, and where
     QPointer<QWidget> m_keyTarget;
-    int m_wheelRest = 0;                 // wheel turn below one notch, kept for the next event
-    std::optional<int> m_largeChange;    // the scroll bar's jump for a click beside the slider
-    bool m_pushing = false;              // a command is being pushed: Modified is the change's own
-    TChannelListState m_criteriaAtPress; // the edge criteria when a mouse button went down
+    int m_wheelRest = 0;                  // wheel turn below one notch, kept for the next event
+    std::optional<int> m_largeChange;     // the scroll bar's jump for a click beside the slider
+    bool m_pushing = false;               // a command is being pushed: Modified is the change's own
+    TChannelListState m_criteriaAtPress;  // the edge criteria when a mouse button went down
     TWrittenNotice* m_writtenNotice = nullptr;
     QString m_surveyFile;     // the survey the window works on; empty without one
     QString m_surveyOffered;  // a survey beside the log, offered in the status bar

@@ -173,8 +173,8 @@ const GraphOverlay* TQUMAForm::PrepareComparison(int width) {
         if (CompareForm) CompareForm->ShowState();
     }
     if (!Comparison->Result || !m_view.RangeValid(m_rec)) return nullptr;
-    Comparison->UpdateViewStats(m_rec, m_rec.TimeAxis[std::size_t(m_view.ViewFrom)], m_rec.TimeAxis[std::size_t(m_view.ViewTo)],
-                                width);
+    Comparison->UpdateViewStats(m_rec, m_rec.TimeAxis[std::size_t(m_view.ViewFrom)],
+                                m_rec.TimeAxis[std::size_t(m_view.ViewTo)], width);
     return &Comparison->Overlay;
 }
 

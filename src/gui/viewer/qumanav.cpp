@@ -100,14 +100,15 @@ void TQUMAForm::GraphPaintboxMouseDown(QMouseEvent* event) {
 
 void TQUMAForm::GraphPaintboxMouseMove(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    ApplyMouseResult(m_mouse.MouseMove(m_rec, m_view, m_graphPaint, p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height()));
+    ApplyMouseResult(
+        m_mouse.MouseMove(m_rec, m_view, m_graphPaint, p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height()));
 }
 
 void TQUMAForm::GraphPaintboxMouseUp(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const bool thresholdDrag = m_mouse.MouseMode() == mh_threshold;
-    const TMouseResult r =
-        m_mouse.MouseUp(m_rec, m_view, m_graphPaint, event->button(), p.x(), p.y(), GraphPaintbox->width(), GraphPaintbox->height());
+    const TMouseResult r = m_mouse.MouseUp(m_rec, m_view, m_graphPaint, event->button(), p.x(), p.y(),
+                                           GraphPaintbox->width(), GraphPaintbox->height());
     ApplyMouseResult(r);
     GraphPaintbox->SetThresholdLine(std::nullopt);
     const TChannelListState now = TChannelListState::Of(m_rec, m_view);

@@ -94,7 +94,8 @@ void TQUMAForm::A_KDeleteExecute() {
     if (!ch) return;
     QString text = Msg(MsgId::ReallyDeleteChannel);
     text.replace(QStringLiteral("%0"), ch->DisplayName());
-    if (QMessageBox::question(this, Msg(MsgId::Question), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (QMessageBox::question(this, Msg(MsgId::Question), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
         return;
     const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     std::vector<std::unique_ptr<TKanal>> removed;
@@ -151,7 +152,9 @@ void TQUMAForm::A_KanaelesummierenExecute() {
     const TChannelListState before = TChannelListState::Of(m_rec, m_view);
     QString error;
     const bool marks = MarksModified(m_rec, [&] {
-        error = Busy([&] { UpdateStatsForView(m_rec, m_view, m_statsCache, SumChannels(m_rec, m_view), std::max(1, GraphPaintbox->width())); });
+        error = Busy([&] {
+            UpdateStatsForView(m_rec, m_view, m_statsCache, SumChannels(m_rec, m_view), std::max(1, GraphPaintbox->width()));
+        });
     });
     if (m_rec.ChannelCount() > int(before.Entries.size())) {
         TKanal* sum = m_rec.Channels.back().get();
@@ -296,7 +299,8 @@ void TQUMAForm::A_CopyHistoExecute() {
     QImage img;
     const QString error = Busy([&] {
         // Every channel's statistics for the graph's width first (makestats throws KavError).
-        const TViewStats stats = makestats(m_rec, m_view, m_statsCache, true, std::max(1, GraphPaintbox->width()), &m_pyramids);
+        const TViewStats stats = makestats(m_rec, m_view, m_statsCache, true, std::max(1, GraphPaintbox->width()),
+                                           &m_pyramids);
         img = RenderHistograms(m_rec, m_view, stats);
     });
     // With no shown channel there is no picture: the clipboard keeps what it holds.

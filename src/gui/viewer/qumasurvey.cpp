@@ -29,7 +29,8 @@ QString SurveyCaption(const QString& file) { return DisplayFileName(QFileInfo(fi
 QString SurveyNaming(const QString& log) {
     const QFileInfo info(log);
     const QString path = info.absoluteFilePath();
-    const QStringList surveys = info.dir().entryList({QStringLiteral("*.kavsurvey")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList surveys = info.dir().entryList({QStringLiteral("*.kavsurvey")}, QDir::Files | QDir::Readable,
+                                                     QDir::Name);
     for (qsizetype i = 0; i < surveys.size() && i < kMaxSurveysLookedAt; ++i) {
         const QString file = info.dir().filePath(surveys[i]);
         try {
@@ -127,7 +128,9 @@ bool TQUMAForm::OpenSurvey(const QString& file, bool askSave) {
             Prompts().ShowMessage(this, Tr(TextId::SurveyLogMissing).arg(SurveyCaption(file), QDir::toNativeSeparators(log)));
             return false;
         }
-        if (!OpenLogFile(log, askSave) || QFileInfo(m_rec.DocumentFileName).absoluteFilePath() != log || m_rec.SampleCount() < 2) return false;
+        if (!OpenLogFile(log, askSave) || QFileInfo(m_rec.DocumentFileName).absoluteFilePath() != log ||
+            m_rec.SampleCount() < 2)
+            return false;
     }
     // The window shows the part of the log the survey reports on.
     try {

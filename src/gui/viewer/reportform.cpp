@@ -308,12 +308,14 @@ QWidget* TReportForm::ClientPage() {
     auto* document = new QGroupBox(Tr(TextId::GroupReport), page);
     auto* documentLayout = new QFormLayout(document);
     LanguageCombo = new QComboBox(document);
-    for (TextId name : {TextId::LanguageNameGerman, TextId::LanguageNameEnglish, TextId::LanguageNameFrench, TextId::LanguageNameSpanish})
+    for (TextId name :
+         {TextId::LanguageNameGerman, TextId::LanguageNameEnglish, TextId::LanguageNameFrench, TextId::LanguageNameSpanish})
         LanguageCombo->addItem(Tr(name));
     const int* current = std::find(std::begin(kLanguages), std::end(kLanguages), CurrentLanguage());
     LanguageCombo->setCurrentIndex(current == std::end(kLanguages) ? 1 : int(current - std::begin(kLanguages)));
     ReferenceCombo = new QComboBox(document);
-    ReferenceCombo->addItems({Tr(TextId::ReferenceNone), ReferenceName(TReportReference::Eu1999), ReferenceName(TReportReference::Icnirp2010)});
+    ReferenceCombo->addItems(
+        {Tr(TextId::ReferenceNone), ReferenceName(TReportReference::Eu1999), ReferenceName(TReportReference::Icnirp2010)});
     ReferenceCombo->setToolTip(Tr(TextId::ReferenceToolTip));
     // The references' long names must not widen the dialog beyond a small screen.
     ReferenceCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -338,7 +340,8 @@ QWidget* TReportForm::RecordingsPage() {
     RecordingRemoveButton = new QPushButton(Tr(TextId::RemoveCommand), recordings);
     RecordingUpButton = new QPushButton(Tr(TextId::MoveUpCommand), recordings);
     RecordingDownButton = new QPushButton(Tr(TextId::MoveDownCommand), recordings);
-    for (QPushButton* b : {RecordingAddButton, RecordingRemoveButton, RecordingUpButton, RecordingDownButton}) buttons->addWidget(b);
+    for (QPushButton* b : {RecordingAddButton, RecordingRemoveButton, RecordingUpButton, RecordingDownButton})
+        buttons->addWidget(b);
     buttons->addStretch();
     recordingsLayout->addWidget(RecordingList, 1);
     recordingsLayout->addLayout(buttons);
@@ -359,7 +362,8 @@ QWidget* TReportForm::RecordingsPage() {
     auto* places = new QGroupBox(Tr(TextId::PlacesOfThisRecording), page);
     auto* placesLayout = new QVBoxLayout(places);
     PlacesTable = new TCompactTable(0, 4, places);
-    PlacesTable->setHorizontalHeaderLabels({Tr(TextId::ReportNumber), Tr(TextId::ReportTime), Msg(MsgId::Comment), Tr(TextId::PlaceDescription)});
+    PlacesTable->setHorizontalHeaderLabels(
+        {Tr(TextId::ReportNumber), Tr(TextId::ReportTime), Msg(MsgId::Comment), Tr(TextId::PlaceDescription)});
     PlacesTable->verticalHeader()->hide();
     PlacesTable->horizontalHeader()->setStretchLastSection(true);
     PlacesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -431,7 +435,8 @@ QWidget* TReportForm::OutputPage() {
     TrackBox = new QCheckBox(Tr(TextId::GPSTrack), sections);
     LongTermBox = new QCheckBox(Tr(TextId::ReportLongTermBox), sections);
     ComparisonBox = new QCheckBox(Tr(TextId::ReportCompareHeading), sections);
-    for (QCheckBox* box : {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox, LongTermBox, ComparisonBox}) {
+    for (QCheckBox* box :
+         {SummaryBox, GraphBox, CommentsBox, StatisticsBox, MultiPointBox, TrackBox, LongTermBox, ComparisonBox}) {
         box->setChecked(true);
         sectionsLayout->addWidget(box);
     }
@@ -556,7 +561,8 @@ void TReportForm::SuggestOutput(const QString& documentFileName) {
     if (!QFileInfo(folder).isWritable()) folder = RememberedDirectory(kOutputDirKey);
     const QString suggestion = QDir(folder).filePath(doc.completeBaseName() + QStringLiteral(".pdf"));
     // Never offer to replace a file unasked, nor a folder that cannot take the report.
-    if (!folder.isEmpty() && QFileInfo(folder).isWritable() && !QFileInfo::exists(suggestion)) OutputEdit->setText(suggestion);
+    if (!folder.isEmpty() && QFileInfo(folder).isWritable() && !QFileInfo::exists(suggestion))
+        OutputEdit->setText(suggestion);
 }
 
 void TReportForm::TakeRecordings(const TRecording* rec, const TViewState* view) {
@@ -706,7 +712,8 @@ void TReportForm::ShowRecording(int index) {
     GpxButton->setEnabled(valid);
     GpxShiftSpin->setEnabled(valid);
     // The viewer's recording stays: the report is of what the window shows.
-    const bool viewers = valid && !m_loaded[std::size_t(index)].Own && (m_loaded[std::size_t(index)].Rec || m_loaded[std::size_t(index)].NameOnly);
+    const bool viewers = valid && !m_loaded[std::size_t(index)].Own &&
+                         (m_loaded[std::size_t(index)].Rec || m_loaded[std::size_t(index)].NameOnly);
     RecordingRemoveButton->setEnabled(valid && !viewers);
     RecordingUpButton->setEnabled(valid && index > 0);
     RecordingDownButton->setEnabled(valid && index + 1 < int(m_survey.Recordings.size()));
@@ -733,7 +740,8 @@ void TReportForm::RebuildPlaces() {
             const TSurveyPlace& place = places[std::size_t(p)];
             const int row = PlacesTable->rowCount();
             PlacesTable->insertRow(row);
-            const QString time = multiDay ? FullDateText(place.Time) + u' ' + LongTimeText(place.Time) : LongTimeText(place.Time);
+            const QString time = multiDay ? FullDateText(place.Time) + u' ' + LongTimeText(place.Time)
+                                          : LongTimeText(place.Time);
             const QString cells[] = {QString::number(number), time, place.Comment, place.Description};
             for (int c = 0; c < 4; ++c) {
                 auto* item = new QTableWidgetItem(cells[c]);
@@ -754,7 +762,8 @@ const TPhotoInfo& TReportForm::PhotoInfo(const QString& file) {
 }
 
 void TReportForm::RebuildPhotos() {
-    const QString selected = PhotoTree->currentItem() ? PhotoTree->currentItem()->data(0, Qt::UserRole).toString() : QString();
+    const QString selected = PhotoTree->currentItem() ? PhotoTree->currentItem()->data(0, Qt::UserRole).toString()
+                                                      : QString();
     PhotoTree->clear();
     PhotoPlaceCombo->clear();
     const std::vector<TRecordingView> views = LoadedViews();
@@ -764,7 +773,8 @@ void TReportForm::RebuildPhotos() {
             const TPhotoInfo& info = PhotoInfo(photo.File);
             auto* item = new QTreeWidgetItem(parent);
             item->setText(0, photo.ByHand ? Tr(TextId::PhotoByHandMark).arg(FileNameOf(photo.File)) : FileNameOf(photo.File));
-            item->setText(1, info.CaptureTime != 0 ? FullDateText(info.CaptureTime) + u' ' + LongTimeText(info.CaptureTime) : QString());
+            item->setText(1, info.CaptureTime != 0 ? FullDateText(info.CaptureTime) + u' ' + LongTimeText(info.CaptureTime)
+                                                   : QString());
             item->setToolTip(0, QDir::toNativeSeparators(photo.File));
             item->setData(0, Qt::UserRole, photo.File);
             if (photo.File == selected) current = item;
@@ -916,7 +926,8 @@ TSurvey TReportForm::Survey() const {
     s.PhotoFolder = PhotoFolderEdit->text().trimmed();
     s.PhotoShift = PhotoShiftSpin->value();
     // A recording known by name only (no places) keeps nothing but its log and track.
-    s.Recordings.erase(std::remove_if(s.Recordings.begin(), s.Recordings.end(), [](const TSurveyRecording& r) { return r.LogFile.isEmpty(); }),
+    s.Recordings.erase(std::remove_if(s.Recordings.begin(), s.Recordings.end(),
+                                      [](const TSurveyRecording& r) { return r.LogFile.isEmpty(); }),
                        s.Recordings.end());
     return s;
 }
@@ -924,7 +935,8 @@ TSurvey TReportForm::Survey() const {
 std::vector<TRecordingView> TReportForm::RecordingViews() const {
     std::vector<TRecordingView> views;
     for (std::size_t i = 0; i < m_loaded.size(); ++i)
-        if (!m_survey.Recordings[i].LogFile.isEmpty() && m_loaded[i].Rec) views.push_back({m_loaded[i].Rec, m_loaded[i].View});
+        if (!m_survey.Recordings[i].LogFile.isEmpty() && m_loaded[i].Rec)
+            views.push_back({m_loaded[i].Rec, m_loaded[i].View});
     return views;
 }
 
@@ -983,10 +995,11 @@ void TReportForm::LogoButtonClick() {
     QStringList patterns;
     for (const char* suffix : {"png", "jpg", "jpeg", "svg", "svgz", "gif", "bmp", "webp"})
         if (readable.contains(suffix))
-            patterns << QStringLiteral("*.") + QLatin1String(suffix) << QStringLiteral("*.") + QString::fromLatin1(suffix).toUpper();
+            patterns << QStringLiteral("*.") + QLatin1String(suffix)
+                     << QStringLiteral("*.") + QString::fromLatin1(suffix).toUpper();
     // The chosen logo selected in its folder.
-    const QString name = Prompts().OpenFileName(this, Tr(TextId::Logo), {Tr(TextId::ImagesFileFilter).arg(patterns.join(u' '))},
-                                                LogoEdit->text().trimmed());
+    const QString name = Prompts().OpenFileName(
+        this, Tr(TextId::Logo), {Tr(TextId::ImagesFileFilter).arg(patterns.join(u' '))}, LogoEdit->text().trimmed());
     if (!name.isEmpty()) LogoEdit->setText(name);
 }
 
@@ -996,8 +1009,9 @@ void TReportForm::MultiPointAddButtonClick() {
 }
 
 void TReportForm::OutputButtonClick() {
-    const QString name = Prompts().SaveFileName(this, {QStringLiteral("PDF (*.pdf)"), Tr(TextId::OdtFileFilter), QStringLiteral("HTML (*.html)")},
-                                                QString(), OutputEdit->text());
+    const QString name = Prompts().SaveFileName(
+        this, {QStringLiteral("PDF (*.pdf)"), Tr(TextId::OdtFileFilter), QStringLiteral("HTML (*.html)")}, QString(),
+        OutputEdit->text());
     if (!name.isEmpty()) OutputEdit->setText(name);
 }
 
@@ -1039,7 +1053,8 @@ void TReportForm::RecordingAddButtonClick() {
 
 void TReportForm::RecordingRemoveButtonClick() {
     const int i = CurrentRecording();
-    if (i < 0 || (!m_loaded[std::size_t(i)].Own && (m_loaded[std::size_t(i)].Rec || m_loaded[std::size_t(i)].NameOnly))) return;
+    if (i < 0 || (!m_loaded[std::size_t(i)].Own && (m_loaded[std::size_t(i)].Rec || m_loaded[std::size_t(i)].NameOnly)))
+        return;
     // Its photos are not lost: they go to the unplaced ones.
     for (const TSurveyPlace& p : m_survey.Recordings[std::size_t(i)].Places)
         m_survey.Unplaced.insert(m_survey.Unplaced.end(), p.Photos.begin(), p.Photos.end());

@@ -42,7 +42,8 @@ public:
     // The dialog for the viewer's recording in its view, started from `survey` (read from
     // surveyFile; an empty survey and file for a new one). The survey's other recordings are read
     // here; the viewer's stays the caller's and must outlive the dialog.
-    TReportForm(QWidget* owner, const TRecording& rec, const TViewState& view, const TSurvey& survey, const QString& surveyFile);
+    TReportForm(QWidget* owner, const TRecording& rec, const TViewState& view, const TSurvey& survey,
+                const QString& surveyFile);
     ~TReportForm() override;
 
     // The end of the recording the report is of: a due date of the calibration before it is
@@ -115,8 +116,8 @@ public:
     QCheckBox* StatisticsBox = nullptr;
     QCheckBox* MultiPointBox = nullptr;
     QCheckBox* TrackBox = nullptr;
-    QCheckBox* LongTermBox = nullptr;    // the nights' figures and week pictures (over more than a day)
-    QCheckBox* ComparisonBox = nullptr;  // before / after, while the viewer compares
+    QCheckBox* LongTermBox = nullptr;          // the nights' figures and week pictures (over more than a day)
+    QCheckBox* ComparisonBox = nullptr;        // before / after, while the viewer compares
     QRadioButton* PlaceWindowRadio = nullptr;  // from each comment to the next
     QRadioButton* FixedWindowRadio = nullptr;  // Delay ... Delay + Duration
     QDoubleSpinBox* DelaySpin = nullptr;
@@ -145,12 +146,12 @@ private:
         bool NameOnly = false;
     };
 
-    QString m_logPath;             // the viewer's log; empty without one
-    TDateTime m_recordingEnd = 0;  // 0: not known
-    TSurvey m_survey;              // the recordings, places and photos; the fields live in the widgets
-    std::vector<TLoaded> m_loaded;  // parallel to m_survey.Recordings
+    QString m_logPath;                          // the viewer's log; empty without one
+    TDateTime m_recordingEnd = 0;               // 0: not known
+    TSurvey m_survey;                           // the recordings, places and photos; the fields live in the widgets
+    std::vector<TLoaded> m_loaded;              // parallel to m_survey.Recordings
     std::map<QString, TPhotoInfo> m_photoInfo;  // read once per file
-    bool m_filling = false;         // widgets are being filled: their signals change nothing
+    bool m_filling = false;                     // widgets are being filled: their signals change nothing
 
     void BuildPages();
     void FitInitialSize();

@@ -41,8 +41,8 @@ bool ModifiedByUndoStack(const QUndoStack& stack) {
 }
 
 TChannelsCommand::TChannelsCommand(TRecording& rec, TViewState& view, TChannelListState before,
-                                   std::vector<std::unique_ptr<TKanal>> removed, const QString& text,
-                                   bool marksModified, std::function<void(bool)> refresh)
+                                   std::vector<std::unique_ptr<TKanal>> removed, const QString& text, bool marksModified,
+                                   std::function<void(bool)> refresh)
     : TRecordingCommand(text,
                         std::make_unique<TChannelListEdit>(rec, view, std::move(before), std::move(removed), marksModified),
                         std::move(refresh)) {}

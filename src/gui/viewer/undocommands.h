@@ -45,8 +45,9 @@ bool ModifiedByUndoStack(const QUndoStack& stack);
 // A change of the channel list or of channels' names, colours and criteria (TChannelListEdit).
 class TChannelsCommand : public TRecordingCommand {
 public:
-    TChannelsCommand(TRecording& rec, TViewState& view, TChannelListState before, std::vector<std::unique_ptr<TKanal>> removed,
-                     const QString& text, bool marksModified, std::function<void(bool)> refresh);
+    TChannelsCommand(TRecording& rec, TViewState& view, TChannelListState before,
+                     std::vector<std::unique_ptr<TKanal>> removed, const QString& text, bool marksModified,
+                     std::function<void(bool)> refresh);
     // A change of one channel's samples in place (TChannelListEdit::KeepContents).
     void KeepContents(TKanal* channel, std::unique_ptr<TKanal> before);
 };

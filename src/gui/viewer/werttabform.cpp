@@ -126,8 +126,10 @@ void TWerttabF::showEvent(QShowEvent* event) {
 void TWerttabF::FormShow() {
     setWindowTitle(Msg(MsgId::CreateValueTable));
     EinstellungenGB->setTitle(Msg(MsgId::Settings));
-    WertArtRG->SetItems(Msg(MsgId::ValueChoice), {Msg(MsgId::CurrentValue), Msg(MsgId::Maximum), Msg(MsgId::Average), Msg(MsgId::Minimum)});
-    Zeitpunkt->SetItems(Msg(MsgId::Events), {Msg(MsgId::Comment), Msg(MsgId::AudioCommentBeginning), Msg(MsgId::AudioCommentMiddle), Msg(MsgId::AudioCommentEnd)});
+    WertArtRG->SetItems(Msg(MsgId::ValueChoice),
+                        {Msg(MsgId::CurrentValue), Msg(MsgId::Maximum), Msg(MsgId::Average), Msg(MsgId::Minimum)});
+    Zeitpunkt->SetItems(Msg(MsgId::Events), {Msg(MsgId::Comment), Msg(MsgId::AudioCommentBeginning),
+                                             Msg(MsgId::AudioCommentMiddle), Msg(MsgId::AudioCommentEnd)});
     OffsetL->setText(Msg(MsgId::Delay));
     OffsetLE->setText(Msg(MsgId::Duration));
     TrennerGB->SetItems(Msg(MsgId::FieldSeparator), {Msg(MsgId::Comma), Msg(MsgId::SemiColon), Msg(MsgId::Tabulator)});
