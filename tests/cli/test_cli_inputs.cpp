@@ -237,8 +237,10 @@ TEST(CliInputs, NonCharactersStayOutOfEveryXmlDocument) {
         QProcess list;
         list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), out});
         list.waitForFinished(60000);
-        for (const QByteArray& part : list.readAllStandardOutput().split('\n'))
-            if (part.endsWith(".xml"))
+        for (const QByteArray& part : list.readAllStandardOutput().split('\n')) {
+            if (part.endsWith(".xml")) {
                 EXPECT_EQ(XmlProblem(Unzipped(out, part.constData())), "") << name << " " << part.constData();
+            }
+        }
     }
 }

@@ -10,7 +10,7 @@ namespace {
 
 // A viewer's fresh comment list (one empty entry at sample 0) plus the given entries, each
 // drawn by a paint.
-void Prepare(TRecording& rec, TViewState& view, std::initializer_list<std::pair<const char*, int>> entries) {
+void Prepare(TRecording& rec, std::initializer_list<std::pair<const char*, int>> entries) {
     rec.Comments = {{QString(), 0}};
     for (const auto& [text, sample] : entries) rec.Comments.Add(QString::fromUtf8(text), sample);
 }
@@ -20,7 +20,7 @@ void Prepare(TRecording& rec, TViewState& view, std::initializer_list<std::pair<
 TEST(Comments, EditReplacesOrAdds) {
     TRecording rec;
     TViewState view;
-    Prepare(rec, view, {{"Chello", 500}});
+    Prepare(rec, {{"Chello", 500}});
 
     // the same sample again: the memo shows the text without its kind letter, OK replaces it
     TCommentEdit e = CollectComment(rec, 500);
@@ -45,7 +45,7 @@ TEST(Comments, EditReplacesOrAdds) {
 TEST(Comments, TwoEntriesAtOneSample) {
     TRecording rec;
     TViewState view;
-    Prepare(rec, view, {{"Cone", 300}, {"Cother", 301}, {"Ctwo", 300}});
+    Prepare(rec, {{"Cone", 300}, {"Cother", 301}, {"Ctwo", 300}});
     const TCommentEdit e = CollectComment(rec, 300);
     EXPECT_EQ(e.Memo, QStringLiteral("oneCtwo")) << "the second entry's kind letter stays inside";
     EXPECT_EQ(e.Found, 3);
@@ -55,7 +55,7 @@ TEST(Comments, TwoEntriesAtOneSample) {
     EXPECT_EQ(rec.Comments.size(), 4);
 
     // deleted entries at the sample take part too (they add nothing but become the target)
-    Prepare(rec, view, {{"Cx", 10}, {"", 10}});
+    Prepare(rec, {{"Cx", 10}, {"", 10}});
     const TCommentEdit d = CollectComment(rec, 10);
     EXPECT_EQ(d.Memo, QStringLiteral("x"));
     EXPECT_EQ(d.Found, 2);
@@ -72,7 +72,7 @@ TEST(Comments, PopupOffersTheNearestEntry) {
     };
     TRecording rec;
     TViewState view;
-    Prepare(rec, view, {{"Cfar away", 90000}, {"Aaudio", 95000}, {"Cleft", 94000}, {"Cright", 96000}});
+    Prepare(rec, {{"Cfar away", 90000}, {"Aaudio", 95000}, {"Cleft", 94000}, {"Cright", 96000}});
     const Case cases[] = {
         {"far from everything: the nearest of the whole list", 60000, 1, QStringLiteral("far away") + del, false},
         {"audio mark shows the play item", 95100, 2, QStringLiteral("audio") + del, true},
@@ -94,7 +94,7 @@ TEST(Comments, PopupOffersTheNearestEntry) {
     EXPECT_EQ(CommentPopup(rec, view).Found, 3) << "94000 and 96000 are equally near; the earlier wins";
 
     // the caption carries at most 255 characters of the text
-    Prepare(rec, view, {{"", 0}});
+    Prepare(rec, {{"", 0}});
     rec.Comments.SetText(1, u'C' + QString(300, u'x'));
     view.CursorSample = 0;
     EXPECT_EQ(CommentPopup(rec, view).Found, 0);
@@ -111,7 +111,7 @@ TEST(Comments, PopupOffersTheNearestEntry) {
 TEST(Comments, DeleteAtSample) {
     TRecording rec;
     TViewState view;
-    Prepare(rec, view, {{"Ca", 40}, {"Cb", 41}, {"Cc", 40}});
+    Prepare(rec, {{"Ca", 40}, {"Cb", 41}, {"Cc", 40}});
     EXPECT_TRUE(DeleteCommentsAt(rec, view, 40));
     EXPECT_EQ(view.CursorSample, 40);
     EXPECT_TRUE(rec.Modified);
@@ -135,7 +135,7 @@ TEST(Comments, DeleteAtSample) {
 TEST(Comments, DeleteVisibleIncludesTheEnds) {
     TRecording rec;
     TViewState view;
-    Prepare(rec, view, {{"C99", 99}, {"C100", 100}, {"C150", 150}, {"C200", 200}, {"C201", 201}});
+    Prepare(rec, {{"C99", 99}, {"C100", 100}, {"C150", 150}, {"C200", 200}, {"C201", 201}});
     view.ViewFrom = 100;
     view.ViewTo = 200;
     EXPECT_EQ(DeleteVisibleComments(rec, view), 3);

@@ -30,6 +30,15 @@ using namespace rt;
 
 namespace {
 
+// A block of the report's document: its kind, a heading's level and its text.
+TDocBlock Block(TDocBlock::Kind kind, int level, const QString& text) {
+    TDocBlock b;
+    b.Type = kind;
+    b.Level = level;
+    b.Text = text;
+    return b;
+}
+
 std::unique_ptr<Shown> Commented() {
     auto rec = Recording(100, 0.5);
     AddChannel(*rec, "X", 'B', RGB(255, 0, 0), [](int i) { return float(i); });
@@ -451,9 +460,9 @@ TEST(Report, LevelsReferenceAndStatisticsTables) {
 TEST(Report, HeadingsMoveToThePageOfWhatFollows) {
     TReportDocument doc;
     for (int i = 0; i < 40; ++i)
-        doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("Line %1").arg(i)});
-    doc.Blocks.push_back({TDocBlock::Kind::Heading, 2, false, QStringLiteral("Heading")});
-    doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("What the heading is about")});
+        doc.Blocks.push_back(Block(TDocBlock::Kind::Paragraph, 0, QStringLiteral("Line %1").arg(i)));
+    doc.Blocks.push_back(Block(TDocBlock::Kind::Heading, 2, QStringLiteral("Heading")));
+    doc.Blocks.push_back(Block(TDocBlock::Kind::Paragraph, 0, QStringLiteral("What the heading is about")));
     std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Named);
     const QTextBlock heading = text->findBlockByNumber(40);
     ASSERT_EQ(heading.text(), QStringLiteral("Heading"));
@@ -473,10 +482,16 @@ TEST(Report, HeadingsMoveToThePageOfWhatFollows) {
 // header is drawn over what starts that page (a heading, the header of the next table).
 TEST(Report, ATableEndingAtAPagesFootRepeatsNoHeaderOverTheNextPage) {
     const auto table = [](int rows) {
-        TDocBlock b{TDocBlock::Kind::Table};
+        TDocBlock b = Block(TDocBlock::Kind::Table, 0, {});
         b.Table.Widths = {20, 80};
-        b.Table.Rows.push_back({{QStringLiteral("No.")}, {QStringLiteral("Comment")}});
-        for (int r = 1; r <= rows; ++r) b.Table.Rows.push_back({{QString::number(r)}, {QStringLiteral("Place %1").arg(r)}});
+        const auto cell = [](const QString& text) {
+            TDocCell c;
+            c.Text = text;
+            return c;
+        };
+        b.Table.Rows.push_back({cell(QStringLiteral("No.")), cell(QStringLiteral("Comment"))});
+        for (int r = 1; r <= rows; ++r)
+            b.Table.Rows.push_back({cell(QString::number(r)), cell(QStringLiteral("Place %1").arg(r))});
         return b;
     };
     const auto tablesOf = [](QTextDocument& text) {
@@ -500,8 +515,8 @@ TEST(Report, ATableEndingAtAPagesFootRepeatsNoHeaderOverTheNextPage) {
         if (c.thenTable) {
             doc.Blocks.push_back(table(3));
         } else {
-            doc.Blocks.push_back({TDocBlock::Kind::Heading, 2, false, QStringLiteral("Results")});
-            doc.Blocks.push_back({TDocBlock::Kind::Paragraph, 0, false, QStringLiteral("What the heading is about")});
+            doc.Blocks.push_back(Block(TDocBlock::Kind::Heading, 2, QStringLiteral("Results")));
+            doc.Blocks.push_back(Block(TDocBlock::Kind::Paragraph, 0, QStringLiteral("What the heading is about")));
         }
         std::unique_ptr<QTextDocument> text = ToTextDocument(doc, TTextPictures::Named);
         text->setPageSize(QSizeF(600, 100000));
@@ -520,10 +535,13 @@ TEST(Report, ATableEndingAtAPagesFootRepeatsNoHeaderOverTheNextPage) {
             const std::string where = std::to_string(c.rows) + (c.thenTable ? " then a table" : " then a heading") +
                                       ", page " + std::to_string(page);
             for (QTextTable* table : tablesOf(*t)) {
-                if (table->format().headerRowCount() > 0) EXPECT_FALSE(spills(table)) << where;
+                if (table->format().headerRowCount() > 0) {
+                    EXPECT_FALSE(spills(table)) << where;
+                }
                 // A table over two pages keeps its header on the second.
-                if (int(layout->frameBoundingRect(table).top() / page) < int(lastRowBottom(*t, table) / page))
+                if (int(layout->frameBoundingRect(table).top() / page) < int(lastRowBottom(*t, table) / page)) {
                     EXPECT_EQ(table->format().headerRowCount(), 1) << where;
+                }
                 EXPECT_EQ(table->rows(), table == tablesOf(*t).front() ? c.rows + 1 : 4) << where;
             }
         }
