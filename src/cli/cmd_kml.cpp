@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <future>
 
 namespace kav::cli {
 namespace {
@@ -51,13 +52,20 @@ int RunKml(const QStringList& args, Io& io) {
     const double shift = ParseDoubleOption(p, QStringLiteral("shift"), 0);
     if (!(std::fabs(shift) <= 1000000)) throw UsageError{Tr(TextId::CliShiftRange)};
 
+    // The track is read on a thread of its own while the log loads: reading it is serial work
+    // that would otherwise wait for the load's end and hold up the export behind it.
+    std::future<TPosDaten> reading = std::async(std::launch::async, [file = pos[1]] {
+        TPosDaten t{QString()};
+        t.LoadGPX(file);
+        return t;
+    });
     TRecording rec;
     TViewState view;
     TStatsCache cache;
     LoadForCommand(rec, view, cache, pos[0], kViewerGraphWidth, io);
     if (!ApplyViewOptions(p, rec, view, io, false)) return ExitFailed;
-    TPosDaten track(QFileInfo(rec.DocumentFileName).fileName());
-    track.LoadGPX(pos[1]);
+    TPosDaten track = reading.get();
+    track.SetDocumentName(QFileInfo(rec.DocumentFileName).fileName());
     if (track.TrackPoints.size() < 2) {
         PrintError(io, Tr(TextId::ReportTrackTooShort).arg(pos[1]));
         return ExitFailed;

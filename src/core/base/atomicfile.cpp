@@ -18,6 +18,9 @@ namespace kav {
 
 namespace {
 
+// Bytes written between two hand-overs to the device.
+constexpr qint64 kWritebackStep = qint64(8) << 20;
+
 // strerror_r comes in two forms: the XSI one fills the buffer and returns 0, the GNU one returns
 // the text (in the buffer or a constant). Null when there is none.
 [[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) {
@@ -159,7 +162,16 @@ int TAtomicFile::WriteSome(const char* data, qint64 size) {
         // A short write (the disk filled up in between): the next write gets the reason.
         data += n;
         size -= n;
+        m_written += n;
     }
+#if defined(__linux__)
+    // What was written goes to the device while the rest is made: the sync at the commit (the
+    // save file syncs the data itself) then finds little left, instead of all of it on one thread.
+    if (m_written - m_writebackFrom >= kWritebackStep) {
+        ::sync_file_range(m_file.handle(), m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
+    }
+#endif
     return 0;
 }
 

@@ -59,7 +59,9 @@ private:
 
     QSaveFile m_file;
     QString m_name;
-    int m_fd = -1;  // the target itself, when it is written directly
+    int m_fd = -1;               // the target itself, when it is written directly
+    qint64 m_written = 0;        // bytes in the temporary file
+    qint64 m_writebackFrom = 0;  // where the bytes not yet handed to the device begin
     std::unique_ptr<Stream> m_stream;
 };
 

@@ -3,6 +3,7 @@
 #include "core/base/atomicfile.h"
 #include "core/base/delimited.h"
 #include "core/base/filename.h"
+#include "core/base/parallelblocks.h"
 #include "core/model/audiocomment.h"
 #include "core/model/datetime.h"
 #include "core/text/texts.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace kav {
 namespace {
@@ -38,6 +41,26 @@ double AsLogged(float v) {
     double d = v;
     std::from_chars(text, written.ptr, d);
     return d;
+}
+
+// AsLogged of the values met last on this thread, by their bits: a log holds few distinct values,
+// and finding a float's shortest decimal costs more than the rest of a point.
+struct LoggedTable {
+    static constexpr int kSlotBits = 14;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a NaN's bits: never taken from the table
+    LoggedTable() { std::fill(std::begin(keys), std::end(keys), kNone); }
+    std::uint32_t keys[1 << kSlotBits];
+    double values[1 << kSlotBits];
+};
+
+double CachedAsLogged(float v) {
+    thread_local LoggedTable table;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const std::uint32_t slot = (bits * 2654435761u) >> (32 - LoggedTable::kSlotBits);
+    if (table.keys[slot] == bits && bits != LoggedTable::kNone) return table.values[slot];
+    table.keys[slot] = bits;
+    return table.values[slot] = AsLogged(v);
 }
 
 }  // namespace
@@ -186,8 +209,47 @@ struct StepExtremes {
 
 }  // namespace
 
+// A point ends each step of s: its value is the minimum, maximum or mean of the unmarked samples
+// since the point before. The steps' ends depend on every step before (the next end is the last
+// plus s), so one quick pass finds where each run of points starts and what it carries over; the
+// points are then made in runs on several cores.
+struct TPosDaten::KmlLinePlan {
+    struct RunStart {
+        int sample;
+        double next;
+        TDateTime maxTime, minTime;  // the extremes' times carried over; their values start anew
+    };
+    std::vector<RunStart> runs;
+    std::size_t points = 0;
+};
+
+std::unique_ptr<TPosDaten::KmlLinePlan> TPosDaten::PlanChannel(const TKanal& ch, const DoubleVec& T, double s) const {
+    auto plan = std::make_unique<KmlLinePlan>();
+    const int n = std::min(ch.SampleCount(), int(T.size()));
+    if (n == 0) return plan;
+    const float* values = ch.Values().data();
+    const std::uint8_t* marks = ch.EventMarks().data();
+    const int marked = int(std::min<std::size_t>(ch.EventMarks().size(), std::size_t(n)));
+    double next = T[0];
+    StepExtremes e;
+    e.maxTime = e.minTime = T[0];
+    plan->runs.push_back({0, next, e.maxTime, e.minTime});
+    std::size_t points = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i < marked && marks[i]) continue;
+        const TDateTime ti = T[std::size_t(i)];
+        e.Add(values[i], ti);
+        if (ti < next) continue;
+        next += s;
+        e.Reset();
+        if (++points % kKmlPointRun == 0) plan->runs.push_back({i + 1, next, e.maxTime, e.minTime});
+    }
+    plan->points = points;
+    return plan;
+}
+
 void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& T, double d, double s,
-                             int valueChoice, double k) const {
+                             int valueChoice, double k, const KmlLinePlan* plan) const {
     const QString hex = KmlColorHex(color);
     const QString styleUrl = QStringLiteral("#Stil") + hex;
     const QString name = XmlSafe(ch.DisplayName());
@@ -198,43 +260,23 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
     const float* values = ch.Values().data();
     const std::uint8_t* marks = ch.EventMarks().data();
     const int marked = int(std::min<std::size_t>(ch.EventMarks().size(), std::size_t(n)));
-
-    // A point ends each step of s: its value is the minimum, maximum or mean of the unmarked
-    // samples since the point before. The steps' ends depend on every step before (the next end
-    // is the last plus s), so one quick pass finds where each run of points starts and what it
-    // carries over; the points are then made in runs on several cores.
-    struct RunStart {
-        int sample;
-        double next;
-        StepExtremes extremes;  // just reset: only the times carry over
-    };
-    std::vector<RunStart> runs;
-    std::size_t points = 0;
-    {
-        double next = T[0];
-        StepExtremes e;
-        e.maxTime = e.minTime = T[0];
-        runs.push_back({0, next, e});
-        for (int i = 0; i < n; ++i) {
-            if (i < marked && marks[i]) continue;
-            const TDateTime ti = T[std::size_t(i)];
-            e.Add(values[i], ti);
-            if (ti < next) continue;
-            next += s;
-            e.Reset();
-            if (++points % kKmlPointRun == 0) runs.push_back({i + 1, next, e});
-        }
-    }
+    std::unique_ptr<KmlLinePlan> own;
+    if (!plan) plan = (own = PlanChannel(ch, T, s)).get();
+    const auto& runs = plan->runs;
+    const std::size_t points = plan->points;
     // Positions are looked up near the last one when the track's times are in order.
     const bool ordered = std::is_sorted(TrackPoints.begin(), TrackPoints.end(),
                                         [](const TPosPoint& a, const TPosPoint& b) { return a.Time < b.Time; });
     out.LinePoints(points, kLinesPerPlacemark, styleUrl, name,
                    [&](std::size_t first, std::size_t last, const TKmlOutput::PointEmit& emit) {
-                       const RunStart& r = runs[first / kKmlPointRun];
+                       const KmlLinePlan::RunStart& r = runs[first / kKmlPointRun];
                        double next = r.next;
-                       StepExtremes e = r.extremes;
+                       StepExtremes e;
+                       e.maxTime = r.maxTime;
+                       e.minTime = r.minTime;
                        double sum = 0;
-                       int count = 0, near = 0;
+                       int count = 0;
+                       TrackStep near;
                        std::size_t made = first;
                        for (int i = r.sample; i < n && made < last; ++i) {
                            if (i < marked && marks[i]) continue;
@@ -253,7 +295,7 @@ void TPosDaten::WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color,
                            }
                            double lat = 0, lon = 0;
                            PositionNear(at - d, lat, lon, ordered ? &near : nullptr);
-                           emit(lon, lat, k * AsLogged(float(value)));
+                           emit(lon, lat, k * CachedAsLogged(float(value)));
                            next += s;
                            e.Reset();
                            sum = 0;
@@ -317,10 +359,17 @@ void TPosDaten::SaveWith(const QString& fileName, const std::function<void(TKmlW
 }
 
 void WriteKml(TKmlOutput& out, const TPosDaten& pos, const TRecording& rec, const TViewState& view, const TKmlSettings& s) {
-    for (int i = 0; i < rec.ChannelCount(); ++i) {
-        if (!s.AllChannels && !view.ChannelShown[std::size_t(i)]) continue;
-        const TKanal& ch = *rec.Channels[std::size_t(i)];
-        pos.WriteChannel(out, ch, ch.Color, rec.TimeAxis, s.TimeDifference, s.TimeStep, s.ValueChoice, s.Scaling);
+    std::vector<const TKanal*> channels;
+    for (int i = 0; i < rec.ChannelCount(); ++i)
+        if (s.AllChannels || view.ChannelShown[std::size_t(i)]) channels.push_back(rec.Channels[std::size_t(i)].get());
+    // Each line's pass over its samples is serial: the passes of all lines run at once, before
+    // the first line's points are written.
+    std::vector<std::unique_ptr<TPosDaten::KmlLinePlan>> plans(channels.size());
+    RunTasks(channels.size(), [&](std::size_t c) { plans[c] = pos.PlanChannel(*channels[c], rec.TimeAxis, s.TimeStep); });
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const TKanal& ch = *channels[c];
+        pos.WriteChannel(out, ch, ch.Color, rec.TimeAxis, s.TimeDifference, s.TimeStep, s.ValueChoice, s.Scaling,
+                         plans[c].get());
     }
     for (const TCommentList::Item c : rec.Comments) {
         // Deleted entries keep their place with an empty text; they get no pin.

@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -59,8 +60,12 @@ bool FifteenDigits(double v, std::uint64_t& digits, int& exponent) {
     const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
     const int shift = 53 - e2;  // a = m / 2^shift; shift > 0 in this range
     // a lies in [2^(e2-1), 2^e2): its decimal exponent is this or one more (log10 itself costs
-    // more than all the rest here).
+    // more than all the rest here), which a comparison with the power of ten nearly always tells;
+    // the loop below corrects it where the rounded negative powers mislead.
+    static constexpr double kPowers[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                         1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     int e10 = ((e2 - 1) * 78913) >> 18;
+    if (a >= kPowers[e10 + 1 + 5]) ++e10;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int k = 14 - e10;
         if (k < 0 || k > 19) return false;
@@ -92,38 +97,32 @@ bool FifteenDigits(double v, std::uint64_t& digits, int& exponent) {
 
 }  // namespace
 
-char* KmlNumberChars(double v, char* out) {
-    if (!std::isfinite(v) || v == 0) {
-        *out++ = '0';
-        return out;
-    }
-    // 15 significant digits in scientific form, then the decimal point moved by hand.
+namespace {
+
+// The eight decimal digits of v < 10^8, most significant first, as ASCII in memory order: the
+// halves, quarters and single digits split in all lanes of one 64-bit word at once.
+static_assert(std::endian::native == std::endian::little, "the digits' memory order");
+std::uint64_t EightDigits(std::uint32_t v) {
+    std::uint64_t x = std::uint64_t(v / 10000) | (std::uint64_t(v % 10000) << 32);
+    std::uint64_t hi = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // each lane / 100
+    x = hi | ((x - hi * 100) << 16);
+    hi = ((x * 103) >> 10) & 0x000F000F000F000FULL;  // each lane / 10
+    x = hi | ((x - hi * 10) << 8);
+    return x + 0x3030303030303030ULL;
+}
+
+// The general form: the digits of the library's scientific text moved into place.
+char* SlowKmlNumberChars(double v, char* out) {
     char digits[20];
     int n = 0;
     int exponent = 0;
-    std::uint64_t fifteen = 0;
-    if (FifteenDigits(v, fifteen, exponent)) {
-        if (v < 0) *out++ = '-';
-        // Two digits at a time, in two halves that fit 32 bits.
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        auto lo = std::uint32_t(fifteen % 100000000);
-        auto hi = std::uint32_t(fifteen / 100000000);
-        for (int k = 13; k >= 7; k -= 2, lo /= 100) std::memcpy(digits + k, kPairs + 2 * (lo % 100), 2);
-        for (int k = 5; k >= 0; k -= 2, hi /= 100) std::memcpy(digits + k, kPairs + 2 * (hi % 100), 2);
-        digits[0] = char('0' + hi);
-        n = 15;
-    } else {
-        char sci[40];
-        const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
-        const char* p = sci;
-        if (*p == '-') *out++ = *p++;
-        for (; *p != 'e'; ++p)
-            if (*p != '.') digits[n++] = *p;
-        std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
-    }
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+    const char* p = sci;
+    if (*p == '-') *out++ = *p++;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
     while (n > 1 && digits[n - 1] == '0') --n;
     if (exponent >= 0) {
         const int intLen = exponent + 1;
@@ -146,6 +145,87 @@ char* KmlNumberChars(double v, char* out) {
     std::memcpy(out, digits, std::size_t(n));
     return out + n;
 }
+
+}  // namespace
+
+char* KmlNumberChars(double v, char* out) {
+    if (!std::isfinite(v) || v == 0) {
+        *out++ = '0';
+        return out;
+    }
+    int exponent = 0;
+    std::uint64_t fifteen = 0;
+    // (A value rounded up to 10^15 has 16 integer digits: the general form writes those.)
+    if (!FifteenDigits(v, fifteen, exponent) || exponent > 14) return SlowKmlNumberChars(v, out);
+    if (v < 0) *out++ = '-';
+    // The 15 digits as the bytes of one 128-bit word, the first lowest (a leading 0 shifted out),
+    // and the count without trailing zeros from its highest byte that is no '0': the text is then
+    // put together in registers and stored whole, the output having room past its end.
+    const U128 digits = ((U128(EightDigits(std::uint32_t(fifteen % 100000000))) << 64) |
+                         EightDigits(std::uint32_t(fifteen / 100000000))) >>
+                        8;
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+    const U128 nonZero = digits ^ ((U128(kZeros >> 8) << 64) | kZeros);
+    const auto high = std::uint64_t(nonZero >> 64);
+    const int bits = high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(std::uint64_t(nonZero));
+    const int n = (bits + 7) / 8;
+    if (exponent >= 0) {
+        const int intLen = exponent + 1;  // at most 15 here
+        if (n <= intLen) {
+            std::memcpy(out, &digits, 16);
+            return out + intLen;
+        }
+        const U128 head = (U128(1) << (8 * intLen)) - 1;
+        const U128 text = (digits & head) | (U128('.') << (8 * intLen)) | ((digits & ~head) << 8);
+        std::memcpy(out, &text, 16);
+        return out + n + 1;
+    }
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', std::size_t(-exponent - 1));
+    out += -exponent - 1;
+    std::memcpy(out, &digits, 16);
+    return out + n;
+}
+
+namespace {
+
+// KmlNumberChars for a height: the texts of the heights met last on this thread are kept by
+// their bits, as a log's values repeat.
+struct HeightTable {
+    static constexpr int kSlotBits = 12;
+    static constexpr std::uint64_t kNone = ~std::uint64_t(0);  // a NaN's bits: never taken from the table
+    struct Slot {
+        std::uint64_t key;
+        std::uint8_t size;
+        char text[23];
+    };
+    HeightTable() {
+        for (Slot& s : slots) s.key = kNone;
+    }
+    Slot slots[1 << kSlotBits];
+};
+
+char* HeightChars(double v, char* out) {
+    thread_local HeightTable table;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    HeightTable::Slot& slot = table.slots[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - HeightTable::kSlotBits)];
+    if (slot.key == bits && bits != HeightTable::kNone) {
+        std::memcpy(out, slot.text, sizeof slot.text);
+        return out + slot.size;
+    }
+    char* end = KmlNumberChars(v, out);
+    const auto size = std::size_t(end - out);
+    if (size <= sizeof slot.text) {
+        slot.key = bits;
+        slot.size = std::uint8_t(size);
+        std::memcpy(slot.text, out, size);
+    }
+    return end;
+}
+
+}  // namespace
 
 // Collects what the XML writer writes (and the points written past it) until it is drained.
 class TKmlWriter::Buffer final : public QIODevice {
@@ -260,7 +340,7 @@ void TKmlWriter::LinePoints(std::size_t count, std::size_t perLine, const QStrin
                         *p++ = ',';
                         p = KmlNumberChars(lat, p);
                         *p++ = ',';
-                        p = KmlNumberChars(height, p);
+                        p = HeightChars(height, p);
                         *p++ = '\n';
                         if (++j % perLine == 0) {
                             std::memcpy(p, between.data(), between.size());

@@ -37,7 +37,8 @@ constexpr std::size_t kKmlPointRun = 4096;
 
 // A number as KML wants it: up to 15 significant digits, "." as decimal point, never an exponent.
 QString KmlNumber(double v);
-// The same at out, which has room for kKmlNumberMax bytes; returns the end.
+// The same at out, which has room for kKmlNumberMax bytes; returns the end. Bytes of that room
+// past the end may have been written.
 constexpr int kKmlNumberMax = 400;
 char* KmlNumberChars(double v, char* out);
 

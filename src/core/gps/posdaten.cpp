@@ -27,26 +27,25 @@ double Unwrapped(double from, double lon) {
     return lon;
 }
 
+// A latitude and a longitude computed side by side: the same operations on each, two at a time.
+using LatLon = double __attribute__((vector_size(16)));
+
 // The quadratic through (ta, va), (tb, vb), (tc, vc) at t, computed with the middle point as the
 // origin: date-times near 41000 days would lose the digits that matter.
-double Quadratic(double ta, double va, double tb, double vb, double tc, double vc, double t) {
-    const double x1 = ta - tb, y1 = va - vb, x2 = tc - tb, y2 = vc - vb, x = t - tb;
-    if (std::fabs(x1 * x2 * (x2 - x1)) < 1e-40) return vb + (y1 + y2) / 2;
+LatLon Quadratic(double ta, LatLon va, double tb, LatLon vb, double tc, LatLon vc, double t) {
+    const double x1 = ta - tb, x2 = tc - tb, x = t - tb;
+    const LatLon y1 = va - vb, y2 = vc - vb;
+    if (std::fabs(x1 * x2 * (x2 - x1)) < 1e-40) return vb + (y1 + y2) / 2.0;
     return vb + y1 * x * (x - x2) / (x1 * (x1 - x2)) + y2 * x * (x - x1) / (x2 * (x2 - x1));
 }
 
 // The blend of the three quadratics through five points (T, V) at t: it passes through the middle
 // three points and joins the neighbouring stretches of a track smoothly.
-double Blend(const double (&T)[5], const double (&V)[5], double t) {
-    const double a = Quadratic(T[0], V[0], T[1], V[1], T[2], V[2], t);
-    const double b = Quadratic(T[1], V[1], T[2], V[2], T[3], V[3], t);
-    const double c = Quadratic(T[2], V[2], T[3], V[3], T[4], V[4], t);
+LatLon Blend(const double (&T)[5], const LatLon (&V)[5], double t) {
+    const LatLon a = Quadratic(T[0], V[0], T[1], V[1], T[2], V[2], t);
+    const LatLon b = Quadratic(T[1], V[1], T[2], V[2], T[3], V[3], t);
+    const LatLon c = Quadratic(T[2], V[2], T[3], V[3], T[4], V[4], t);
     return Quadratic(T[1], a, T[2], b, T[3], c, t);
-}
-
-bool Within(const double (&V)[5], double v) {
-    const auto [lo, hi] = std::minmax_element(std::begin(V), std::end(V));
-    return v >= *lo && v <= *hi;
 }
 
 }  // namespace
@@ -110,7 +109,7 @@ bool TPosDaten::PositionBeyondEnd(TDateTime t, double& lat, double& lon) const {
     return true;
 }
 
-bool TPosDaten::PositionNear(TDateTime t, double& lat, double& lon, int* hint) const {
+bool TPosDaten::PositionNear(TDateTime t, double& lat, double& lon, TrackStep* hint) const {
     const int n = int(TrackPoints.size());
     if (n == 0) return false;
     const auto& p = TrackPoints;
@@ -121,35 +120,46 @@ bool TPosDaten::PositionNear(TDateTime t, double& lat, double& lon, int* hint) c
         return i >= 0 && i < n - 1 && p[std::size_t(i)].Time <= t && t < p[std::size_t(i + 1)].Time;
     };
     int j = 0;
-    if (hint && holds(*hint)) j = *hint;
-    else if (hint && holds(*hint + 1)) j = *hint + 1;
+    if (hint && holds(hint->j)) j = hint->j;
+    else if (hint && holds(hint->j + 1)) j = hint->j + 1;
     else j = FindTrackIndex(0, n - 1, t);
-    if (hint) *hint = j;
 
     // Five points around t on a regular stretch of track: the blend of three quadratics.
     if (n >= 5) {
-        const int i = std::clamp(j, 2, n - 3);
-        double T[5], Lat[5], Lon[5];
-        for (int k = 0; k < 5; ++k) {
-            const TPosPoint& q = p[std::size_t(i - 2 + k)];
-            T[k] = q.Time;
-            Lat[k] = q.Lat;
-            Lon[k] = k == 0 ? q.Lon : Unwrapped(Lon[k - 1], q.Lon);
+        TrackStep here;
+        TrackStep& s = hint ? *hint : here;
+        if (s.j != j || !hint) {
+            s.j = j;
+            const int i = std::clamp(j, 2, n - 3);
+            for (int k = 0; k < 5; ++k) {
+                const TPosPoint& q = p[std::size_t(i - 2 + k)];
+                s.T[k] = q.Time;
+                s.Lat[k] = q.Lat;
+                s.Lon[k] = k == 0 ? q.Lon : Unwrapped(s.Lon[k - 1], q.Lon);
+            }
+            double shortest = s.T[1] - s.T[0], longest = shortest;
+            for (int k = 1; k < 4; ++k) {
+                shortest = std::min(shortest, s.T[k + 1] - s.T[k]);
+                longest = std::max(longest, s.T[k + 1] - s.T[k]);
+            }
+            s.Regular = shortest > 0 && longest <= kGapRatio * shortest;
+            const auto [latLo, latHi] = std::minmax_element(std::begin(s.Lat), std::end(s.Lat));
+            const auto [lonLo, lonHi] = std::minmax_element(std::begin(s.Lon), std::end(s.Lon));
+            s.Box[0] = *latLo, s.Box[1] = *latHi, s.Box[2] = *lonLo, s.Box[3] = *lonHi;
         }
-        double shortest = T[1] - T[0], longest = shortest;
-        for (int k = 1; k < 4; ++k) {
-            shortest = std::min(shortest, T[k + 1] - T[k]);
-            longest = std::max(longest, T[k + 1] - T[k]);
-        }
-        if (shortest > 0 && longest <= kGapRatio * shortest) {
-            const double bLat = Blend(T, Lat, t), bLon = Blend(T, Lon, t);
+        if (s.Regular) {
+            LatLon points[5];
+            for (int k = 0; k < 5; ++k) points[k] = LatLon{s.Lat[k], s.Lon[k]};
+            const LatLon b = Blend(s.T, points, t);
             // A blend that swings out of its five points' box is no walk the track shows.
-            if (Within(Lat, bLat) && Within(Lon, bLon)) {
-                lat = bLat;
-                lon = NormalLongitude(bLon);
+            if (b[0] >= s.Box[0] && b[0] <= s.Box[1] && b[1] >= s.Box[2] && b[1] <= s.Box[3]) {
+                lat = b[0];
+                lon = NormalLongitude(b[1]);
                 return true;
             }
         }
+    } else if (hint) {
+        hint->j = j;
     }
     // Else the straight line between the two neighbours: across a gap, and in a track out of time
     // order (clamped, so that t still yields a place on one of its steps).

@@ -51,6 +51,8 @@ constexpr int kMaxGpxNamespaces = 128;
 class TPosDaten {
 public:
     explicit TPosDaten(const QString& documentName);
+    // The KML document's name (the recording's file), for a track read before it was known.
+    void SetDocumentName(const QString& documentName) { m_documentName = documentName; }
 
     double MinLat = 1000, MaxLat = -1000;
     double MinLon = 1000, MaxLon = -1000;
@@ -96,8 +98,12 @@ public:
     // A pin named `text` at the position of t less timeDifference.
     void AddPlacemark(const QString& text, TDateTime t, double timeDifference);
     // The same, handed to `out` as they are produced instead of kept here.
+    // Where a channel's points fall (one pass over its samples); WriteChannel makes it when given
+    // none. The plans of several channels may be made at once.
+    struct KmlLinePlan;
+    std::unique_ptr<KmlLinePlan> PlanChannel(const TKanal& ch, const DoubleVec& timeAxis, double timeStep) const;
     void WriteChannel(TKmlOutput& out, const TKanal& ch, TColorRGB color, const DoubleVec& timeAxis, double timeDifference,
-                      double timeStep, int valueChoice, double scaling) const;
+                      double timeStep, int valueChoice, double scaling, const KmlLinePlan* plan = nullptr) const;
     void WritePlacemark(TKmlOutput& out, const QString& text, TDateTime t, double timeDifference) const;
     // An output that keeps what it is given here, as AddChannel and AddPlacemark do.
     std::unique_ptr<TKmlOutput> NodeOutput();
@@ -123,9 +129,16 @@ public:
 private:
     // Every point, track point or waypoint, widens the bounding box and the time span.
     void Widen(const TPosPoint& p);
+    // The track step of the last position and what its five points make of it.
+    struct TrackStep {
+        int j = -1;                   // p[j] <= t < p[j + 1]; -1 before the first call
+        double T[5], Lat[5], Lon[5];  // the five points around it, longitudes unwrapped
+        bool Regular = false;         // no gap among them: the blend holds
+        double Box[4];                // their lowest and highest latitude and longitude
+    };
     // PositionAtTime; with a hint (only for a track in time order) the step of the last call
-    // is tried first and the step found is kept in it.
-    bool PositionNear(TDateTime t, double& lat, double& lon, int* hint) const;
+    // is tried first and kept in it with its five points, which the next calls on it reuse.
+    bool PositionNear(TDateTime t, double& lat, double& lon, TrackStep* hint) const;
     // PositionAtTime before the first or after the last track point (or on a one-point track).
     bool PositionBeyondEnd(TDateTime t, double& lat, double& lon) const;
     // The nodes kept by AddChannel and AddPlacemark, in their order.
