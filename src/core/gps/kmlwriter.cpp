@@ -101,7 +101,7 @@ namespace {
 
 // The eight decimal digits of v < 10^8, most significant first, as ASCII in memory order: the
 // halves, quarters and single digits split in all lanes of one 64-bit word at once.
-static_assert(std::endian::native == std::endian::little, "the digits' memory order");
+static_assert(std::endian::native == std::endian::little);
 std::uint64_t EightDigits(std::uint32_t v) {
     std::uint64_t x = std::uint64_t(v / 10000) | (std::uint64_t(v % 10000) << 32);
     std::uint64_t hi = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // each lane / 100
