@@ -1,6 +1,7 @@
 // The spreadsheet export: the text itself, a round trip through Python's csv module for every
 // separator and decimal mark, cancelling and failing without leaving a file behind.
 #include "core/ops/csvexport.h"
+#include "core/ops/exportrows.h"
 
 #include "core/io/logwriter.h"
 #include "core/model/datetime.h"
@@ -410,4 +411,29 @@ TEST(CsvExport, WorkbookChartIsTitledAndColouredInTheLanguage) {
     const QByteArray sheet = Unzipped(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains("<t>Zeit</t>") && sheet.contains("<t>Kommentar</t>"));
     EXPECT_TRUE(chart.contains(QStringLiteral("Werte!$B$2:$B$6")));
+}
+
+// The comment cells by row: comments in sample order are taken as met, comments moved by an edit
+// are sorted first; either way a row's comments are joined in list order, CR LF and CR become LF,
+// and deleted comments and those outside the rows are left out.
+TEST(CsvExport, RowCommentsJoinARowsCommentsInListOrder) {
+    struct Case {
+        std::vector<std::pair<const char*, int>> comments;  // text with its kind letter, sample
+        std::string_view joiner;
+        std::vector<std::pair<qint64, std::string>> want;  // row, text
+    };
+    const std::vector<Case> cases = {
+        {{{"Cx", 1}, {"Cy", 1}, {"", 2}, {"Cz\r\nw", 3}, {"Cfar", 9}}, " | ", {{1, "x | y"}, {3, "z\nw"}}},
+        {{{"Ca", 2}, {"Cb", 2}, {"Cc\rd", 0}, {"Ce", 1}}, "\n", {{0, "c\nd"}, {1, "e"}, {2, "a\nb"}}},
+        {{{"Cb", 2}, {"Ca", 0}, {"Cc", 2}}, "\n", {{0, "a"}, {2, "b\nc"}}},
+    };
+    for (const Case& c : cases) {
+        TRecording rec;
+        for (const auto& [text, sample] : c.comments) rec.Comments.AddUtf8(text, sample);
+        const TRowComments rows(
+            rec, [](int sample) { return sample <= 3 ? qint64(sample) : qint64(-1); }, c.joiner);
+        std::vector<std::pair<qint64, std::string>> got;
+        for (std::size_t k = 0; k < rows.Size(); ++k) got.emplace_back(rows.Row(k), std::string(rows.Text(k)));
+        EXPECT_EQ(got, c.want) << c.comments.front().first;
+    }
 }

@@ -91,47 +91,67 @@ std::size_t TRowComments::LowerBound(qint64 row) const {
         m_rows.begin());
 }
 
-void TRowComments::Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner) {
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.row < b.row; });
-    auto textOf = [&rec](const Item& it) {
-        // Without the kind letter: its whole character, should it be no ASCII letter.
-        const std::string_view all = rec.Comments[it.comment].Utf8;
-        std::size_t skip = 1;
-        while (skip < all.size() && (static_cast<unsigned char>(all[skip]) & 0xC0) == 0x80) ++skip;
-        return all.substr(std::min(skip, all.size()));
-    };
-    auto append = [this](std::string_view text) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '\r') {
-                m_bytes += text[i];
-            } else {
-                m_bytes += '\n';
-                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            }
-        }
-    };
-    for (std::size_t i = 0; i < items.size();) {
-        std::size_t j = i + 1;
-        while (j < items.size() && items[j].row == items[i].row) ++j;
-        Entry e{};
-        e.row = items[i].row;
-        const std::string_view first = textOf(items[i]);
-        if (j == i + 1 && first.find('\r') == std::string_view::npos) {
-            e.text = first.data();
-            e.length = std::uint32_t(first.size());
-            e.inBuffer = 0;
+namespace {
+
+// A comment's text without its kind letter: its whole character, should it be no ASCII letter.
+std::string_view CommentTextOf(const TRecording& rec, int comment) {
+    const std::string_view all = rec.Comments[comment].Utf8;
+    std::size_t skip = 1;
+    while (skip < all.size() && (static_cast<unsigned char>(all[skip]) & 0xC0) == 0x80) ++skip;
+    return all.substr(std::min(skip, all.size()));
+}
+
+// text at the end of bytes, CR LF and CR as LF.
+void AppendLines(std::string& bytes, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            bytes += text[i];
         } else {
+            bytes += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+}
+
+}  // namespace
+
+void TRowComments::Push(const TRecording& rec, int row, int comment, std::string_view joiner) {
+    const std::string_view text = CommentTextOf(rec, comment);
+    if (!m_rows.empty() && m_rows.back().row == row) {
+        // A further comment of the row: the row's text is joined in the buffer, where only the
+        // last entry's bytes can grow.
+        Entry& e = m_rows.back();
+        if (!e.inBuffer) {
+            const std::string_view first(e.text, e.length);
             e.offset = m_bytes.size();
             e.inBuffer = 1;
-            for (std::size_t k = i; k < j; ++k) {
-                if (k > i) m_bytes.append(joiner);
-                append(textOf(items[k]));
-            }
-            e.length = std::uint32_t(m_bytes.size() - e.offset);
+            m_bytes.append(first);
         }
-        m_rows.push_back(e);
-        i = j;
+        m_bytes.append(joiner);
+        AppendLines(m_bytes, text);
+        e.length = std::uint32_t(m_bytes.size() - e.offset);
+        return;
     }
+    Entry e{};
+    e.row = row;
+    if (text.find('\r') == std::string_view::npos) {
+        e.text = text.data();
+        e.length = std::uint32_t(text.size());
+        e.inBuffer = 0;
+    } else {
+        e.offset = m_bytes.size();
+        e.inBuffer = 1;
+        AppendLines(m_bytes, text);
+        e.length = std::uint32_t(m_bytes.size() - e.offset);
+    }
+    m_rows.push_back(e);
+}
+
+void TRowComments::Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner) {
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.row < b.row; });
+    m_rows.clear();
+    m_bytes.clear();
+    for (const Item& it : items) Push(rec, it.row, it.comment, joiner);
 }
 
 }  // namespace kav

@@ -49,8 +49,26 @@ class TRowComments {
 public:
     template <typename RowOf>
     TRowComments(const TRecording& rec, RowOf rowOf, std::string_view joiner) {
-        std::vector<Item> items;
+        // A log's comments come in the order of their samples: their entries are made as they are
+        // met. Only when edits moved some are they gathered and sorted by row first.
+        // (Reserved room that is never filled is never touched: it costs no memory.)
+        m_rows.reserve(std::size_t(rec.Comments.size()));
+        bool ordered = true;
         int k = 0;
+        for (const TCommentList::Item c : rec.Comments) {
+            const qint64 row = c.IsEmpty() ? -1 : rowOf(c.SampleIndex);
+            if (row >= 0) {
+                if (!m_rows.empty() && row < m_rows.back().row) {
+                    ordered = false;
+                    break;
+                }
+                Push(rec, int(row), k, joiner);
+            }
+            ++k;
+        }
+        if (ordered) return;
+        std::vector<Item> items;
+        k = 0;
         for (const TCommentList::Item c : rec.Comments) {
             const qint64 row = c.IsEmpty() ? -1 : rowOf(c.SampleIndex);
             if (row >= 0) items.push_back({int(row), k});
@@ -83,6 +101,8 @@ private:
         std::uint32_t length : 31;
         std::uint32_t inBuffer : 1;
     };
+    // The comment `comment` on row `row`, which is no row before the last entry's.
+    void Push(const TRecording& rec, int row, int comment, std::string_view joiner);
     void Build(const TRecording& rec, std::vector<Item>& items, std::string_view joiner);
 
     std::vector<Entry> m_rows;
