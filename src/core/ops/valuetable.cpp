@@ -61,8 +61,9 @@ std::vector<int> CommentsByTime(const TRecording& rec, const TViewState& view) {
     for (int i = 0; i < rec.Comments.size(); ++i)
         if (CommentInView(rec, view, rec.Comments[i])) order.push_back(i);
     // Sample indices follow the time axis; comments at the same sample keep their creation order.
-    std::stable_sort(order.begin(), order.end(),
-                     [&rec](int a, int b) { return rec.Comments.Sample(a) < rec.Comments.Sample(b); });
+    // (A log's comments are in that order already: the sort and its buffer only after edits.)
+    const auto bySample = [&rec](int a, int b) { return rec.Comments.Sample(a) < rec.Comments.Sample(b); };
+    if (!std::is_sorted(order.begin(), order.end(), bySample)) std::stable_sort(order.begin(), order.end(), bySample);
     return order;
 }
 
@@ -137,8 +138,9 @@ std::vector<EventRef> EventRefs(const TRecording& rec, const TViewState& view, c
     std::vector<EventRef> events;
     if (s.Source == TEventSource::None) return events;
     if (s.Source == TEventSource::Comment) {
-        for (int i : CommentsByTime(rec, view))
-            events.push_back({rec.TimeAxis[std::size_t(rec.Comments[i].SampleIndex)], i});
+        const std::vector<int> byTime = CommentsByTime(rec, view);
+        events.reserve(byTime.size());  // a log may hold a comment on every line: no regrowing
+        for (int i : byTime) events.push_back({rec.TimeAxis[std::size_t(rec.Comments[i].SampleIndex)], i});
         return events;
     }
     for (std::size_t i = 0; i < rec.AudioComments.size(); ++i) {
