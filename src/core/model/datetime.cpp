@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace kav {
@@ -76,10 +77,19 @@ DateTimeParts DecodeDateTime(TDateTime t) {
         ms -= kMsPerDay;
         day += t >= 0 ? 1 : -1;
     }
-    const QDate d = QDate::fromJulianDay(EpochJulianDay() + day);
-    p.year = d.year();
-    p.month = d.month();
-    p.day = d.day();
+    // A time axis decodes the same day many times over: the calendar is asked once per day.
+    struct LastDay {
+        qint64 day = std::numeric_limits<qint64>::min();
+        int year = 0, month = 0, dayOfMonth = 0;
+    };
+    thread_local LastDay last;
+    if (last.day != day) {
+        const QDate d = QDate::fromJulianDay(EpochJulianDay() + day);
+        last = {day, d.year(), d.month(), d.day()};
+    }
+    p.year = last.year;
+    p.month = last.month;
+    p.day = last.dayOfMonth;
     p.hour = int(ms / 3600000);
     p.minute = int(ms / 60000 % 60);
     p.second = int(ms / 1000 % 60);
