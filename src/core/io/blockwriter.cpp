@@ -82,7 +82,7 @@ bool WriteBlocks(std::size_t blocks, const BlockFormat& format, const BlockWrite
             }
             if (std::this_thread::get_id() == caller) report();
         },
-        kAnyWorkers, report);
+        kMaxWriterThreads - 1, report);
     report();
     return !cancelled;
 }
