@@ -1,5 +1,6 @@
 #include "cli/jsonwriter.h"
 
+#include "core/base/recenttexts.h"
 #include "core/io/blockwriter.h"
 
 #include <algorithm>
@@ -122,44 +123,6 @@ char* FormatShortestDouble(double v, char* out) {
 
 namespace {
 
-char* UncachedFloatValue(float v, char* out);
-
-// The texts of the values met last on this thread, by their bits: a log's values repeat (the
-// analyser logs few digits), and finding a float's shortest text costs more than the rest.
-struct FloatTexts {
-    static constexpr int kSlotBits = 12;
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a NaN's bits: never taken from the table
-    struct Slot {
-        std::uint32_t key = kNone;
-        std::uint8_t size = 0;
-        char text[19];
-    };
-    Slot slots[1 << kSlotBits];
-};
-
-}  // namespace
-
-char* FormatFloatValue(float v, char* out) {
-    thread_local FloatTexts table;
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    FloatTexts::Slot& slot = table.slots[(bits * 2654435761u) >> (32 - FloatTexts::kSlotBits)];
-    if (slot.key == bits && bits != FloatTexts::kNone) {
-        std::memcpy(out, slot.text, slot.size);
-        return out + slot.size;
-    }
-    char* end = UncachedFloatValue(v, out);
-    const auto size = std::size_t(end - out);
-    if (size <= sizeof slot.text) {
-        slot.key = bits;
-        slot.size = std::uint8_t(size);
-        std::memcpy(slot.text, out, size);
-    }
-    return end;
-}
-
-namespace {
-
 char* UncachedFloatValue(float v, char* out) {
     // The float's shortest digits are also the shortest of the double they read back as (a
     // double tells apart every text of up to 15 digits), so the double is never made.
@@ -193,6 +156,11 @@ char* UncachedFloatValue(float v, char* out) {
 }
 
 }  // namespace
+
+char* FormatFloatValue(float v, char* out) {
+    thread_local TRecentTexts<float, 12, 19> recent;
+    return recent.Write(v, out, UncachedFloatValue);
+}
 
 double FloatAsPrintedDouble(float v) {
     char buf[32];

@@ -1,6 +1,7 @@
 #include "core/gps/kmlwriter.h"
 
 #include "core/base/kavtypes.h"
+#include "core/base/recenttexts.h"
 #include "core/io/blockwriter.h"
 #include "core/text/texts.h"
 
@@ -190,39 +191,10 @@ char* KmlNumberChars(double v, char* out) {
 
 namespace {
 
-// KmlNumberChars for a height: the texts of the heights met last on this thread are kept by
-// their bits, as a log's values repeat.
-struct HeightTable {
-    static constexpr int kSlotBits = 12;
-    static constexpr std::uint64_t kNone = ~std::uint64_t(0);  // a NaN's bits: never taken from the table
-    struct Slot {
-        std::uint64_t key;
-        std::uint8_t size;
-        char text[23];
-    };
-    HeightTable() {
-        for (Slot& s : slots) s.key = kNone;
-    }
-    Slot slots[1 << kSlotBits];
-};
-
+// KmlNumberChars for a height, whose values repeat.
 char* HeightChars(double v, char* out) {
-    thread_local HeightTable table;
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    HeightTable::Slot& slot = table.slots[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - HeightTable::kSlotBits)];
-    if (slot.key == bits && bits != HeightTable::kNone) {
-        std::memcpy(out, slot.text, sizeof slot.text);
-        return out + slot.size;
-    }
-    char* end = KmlNumberChars(v, out);
-    const auto size = std::size_t(end - out);
-    if (size <= sizeof slot.text) {
-        slot.key = bits;
-        slot.size = std::uint8_t(size);
-        std::memcpy(slot.text, out, size);
-    }
-    return end;
+    thread_local TRecentTexts<double> recent;
+    return recent.Write(v, out, KmlNumberChars);
 }
 
 }  // namespace
