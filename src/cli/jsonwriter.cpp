@@ -2,6 +2,7 @@
 
 #include "core/base/recenttexts.h"
 #include "core/io/blockwriter.h"
+#include "core/text/numtext.h"
 
 #include <algorithm>
 
@@ -160,14 +161,6 @@ char* UncachedFloatValue(float v, char* out) {
 char* FormatFloatValue(float v, char* out) {
     thread_local TRecentTexts<float, 12, 19> recent;
     return recent.Write(v, out, UncachedFloatValue);
-}
-
-double FloatAsPrintedDouble(float v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    double d = v;
-    std::from_chars(buf, r.ptr, d);
-    return d;
 }
 
 JsonStreamWriter::JsonStreamWriter(Sink sink) : m_sink(std::move(sink)) { m_buf.reserve(kFlushAt + 4096); }

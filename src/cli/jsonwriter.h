@@ -95,7 +95,5 @@ private:
 char* FormatShortestDouble(double v, char* out);
 // What Float writes for a finite v, at out (at most 32 bytes); returns the end.
 char* FormatFloatValue(float v, char* out);
-// The double the command line prints for a float: its shortest text read back as a double.
-double FloatAsPrintedDouble(float v);
 
 }  // namespace kav::cli

@@ -4,6 +4,7 @@
 #include "core/model/datetime.h"
 #include "cli/recordingcli.h"
 #include "core/base/parallelblocks.h"
+#include "core/text/numtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,7 +33,7 @@ struct Value {
     QJsonValue Json() const {
         switch (kind) {
         case Double: return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QJsonValue::Null);
-        case Float: return std::isfinite(d) ? QJsonValue(FloatAsPrintedDouble(float(d))) : QJsonValue(QJsonValue::Null);
+        case Float: return std::isfinite(d) ? QJsonValue(kav::FloatAsPrintedDouble(float(d))) : QJsonValue(QJsonValue::Null);
         case Integer: return QJsonValue(qint64(i));
         case String: return QJsonValue(s);
         case Bool: return QJsonValue(i != 0);

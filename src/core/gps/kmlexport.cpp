@@ -6,10 +6,10 @@
 #include "core/base/parallelblocks.h"
 #include "core/model/audiocomment.h"
 #include "core/model/datetime.h"
+#include "core/text/numtext.h"
 #include "core/text/texts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,19 +32,10 @@ QString XmlSafe(const QString& s) {
     return out;
 }
 
-// A value as the log wrote it: the shortest decimal that reads back as the same float, so that
-// 22.92 is not written as 22.9200000762939 (the float's exact binary value). An average is
-// rounded to a float's precision first: no more digits than the samples it comes from.
-double AsLogged(float v) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, v);
-    double d = v;
-    std::from_chars(text, written.ptr, d);
-    return d;
-}
-
-// AsLogged of the values met last on this thread, by their bits: a log holds few distinct values,
-// and finding a float's shortest decimal costs more than the rest of a point.
+// A value as the log wrote it (FloatAsPrintedDouble; an average is rounded to a float's precision
+// first: no more digits than the samples it comes from), for the values met last on this thread,
+// by their bits: a log holds few distinct values, and finding a float's shortest decimal costs
+// more than the rest of a point.
 struct LoggedTable {
     static constexpr int kSlotBits = 14;
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a NaN's bits: never taken from the table
@@ -60,7 +51,7 @@ double CachedAsLogged(float v) {
     const std::uint32_t slot = (bits * 2654435761u) >> (32 - LoggedTable::kSlotBits);
     if (table.keys[slot] == bits && bits != LoggedTable::kNone) return table.values[slot];
     table.keys[slot] = bits;
-    return table.values[slot] = AsLogged(v);
+    return table.values[slot] = FloatAsPrintedDouble(v);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -92,6 +93,14 @@ QString DurationText(double days) {
     const double n = std::trunc(steps / perMain);
     const double rest = (steps - n * perMain) * step;  // whole numbers: exact
     return (Amount(n, a) + u' ' + Amount(rest / UnitLength(b), b)).trimmed();
+}
+
+double FloatAsPrintedDouble(float v) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    double d = v;
+    std::from_chars(text, written.ptr, d);
+    return d;
 }
 
 }  // namespace kav

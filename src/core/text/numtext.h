@@ -15,6 +15,10 @@ QString FormatFixed(double v, int width, int decimals);
 // Integer right-aligned in at least `width` characters ("%0:10.0d").
 QString FormatInt(long long v, int width = 0);
 
+// The double a float's shortest text reads back as: 22.92 and not 22.9200000762939 (the float's
+// exact binary value), as the log wrote it and the command line prints it.
+double FloatAsPrintedDouble(float v);
+
 // The text of a duration given in days ("3 Hours one minute", "12.5 Seconds").
 QString DurationText(double days);
 
