@@ -9,6 +9,17 @@ bench_build() {
   cmake --build "$BUILD" --target "$@"
 }
 
+# bench_size_args [LINES [CHANNELS]]: the usual arguments of a script over one generated log:
+# LINES (default 10 M), CHANNELS (6), DIR ($KAV_BENCH_DIR or /tmp/kav-bench), the log's name in
+# LOG and RUNS ($RUNS or 3).
+bench_size_args() {
+  LINES=${1:-10000000}
+  CHANNELS=${2:-6}
+  DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
+  LOG="$DIR/log-${LINES}x${CHANNELS}.txt"
+  RUNS=${RUNS:-3}
+}
+
 # bench_log FILE LINES CHANNELS: kavsoft-gen's log, generated once and kept, read into the page cache.
 bench_log() {
   if [ ! -f "$1" ]; then

@@ -11,11 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 
-LINES=${1:-10000000}
-CHANNELS=${2:-6}
-DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
-LOG="$DIR/log-${LINES}x${CHANNELS}.txt"
-RUNS=${RUNS:-3}
+bench_size_args "$@"
 
 # GNU time for the peak memory, Debian's pandas for the comparison (its own python3, not one
 # that another tool put first on PATH).

@@ -12,11 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 
-LINES=${1:-10000000}
-CHANNELS=${2:-6}
-DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
-LOG="$DIR/log-${LINES}x${CHANNELS}.txt"
-RUNS=${RUNS:-3}
+bench_size_args "$@"
 
 bench_build kavsoft-cli kavsoft-gen
 CLI="$BUILD/src/cli/kavsoft-cli"

@@ -12,11 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 
-LINES=${1:-10000000}
-CHANNELS=${2:-6}
-DIR=${KAV_BENCH_DIR:-/tmp/kav-bench}
-LOG="$DIR/log-${LINES}x${CHANNELS}.txt"
-RUNS=${RUNS:-3}
+bench_size_args "$@"
 PY=/usr/bin/python3  # Debian's, with its NumPy and pandas
 
 "$PY" -c "import numpy, pandas" 2>/dev/null || { echo "needs python3-numpy and python3-pandas" >&2; exit 1; }
