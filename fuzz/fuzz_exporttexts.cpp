@@ -21,16 +21,7 @@ const char* const kTrack =
 
 QString WriteLog(const QList<QByteArray>& f) {
     using kavfuzz::Field;
-    using kavfuzz::Without;
-    const QByteArray name = "L" + Without(Field(f, 3), "/").left(200) + ".txt";
-    QByteArray log = "BB Date;\"" + Without(Field(f, 1), ";\"\r\n").left(2000) + "\";Y;User\n";
-    for (int i = 0; i < 20; ++i) {
-        log += "17.10.2012 11:40:" + QByteArray::number(10 + i) + ",0;" + QByteArray::number(i % 5) + ";2;";
-        if (i == 4) log += "C" + Without(Field(f, 0), "\r\n");
-        log += '\n';
-    }
-    log += "#T" + Without(Field(f, 2), "\r\n") + '\n';
-    return kavfuzz::WriteNamedFile(name, log);
+    return kavfuzz::WriteTextsLog(Field(f, 3), Field(f, 1), Field(f, 0), Field(f, 2), 4, 5);
 }
 
 }  // namespace

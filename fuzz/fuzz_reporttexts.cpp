@@ -15,17 +15,7 @@ namespace {
 
 QString WriteLog(const QList<QByteArray>& f) {
     using kavfuzz::Field;
-    using kavfuzz::Without;
-    const QByteArray name = "L" + Without(Field(f, 7), "/").left(200) + ".txt";
-    QByteArray log = "BB Date;\"" + Without(Field(f, 5), ";\"\r\n").left(2000) + "\";Y;User\n";
-    for (int i = 0; i < 20; ++i) {
-        log += "17.10.2012 11:40:" + QByteArray::number(10 + i) + ",0;" + QByteArray::number(i % 7) + ";2;";
-        if (i == 3) log += "C" + Without(Field(f, 4), "\r\n");
-        if (i == 12) log += "Cthe second place";
-        log += '\n';
-    }
-    log += "#T" + Without(Field(f, 6), "\r\n") + '\n';
-    return kavfuzz::WriteNamedFile(name, log);
+    return kavfuzz::WriteTextsLog(Field(f, 7), Field(f, 5), Field(f, 4), Field(f, 6), 3, 7, "Cthe second place");
 }
 
 }  // namespace

@@ -173,4 +173,22 @@ inline QByteArray Without(QByteArray bytes, const char* chars) {
     return bytes;
 }
 
+// A log of 20 lines of two channels (the first named by the bytes `channel`, then Y), named by
+// `name` and titled `title`, with the comment `comment` on line `commentLine` and `extra` (a whole
+// trailing field, or empty) on line 12; the first channel's values cycle through
+// 0..valueCycle-1. Line ends and what would end a field are taken out of the texts, '/' out of
+// the name. Returns the path.
+inline QString WriteTextsLog(const QByteArray& name, const QByteArray& channel, const QByteArray& comment,
+                             const QByteArray& title, int commentLine, int valueCycle, const QByteArray& extra = {}) {
+    QByteArray log = "BB Date;\"" + Without(channel, ";\"\r\n").left(2000) + "\";Y;User\n";
+    for (int i = 0; i < 20; ++i) {
+        log += "17.10.2012 11:40:" + QByteArray::number(10 + i) + ",0;" + QByteArray::number(i % valueCycle) + ";2;";
+        if (i == commentLine) log += "C" + Without(comment, "\r\n");
+        if (i == 12) log += extra;
+        log += '\n';
+    }
+    log += "#T" + Without(title, "\r\n") + '\n';
+    return WriteNamedFile("L" + Without(name, "/").left(200) + ".txt", log);
+}
+
 }  // namespace kavfuzz
